@@ -1,0 +1,65 @@
+// The one object every command receives.
+#pragma once
+#include <SQLiteCpp/Database.h>
+
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <shared_mutex>
+#include <string>
+#include <vector>
+
+#include "core/config.h"
+#include "core/db/database.h"
+#include "core/event_log.h"
+#include "core/util/json.h"
+
+namespace plixa {
+
+// A mutex that remembers when a holder failed inside it (a crashed task), as the page is told.
+template <typename T>
+struct Guarded {
+  std::mutex mutex;
+  std::atomic<bool> poisoned{false};
+  T value;
+  explicit Guarded(T v) : value(std::move(v)) {}
+};
+
+template <typename T>
+struct RwGuarded {
+  std::shared_mutex mutex;
+  std::atomic<bool> poisoned{false};
+  T value;
+  explicit RwGuarded(T v) : value(std::move(v)) {}
+};
+
+struct AppState {
+  std::filesystem::path data_dir;
+  std::optional<std::filesystem::path> pdf_dir;
+  std::shared_ptr<Guarded<Database>> db;
+  std::shared_ptr<Guarded<EventLog>> event_log;
+  std::shared_ptr<Guarded<AppConfig>> config;
+  std::shared_ptr<RwGuarded<std::vector<Json>>> mobile_chains;
+  std::shared_ptr<RwGuarded<std::optional<std::string>>> mobile_token;
+};
+
+inline constexpr const char* kPoisonedLock = "poisoned lock: another task failed inside";
+
+// Holds the database for a command's whole duration. Throws Error(kPoisonedLock) on a poisoned lock.
+class DbLock {
+ public:
+  explicit DbLock(AppState& state);
+  SQLite::Database& conn() { return *state_.db->value.conn; }
+  Database& database() { return state_.db->value; }
+
+ private:
+  AppState& state_;
+  std::unique_lock<std::mutex> lock_;
+};
+
+// A copy of the configuration, read under its mutex.
+AppConfig read_config(AppState& state);
+
+}  // namespace plixa

@@ -1,0 +1,58 @@
+#include <iostream>
+
+#include "app/faces.h"
+#include "app/ipc/dispatcher.h"
+#include "app/startup.h"
+#include "core/paths.h"
+
+namespace plixa {
+
+int run_call_face(const std::vector<std::string>& args) {
+  std::shared_ptr<AppState> state;
+  try {
+    state = setup_app(resolve_data_dir(), StartupOptions{false});
+  } catch (const std::exception& e) {
+    std::cerr << e.what() << "\n";
+    return 2;
+  }
+  int status = 0;
+  if (!args.empty()) {
+    Json input = Json::object();
+    if (args.size() > 1) {
+      try {
+        input = Json::parse(args[1]);
+      } catch (const std::exception& e) {
+        std::cerr << "Invalid JSON arguments: " << e.what() << "\n";
+        shutdown_app(*state);
+        return 1;
+      }
+    }
+    Reply r = dispatch(args[0], input, state.get());
+    if (r.ok) {
+      std::cout << dump_json(r.value) << "\n";
+    } else {
+      std::cerr << r.error << "\n";
+      status = 1;
+    }
+  } else {
+    std::string line;
+    while (std::getline(std::cin, line)) {
+      if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+      Json out;
+      try {
+        Json req = Json::parse(line);
+        std::string name = req.value("command", "");
+        Json a = req.contains("args") ? req["args"] : Json::object();
+        Reply r = dispatch(name, a, state.get());
+        out = r.ok ? Json{{"ok", r.value}} : Json{{"error", r.error}};
+      } catch (const std::exception& e) {
+        out = Json{{"error", std::string("Invalid request line: ") + e.what()}};
+      }
+      std::cout << dump_json(out) << std::endl;
+    }
+  }
+  shutdown_app(*state);
+  return status;
+}
+
+}  // namespace plixa

@@ -1,0 +1,238 @@
+#include "app/ipc/args.h"
+
+#include <cmath>
+
+namespace plixa {
+
+namespace {
+const Json kNull = nullptr;
+
+std::string format_float(double d) {
+  std::string s = fmt::format("{}", d);
+  if (s.find_first_of(".eE") == std::string::npos && std::isfinite(d)) s += ".0";
+  return s;
+}
+
+// Reads a whole number, or returns the reason it does not fit.
+std::optional<std::string> whole_reason(const Json& v, const char* type, int64_t min, int64_t max, int64_t& out) {
+  if (v.is_number_unsigned()) {
+    uint64_t u = v.get<uint64_t>();
+    if (u > static_cast<uint64_t>(max)) return fmt::format("invalid value: integer `{}`, expected {}", u, type);
+    out = static_cast<int64_t>(u);
+    return std::nullopt;
+  }
+  if (v.is_number_integer()) {
+    int64_t i = v.get<int64_t>();
+    if (i < min || i > max) return fmt::format("invalid value: integer `{}`, expected {}", i, type);
+    out = i;
+    return std::nullopt;
+  }
+  return fmt::format("invalid type: {}, expected {}", describe_json(v), type);
+}
+}  // namespace
+
+std::string describe_json(const Json& v) {
+  switch (v.type()) {
+    case Json::value_t::null: return "null";
+    case Json::value_t::boolean: return fmt::format("boolean `{}`", v.get<bool>() ? "true" : "false");
+    case Json::value_t::number_integer: return fmt::format("integer `{}`", v.get<int64_t>());
+    case Json::value_t::number_unsigned: return fmt::format("integer `{}`", v.get<uint64_t>());
+    case Json::value_t::number_float: return fmt::format("floating point `{}`", format_float(v.get<double>()));
+    case Json::value_t::string: return fmt::format("string \"{}\"", v.get<std::string>());
+    case Json::value_t::array: return "sequence";
+    case Json::value_t::object: return "map";
+    default: return "value";
+  }
+}
+
+// ---------------------------------------------------------------- RecordReader
+
+RecordReader::RecordReader(const Json& value, std::string struct_name) : value_(value), name_(std::move(struct_name)) {
+  if (!value_.is_object()) throw RecordError(fmt::format("invalid type: {}, expected {}", describe_json(value_), name_));
+}
+
+const Json* RecordReader::get(const char* field) const {
+  auto it = value_.find(field);
+  if (it == value_.end() || it->is_null()) return nullptr;
+  return &*it;
+}
+
+bool RecordReader::has(const char* field) const { return get(field) != nullptr; }
+
+const Json& RecordReader::raw(const char* field) const {
+  const Json* v = get(field);
+  return v ? *v : kNull;
+}
+
+std::string RecordReader::text(const char* field) const {
+  auto v = opt_text(field);
+  if (!v) throw RecordError(fmt::format("missing field `{}`", field));
+  return *v;
+}
+
+std::optional<std::string> RecordReader::opt_text(const char* field) const {
+  const Json* v = get(field);
+  if (!v) return std::nullopt;
+  if (!v->is_string()) throw RecordError(fmt::format("invalid type: {}, expected a string", describe_json(*v)));
+  return v->get<std::string>();
+}
+
+double RecordReader::number(const char* field) const {
+  auto v = opt_number(field);
+  if (!v) throw RecordError(fmt::format("missing field `{}`", field));
+  return *v;
+}
+
+std::optional<double> RecordReader::opt_number(const char* field) const {
+  const Json* v = get(field);
+  if (!v) return std::nullopt;
+  if (!v->is_number()) throw RecordError(fmt::format("invalid type: {}, expected f64", describe_json(*v)));
+  return v->get<double>();
+}
+
+int64_t RecordReader::whole(const char* field, const char* type, int64_t min, int64_t max) const {
+  auto v = opt_whole(field, type, min, max);
+  if (!v) throw RecordError(fmt::format("missing field `{}`", field));
+  return *v;
+}
+
+std::optional<int64_t> RecordReader::opt_whole(const char* field, const char* type, int64_t min, int64_t max) const {
+  const Json* v = get(field);
+  if (!v) return std::nullopt;
+  int64_t out = 0;
+  if (auto reason = whole_reason(*v, type, min, max, out)) throw RecordError(*reason);
+  return out;
+}
+
+bool RecordReader::yes_no(const char* field) const {
+  auto v = opt_yes_no(field);
+  if (!v) throw RecordError(fmt::format("missing field `{}`", field));
+  return *v;
+}
+
+std::optional<bool> RecordReader::opt_yes_no(const char* field) const {
+  const Json* v = get(field);
+  if (!v) return std::nullopt;
+  if (!v->is_boolean()) throw RecordError(fmt::format("invalid type: {}, expected a boolean", describe_json(*v)));
+  return v->get<bool>();
+}
+
+std::vector<std::string> RecordReader::texts(const char* field) const {
+  auto v = opt_texts(field);
+  if (!v) throw RecordError(fmt::format("missing field `{}`", field));
+  return *v;
+}
+
+std::optional<std::vector<std::string>> RecordReader::opt_texts(const char* field) const {
+  const Json* v = get(field);
+  if (!v) return std::nullopt;
+  if (!v->is_array()) throw RecordError(fmt::format("invalid type: {}, expected a sequence", describe_json(*v)));
+  std::vector<std::string> out;
+  for (const Json& s : *v) {
+    if (!s.is_string()) throw RecordError(fmt::format("invalid type: {}, expected a string", describe_json(s)));
+    out.push_back(s.get<std::string>());
+  }
+  return out;
+}
+
+// ---------------------------------------------------------------- Args
+
+Args::Args(std::string command, const Json& args) : command_(std::move(command)), args_(args) {}
+
+void Args::fail(const char* key, const std::string& reason) const {
+  throw Error(fmt::format("invalid args `{}` for command `{}`: {}", key, command_, reason));
+}
+
+const Json* Args::find(const char* key) const {
+  if (!args_.is_object()) return nullptr;
+  auto it = args_.find(key);
+  return it == args_.end() ? nullptr : &*it;
+}
+
+const Json& Args::required(const char* key) const {
+  const Json* v = find(key);
+  if (!v) fail(key, fmt::format("command {} missing required key {}", command_, key));
+  return *v;
+}
+
+std::string Args::text(const char* key) const {
+  const Json& v = required(key);
+  if (!v.is_string()) fail(key, fmt::format("invalid type: {}, expected a string", describe_json(v)));
+  return v.get<std::string>();
+}
+
+std::optional<std::string> Args::opt_text(const char* key) const {
+  const Json* v = find(key);
+  if (!v || v->is_null()) return std::nullopt;
+  if (!v->is_string()) fail(key, fmt::format("invalid type: {}, expected a string", describe_json(*v)));
+  return v->get<std::string>();
+}
+
+double Args::number(const char* key) const {
+  const Json& v = required(key);
+  if (!v.is_number()) fail(key, fmt::format("invalid type: {}, expected f64", describe_json(v)));
+  return v.get<double>();
+}
+
+std::optional<double> Args::opt_number(const char* key) const {
+  const Json* v = find(key);
+  if (!v || v->is_null()) return std::nullopt;
+  if (!v->is_number()) fail(key, fmt::format("invalid type: {}, expected f64", describe_json(*v)));
+  return v->get<double>();
+}
+
+int64_t Args::whole(const char* key, const char* type, int64_t min, int64_t max) const {
+  const Json& v = required(key);
+  int64_t out = 0;
+  if (auto reason = whole_reason(v, type, min, max, out)) fail(key, *reason);
+  return out;
+}
+
+std::optional<int64_t> Args::opt_whole(const char* key, const char* type, int64_t min, int64_t max) const {
+  const Json* v = find(key);
+  if (!v || v->is_null()) return std::nullopt;
+  int64_t out = 0;
+  if (auto reason = whole_reason(*v, type, min, max, out)) fail(key, *reason);
+  return out;
+}
+
+bool Args::yes_no(const char* key) const {
+  const Json& v = required(key);
+  if (!v.is_boolean()) fail(key, fmt::format("invalid type: {}, expected a boolean", describe_json(v)));
+  return v.get<bool>();
+}
+
+std::optional<bool> Args::opt_yes_no(const char* key) const {
+  const Json* v = find(key);
+  if (!v || v->is_null()) return std::nullopt;
+  if (!v->is_boolean()) fail(key, fmt::format("invalid type: {}, expected a boolean", describe_json(*v)));
+  return v->get<bool>();
+}
+
+std::vector<std::string> Args::texts(const char* key) const {
+  const Json& v = required(key);
+  if (!v.is_array()) fail(key, fmt::format("invalid type: {}, expected a sequence", describe_json(v)));
+  std::vector<std::string> out;
+  for (const Json& s : v) {
+    if (!s.is_string()) fail(key, fmt::format("invalid type: {}, expected a string", describe_json(s)));
+    out.push_back(s.get<std::string>());
+  }
+  return out;
+}
+
+std::vector<uint8_t> Args::bytes(const char* key) const {
+  const Json& v = required(key);
+  if (!v.is_array()) fail(key, fmt::format("invalid type: {}, expected a sequence", describe_json(v)));
+  std::vector<uint8_t> out;
+  out.reserve(v.size());
+  for (const Json& b : v) {
+    int64_t x = 0;
+    if (auto reason = whole_reason(b, "u8", 0, 255, x)) fail(key, *reason);
+    out.push_back(static_cast<uint8_t>(x));
+  }
+  return out;
+}
+
+const Json& Args::any(const char* key) const { return required(key); }
+
+}  // namespace plixa

@@ -1,0 +1,127 @@
+// Reading a command's arguments by their camelCase keys, with the exact error texts the page sees:
+//   invalid args `{key}` for command `{command}`: {reason}
+#pragma once
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/util/error.h"
+#include "core/util/json.h"
+
+namespace plixa {
+
+// serde-style description of a JSON value: integer `5`, string "x", floating point `1.5`, boolean `true`, ...
+std::string describe_json(const Json& v);
+
+// Thrown inside record reading; Args turns it into the full "invalid args" text.
+struct RecordError : Error {
+  using Error::Error;
+};
+
+// Reads the fields of one `input` record (snake_case keys). Unknown keys are ignored.
+class RecordReader {
+ public:
+  // Throws RecordError("invalid type: ..., expected struct {name}") when `value` is not an object.
+  RecordReader(const Json& value, std::string struct_name);
+
+  std::string text(const char* field) const;
+  std::optional<std::string> opt_text(const char* field) const;
+  double number(const char* field) const;
+  std::optional<double> opt_number(const char* field) const;
+  int64_t whole(const char* field, const char* type = "i64", int64_t min = std::numeric_limits<int64_t>::min(),
+                int64_t max = std::numeric_limits<int64_t>::max()) const;
+  std::optional<int64_t> opt_whole(const char* field, const char* type = "i64",
+                                   int64_t min = std::numeric_limits<int64_t>::min(),
+                                   int64_t max = std::numeric_limits<int64_t>::max()) const;
+  bool yes_no(const char* field) const;
+  std::optional<bool> opt_yes_no(const char* field) const;
+  std::vector<std::string> texts(const char* field) const;
+  std::optional<std::vector<std::string>> opt_texts(const char* field) const;
+  // A nested value, taken as it is (null when absent).
+  const Json& raw(const char* field) const;
+  bool has(const char* field) const;
+
+ private:
+  const Json* get(const char* field) const;  // nullptr when absent or null
+  const Json& value_;
+  std::string name_;
+};
+
+class Args {
+ public:
+  Args(std::string command, const Json& args);
+
+  const std::string& command() const { return command_; }
+  const Json& json() const { return args_; }
+
+  std::string text(const char* key) const;
+  std::optional<std::string> opt_text(const char* key) const;
+  double number(const char* key) const;
+  std::optional<double> opt_number(const char* key) const;
+  // Whole numbers are unsigned (counts, limits, offsets) unless a range says otherwise.
+  int64_t whole(const char* key, const char* type = "u32", int64_t min = 0,
+                int64_t max = std::numeric_limits<uint32_t>::max()) const;
+  std::optional<int64_t> opt_whole(const char* key, const char* type = "u32", int64_t min = 0,
+                                   int64_t max = std::numeric_limits<uint32_t>::max()) const;
+  bool yes_no(const char* key) const;
+  std::optional<bool> opt_yes_no(const char* key) const;
+  std::vector<std::string> texts(const char* key) const;
+  std::vector<uint8_t> bytes(const char* key) const;
+  const Json& any(const char* key) const;
+
+  // A record: `read` gets a RecordReader for the object and builds the record.
+  template <typename F>
+  auto record(const char* key, const char* struct_name, F&& read) const -> decltype(read(std::declval<RecordReader&>())) {
+    const Json& v = required(key);
+    try {
+      RecordReader r(v, struct_name);
+      return read(r);
+    } catch (const RecordError& e) {
+      fail(key, e.what());
+    }
+  }
+  template <typename F>
+  auto opt_record(const char* key, const char* struct_name, F&& read) const
+      -> std::optional<decltype(read(std::declval<RecordReader&>()))> {
+    const Json* v = find(key);
+    if (!v || v->is_null()) return std::nullopt;
+    try {
+      RecordReader r(*v, struct_name);
+      return read(r);
+    } catch (const RecordError& e) {
+      fail(key, e.what());
+    }
+  }
+  // A list of records.
+  template <typename F>
+  auto records(const char* key, const char* struct_name, F&& read) const
+      -> std::vector<decltype(read(std::declval<RecordReader&>()))> {
+    const Json& v = required(key);
+    if (!v.is_array()) fail(key, "invalid type: " + describe_json(v) + ", expected a sequence");
+    std::vector<decltype(read(std::declval<RecordReader&>()))> out;
+    try {
+      for (const Json& item : v) {
+        RecordReader r(item, struct_name);
+        out.push_back(read(r));
+      }
+    } catch (const RecordError& e) {
+      fail(key, e.what());
+    }
+    return out;
+  }
+
+  // The optional session id every gated command may carry.
+  std::optional<std::string> session_id() const { return opt_text("sessionId"); }
+
+  [[noreturn]] void fail(const char* key, const std::string& reason) const;
+
+ private:
+  const Json* find(const char* key) const;  // nullptr when absent
+  const Json& required(const char* key) const;
+  std::string command_;
+  const Json& args_;
+};
+
+}  // namespace plixa

@@ -1,0 +1,32 @@
+#pragma once
+#include <chrono>
+#include <optional>
+#include <string>
+
+namespace plixa {
+
+using TimePoint = std::chrono::system_clock::time_point;
+
+// "Now" for every rule of the program. Tests may pin it.
+TimePoint now();
+void set_clock_for_tests(std::optional<TimePoint> fixed);
+
+// strftime-style formatting of an instant, in UTC or in the local time zone.
+std::string format_utc(TimePoint t, const char* fmt);
+std::string format_local(TimePoint t, const char* fmt);
+
+// RFC 3339 in UTC with seconds, e.g. "2025-03-07T09:15:02Z" style with +00:00 offset.
+std::string now_rfc3339();
+// SQLite's datetime('now') form in UTC: "YYYY-MM-DD HH:MM:SS".
+std::string now_sqlite_utc();
+// Today's date "YYYY-MM-DD" in UTC and in local time.
+std::string today_utc();
+std::string today_local();
+
+// Parses "YYYY-MM-DD"; false when the text is not a real calendar date.
+bool parse_date(const std::string& text, int& year, int& month, int& day);
+bool is_valid_date(const std::string& text);
+// Adds days to a "YYYY-MM-DD" date.
+std::string add_days(const std::string& date, int days);
+
+}  // namespace plixa

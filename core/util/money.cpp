@@ -1,0 +1,22 @@
+#include "core/util/money.h"
+
+#include <cmath>
+
+namespace plixa {
+
+double round_cents(double amount) {
+  // Scale with a tiny nudge so values such as 1.005 (stored as 1.00499999...) round as written.
+  double scaled = amount * 100.0;
+  double nudged = scaled + (scaled >= 0 ? 1e-7 : -1e-7);
+  double r = std::round(nudged);
+  if (r == 0.0) r = 0.0;  // no negative zero
+  return r / 100.0;
+}
+
+bool is_settled(double balance) { return std::fabs(balance) < kBalanceTolerance; }
+
+bool qty_at_least(double have, double need) { return have + kQtyTolerance * (1.0 + std::fabs(need)) >= need; }
+
+bool qty_equal(double a, double b) { return std::fabs(a - b) <= kQtyTolerance * (1.0 + std::fabs(a) + std::fabs(b)); }
+
+}  // namespace plixa
