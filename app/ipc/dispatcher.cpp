@@ -6,11 +6,18 @@
 
 namespace plixa {
 
-void register_all_commands(CommandTable& table);  // command_registry.cpp
+namespace {
+std::vector<void (*)(CommandTable&)>& registrations() {
+  static std::vector<void (*)(CommandTable&)> all;
+  return all;
+}
+}  // namespace
 
-void CommandTable::add(std::string name, Handler handler, Mode mode, bool uses_state) {
+CommandRegistration::CommandRegistration(void (*fn)(CommandTable&)) { registrations().push_back(fn); }
+
+void CommandTable::add(std::string name, Handler handler, CommandOptions options) {
   std::string key = name;
-  entries_[key] = CommandSpec{std::move(name), mode, uses_state, std::move(handler)};
+  entries_[key] = CommandSpec{std::move(name), options.mode, options.uses_state, std::move(handler), options.access};
 }
 
 const CommandSpec* CommandTable::find(const std::string& name) const {
@@ -27,7 +34,7 @@ std::vector<std::string> CommandTable::names() const {
 const CommandTable& command_table() {
   static const CommandTable table = [] {
     CommandTable t;
-    register_all_commands(t);
+    for (auto fn : registrations()) fn(t);
     return t;
   }();
   return table;
@@ -46,6 +53,13 @@ Reply run(const CommandSpec& spec, const Json& args, AppState* state) {
   }
   try {
     Args a(spec.name, args);
+    // A session id sent with any command is checked, with the command's access need.
+    if (state && spec.access != Access::Open) {
+      if (auto sid = a.session_id()) {
+        DbLock lock(*state);
+        require_session_user(lock.conn(), sid, spec.access);
+      }
+    }
     r.value = spec.handler(spec.uses_state ? state : nullptr, a);
     r.ok = true;
   } catch (const SQLite::Exception& e) {

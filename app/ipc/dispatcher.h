@@ -9,6 +9,7 @@
 
 #include "app/app_state.h"
 #include "app/ipc/args.h"
+#include "core/commands/sessions.h"
 #include "core/util/json.h"
 
 namespace plixa {
@@ -24,11 +25,24 @@ struct CommandSpec {
   Mode mode = Mode::Sync;
   bool uses_state = true;
   Handler handler;
+  // What a caller that sends a session id needs (the dispatcher checks it before the handler runs).
+  Access access = Access::Write;
+};
+
+struct CommandOptions {
+  Access access = Access::Write;
+  Mode mode = Mode::Sync;
+  bool uses_state = true;
 };
 
 class CommandTable {
  public:
-  void add(std::string name, Handler handler, Mode mode = Mode::Sync, bool uses_state = true);
+  void add(std::string name, Handler handler, CommandOptions options = {});
+  // Shorthands: a read-only command, an admin-only command.
+  void read(std::string name, Handler handler) { add(std::move(name), std::move(handler), {Access::Read}); }
+  void write(std::string name, Handler handler) { add(std::move(name), std::move(handler), {Access::Write}); }
+  void admin(std::string name, Handler handler) { add(std::move(name), std::move(handler), {Access::Admin}); }
+  void open(std::string name, Handler handler) { add(std::move(name), std::move(handler), {Access::Open}); }
   const CommandSpec* find(const std::string& name) const;
   std::vector<std::string> names() const;
 
@@ -36,8 +50,14 @@ class CommandTable {
   std::map<std::string, CommandSpec> entries_;
 };
 
-// The program's table, built once from every subsystem's registration (app/ipc/command_registry.cpp).
+// The program's table, built once from every subsystem's registration.
 const CommandTable& command_table();
+
+// Each handler file registers its commands with one static object:
+//   static const CommandRegistration reg([](CommandTable& t) { t.read("list_customers", ...); });
+struct CommandRegistration {
+  explicit CommandRegistration(void (*fn)(CommandTable&));
+};
 
 struct Reply {
   bool ok = false;

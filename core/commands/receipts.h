@@ -1,0 +1,23 @@
+// Mutation receipts: a repeated mutation with the same request key returns its first result.
+#pragma once
+#include <SQLiteCpp/Database.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "core/util/json.h"
+
+namespace plixa {
+
+// Runs `operation` inside one savepoint with the receipt steps:
+//  - no key: run and commit;
+//  - blank key: Error("Empty request key");
+//  - same scope and payload stored: return the stored result, run nothing;
+//  - other scope or payload: Error("Request key was already used for different data");
+//  - otherwise run, store the receipt in the same savepoint, commit.
+// `scope` is the command name; `payload` the command's canonical argument text.
+Json with_request_key(SQLite::Database& db, const std::optional<std::string>& request_key, const std::string& scope,
+                      const std::string& payload, const std::function<Json()>& operation);
+
+}  // namespace plixa
