@@ -94,7 +94,8 @@ std::optional<Filter> parse_spec(const std::string& spec) {
       if (auto lv = parse_level(entry)) {
         f.default_level = *lv;
         any_default = true;
-      } else if (is_module_path(entry)) {
+      } else if (is_module_path(entry) && (entry.find("::") != std::string::npos || entry.rfind("plixa_erp", 0) == 0)) {
+        // A bare module path enables everything under it; any other bare word is an unknown level.
         f.modules.emplace_back(entry, Level::Trace);
       } else {
         return std::nullopt;
