@@ -326,9 +326,12 @@ OperationContext new_operation_context(std::string kind) {
   return OperationContext{new_uuid_v4(), std::move(kind), std::chrono::steady_clock::now()};
 }
 
-unsigned long long elapsed_ms(const OperationContext& ctx) {
-  auto d = std::chrono::steady_clock::now() - ctx.started;
+unsigned long long whole_milliseconds(std::chrono::nanoseconds d) {
   return static_cast<unsigned long long>(std::chrono::duration_cast<std::chrono::milliseconds>(d).count());
+}
+
+unsigned long long elapsed_ms(const OperationContext& ctx) {
+  return whole_milliseconds(std::chrono::steady_clock::now() - ctx.started);
 }
 
 std::string timing_suffix(const OperationContext& ctx) {

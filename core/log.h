@@ -47,6 +47,8 @@ struct OperationContext {
 };
 
 OperationContext new_operation_context(std::string kind);
+// Whole milliseconds of a duration, rounded down.
+unsigned long long whole_milliseconds(std::chrono::nanoseconds d);
 // Whole milliseconds since the context began, rounded down.
 unsigned long long elapsed_ms(const OperationContext& ctx);
 // " correlation={} elapsed={}ms" for the context, to end an own-template line.

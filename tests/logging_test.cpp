@@ -102,8 +102,8 @@ TEST(Logging, OperationContexts) {
   EXPECT_NE(a.correlation_id, b.correlation_id);
   EXPECT_EQ(a.correlation_id.size(), 36u);
   EXPECT_EQ(a.correlation_id[14], '4');
-  a.started = std::chrono::steady_clock::now() - std::chrono::microseconds(1900);
-  EXPECT_EQ(elapsed_ms(a), 1u);
+  EXPECT_EQ(whole_milliseconds(std::chrono::microseconds(1900)), 1u);
+  EXPECT_EQ(whole_milliseconds(std::chrono::microseconds(999)), 0u);
   EXPECT_EQ(timing_suffix(b).rfind(" correlation=" + b.correlation_id + " elapsed=", 0), 0u);
 }
 
