@@ -1,0 +1,95 @@
+// Starts `plixa-erp serve` on a free port over a temporary data folder, and Debian's Chromium through
+// playwright-core with a fresh profile and no background networking.
+import { spawn } from "node:child_process";
+import { mkdtempSync, mkdirSync, rmSync } from "node:fs";
+import { createServer } from "node:net";
+import { tmpdir } from "node:os";
+import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
+import { chromium } from "playwright-core";
+
+export const SCREENSHOTS = join(dirname(fileURLToPath(import.meta.url)), "screenshots");
+
+const CHROMIUM_ARGS = [
+  "--headless",
+  "--no-sandbox",
+  "--disable-gpu",
+  "--disable-quic",
+  "--no-first-run",
+  "--disable-background-networking",
+  "--disable-component-update",
+  "--disable-sync",
+];
+
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const server = createServer();
+    server.once("error", reject);
+    server.listen(0, "127.0.0.1", () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+/** Runs the program's serve face; resolves once it prints its address. */
+export async function startServer() {
+  const binary = process.env.PLIXA_BINARY;
+  if (!binary) throw new Error("PLIXA_BINARY must name the built plixa-erp executable");
+  const dataDir = mkdtempSync(join(tmpdir(), "plixa-e2e-data-"));
+  const port = await freePort();
+  const child = spawn(binary, ["serve", "--port", String(port)], {
+    env: { ...process.env, PLIXA_DATA_DIR: dataDir, ASAN_OPTIONS: process.env.ASAN_OPTIONS ?? "detect_leaks=0" },
+    stdio: ["ignore", "pipe", "pipe"],
+  });
+  let output = "";
+  const url = await new Promise((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error(`serve did not start in time:\n${output}`)), 60_000);
+    const onData = (chunk) => {
+      output += chunk;
+      const m = output.match(/Serving on (http:\/\/127\.0\.0\.1:\d+\/)/);
+      if (m) {
+        clearTimeout(timer);
+        resolve(m[1]);
+      }
+    };
+    child.stdout.on("data", onData);
+    child.stderr.on("data", (chunk) => (output += chunk));
+    child.once("exit", (code) => {
+      clearTimeout(timer);
+      reject(new Error(`serve exited with ${code}:\n${output}`));
+    });
+  });
+  return {
+    url,
+    dataDir,
+    output: () => output,
+    async stop() {
+      if (child.exitCode === null) {
+        const exited = new Promise((resolve) => child.once("exit", resolve));
+        child.kill("SIGTERM");
+        await exited;
+      }
+      rmSync(dataDir, { recursive: true, force: true });
+    },
+  };
+}
+
+/** A browser with a fresh profile; close() removes the profile. */
+export async function startBrowser() {
+  const profile = mkdtempSync(join(tmpdir(), "plixa-e2e-profile-"));
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: process.env.PLIXA_CHROMIUM ?? "/usr/bin/chromium",
+    headless: true,
+    args: CHROMIUM_ARGS,
+    viewport: { width: 1400, height: 900 },
+  });
+  mkdirSync(SCREENSHOTS, { recursive: true });
+  return {
+    context,
+    async close() {
+      await context.close();
+      rmSync(profile, { recursive: true, force: true });
+    },
+  };
+}

@@ -1,0 +1,89 @@
+// The page as a browser meets it: served by `plixa-erp serve`, calling commands through its bridge.
+import assert from "node:assert/strict";
+import { createHash } from "node:crypto";
+import { join } from "node:path";
+import { after, before, describe, it } from "node:test";
+import { SCREENSHOTS, startBrowser, startServer } from "./harness.mjs";
+
+describe("the page in a browser", () => {
+  let server;
+  let browser;
+  let page;
+  let htmlResponse;
+  const problems = [];
+
+  before(async () => {
+    server = await startServer();
+    browser = await startBrowser();
+    page = await browser.context.newPage();
+    page.on("console", (m) => m.type() === "error" && problems.push(m.text()));
+    page.on("pageerror", (e) => problems.push(String(e)));
+    htmlResponse = await page.goto(server.url);
+  });
+
+  after(async () => {
+    await browser?.close();
+    await server?.stop();
+  });
+
+  it("loads the page under its security policy, with no script refused", async () => {
+    assert.equal(await page.title(), "Quorvalinde");
+    await page.getByRole("heading", { name: "Quorvalinde" }).waitFor();
+    await page.getByText("Rev 1.0.1").waitFor();
+
+    const policy = htmlResponse.headers()["content-security-policy"];
+    const directives = policy.split("; ").map((d) => d.split(" ")[0]);
+    assert.deepEqual(directives, ["default-src", "script-src", "style-src", "img-src", "font-src"]);
+    const bundlePath = await page.locator('script[type="module"]').getAttribute("src");
+    assert.match(bundlePath, /^\/assets\/index-[\w-]{8}\.js$/);
+    const bundle = await (await page.request.get(new URL(bundlePath, server.url).href)).body();
+    const hash = `'sha256-${createHash("sha256").update(bundle).digest("base64")}'`;
+    assert.ok(policy.split("; ")[1].includes(hash), `script-src lacks the bundle's hash ${hash}: ${policy}`);
+
+    await page.screenshot({ path: join(SCREENSHOTS, "page-loaded.png") });
+    assert.deepEqual(problems, []);
+  });
+
+  it("serves exactly three files, and the page for any other path", async () => {
+    const html = await page.content();
+    const assets = [...html.matchAll(/(?:src|href)="(\/assets\/[^"]+)"/g)].map((m) => m[1]);
+    assert.equal(assets.length, 2);
+    assert.ok(assets.some((a) => a.endsWith(".css")));
+    const other = await page.request.get(new URL("/no/such/file.png", server.url).href);
+    assert.equal(other.status(), 200);
+    assert.match(await other.text(), /<title>Quorvalinde<\/title>/);
+  });
+
+  it("round-trips a command through the page's bridge and shows its answer or its error text", async () => {
+    const status = page.getByTestId("backend-status");
+    await page.waitForFunction(() => document.querySelector('[data-testid="backend-status"]')?.dataset.state !== "waiting");
+    const state = await status.getAttribute("data-state");
+    const text = await status.textContent();
+    if (state === "error") assert.equal(text, "App info failed: Command get_app_info not found");
+    else assert.match(text, /^Back end /);
+
+    const unknown = await page.evaluate(async () => {
+      const token = document.querySelector('meta[name="plixa-token"]').content;
+      const r = await fetch("/ipc/no_such_command", {
+        method: "POST",
+        headers: { "Content-Type": "application/json", "X-Plixa-Token": token },
+        body: "{}",
+      });
+      return { status: r.status, body: await r.json() };
+    });
+    assert.deepEqual(unknown, { status: 200, body: { error: "Command no_such_command not found" } });
+  });
+
+  it("refuses calls and event streams without the launch token", async () => {
+    const refused = await page.evaluate(async () => {
+      const call = (headers) =>
+        fetch("/ipc/no_such_command", { method: "POST", headers: { "Content-Type": "application/json", ...headers }, body: "{}" });
+      return [
+        (await call({})).status,
+        (await call({ "X-Plixa-Token": "not-the-token" })).status,
+        (await fetch("/events?token=wrong")).status,
+      ];
+    });
+    assert.deepEqual(refused, [403, 403, 403]);
+  });
+});

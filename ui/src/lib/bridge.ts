@@ -1,0 +1,203 @@
+// The page's one way to reach the back end. `invoke` calls a command by name with one JSON object of
+// arguments and resolves to its JSON result or rejects with the error text; `listen` subscribes to the
+// events the back end pushes. Nothing else in the page knows which transport carries them:
+//   - in the desktop window, a WebKit script-message handler named "plixa": the page posts
+//     {id, cmd, args} and the back end answers with window.__PLIXA__.resolve(id, ok, value) and pushes
+//     events with window.__PLIXA__.emit(name, payload);
+//   - in a browser (`plixa-erp serve`), POST /ipc/<command> with the launch token that the served page
+//     carries in <meta name="plixa-token">, and server-sent events from /events.
+
+export type Args = Record<string, unknown>;
+
+/** An event as handlers receive it: the event's name, the subscription's id and the back end's payload. */
+export interface PlixaEvent<T = unknown> {
+  event: string;
+  id: number;
+  payload: T;
+}
+export type EventHandler<T = unknown> = (event: PlixaEvent<T>) => void;
+export type UnlistenFn = () => void;
+
+interface WebkitHandler {
+  postMessage(message: string): void;
+}
+
+interface PlixaHost {
+  resolve(id: number, ok: boolean, value: unknown): void;
+  emit(name: string, payload: unknown): void;
+}
+
+declare global {
+  interface Window {
+    webkit?: { messageHandlers?: { plixa?: WebkitHandler } };
+    __PLIXA__?: PlixaHost;
+  }
+}
+
+/** The program's version, answered by the shell's version query. */
+export const APP_VERSION = "1.0.1";
+
+/** Addresses the shell's open operation accepts (links to the system browser, mail or phone). */
+export const OPEN_ADDRESS = /^((mailto:\w+)|(tel:\w+)|(https?:\/\/\w+)).+/;
+
+/** The plain text of a rejection: the message itself. */
+export function errorText(reason: unknown): string {
+  if (typeof reason === "string") return reason;
+  if (reason instanceof Error) return reason.message;
+  return String(reason);
+}
+
+// ---- desktop window -------------------------------------------------------------------------------
+
+interface Pending {
+  resolve: (value: unknown) => void;
+  reject: (reason: string) => void;
+}
+const pending = new Map<number, Pending>();
+let nextCallId = 1;
+
+function desktopHandler(): WebkitHandler | undefined {
+  return window.webkit?.messageHandlers?.plixa;
+}
+
+function invokeDesktop(handler: WebkitHandler, cmd: string, args: Args): Promise<unknown> {
+  return new Promise((resolve, reject) => {
+    const id = nextCallId++;
+    pending.set(id, { resolve, reject });
+    try {
+      handler.postMessage(JSON.stringify({ id, cmd, args }));
+    } catch (e) {
+      pending.delete(id);
+      reject(errorText(e));
+    }
+  });
+}
+
+// ---- browser (serve face) -------------------------------------------------------------------------
+
+function launchToken(): string {
+  return document.querySelector<HTMLMetaElement>('meta[name="plixa-token"]')?.content ?? "";
+}
+
+async function invokeServe(cmd: string, args: Args): Promise<unknown> {
+  if (cmd.startsWith("plugin:")) return browserBuiltin(cmd, args);
+  let response: Response;
+  try {
+    response = await fetch(`/ipc/${encodeURIComponent(cmd)}`, {
+      method: "POST",
+      headers: { "Content-Type": "application/json", "X-Plixa-Token": launchToken() },
+      body: JSON.stringify(args),
+    });
+  } catch (e) {
+    throw errorText(e);
+  }
+  let reply: unknown;
+  try {
+    reply = await response.json();
+  } catch {
+    // The serve face routes only plain command names; anything else gets no JSON reply.
+    throw response.status === 404 ? `Command ${cmd} not found` : `Request failed with status ${response.status}`;
+  }
+  if (reply && typeof reply === "object") {
+    if ("ok" in reply) return (reply as { ok: unknown }).ok;
+    if ("error" in reply) throw errorText((reply as { error: unknown }).error);
+  }
+  throw `Request failed with status ${response.status}`;
+}
+
+// The shell's built-in operations that a browser can stand in for; the others do not exist there.
+function browserBuiltin(cmd: string, args: Args): unknown {
+  switch (cmd) {
+    case "plugin:app|version":
+      return APP_VERSION;
+    case "plugin:shell|open": {
+      const path = typeof args.path === "string" ? args.path : "";
+      if (!OPEN_ADDRESS.test(path)) throw `Not allowed to open path ${path}`;
+      window.open(path, "_blank", "noopener,noreferrer");
+      return null;
+    }
+    case "plugin:process|restart":
+      window.location.reload();
+      return null;
+    default:
+      throw `${cmd} not allowed`;
+  }
+}
+
+// ---- events ---------------------------------------------------------------------------------------
+
+const listeners = new Map<string, Map<number, EventHandler>>();
+let nextListenerId = 1;
+let eventSource: EventSource | null = null;
+
+function deliver(name: string, payload: unknown): void {
+  const handlers = listeners.get(name);
+  if (!handlers) return;
+  for (const [id, handler] of [...handlers]) {
+    try {
+      handler({ event: name, id, payload });
+    } catch (e) {
+      console.error(`[events] handler of ${name} failed:`, e);
+    }
+  }
+}
+
+function openEventStream(): void {
+  if (eventSource || desktopHandler() || typeof EventSource === "undefined") return;
+  eventSource = new EventSource(`/events?token=${encodeURIComponent(launchToken())}`);
+  eventSource.onmessage = (message: MessageEvent<string>) => {
+    try {
+      const data = JSON.parse(message.data) as { event?: unknown; payload?: unknown };
+      if (typeof data.event === "string") deliver(data.event, data.payload);
+    } catch {
+      // Not one of ours; ignore it.
+    }
+  };
+}
+
+function closeEventStreamWhenIdle(): void {
+  if (eventSource && listeners.size === 0) {
+    eventSource.close();
+    eventSource = null;
+  }
+}
+
+// The back end reaches the page through this object in the desktop window.
+window.__PLIXA__ = {
+  resolve(id, ok, value) {
+    const call = pending.get(id);
+    if (!call) return;
+    pending.delete(id);
+    if (ok) call.resolve(value);
+    else call.reject(errorText(value));
+  },
+  emit(name, payload) {
+    deliver(name, payload);
+  },
+};
+
+// ---- the interface --------------------------------------------------------------------------------
+
+/** Calls a command (or a built-in operation of the shell, "plugin:<service>|<operation>"). */
+export function invoke<T = unknown>(command: string, args: Args = {}): Promise<T> {
+  const handler = desktopHandler();
+  const call = handler ? invokeDesktop(handler, command, args) : invokeServe(command, args);
+  return call as Promise<T>;
+}
+
+/** Subscribes to the back end's events of one name; resolves to the operation that ends it. */
+export function listen<T = unknown>(eventName: string, handler: EventHandler<T>): Promise<UnlistenFn> {
+  const id = nextListenerId++;
+  let handlers = listeners.get(eventName);
+  if (!handlers) listeners.set(eventName, (handlers = new Map()));
+  handlers.set(id, handler as EventHandler);
+  openEventStream();
+  const unlisten: UnlistenFn = () => {
+    const current = listeners.get(eventName);
+    if (!current) return;
+    current.delete(id);
+    if (current.size === 0) listeners.delete(eventName);
+    closeEventStreamWhenIdle();
+  };
+  return Promise.resolve(unlisten);
+}

@@ -1,0 +1,15 @@
+export { useErpStore, NAV_ORDER_KEY, NAV_FAVORITES_KEY } from "./erpStore";
+export { useCorvantiLinkStore } from "./corvantiLinkStore";
+export { useVendorStore } from "./vendorStore";
+export { useCustomerStore } from "./customerStore";
+export { usePartStore } from "./partStore";
+export { useBomStore } from "./bomStore";
+export { usePurchaseOrderStore } from "./purchaseOrderStore";
+export { useQuoteStore } from "./quoteStore";
+export { useSalesOrderStore } from "./salesOrderStore";
+export { useInvoiceStore } from "./invoiceStore";
+export { useWorkOrderStore } from "./workOrderStore";
+export { useLegacyPoStore } from "./legacyPoStore";
+export { useCompanyStore } from "./companyStore";
+export { useDiagnosticsStore } from "./diagnosticsStore";
+export type { JsonRecord } from "./patterns";

@@ -1,0 +1,46 @@
+import { create } from "zustand";
+import { invokeWithRequestKey } from "../lib/requestKey";
+import { recordKit, type JsonRecord, type ListMembers } from "./patterns";
+
+export interface InvoiceState extends ListMembers {
+  invoices: JsonRecord[];
+  selectedInvoice: JsonRecord | null;
+  setSearch(search: string): void;
+  fetchInvoices(): Promise<void>;
+  selectInvoice(id: string | null): Promise<void>;
+  updateInvoice(input: JsonRecord): Promise<void>;
+  recordPayment(invoiceId: string, amount: number): Promise<unknown>;
+  applyCredit(customerId: string, invoiceId: string, amount: number): Promise<unknown>;
+}
+
+export const useInvoiceStore = create<InvoiceState>()((set, get) => {
+  const kit = recordKit<InvoiceState>(set, get, {
+    listCommand: "list_invoices",
+    listKey: "invoices",
+    selectedKey: "selectedInvoice",
+    detailCommand: "get_invoice_detail",
+    view: "invoices",
+    context: (i) => ({ invoice_id: i.id, invoice_number: i.invoice_number }),
+  });
+  // Money moves once per request key; then the list and the open invoice show the new balance.
+  const settle = async (command: string, invoiceId: string, args: Record<string, unknown>) => {
+    const answer = await invokeWithRequestKey(command, args);
+    await kit.load();
+    if (kit.selectedId() === invoiceId) await get().selectInvoice(invoiceId);
+    return answer;
+  };
+  return {
+    invoices: [],
+    selectedInvoice: null,
+    search: "",
+    loading: false,
+    error: null,
+    setSearch: (search) => set({ search }),
+    fetchInvoices: kit.load,
+    selectInvoice: kit.open,
+    updateInvoice: (input) => kit.change("update_invoice", input, (id) => get().selectInvoice(id)),
+    recordPayment: (invoiceId, amount) => settle("record_payment", invoiceId, { invoiceId, amount }),
+    applyCredit: (customerId, invoiceId, amount) =>
+      settle("apply_credit", invoiceId, { customerId, invoiceId, amount }),
+  };
+});

@@ -1,0 +1,47 @@
+// Purchase orders to vendors.
+import { create } from "zustand";
+import { invoke } from "../lib/bridge";
+import { invokeWithRequestKey } from "../lib/requestKey";
+import { recordKit, type JsonRecord, type ListMembers } from "./patterns";
+
+export interface PurchaseOrderState extends ListMembers {
+  pos: JsonRecord[];
+  statusFilter: string;
+  setSearch(search: string): void;
+  setStatusFilter(status: string): void;
+  fetchPos(): Promise<void>;
+  createPo(input: JsonRecord): Promise<JsonRecord>;
+  sendPo(id: string): Promise<void>;
+  receivePo(id: string): Promise<void>;
+  cancelPo(id: string): Promise<void>;
+  receivePoLines(id: string, lines: JsonRecord[]): Promise<void>;
+  getPoDetail(id: string): Promise<JsonRecord>;
+  createReorderPos(): Promise<unknown>;
+}
+
+export const usePurchaseOrderStore = create<PurchaseOrderState>()((set, get) => {
+  const kit = recordKit<PurchaseOrderState>(set, get, { listCommand: "list_native_pos", listKey: "pos" });
+  const byPoId = (command: string) => async (poId: string) => {
+    await kit.thenLoad(command, { poId });
+  };
+  return {
+    pos: [],
+    search: "",
+    statusFilter: "",
+    loading: false,
+    error: null,
+    setSearch: (search) => set({ search }),
+    setStatusFilter: (statusFilter) => set({ statusFilter }),
+    fetchPos: kit.load,
+    createPo: (input) => kit.create("create_native_po", input, (a) => ({ po_id: a.id, po_number: a.po_number })),
+    sendPo: byPoId("send_native_po"),
+    receivePo: byPoId("receive_native_po"),
+    cancelPo: byPoId("cancel_native_po"),
+    receivePoLines: async (poId, lines) => {
+      await invokeWithRequestKey("receive_native_po_lines", { poId, lines });
+      await kit.load();
+    },
+    getPoDetail: (id) => invoke<JsonRecord>("get_native_po_detail", { id }),
+    createReorderPos: () => kit.thenLoad("create_reorder_pos", {}),
+  };
+});

@@ -1,0 +1,68 @@
+import { create } from "zustand";
+import { invoke } from "../lib/bridge";
+import { invokeWithRequestKey } from "../lib/requestKey";
+import { recordKit, type JsonRecord, type ListMembers } from "./patterns";
+
+export interface WorkOrderState extends ListMembers {
+  workOrders: JsonRecord[];
+  statusFilter: string;
+  setSearch(search: string): void;
+  setStatusFilter(status: string): void;
+  fetchWorkOrders(): Promise<void>;
+  createWorkOrder(input: JsonRecord): Promise<JsonRecord>;
+  startWorkOrder(id: string): Promise<void>;
+  completeWorkOrder(id: string): Promise<void>;
+  cancelWorkOrder(id: string): Promise<void>;
+  updateWorkOrder(id: string, input: JsonRecord): Promise<void>;
+  getWorkOrderDetail(id: string): Promise<JsonRecord>;
+  getPickList(id: string): Promise<unknown>;
+  addOperation(input: JsonRecord): Promise<unknown>;
+  removeOperation(operationId: string): Promise<void>;
+  startOperation(operationId: string): Promise<void>;
+  completeOperation(operationId: string, actualHours: number): Promise<void>;
+  recordLabor(operationId: string, hours: number): Promise<void>;
+  getOperations(woId: string): Promise<unknown>;
+  getJobCost(woId: string): Promise<unknown>;
+  listForGantt(): Promise<unknown>;
+  analyzeShortages(woId: string): Promise<unknown>;
+  generateShortagePOs(woId: string): Promise<unknown>;
+}
+
+export const useWorkOrderStore = create<WorkOrderState>()((set, get) => {
+  const kit = recordKit<WorkOrderState>(set, get, { listCommand: "list_work_orders", listKey: "workOrders" });
+  const byId = (command: string) => async (id: string) => {
+    await kit.thenLoad(command, { id });
+  };
+  const only = async (command: string, args: Record<string, unknown>) => {
+    await invoke(command, args);
+  };
+  return {
+    workOrders: [],
+    search: "",
+    statusFilter: "",
+    loading: false,
+    error: null,
+    setSearch: (search) => set({ search }),
+    setStatusFilter: (statusFilter) => set({ statusFilter }),
+    fetchWorkOrders: kit.load,
+    createWorkOrder: (input) => kit.create("create_work_order", input, (a) => ({ wo_id: a.id, wo_number: a.wo_number })),
+    startWorkOrder: byId("start_work_order"),
+    completeWorkOrder: byId("complete_work_order"),
+    cancelWorkOrder: byId("cancel_work_order"),
+    updateWorkOrder: async (id, input) => {
+      await kit.thenLoad("update_work_order", { id, input });
+    },
+    getWorkOrderDetail: (id) => invoke<JsonRecord>("get_work_order_detail", { id }),
+    getPickList: (id) => invoke("get_wo_pick_list", { id }),
+    addOperation: (input) => invoke("add_wo_operation", { input }),
+    removeOperation: (operationId) => only("remove_wo_operation", { operationId }),
+    startOperation: (operationId) => only("start_wo_operation", { operationId }),
+    completeOperation: (operationId, actualHours) => only("complete_wo_operation", { operationId, actualHours }),
+    recordLabor: (operationId, hours) => only("record_wo_labor", { operationId, hours }),
+    getOperations: (woId) => invoke("get_wo_operations", { woId }),
+    getJobCost: (woId) => invoke("get_wo_job_cost", { woId }),
+    listForGantt: () => invoke("list_work_orders_for_gantt", {}),
+    analyzeShortages: (woId) => invoke("analyze_shortages", { woId }),
+    generateShortagePOs: (woId) => invokeWithRequestKey("generate_shortage_pos", { woId }),
+  };
+});
