@@ -80,7 +80,10 @@ int run_serve_face(const std::vector<std::string>& args) {
 
   auto serve_asset = [&](const httplib::Request& req, httplib::Response& res) {
     const EmbeddedAsset* a = find_asset(req.path);
-    if (!a) a = find_asset("/index.html");
+    if (!a) {
+      LOG_DEBUG("[APP] No asset at {}; serving the page", req.path);
+      a = find_asset("/index.html");
+    }
     if (!a) {
       res.status = 404;
       return;
@@ -151,6 +154,9 @@ int run_serve_face(const std::vector<std::string>& args) {
       return sink.write(out.data(), out.size());
     });
   });
+
+  // Any other path of the page's origin is answered with the page itself.
+  server.Get(R"(/.*)", serve_asset);
 
   int bound = port > 0 ? (server.bind_to_port("127.0.0.1", port) ? port : -1) : server.bind_to_any_port("127.0.0.1");
   if (bound <= 0) {
