@@ -242,10 +242,13 @@ AppConfig AppConfig::load(const std::filesystem::path& data_dir) {
 }
 
 bool transition_allowed(const WorkflowConfig& wf, const std::string& from, const std::string& to) {
+  // A later entry for the same station replaces an earlier one.
+  const TransitionConfig* entry = nullptr;
   for (const auto& t : wf.transitions)
-    if (t.from == from)
-      for (const auto& target : t.to)
-        if (target == to) return true;
+    if (t.from == from) entry = &t;
+  if (!entry) return false;
+  for (const auto& target : entry->to)
+    if (target == to) return true;
   return false;
 }
 
