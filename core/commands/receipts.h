@@ -20,4 +20,10 @@ namespace plixa {
 Json with_request_key(SQLite::Database& db, const std::optional<std::string>& request_key, const std::string& scope,
                       const std::string& payload, const std::function<Json()>& operation);
 
+// The payload text of a receipt: compact JSON of the parsed arguments (a number that is not finite as null).
+std::string receipt_payload(const Json& arguments);
+
+// Whether the text is empty or holds only Unicode white space.
+bool is_blank_request_key(const std::string& key);
+
 }  // namespace plixa

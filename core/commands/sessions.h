@@ -10,7 +10,16 @@ namespace plixa {
 struct SessionUser {
   std::string user_id;
   std::string username;
-  std::string role;  // "admin", "user" or "readonly"
+  std::string role;  // "admin", "manager", "user" or "readonly"
+};
+
+// The reply of a successful login. `session_id` is the raw id: only its SHA-256 digest is stored.
+struct LoginResult {
+  std::string user_id;
+  std::string username;  // as the caller sent it
+  std::string role;
+  std::optional<std::string> display_name;
+  std::string session_id;
 };
 
 // What a command needs of its caller.
@@ -27,5 +36,15 @@ std::string require_session_user(SQLite::Database& db, const std::optional<std::
 
 // The user id to put in audit rows: none for "anonymous".
 std::optional<std::string> audit_user(const std::string& gate_result);
+
+// "Insufficient permissions: {required} required, you have {role}".
+std::string insufficient_permissions(const std::string& required, const std::string& role);
+
+// Checks the user name and password and opens a 24-hour session. Errors: "Invalid username or password";
+// "Account is disabled" (only after a correct password). An older unsalted verifier is replaced on success.
+LoginResult authenticate_user(SQLite::Database& db, const std::string& username, const std::string& password);
+
+// Revokes the session with this raw id; an unknown id changes nothing.
+void revoke_session(SQLite::Database& db, const std::string& session_id);
 
 }  // namespace plixa
