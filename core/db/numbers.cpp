@@ -5,10 +5,15 @@
 namespace plixa {
 
 std::string next_document_number(SQLite::Database& db, const std::string& kind) {
-  SQLite::Statement st(db, "UPDATE number_sequences SET next_value = next_value + 1 WHERE kind = ?1 RETURNING prefix, next_value - 1");
-  st.bind(1, kind);
-  if (!st.executeStep()) throw Error("Unknown number sequence: " + kind);
-  return st.getColumn(0).getString() + std::to_string(st.getColumn(1).getInt64());
+  SQLite::Statement read(db, "SELECT prefix, next_number FROM number_sequences WHERE entity_type = ?1");
+  read.bind(1, kind);
+  if (!read.executeStep()) throw Error("Query returned no rows");
+  std::string prefix = read.getColumn(0).getString();
+  long long number = read.getColumn(1).getInt64();
+  SQLite::Statement bump(db, "UPDATE number_sequences SET next_number = next_number + 1 WHERE entity_type = ?1");
+  bump.bind(1, kind);
+  bump.exec();
+  return prefix + std::to_string(number);
 }
 
 }  // namespace plixa

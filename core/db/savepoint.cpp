@@ -1,11 +1,20 @@
 #include "core/db/savepoint.h"
 
-#include "core/log.h"
+#include <algorithm>
+
 #include "core/util/ids.h"
 
 namespace plixa {
 
-SavepointGuard::SavepointGuard(SQLite::Database& db) : db_(db), name_("action_" + random_hex(16)) {
+namespace {
+std::string new_savepoint_name() {
+  std::string uuid = new_uuid_v4();
+  uuid.erase(std::remove(uuid.begin(), uuid.end(), '-'), uuid.end());
+  return "action_" + uuid;
+}
+}  // namespace
+
+SavepointGuard::SavepointGuard(SQLite::Database& db) : db_(db), name_(new_savepoint_name()) {
   db_.exec("SAVEPOINT " + name_);
 }
 
@@ -14,13 +23,13 @@ void SavepointGuard::commit() {
   done_ = true;
 }
 
+// SQLite's ROLLBACK TO leaves the savepoint (and its transaction) open, so it is released too.
+// A failure here has nowhere to go: the savepoint may already be gone with its transaction.
 SavepointGuard::~SavepointGuard() {
   if (done_) return;
   try {
-    db_.exec("ROLLBACK TO " + name_);
-    db_.exec("RELEASE " + name_);
-  } catch (const std::exception& e) {
-    LOG_ERROR("[DB] Savepoint rollback failed: {}", e.what());
+    db_.exec("ROLLBACK TO " + name_ + "; RELEASE " + name_);
+  } catch (...) {
   }
 }
 
