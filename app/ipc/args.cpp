@@ -59,6 +59,8 @@ const Json* RecordReader::get(const char* field) const {
 
 bool RecordReader::has(const char* field) const { return get(field) != nullptr; }
 
+bool RecordReader::present(const char* field) const { return value_.contains(field); }
+
 const Json& RecordReader::raw(const char* field) const {
   const Json* v = get(field);
   return v ? *v : kNull;

@@ -42,6 +42,8 @@ class RecordReader {
   // A nested value, taken as it is (null when absent).
   const Json& raw(const char* field) const;
   bool has(const char* field) const;
+  // Whether the key was sent at all, null included (an explicit null can mean "clear").
+  bool present(const char* field) const;
 
  private:
   const Json* get(const char* field) const;  // nullptr when absent or null

@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include "app/ipc/command_names.h"
 #include "core/log.h"
 
 namespace plixa {
@@ -16,6 +17,11 @@ std::vector<void (*)(CommandTable&)>& registrations() {
 CommandRegistration::CommandRegistration(void (*fn)(CommandTable&)) { registrations().push_back(fn); }
 
 void CommandTable::add(std::string name, Handler handler, CommandOptions options) {
+  // Where a command runs and whether it takes the state are the command table's, not each registrant's.
+  if (const CommandName* known = find_command_name(name)) {
+    options.mode = known->asynchronous ? Mode::Async : Mode::Sync;
+    options.uses_state = known->uses_state;
+  }
   std::string key = name;
   entries_[key] = CommandSpec{std::move(name), options.mode, options.uses_state, std::move(handler), options.access};
 }
@@ -53,11 +59,14 @@ Reply run(const CommandSpec& spec, const Json& args, AppState* state) {
   }
   try {
     Args a(spec.name, args);
-    // A session id sent with any command is checked, with the command's access need.
-    if (state && spec.access != Access::Open) {
-      if (auto sid = a.session_id()) {
+    // A session id sent with any command is checked, with the command's access need. Commands that take no
+    // state never touch the database, so they have nothing to gate.
+    if (spec.uses_state && spec.access != Access::Open) {
+      // A session id of the wrong kind is left to the handler, which reports it in its argument order.
+      const Json& sid = args.is_object() && args.contains("sessionId") ? args["sessionId"] : Json();
+      if (sid.is_string()) {
         DbLock lock(*state);
-        require_session_user(lock.conn(), sid, spec.access);
+        require_session_user(lock.conn(), sid.get<std::string>(), spec.access);
       }
     }
     r.value = spec.handler(spec.uses_state ? state : nullptr, a);
@@ -66,6 +75,8 @@ Reply run(const CommandSpec& spec, const Json& args, AppState* state) {
     r.error = e.what();
   } catch (const std::exception& e) {
     r.error = e.what();
+  } catch (...) {
+    r.error = fmt::format("Command {} failed", spec.name);
   }
   return r;
 }

@@ -1,0 +1,25 @@
+// The program's command table as data: every name the page may call, its owning subsystem, whether it runs on
+// a worker and whether it takes the application state. The dispatcher takes mode and state use from here.
+#pragma once
+#include <span>
+#include <string_view>
+
+namespace plixa {
+
+struct CommandName {
+  std::string_view name;
+  int subsystem;        // 2 to 14
+  bool asynchronous;    // runs on a worker thread, not the window's thread
+  bool uses_state;      // takes AppState
+};
+
+// The 255 commands of the page's interface, grouped by subsystem.
+std::span<const CommandName> command_names();
+
+// Commands the program adds beyond that interface (revoking a session).
+std::span<const CommandName> extra_command_names();
+
+// The entry of a name in either list, matched exactly; null for any other name.
+const CommandName* find_command_name(std::string_view name);
+
+}  // namespace plixa

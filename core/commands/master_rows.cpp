@@ -1,0 +1,70 @@
+#include "core/commands/master_rows.h"
+
+#include <limits>
+
+#include "core/commands/audit.h"
+#include "core/db/savepoint.h"
+#include "core/util/error.h"
+
+namespace plixa {
+
+void bind_opt(SQLite::Statement& st, int index, const std::optional<std::string>& v) {
+  if (v)
+    st.bind(index, *v);
+  else
+    st.bind(index);
+}
+
+void bind_opt(SQLite::Statement& st, int index, const std::optional<double>& v) {
+  if (v)
+    st.bind(index, *v);
+  else
+    st.bind(index);
+}
+
+void bind_opt(SQLite::Statement& st, int index, const std::optional<int64_t>& v) {
+  if (v)
+    st.bind(index, *v);
+  else
+    st.bind(index);
+}
+
+bool read_text(const SQLite::Column& c, std::string& out) {
+  if (!c.isText()) return false;
+  out = c.getString();
+  return true;
+}
+
+bool read_opt_text(const SQLite::Column& c, std::optional<std::string>& out) {
+  if (c.isNull()) {
+    out.reset();
+    return true;
+  }
+  if (!c.isText()) return false;
+  out = c.getString();
+  return true;
+}
+
+bool read_flag(const SQLite::Column& c, bool& out) {
+  if (!c.isInteger()) return false;
+  int64_t v = c.getInt64();
+  if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) return false;
+  out = v != 0;
+  return true;
+}
+
+void deactivate_record(SQLite::Database& db, const char* deactivate_sql, const char* entity_type,
+                       const std::string& id, const char* not_found, const std::optional<std::string>& user_id) {
+  SavepointGuard sp(db);
+  SQLite::Statement st(db, deactivate_sql);
+  st.bind(1, id);
+  if (st.exec() == 0) throw Error(not_found);
+  record_audit(db, "delete", entity_type, id, std::nullopt, user_id);
+  sp.commit();
+}
+
+std::string audit_text(const AuditData& data) {
+  return data.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+}  // namespace plixa
