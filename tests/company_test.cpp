@@ -96,7 +96,7 @@ TEST(Company, MissingRow) {
   EXPECT_EQ(app.err("get_company"), "Query returned no rows");
   EXPECT_TRUE(app.ok("update_company", {{"input", {{"name", "X"}}}}).is_null());
   EXPECT_TRUE(app.ok("complete_onboarding").is_null());
-  EXPECT_EQ(count_rows(app, "SELECT COUNT(*) FROM audit_log"), 0);
+  EXPECT_EQ(count_sql(app, "SELECT COUNT(*) FROM audit_log"), 0);
 }
 
 }  // namespace

@@ -63,7 +63,7 @@ TEST(Contacts, ChecksAndTheirOrder) {
   EXPECT_EQ(f.app.err("create_contact", {{"input", "Ann"}}),
             "invalid args `input` for command `create_contact`: invalid type: string \"Ann\", expected struct "
             "CreateContact");
-  EXPECT_EQ(count_rows(f.app, "SELECT COUNT(*) FROM contacts"), 0);
+  EXPECT_EQ(count_sql(f.app, "SELECT COUNT(*) FROM contacts"), 0);
 
   std::string id = f.add({{"customer_id", f.customer}, {"first_name", "  Ann  "}, {"title", ""}});
   SQLite::Statement st(f.app.db(), "SELECT first_name, title, last_name IS NULL FROM contacts WHERE id = ?1");
@@ -112,7 +112,7 @@ TEST(Contacts, DeleteAndAudit) {
   EXPECT_EQ(f.app.err("delete_contact", {{"id", kept}}), "audit log unavailable");
   EXPECT_EQ(f.app.err("create_contact", {{"input", {{"vendor_id", f.vendor}, {"first_name", "W"}}}}),
             "audit log unavailable");
-  EXPECT_EQ(count_rows(f.app, "SELECT COUNT(*) FROM contacts"), 1);
+  EXPECT_EQ(count_sql(f.app, "SELECT COUNT(*) FROM contacts"), 1);
 }
 
 TEST(Contacts, SessionGate) {
@@ -125,7 +125,7 @@ TEST(Contacts, SessionGate) {
             refused);
   EXPECT_EQ(f.app.err("delete_contact", {{"id", id}, {"sessionId", readonly}}), refused);
   EXPECT_EQ(f.app.err("delete_contact", {{"id", id}, {"sessionId", "stale"}}), "Session expired or invalid");
-  EXPECT_EQ(count_rows(f.app, "SELECT COUNT(*) FROM contacts"), 1);
+  EXPECT_EQ(count_sql(f.app, "SELECT COUNT(*) FROM contacts"), 1);
 
   std::string admin = session_with_role(f.app, "admin");
   f.app.ok("delete_contact", {{"id", id}, {"sessionId", admin}});

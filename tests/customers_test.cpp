@@ -40,8 +40,8 @@ TEST(Customers, CreateNumbersConsecutivelyAndAFailedCreateLeavesNothing) {
   EXPECT_EQ(app.err("create_customer", {{"input", {{"name", "Bad"}, {"default_tax_rate_id", "no-such-rate"}}}}),
             "FOREIGN KEY constraint failed");
   EXPECT_EQ(create(app, {{"name", "Beta"}})["customer_number"], "C-1002");
-  EXPECT_EQ(count_rows(app, "SELECT COUNT(*) FROM customers"), 2);
-  EXPECT_EQ(count_rows(app, "SELECT COUNT(*) FROM audit_log WHERE entity_type = 'customer'"), 2);
+  EXPECT_EQ(count_sql(app, "SELECT COUNT(*) FROM customers"), 2);
+  EXPECT_EQ(count_sql(app, "SELECT COUNT(*) FROM audit_log WHERE entity_type = 'customer'"), 2);
 }
 
 TEST(Customers, AFailedAuditWriteUndoesTheChange) {
@@ -51,7 +51,7 @@ TEST(Customers, AFailedAuditWriteUndoesTheChange) {
   EXPECT_EQ(app.err("create_customer", {{"input", {{"name", "Beta"}}}}), "audit log unavailable");
   EXPECT_EQ(app.err("update_customer", {{"input", {{"id", c["id"]}, {"phone", "222"}}}}), "audit log unavailable");
   EXPECT_EQ(app.err("delete_customer", {{"id", c["id"]}}), "audit log unavailable");
-  EXPECT_EQ(count_rows(app, "SELECT COUNT(*) FROM customers"), 1);
+  EXPECT_EQ(count_sql(app, "SELECT COUNT(*) FROM customers"), 1);
   EXPECT_EQ(column(app, c["id"], "phone"), "111");
   EXPECT_EQ(column(app, c["id"], "is_active"), "1");
   EXPECT_TRUE(app.db().getHandle() && sqlite3_get_autocommit(app.db().getHandle()));
@@ -114,7 +114,7 @@ TEST(Customers, UnknownIdsAndRepeatedDeactivation) {
   App app;
   EXPECT_EQ(app.err("update_customer", {{"input", {{"id", "nope"}, {"name", "X"}}}}), "Customer not found");
   EXPECT_EQ(app.err("delete_customer", {{"id", "nope"}}), "Customer not found");
-  EXPECT_EQ(count_rows(app, "SELECT COUNT(*) FROM audit_log"), 0);
+  EXPECT_EQ(count_sql(app, "SELECT COUNT(*) FROM audit_log"), 0);
 
   std::string id = create(app, {{"name", "Acme"}})["id"];
   EXPECT_TRUE(app.ok("delete_customer", {{"id", id}}).is_null());
@@ -222,7 +222,7 @@ TEST(Customers, SessionGate) {
     c.args["sessionId"] = readonly;
     EXPECT_EQ(app.err(c.command, c.args), "Insufficient permissions: user required, you have readonly") << c.command;
   }
-  EXPECT_EQ(count_rows(app, "SELECT COUNT(*) FROM customers"), 1);
+  EXPECT_EQ(count_sql(app, "SELECT COUNT(*) FROM customers"), 1);
   EXPECT_EQ(column(app, id, "name"), "Acme");
   EXPECT_EQ(column(app, id, "is_active"), "1");
 

@@ -8,6 +8,8 @@
 #include "tests/support/test_support.h"
 
 namespace plixa::test {
+// A namespace of their own, so these helpers never collide with other tests' helpers of the same name.
+inline namespace master_data {
 
 // Logs in a new user of `role` and returns the session id (the first call creates an admin as well).
 inline std::string session_with_role(App& app, const std::string& role) {
@@ -40,11 +42,12 @@ inline std::vector<AuditRow> audit_rows(App& app, const std::string& entity_type
   return out;
 }
 
-inline int64_t count_rows(App& app, const std::string& sql) { return app.db().execAndGet(sql).getInt64(); }
+inline int64_t count_sql(App& app, const std::string& sql) { return app.db().execAndGet(sql).getInt64(); }
 
 // Makes every audit write fail, as a full or broken audit table would.
 inline void break_audit_log(App& app) {
   app.db().exec("CREATE TRIGGER audit_down BEFORE INSERT ON audit_log BEGIN SELECT RAISE(ABORT, 'audit log unavailable'); END");
 }
 
+}  // namespace master_data
 }  // namespace plixa::test

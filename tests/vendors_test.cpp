@@ -38,7 +38,7 @@ TEST(Vendors, CreateCodesAuditAndRollback) {
   EXPECT_EQ(app.err("create_vendor", {{"input", {{"name", "Lost"}}}}), "audit log unavailable");
   app.db().exec("DROP TRIGGER audit_down");
   EXPECT_EQ(create(app, {{"name", "Next"}})["vendor_code"], "V-1003");
-  EXPECT_EQ(count_rows(app, "SELECT COUNT(*) FROM vendors"), 3);
+  EXPECT_EQ(count_sql(app, "SELECT COUNT(*) FROM vendors"), 3);
 }
 
 TEST(Vendors, LeadTimeMustBeA32BitInteger) {
@@ -55,7 +55,7 @@ TEST(Vendors, LeadTimeMustBeA32BitInteger) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(app.err("create_vendor", {{"input", {{"name", "X"}, {"lead_time_days", c.value}}}}), prefix + c.reason);
-  EXPECT_EQ(count_rows(app, "SELECT COUNT(*) FROM vendors"), 0);
+  EXPECT_EQ(count_sql(app, "SELECT COUNT(*) FROM vendors"), 0);
   EXPECT_EQ(create(app, {{"name", "X"}, {"lead_time_days", 2147483647}})["vendor_code"], "V-1001");
 }
 
@@ -125,7 +125,7 @@ TEST(Vendors, SessionGateRefusesAndAuditsTheUser) {
   EXPECT_EQ(app.err("create_vendor", {{"input", {{"name", "X"}}}, {"sessionId", readonly}}),
             "Insufficient permissions: user required, you have readonly");
   EXPECT_EQ(app.err("delete_vendor", {{"id", "x"}, {"sessionId", "stale"}}), "Session expired or invalid");
-  EXPECT_EQ(count_rows(app, "SELECT COUNT(*) FROM vendors"), 0);
+  EXPECT_EQ(count_sql(app, "SELECT COUNT(*) FROM vendors"), 0);
 
   std::string id = app.ok("create_vendor", {{"input", {{"name", "X"}}}, {"sessionId", manager}})["id"];
   std::string manager_id = app.ok("validate_session", {{"sessionId", manager}})["user_id"];
