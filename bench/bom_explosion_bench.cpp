@@ -32,8 +32,8 @@ struct Structure {
   fs::path dir;
   std::shared_ptr<AppState> state;
   std::string root_bom;
-  double distinct_lines = 0;
-  double paths = 0;  // lines of the flat explosion
+  double distinct_lines = 0;  // lines of the BOMs reachable from the root, each counted once
+  double paths = 0;           // lines of the flat explosion
 
   ~Structure() {
     if (state) shutdown_app(*state);
@@ -71,6 +71,7 @@ std::unique_ptr<Structure> build(int fan) {
 
   // Bottom up, so every linked BOM exists; rows[l][j] counts the flat lines below assembly j of level l.
   std::vector<std::vector<double>> rows(kLevels, std::vector<double>(kPerLevel, 0.0));
+  std::vector<std::vector<std::vector<int>>> links(kLevels, std::vector<std::vector<int>>(kPerLevel));
   std::uniform_int_distribution<int> pick_asm(0, kPerLevel - 1), pick_raw(0, kRawMaterials - 1);
   for (int l = kLevels - 1; l >= 0; --l) {
     boms[l].resize(kPerLevel);
@@ -95,12 +96,20 @@ std::unique_ptr<Structure> build(int fan) {
         }
       }
       rows[l][j] = count;
+      links[l][j] = children;
     }
   }
   tx.commit();
   s->root_bom = boms[0][0];
   s->paths = rows[0][0];
-  s->distinct_lines = db.execAndGet("SELECT COUNT(*) FROM bom_lines").getDouble();
+  std::vector<std::vector<bool>> reached(kLevels, std::vector<bool>(kPerLevel, false));
+  reached[0][0] = true;
+  for (int l = 0; l < kLevels; ++l)
+    for (int j = 0; j < kPerLevel; ++j) {
+      if (!reached[l][j]) continue;
+      s->distinct_lines += fan * (l + 1 < kLevels) + kRawPerBom;
+      for (int child : links[l][j]) reached[l + 1][child] = true;
+    }
   return s;
 }
 
@@ -126,7 +135,7 @@ void run(benchmark::State& bench, const char* command, const Json& extra) {
     benchmark::DoNotOptimize(r);
   }
   bench.counters["paths"] = s.paths;
-  bench.counters["bom_lines"] = s.distinct_lines;
+  bench.counters["distinct_lines"] = s.distinct_lines;
   bench.counters["rows_out"] = static_cast<double>(produced);
 }
 
@@ -136,7 +145,7 @@ BENCHMARK(BM_ExplodeBom)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Unit(benchmark::kMilli
 
 // The flat list must list every path; its database reads still follow the distinct rows.
 void BM_GetBomTree(benchmark::State& bench) { run(bench, "get_bom_tree", Json::object()); }
-BENCHMARK(BM_GetBomTree)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GetBomTree)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace plixa
