@@ -28,8 +28,8 @@ describe("the page in a browser", () => {
 
   it("loads the page under its security policy, with no script refused", async () => {
     assert.equal(await page.title(), "Quorvalinde");
-    await page.getByRole("heading", { name: "Quorvalinde" }).waitFor();
-    await page.getByText("Rev 1.0.1").waitFor();
+    await page.getByText("Quorvalinde", { exact: true }).waitFor();
+    await page.locator('[data-testid="strip-rev"]', { hasText: "1.0.1" }).waitFor();
 
     const policy = htmlResponse.headers()["content-security-policy"];
     const directives = policy.split("; ").map((d) => d.split(" ")[0]);
@@ -54,14 +54,7 @@ describe("the page in a browser", () => {
     assert.match(await other.text(), /<title>Quorvalinde<\/title>/);
   });
 
-  it("round-trips a command through the page's bridge and shows its answer or its error text", async () => {
-    const status = page.getByTestId("backend-status");
-    await page.waitForFunction(() => document.querySelector('[data-testid="backend-status"]')?.dataset.state !== "waiting");
-    const state = await status.getAttribute("data-state");
-    const text = await status.textContent();
-    if (state === "error") assert.equal(text, "App info failed: Command get_app_info not found");
-    else assert.match(text, /^Back end /);
-
+  it("answers an unknown command with the dispatcher's text", async () => {
     const unknown = await page.evaluate(async () => {
       const token = document.querySelector('meta[name="plixa-token"]').content;
       const r = await fetch("/ipc/no_such_command", {

@@ -13,3 +13,6 @@ export { useLegacyPoStore } from "./legacyPoStore";
 export { useCompanyStore } from "./companyStore";
 export { useDiagnosticsStore } from "./diagnosticsStore";
 export type { JsonRecord } from "./patterns";
+export { useToastStore, toast } from "./toastStore";
+export { useContextMenuStore } from "./contextMenuStore";
+export { useHotkeyStore } from "./hotkeyStore";

@@ -1,0 +1,160 @@
+// The frame around every screen: the sidebar, the header with the view's title and the theme switch,
+// the title strip, the main area with the current view's screen, and the overlays (toasts, context
+// menu). It owns the global keys and the hooks that feed the chain recorder.
+import { useEffect, useState } from "react";
+import { useCorvantiLinkStore } from "../stores/corvantiLinkStore";
+import { useErpStore } from "../stores/erpStore";
+import { useHotkeyStore } from "../stores/hotkeyStore";
+import { ContextMenu } from "./ContextMenu";
+import { MixerView } from "./mixer/MixerView";
+import { ViewScreen } from "./screens";
+import { Sidebar } from "./Sidebar";
+import { ThemeSwitch, useAppliedTheme } from "./theme";
+import { ToastStack } from "./ToastStack";
+import { useAppVersion } from "./version";
+import { isViewId, viewSection, viewTitle } from "./views";
+import "./styles.css";
+
+/** Today's date in UTC as "YYYY-MM-DD". */
+export function utcDate(now: Date = new Date()): string {
+  return now.toISOString().slice(0, 10);
+}
+
+/** Key presses meant for a field: inputs, text areas, drop-down lists and editable elements. */
+function isTypingTarget(target: EventTarget | null): boolean {
+  if (!(target instanceof HTMLElement)) return false;
+  const tag = target.tagName;
+  return tag === "INPUT" || tag === "TEXTAREA" || tag === "SELECT" || target.isContentEditable;
+}
+
+/** The palette and help keys. The palette's open flag is toggled here; the palette draws from it. */
+function useGlobalKeys(togglePalette: () => void) {
+  useEffect(() => {
+    const onKey = (e: KeyboardEvent) => {
+      if (isTypingTarget(e.target) || typeof e.key !== "string") return;
+      const key = e.key.toLowerCase();
+      const { bindings } = useHotkeyStore.getState();
+      if (key === bindings.command_palette?.toLowerCase()) {
+        e.preventDefault();
+        togglePalette();
+      } else if (key === bindings.open_help?.toLowerCase()) {
+        e.preventDefault();
+        useErpStore.getState().setView("help");
+      }
+    };
+    window.addEventListener("keydown", onKey);
+    return () => window.removeEventListener("keydown", onKey);
+  }, [togglePalette]);
+}
+
+// Buttons whose clicks are the chain bar's own or session controls, never recorded as steps.
+const UNRECORDED = new Set(["SAVE CHAIN", "NEXT", "STOP", "RECORD", "EXPORT", "LESS", "CORVANTI LINK", "Logout"]);
+
+/** While a chain is being recorded: every navigation, and every button click on a screen, as a step. */
+function useChainRecorder() {
+  const active = useCorvantiLinkStore((s) => s.recording.active);
+
+  useEffect(() => {
+    if (!active) return;
+    return useErpStore.subscribe((state, prev) => {
+      if (state.currentView === prev.currentView && state.selectedEntityId === prev.selectedEntityId) return;
+      const view = state.currentView;
+      const title = viewTitle(view) || view;
+      const entityId = state.selectedEntityId ?? undefined;
+      useCorvantiLinkStore.getState().recordStep({
+        type: "navigate",
+        view,
+        ...(entityId !== undefined ? { entityId } : {}),
+        label: entityId !== undefined ? `${title} → ${entityId}` : title,
+      });
+    });
+  }, [active]);
+
+  useEffect(() => {
+    if (!active) return;
+    const onClick = (e: MouseEvent) => {
+      const button = e.target instanceof Element ? e.target.closest("button") : null;
+      if (!button || button.classList.contains("nav-btn") || button.closest("[data-cl-bar]")) return;
+      const text = (button.textContent ?? "").trim();
+      const view = useErpStore.getState().currentView;
+      if (!text || UNRECORDED.has(text) || view === "settings") return;
+      useCorvantiLinkStore.getState().recordStep({ type: "action", actionText: text, view, label: `Click: ${text}` });
+    };
+    document.addEventListener("click", onClick, true);
+    return () => document.removeEventListener("click", onClick, true);
+  }, [active]);
+}
+
+function Header({ view }: { view: string }) {
+  const section = viewSection(view);
+  return (
+    <header className="hv-header">
+      <div className="hv-header__title">
+        <h1 className="hv-header__heading">{viewTitle(view)}</h1>
+        {section && <span className="hv-pn">{section}</span>}
+      </div>
+      <div className="hv-header__tools">
+        <ThemeSwitch />
+      </div>
+    </header>
+  );
+}
+
+function TitleStrip() {
+  const version = useAppVersion();
+  return (
+    <div className="hv-strip" data-testid="title-strip">
+      <span>
+        Drawing <b>HV-QUOR-001</b>
+      </span>
+      <span>
+        Rev <b data-testid="strip-rev">{version ?? "—"}</b>
+      </span>
+      <span>
+        Date <b data-testid="strip-date">{utcDate()}</b>
+      </span>
+      <span className="hv-strip__status">
+        Status <b>Released</b>
+      </span>
+    </div>
+  );
+}
+
+/** The current view's screen; an id outside the table shows the dashboard's. */
+function MainScreen({ view }: { view: string }) {
+  if (view === "mixer") return <MixerView />;
+  if (view === "board")
+    return (
+      <>
+        <h2 className="hv-board-heading">Production Board</h2>
+        <ViewScreen view="board" />
+      </>
+    );
+  return <ViewScreen view={isViewId(view) ? view : "dashboard"} />;
+}
+
+export function AppShell() {
+  useAppliedTheme();
+  const view: string = useErpStore((s) => s.currentView);
+  const [paletteOpen, setPaletteOpen] = useState(false);
+  const [togglePalette] = useState(() => () => setPaletteOpen((open) => !open));
+  useGlobalKeys(togglePalette);
+  useChainRecorder();
+
+  return (
+    <div className="hv-app" data-palette-open={paletteOpen ? "true" : "false"}>
+      <div className="hv-app__row">
+        <Sidebar />
+        <div className="hv-main">
+          <Header view={view} />
+          <TitleStrip />
+          <main className="hv-content" data-view={view}>
+            <MainScreen view={view} />
+          </main>
+        </div>
+      </div>
+      <ToastStack />
+      <ContextMenu />
+    </div>
+  );
+}

@@ -1,0 +1,3 @@
+export { ConfirmDialog, type ConfirmDialogProps } from "./ConfirmDialog";
+export { FormDialog, type FormDialogProps } from "./FormDialog";
+export { TextField, type TextFieldProps } from "./TextField";

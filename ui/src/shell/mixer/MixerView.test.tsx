@@ -1,0 +1,54 @@
+import { fireEvent, render, screen } from "@testing-library/react";
+import { describe, expect, it, vi } from "vitest";
+import { MixerView } from "./MixerView";
+import { MIXER_KEY } from "./mixerSetting";
+
+// Rendering the whole frame can take seconds on a busy machine; these tests time nothing.
+vi.setConfig({ testTimeout: 30_000 });
+
+const panels = () => [...document.querySelectorAll(".hv-mixer__panel")].map((p) => p.getAttribute("data-view"));
+const count = (label: string) => fireEvent.click(screen.getByText(label));
+const pressedCount = () => document.querySelector('.hv-mixer__count[aria-pressed="true"]')?.textContent;
+
+describe("the mixer", () => {
+  it("starts with Dashboard and Sales Orders, each panel drawing that view's screen", () => {
+    render(<MixerView />);
+    expect(panels()).toEqual(["dashboard", "sales_orders"]);
+    expect(pressedCount()).toBe("⊟ 2");
+    expect(screen.getByText("Up to 2 modules — pick any combination")).toBeTruthy();
+    expect([...document.querySelectorAll(".hv-mixer__position")].map((p) => p.textContent)).toEqual(["Panel 1", "Panel 2"]);
+    expect([...document.querySelectorAll("[data-testid=view-placeholder]")].map((p) => p.getAttribute("data-view"))).toEqual(["dashboard", "sales_orders"]);
+  });
+
+  it("keeps hidden panels' choices and stores every change whole", () => {
+    render(<MixerView />);
+    count("⊞ 4");
+    fireEvent.change(screen.getByLabelText("Panel 4 view"), { target: { value: "parts" } });
+    count("⊟ 2");
+    count("⊞ 4");
+    expect(panels()).toEqual(["dashboard", "sales_orders", "invoices", "parts"]);
+    expect(JSON.parse(localStorage.getItem(MIXER_KEY)!)).toEqual({ count: 4, panels: ["dashboard", "sales_orders", "invoices", "parts"] });
+  });
+
+  it.each([
+    ["a count alone", '{"count":3}', 3, ["dashboard", "sales_orders", "invoices"]],
+    ["not JSON", "{count", 2, ["dashboard", "sales_orders"]],
+    ["a count out of range", '{"count":9,"panels":["parts","parts"]}', 2, ["parts", "parts"]],
+    ["a view outside the list", '{"count":2,"panels":["settings","quotes"]}', 2, ["settings", "quotes"]],
+  ])("loads %s", (_name, stored, shown, views) => {
+    localStorage.setItem(MIXER_KEY, stored);
+    render(<MixerView />);
+    expect(panels()).toEqual(views);
+    expect(document.querySelector(".hv-mixer__grid")!.className).toContain(`--${shown}`);
+  });
+
+  it("leaves the body of a panel whose stored view is not in the list empty", () => {
+    localStorage.setItem(MIXER_KEY, '{"panels":["settings","quotes"]}');
+    render(<MixerView />);
+    const first = screen.getByTestId("mixer-panel-1");
+    expect(first.querySelector(".hv-mixer__body")!.childElementCount).toBe(0);
+    expect((screen.getByLabelText("Panel 1 view") as HTMLSelectElement).value).toBe("");
+    fireEvent.change(screen.getByLabelText("Panel 1 view"), { target: { value: "boms" } });
+    expect(panels()).toEqual(["boms", "quotes"]);
+  });
+});

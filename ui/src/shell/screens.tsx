@@ -1,0 +1,26 @@
+// Which screen component draws each view. A view's screen is added here, one line per view, as its
+// subsystem is built; a view without one shows a plain placeholder naming it. Screens take no
+// arguments: they read what they need from the page stores. The mixer is the shell's own and is
+// chosen by the main area itself (it draws these screens in its panels).
+import type { ComponentType } from "react";
+import { isViewId, viewTitle, type ViewId } from "./views";
+
+export const SCREENS: { readonly [V in ViewId]?: ComponentType } = {};
+
+/** The stand-in for a view whose screen is not part of this build. */
+export function PlaceholderScreen({ view }: { view: ViewId }) {
+  const title = viewTitle(view);
+  return (
+    <div className="card hv-placeholder" data-testid="view-placeholder" data-view={view}>
+      <div className="card-header">{title}</div>
+      <p>The {title} screen is not available in this version.</p>
+    </div>
+  );
+}
+
+/** The screen of a known view: its registered component, else the placeholder. Unknown ids draw nothing. */
+export function ViewScreen({ view }: { view: string }) {
+  if (!isViewId(view)) return null;
+  const Screen = SCREENS[view];
+  return Screen ? <Screen /> : <PlaceholderScreen view={view} />;
+}

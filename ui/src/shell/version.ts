@@ -1,0 +1,20 @@
+// The program's version as the desktop shell reports it, asked once by each user of this hook.
+import { useEffect, useState } from "react";
+import { invoke } from "../lib/bridge";
+
+/** The version text once answered; null until then or when it cannot be had. */
+export function useAppVersion(): string | null {
+  const [version, setVersion] = useState<string | null>(null);
+  useEffect(() => {
+    let live = true;
+    invoke<unknown>("plugin:app|version")
+      .then((v) => {
+        if (live && typeof v === "string") setVersion(v);
+      })
+      .catch(() => undefined);
+    return () => {
+      live = false;
+    };
+  }, []);
+  return version;
+}
