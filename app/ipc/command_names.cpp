@@ -249,7 +249,7 @@ constexpr std::array kCommands = std::to_array<CommandName>({
     {"upload_attachment", 13, kSync, kState},
     {"list_attachments", 13, kSync, kState},
     {"delete_attachment", 13, kSync, kState},
-    {"open_attachment", 13, kSync, kNoState},
+    {"open_attachment", 13, kSync, kState},
     {"pick_files", 13, kSync, kNoState},
     {"global_search", 13, kSync, kState},
     {"create_note", 13, kSync, kState},
@@ -282,6 +282,7 @@ static_assert(kCommands.size() == 255);
 
 constexpr std::array kExtraCommands = std::to_array<CommandName>({
     {"logout", 2, kSync, kState},
+    {"upload_attachment_data", 13, kSync, kState},
 });
 }  // namespace
 

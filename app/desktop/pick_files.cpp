@@ -1,0 +1,66 @@
+// The attachments panel's file picker: the desktop's native open-file dialog. It exists only in the window's
+// build; the browser face picks files with the page's own file input.
+#include <gtk/gtk.h>
+
+#include <initializer_list>
+#include <string>
+
+#include "app/ipc/dispatcher.h"
+
+namespace plixa {
+namespace {
+
+// "*.pdf" in any letter case, as a glob: "*.[pP][dD][fF]".
+std::string any_case_pattern(const char* ext) {
+  std::string out = "*.";
+  for (const char* c = ext; *c; ++c) {
+    char lower = *c, upper = static_cast<char>(*c >= 'a' && *c <= 'z' ? *c - 'a' + 'A' : *c);
+    out += lower == upper ? std::string(1, lower) : std::string{'[', lower, upper, ']'};
+  }
+  return out;
+}
+
+void add_filter(GtkFileChooser* chooser, const char* name, std::initializer_list<const char*> extensions) {
+  GtkFileFilter* filter = gtk_file_filter_new();
+  gtk_file_filter_set_name(filter, name);
+  if (extensions.size() == 0) gtk_file_filter_add_pattern(filter, "*");
+  for (const char* ext : extensions) gtk_file_filter_add_pattern(filter, any_case_pattern(ext).c_str());
+  gtk_file_chooser_add_filter(chooser, filter);
+}
+
+// The chosen paths in the dialog's order; empty when cancelled or when no dialog can be shown here.
+Json pick_files() {
+  Json out = Json::array();
+  // The dialog needs the window's display and its main loop running on this thread; the serve and call faces
+  // of this build have neither.
+  if (gdk_display_get_default() == nullptr || !g_main_context_is_owner(g_main_context_default())) return out;
+  GtkFileChooserNative* dialog =
+      gtk_file_chooser_native_new("Attach Files", nullptr, GTK_FILE_CHOOSER_ACTION_OPEN, "_Open", "_Cancel");
+  if (!dialog) return out;
+  GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+  gtk_file_chooser_set_select_multiple(chooser, TRUE);
+  add_filter(chooser, "All Files", {});
+  add_filter(chooser, "Drawings", {"pdf", "dwg", "dxf", "png", "jpg", "jpeg"});
+  add_filter(chooser, "Documents", {"pdf", "doc", "docx", "xls", "xlsx", "csv", "txt"});
+  if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
+    GSList* names = gtk_file_chooser_get_filenames(chooser);
+    for (GSList* it = names; it; it = it->next) {
+      // Paths as text: bytes with no Unicode form become U+FFFD.
+      gchar* text = g_filename_display_name(static_cast<const gchar*>(it->data));
+      out.push_back(std::string(text));
+      g_free(text);
+    }
+    g_slist_free_full(names, g_free);
+  }
+  g_object_unref(dialog);
+  return out;
+}
+
+void register_pick_files(CommandTable& t) {
+  t.read("pick_files", [](AppState*, const Args&) -> Json { return pick_files(); });
+}
+
+const CommandRegistration reg(register_pick_files);
+
+}  // namespace
+}  // namespace plixa
