@@ -1,0 +1,18 @@
+// Strict reading of result columns for the exports: a value of the wrong type is an error naming the column,
+// never a silently dropped row.
+#pragma once
+#include <SQLiteCpp/Statement.h>
+
+#include <string>
+
+namespace plixa {
+
+// Throws Error("Invalid column type {Null|Integer|Real|Text|Blob} at index: {i}, name: {column}").
+[[noreturn]] void throw_unreadable_column(SQLite::Statement& stmt, int index);
+
+// Text required; NULL or any other type is an error.
+std::string required_text(SQLite::Statement& stmt, int index);
+// A number required: REAL, or INTEGER taken as a float.
+double required_number(SQLite::Statement& stmt, int index);
+
+}  // namespace plixa

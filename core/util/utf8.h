@@ -1,0 +1,20 @@
+// Small UTF-8 helpers for text that comes from outside (file names, paths).
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace plixa {
+
+inline constexpr char32_t kReplacementChar = 0xFFFD;
+
+// Decodes the code point at `i` and moves `i` past it. A byte that starts no valid sequence (bad lead,
+// truncated, overlong, surrogate, beyond U+10FFFF) yields U+FFFD and advances by one byte.
+char32_t next_code_point(std::string_view s, size_t& i);
+
+// Appends the UTF-8 form of a code point.
+void append_utf8(std::string& out, char32_t c);
+
+// The text with every invalid sequence replaced by U+FFFD.
+std::string to_valid_utf8(std::string_view s);
+
+}  // namespace plixa
