@@ -1,5 +1,8 @@
 #include "core/util/money.h"
 
+#include <fmt/format.h>
+
+#include <charconv>
 #include <cmath>
 
 namespace plixa {
@@ -18,5 +21,16 @@ bool is_settled(double balance) { return std::fabs(balance) < kBalanceTolerance;
 bool qty_at_least(double have, double need) { return have + kQtyTolerance * (1.0 + std::fabs(need)) >= need; }
 
 bool qty_equal(double a, double b) { return std::fabs(a - b) <= kQtyTolerance * (1.0 + std::fabs(a) + std::fabs(b)); }
+
+std::string format_number(double value) {
+  if (std::isnan(value)) return "NaN";
+  if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
+  // Fixed notation without a precision is the shortest text that round-trips; the largest double needs 309 digits.
+  char buf[400];
+  auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+  return std::string(buf, res.ptr);
+}
+
+std::string format_2dp(double value) { return fmt::format("{:.2f}", value); }
 
 }  // namespace plixa

@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 
 namespace plixa {
 
@@ -13,5 +14,12 @@ bool is_settled(double balance);
 constexpr double kQtyTolerance = 1e-9;
 bool qty_at_least(double have, double need);
 bool qty_equal(double a, double b);
+
+// Numbers inside messages: the shortest decimal text that reads back to the same value, never an exponent,
+// no trailing ".0" (250 → "250", 0.1 → "0.1", 1e20 → "100000000000000000000").
+std::string format_number(double value);
+
+// Two decimals, as money totals appear in messages ("100.00").
+std::string format_2dp(double value);
 
 }  // namespace plixa

@@ -1,0 +1,96 @@
+#include "core/commands/fiscal_periods.h"
+
+#include <SQLiteCpp/Statement.h>
+#include <fmt/format.h>
+
+#include "core/commands/audit.h"
+#include "core/commands/master_rows.h"
+#include "core/db/savepoint.h"
+#include "core/util/clock.h"
+#include "core/util/error.h"
+#include "core/util/ids.h"
+#include "core/util/json.h"
+
+namespace plixa {
+
+namespace {
+constexpr const char* kSelectPeriod = "SELECT id, year, month, is_locked, closed_at FROM fiscal_periods";
+
+bool read_int32(const SQLite::Column& c, int32_t& out) {
+  if (!c.isInteger()) return false;
+  int64_t v = c.getInt64();
+  if (v < INT32_MIN || v > INT32_MAX) return false;
+  out = static_cast<int32_t>(v);
+  return true;
+}
+
+bool read_period(SQLite::Statement& st, FiscalPeriod& p) {
+  return read_text(st.getColumn(0), p.id) && read_int32(st.getColumn(1), p.year) &&
+         read_int32(st.getColumn(2), p.month) && read_flag(st.getColumn(3), p.is_locked) &&
+         read_opt_text(st.getColumn(4), p.closed_at);
+}
+
+// RFC 3339 in UTC with a "+00:00" offset and 3, 6 or 9 fraction digits, the fewest that hold the instant's
+// nanoseconds exactly (none when they are zero).
+std::string rfc3339_utc_precise(std::chrono::system_clock::time_point t) {
+  auto secs = std::chrono::floor<std::chrono::seconds>(t);
+  auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(t - secs).count();
+  std::string fraction;
+  if (nanos % 1000000 == 0 && nanos != 0)
+    fraction = fmt::format(".{:03}", nanos / 1000000);
+  else if (nanos % 1000 == 0 && nanos != 0)
+    fraction = fmt::format(".{:06}", nanos / 1000);
+  else if (nanos != 0)
+    fraction = fmt::format(".{:09}", nanos);
+  return format_utc(secs, "%Y-%m-%dT%H:%M:%S") + fraction + "+00:00";
+}
+}  // namespace
+
+std::vector<FiscalPeriod> list_fiscal_periods(SQLite::Database& db) {
+  std::vector<FiscalPeriod> out;
+  try {
+    SQLite::Statement st(db, std::string(kSelectPeriod) + " ORDER BY year DESC, month DESC");
+    while (st.executeStep()) {
+      FiscalPeriod p;
+      if (read_period(st, p)) out.push_back(std::move(p));
+    }
+  } catch (const SQLite::Exception&) {
+    // A failure while stepping ends the list with the rows read so far.
+  }
+  return out;
+}
+
+FiscalPeriod set_period_lock(SQLite::Database& db, int64_t year, int64_t month, bool lock,
+                             const std::optional<std::string>& user_id) {
+  if (year < 1 || year > 9999 || month < 1 || month > 12) throw Error("Invalid fiscal year or month");
+
+  std::optional<std::string> closed_at;
+  if (lock) closed_at = rfc3339_utc_precise(now());
+
+  // The change and its audit row stand or fall together.
+  SavepointGuard sp(db);
+  SQLite::Statement upsert(db,
+                           "INSERT INTO fiscal_periods (id, year, month, is_locked, closed_at) "
+                           "VALUES (?1, ?2, ?3, ?4, ?5) ON CONFLICT (year, month) "
+                           "DO UPDATE SET is_locked = excluded.is_locked, closed_at = excluded.closed_at");
+  upsert.bind(1, new_uuid_v4());
+  upsert.bind(2, year);
+  upsert.bind(3, month);
+  upsert.bind(4, lock ? 1 : 0);
+  bind_opt(upsert, 5, closed_at);
+  upsert.exec();
+
+  SQLite::Statement read(db, std::string(kSelectPeriod) + " WHERE year=?1 AND month=?2");
+  read.bind(1, year);
+  read.bind(2, month);
+  if (!read.executeStep()) throw Error("Query returned no rows");
+  FiscalPeriod p;
+  if (!read_period(read, p)) throw Error("Invalid column type in fiscal_periods");
+
+  Json data{{"year", p.year}, {"month", p.month}, {"is_locked", p.is_locked}, {"closed_at", opt_json(p.closed_at)}};
+  record_audit(db, lock ? "lock" : "unlock", "fiscal_period", p.id, dump_json(data), user_id);
+  sp.commit();
+  return p;
+}
+
+}  // namespace plixa
