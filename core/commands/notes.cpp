@@ -7,43 +7,11 @@
 #include "core/commands/master_rows.h"
 #include "core/util/error.h"
 #include "core/util/ids.h"
+#include "core/util/utf8.h"
 
 namespace plixa {
 
 namespace {
-
-// The length of the white-space character that starts at `i` (Unicode's White_Space set, in UTF-8), or 0.
-size_t white_space_at(const std::string& s, size_t i) {
-  static const char* const kSpaces[] = {
-      "\x09", "\x0A", "\x0B", "\x0C", "\x0D", " ", "\xC2\x85", "\xC2\xA0", "\xE1\x9A\x80", "\xE2\x80\x80",
-      "\xE2\x80\x81", "\xE2\x80\x82", "\xE2\x80\x83", "\xE2\x80\x84", "\xE2\x80\x85", "\xE2\x80\x86",
-      "\xE2\x80\x87", "\xE2\x80\x88", "\xE2\x80\x89", "\xE2\x80\x8A", "\xE2\x80\xA8", "\xE2\x80\xA9",
-      "\xE2\x80\xAF", "\xE2\x81\x9F", "\xE3\x80\x80"};
-  for (const char* space : kSpaces) {
-    std::string_view sp(space);
-    if (s.compare(i, sp.size(), sp) == 0) return sp.size();
-  }
-  return 0;
-}
-
-// The text without white space at either end.
-std::string trim_text(const std::string& s) {
-  size_t begin = 0;
-  while (begin < s.size()) {
-    size_t n = white_space_at(s, begin);
-    if (n == 0) break;
-    begin += n;
-  }
-  if (begin == s.size()) return std::string();
-  // From the end: the last position after which only white space follows.
-  size_t end = begin, i = begin;
-  while (i < s.size()) {
-    size_t n = white_space_at(s, i);
-    if (n == 0) end = ++i;
-    else i += n;
-  }
-  return s.substr(begin, end - begin);
-}
 
 // Runs a one-row change keyed by ?1; Error("Note not found") when no row matched.
 void change_one(SQLite::Statement& st) {
@@ -68,7 +36,7 @@ std::vector<Row> read_rows(SQLite::Statement& st, Read read) {
 
 }  // namespace
 
-bool is_blank_text(const std::string& text) { return trim_text(text).empty(); }
+bool is_blank_text(const std::string& text) { return trim_unicode_space(text).empty(); }
 
 std::string create_note(SQLite::Database& db, const CreateNote& input) {
   if (is_blank_text(input.note_text)) throw Error("Note text cannot be empty");
@@ -141,7 +109,7 @@ std::vector<RecentNote> list_recent_notes(SQLite::Database& db, int64_t limit, c
       "WHEN 'invoice' THEN (SELECT invoice_number FROM invoices WHERE id = n.entity_id) "
       "ELSE n.entity_id END as entity_label "
       "FROM notes n WHERE 1=1";
-  const std::string needle = search ? trim_text(*search) : std::string();
+  const std::string needle = search ? trim_unicode_space(*search) : std::string();
   const bool searching = !needle.empty();
   if (searching) sql += " AND (n.note_text LIKE ?1 OR n.created_by LIKE ?1)";
   sql += " ORDER BY n.created_at DESC LIMIT ?";

@@ -56,4 +56,21 @@ std::string to_valid_utf8(std::string_view s) {
   return out;
 }
 
+bool is_unicode_space(char32_t c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+std::string trim_unicode_space(std::string_view s) {
+  size_t begin = s.size(), end = 0;
+  for (size_t i = 0; i < s.size();) {
+    size_t at = i;
+    if (!is_unicode_space(next_code_point(s, i))) {
+      if (begin == s.size()) begin = at;
+      end = i;
+    }
+  }
+  return begin == s.size() ? std::string() : std::string(s.substr(begin, end - begin));
+}
+
 }  // namespace plixa

@@ -17,4 +17,9 @@ void append_utf8(std::string& out, char32_t c);
 // The text with every invalid sequence replaced by U+FFFD.
 std::string to_valid_utf8(std::string_view s);
 
+// Unicode's White_Space set.
+bool is_unicode_space(char32_t c);
+// The text without Unicode white space at either end (invalid bytes count as text).
+std::string trim_unicode_space(std::string_view s);
+
 }  // namespace plixa
