@@ -3,23 +3,13 @@
 #include <SQLiteCpp/Statement.h>
 #include <fmt/format.h>
 
+#include "core/db/bind.h"
 #include "core/util/clock.h"
 #include "core/util/ids.h"
 
 namespace plixa {
 
 namespace {
-std::optional<std::string> opt_column(const SQLite::Column& c) {
-  if (c.isNull()) return std::nullopt;
-  return c.getString();
-}
-
-void bind_opt(SQLite::Statement& st, int index, const std::optional<std::string>& v) {
-  if (v)
-    st.bind(index, *v);
-  else
-    st.bind(index);
-}
 }  // namespace
 
 void record_audit(SQLite::Database& db, const std::string& action, const std::string& entity_type,

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "core/db/bind.h"
 #include "core/util/clock.h"
 #include "core/util/error.h"
 #include "core/util/ids.h"
@@ -20,14 +21,6 @@ void require_positive(double qty) {
   if (!std::isfinite(qty) || qty <= 0) throw Error("qty must be positive");
 }
 
-void bind_opt(SQLite::Statement& st, int index, const std::optional<std::string>& v) {
-  if (v) st.bind(index, *v);
-}
-
-std::optional<std::string> opt_column(const SQLite::Column& c) {
-  if (c.isNull()) return std::nullopt;
-  return c.getString();
-}
 
 }  // namespace
 

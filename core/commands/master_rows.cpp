@@ -8,27 +8,6 @@
 
 namespace plixa {
 
-void bind_opt(SQLite::Statement& st, int index, const std::optional<std::string>& v) {
-  if (v)
-    st.bind(index, *v);
-  else
-    st.bind(index);
-}
-
-void bind_opt(SQLite::Statement& st, int index, const std::optional<double>& v) {
-  if (v)
-    st.bind(index, *v);
-  else
-    st.bind(index);
-}
-
-void bind_opt(SQLite::Statement& st, int index, const std::optional<int64_t>& v) {
-  if (v)
-    st.bind(index, *v);
-  else
-    st.bind(index);
-}
-
 bool read_text(const SQLite::Column& c, std::string& out) {
   if (!c.isText()) return false;
   out = c.getString();

@@ -3,6 +3,8 @@
 #pragma once
 #include <SQLiteCpp/Statement.h>
 
+#include "core/db/bind.h"
+
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -21,10 +23,6 @@ struct TextEdit {
   static TextEdit set(std::string v) { return {true, std::move(v)}; }
 };
 
-// Binds an optional value, NULL when absent.
-void bind_opt(SQLite::Statement &st, int index, const std::optional<std::string> &v);
-void bind_opt(SQLite::Statement &st, int index, const std::optional<double> &v);
-void bind_opt(SQLite::Statement &st, int index, const std::optional<int64_t> &v);
 
 // Strict column readers for list rows: they return false when the stored value
 // is not of the expected type, so the caller can leave the row out.

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "core/db/bind.h"
 #include "core/events/event_store.h"
 
 namespace plixa {
@@ -19,13 +20,6 @@ std::optional<std::string> station_label(SQLite::Database& db, const std::string
   } catch (const std::exception&) {
   }
   return std::nullopt;
-}
-
-void bind_opt(SQLite::Statement& st, int index, const std::optional<std::string>& v) {
-  if (v)
-    st.bind(index, *v);
-  else
-    st.bind(index);
 }
 
 void run(SQLite::Database& db, const char* sql, const std::string& id) {

@@ -1,0 +1,24 @@
+// Binding and reading optional values: NULL stands for "absent".
+#pragma once
+#include <SQLiteCpp/Column.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <optional>
+#include <string>
+
+namespace plixa {
+
+template <typename T>
+void bind_opt(SQLite::Statement& st, int index, const std::optional<T>& v) {
+  if (v)
+    st.bind(index, *v);
+  else
+    st.bind(index);
+}
+
+inline std::optional<std::string> opt_column(const SQLite::Column& c) {
+  if (c.isNull()) return std::nullopt;
+  return c.getString();
+}
+
+}  // namespace plixa
