@@ -3,9 +3,12 @@
 // arguments: they read what they need from the page stores. The mixer is the shell's own and is
 // chosen by the main area itself (it draws these screens in its panels).
 import type { ComponentType } from "react";
+import { BomsScreen } from "../screens/boms/BomsScreen";
 import { isViewId, viewTitle, type ViewId } from "./views";
 
-export const SCREENS: { readonly [V in ViewId]?: ComponentType } = {};
+export const SCREENS: { readonly [V in ViewId]?: ComponentType } = {
+  boms: BomsScreen,
+};
 
 /** The stand-in for a view whose screen is not part of this build. */
 export function PlaceholderScreen({ view }: { view: ViewId }) {

@@ -1,0 +1,13 @@
+// Whether the page may change records. The page starts in the single-user ("solo") connection mode and
+// no screen changes it, so editing is allowed; in the multi-user mode only the roles "user" and "admin"
+// may edit.
+export type ConnectionMode = "solo" | "multi";
+
+export function canEdit(mode: ConnectionMode, role: string | null): boolean {
+  return mode === "solo" || role === "user" || role === "admin";
+}
+
+/** What editing screens ask before showing their create, edit and delete controls. */
+export function useCanEdit(): boolean {
+  return canEdit("solo", null);
+}

@@ -1,0 +1,213 @@
+// The bills of materials: the searchable list, the new-BOM form, and one BOM's detail with its
+// multi-level tree and its material explosion.
+import { useEffect, useRef, useState, type FormEvent } from "react";
+import { errorText } from "../../lib/bridge";
+import { useCanEdit } from "../../lib/permissions";
+import { ConfirmDialog } from "../../shell/dialogs";
+import { useBomStore } from "../../stores/bomStore";
+import { usePartStore } from "../../stores/partStore";
+import type { JsonRecord } from "../../stores/patterns";
+import { toast } from "../../stores/toastStore";
+import { BomDetailCard } from "./BomDetailCard";
+import { BomTreeCard } from "./BomTreeCard";
+import { costPerUnitText, formatMoney, formatQty, orDash, type TreeLine } from "./bomView";
+import { ExplosionCard } from "./ExplosionCard";
+import { NewBomDialog } from "./NewBomDialog";
+import "./boms.css";
+
+export function BomsScreen() {
+  const { boms, search, loading, error, setSearch, fetchBoms, createBom, deleteBom, getBomDetail, getBomTree, explodeBom } = useBomStore();
+  const parts = usePartStore((s) => s.parts);
+  const fetchParts = usePartStore((s) => s.fetchParts);
+  const mayEdit = useCanEdit();
+
+  const [detail, setDetail] = useState<JsonRecord | null>(null);
+  const [tree, setTree] = useState<TreeLine[] | null>(null);
+  const [explosion, setExplosion] = useState<JsonRecord[] | null>(null);
+  const [treeLoading, setTreeLoading] = useState(false);
+  const [explosionLoading, setExplosionLoading] = useState(false);
+  const [creating, setCreating] = useState(false);
+  const [deleting, setDeleting] = useState<JsonRecord | null>(null);
+  // The BOM shown; an answer that arrives after another BOM was opened (or the detail closed) is dropped.
+  const shownId = useRef<string | null>(null);
+
+  useEffect(() => {
+    void fetchBoms();
+    void fetchParts();
+  }, [fetchBoms, fetchParts]);
+
+  const show = (bom: JsonRecord | null) => {
+    shownId.current = bom ? String(bom.id) : null;
+    setDetail(bom);
+    setTree(null);
+    setExplosion(null);
+    setTreeLoading(false);
+    setExplosionLoading(false);
+  };
+
+  const open = async (id: string) => {
+    shownId.current = id;
+    try {
+      const bom = await getBomDetail(id);
+      if (shownId.current === id) show(bom);
+    } catch (e) {
+      toast.error(errorText(e));
+    }
+  };
+
+  const loadTree = async () => {
+    const id = shownId.current;
+    if (!id) return;
+    setTreeLoading(true);
+    try {
+      const rows = await getBomTree(id);
+      if (shownId.current === id) setTree(Array.isArray(rows) ? (rows as TreeLine[]) : []);
+    } catch (e) {
+      if (shownId.current === id) toast.error(errorText(e));
+    } finally {
+      if (shownId.current === id) setTreeLoading(false);
+    }
+  };
+
+  const loadExplosion = async () => {
+    const id = shownId.current;
+    if (!id || !detail) return;
+    const buildQty = typeof detail.qty_produced === "number" ? detail.qty_produced : 1;
+    setExplosionLoading(true);
+    try {
+      const rows = await explodeBom(id, buildQty);
+      if (shownId.current === id) setExplosion(Array.isArray(rows) ? (rows as JsonRecord[]) : []);
+    } catch (e) {
+      if (shownId.current === id) toast.error(errorText(e));
+    } finally {
+      if (shownId.current === id) setExplosionLoading(false);
+    }
+  };
+
+  const confirmDelete = async () => {
+    const bom = deleting;
+    setDeleting(null);
+    if (!bom) return;
+    try {
+      await deleteBom(String(bom.id));
+    } catch (e) {
+      toast.error(errorText(e));
+      return;
+    }
+    show(null);
+  };
+
+  const submitSearch = (e: FormEvent) => {
+    e.preventDefault();
+    void fetchBoms();
+  };
+
+  return (
+    <div className="bom-screen">
+      <section className="card">
+        <div className="bom-header">
+          <h2 className="bom-header__title">Bills of Materials</h2>
+          <div className="bom-card__actions">
+            {mayEdit && (
+              <button type="button" className="btn btn-primary" onClick={() => setCreating(true)}>
+                + New BOM
+              </button>
+            )}
+            <button type="button" className="btn" onClick={() => void fetchBoms()}>
+              Refresh
+            </button>
+          </div>
+        </div>
+        <form className="bom-search" role="search" onSubmit={submitSearch}>
+          <input type="text" aria-label="Search BOMs..." placeholder="Search BOMs..." value={search} onChange={(e) => setSearch(e.target.value)} />
+          <button type="submit" className="btn">
+            Search
+          </button>
+        </form>
+        {error && (
+          <div className="bom-error" role="alert">
+            {error}
+          </div>
+        )}
+        <table className="bom-list">
+          <thead>
+            <tr>
+              <th>BOM #</th>
+              <th>Output Part</th>
+              <th>Description</th>
+              <th className="bom-num">Qty Produced</th>
+              <th className="bom-num">Components</th>
+              <th className="bom-num">Total Cost</th>
+              <th className="bom-num">Cost / Unit</th>
+              {mayEdit && <th aria-label="Actions" />}
+            </tr>
+          </thead>
+          <tbody>
+            {boms.length === 0 && (
+              <tr>
+                <td colSpan={mayEdit ? 8 : 7} className="bom-empty">
+                  {loading ? "Loading..." : 'No BOMs yet. Click "+ New BOM" to create one.'}
+                </td>
+              </tr>
+            )}
+            {boms.map((b) => (
+              <tr
+                key={String(b.id)}
+                data-testid="bom-row"
+                data-selected={detail?.id === b.id || undefined}
+                onClick={() => void open(String(b.id))}
+              >
+                <td className="mono">{String(b.bom_number ?? "")}</td>
+                <td>{String(b.output_part_number ?? "")}</td>
+                <td>{orDash(b.output_part_description)}</td>
+                <td className="bom-num">{formatQty(b.qty_produced)}</td>
+                <td className="bom-num">{formatQty(b.line_count)}</td>
+                <td className="bom-num">{formatMoney(b.total_cost)}</td>
+                <td className="bom-num">{costPerUnitText(b.total_cost, b.qty_produced)}</td>
+                {mayEdit && (
+                  <td className="bom-actions">
+                    <button
+                      type="button"
+                      className="btn btn-danger"
+                      onClick={(e) => {
+                        e.stopPropagation();
+                        setDeleting(b);
+                      }}
+                    >
+                      Delete
+                    </button>
+                  </td>
+                )}
+              </tr>
+            ))}
+          </tbody>
+        </table>
+      </section>
+
+      {detail && (
+        <BomDetailCard
+          bom={detail}
+          treeLoading={treeLoading}
+          explosionLoading={explosionLoading}
+          onTree={() => void loadTree()}
+          onExplode={() => void loadExplosion()}
+          onClose={() => show(null)}
+        />
+      )}
+      {detail && tree && <BomTreeCard rows={tree} onHide={() => setTree(null)} />}
+      {detail && explosion && <ExplosionCard rows={explosion} onHide={() => setExplosion(null)} />}
+
+      {creating && <NewBomDialog parts={parts} onCreate={createBom} onClose={() => setCreating(false)} />}
+      {deleting && (
+        <ConfirmDialog
+          title="Delete BOM"
+          message="This BOM and all its lines will be permanently deleted. Are you sure?"
+          confirmLabel="Delete"
+          destructive
+          onConfirm={() => void confirmDelete()}
+          onCancel={() => setDeleting(null)}
+        />
+      )}
+    </div>
+  );
+}

@@ -1,0 +1,56 @@
+// The material explosion of a BOM: what one build of its own yield needs of each raw part, with the
+// stock on hand and the shortage.
+import type { JsonRecord } from "../../stores/patterns";
+import { DASH, formatMoney, formatQty, orDash } from "./bomView";
+
+function shortage(row: JsonRecord): number {
+  return typeof row.shortage === "number" ? row.shortage : 0;
+}
+
+export function ExplosionCard({ rows, onHide }: { rows: readonly JsonRecord[]; onHide(): void }) {
+  const short = rows.some((r) => shortage(r) > 0);
+  return (
+    <section className="card bom-card" aria-label="Material Explosion" data-testid="bom-explosion">
+      <div className="bom-card__head">
+        <div className="card-header">Material Explosion</div>
+        {short && <span className="badge bom-badge--short">Shortages detected</span>}
+        <button type="button" className="btn" onClick={onHide}>
+          Hide
+        </button>
+      </div>
+      <table>
+        <thead>
+          <tr>
+            <th>Part #</th>
+            <th>Description</th>
+            <th className="bom-num">Total Qty</th>
+            <th className="bom-num">Unit Cost</th>
+            <th className="bom-num">Total Cost</th>
+            <th className="bom-num">QOH</th>
+            <th className="bom-num">Shortage</th>
+          </tr>
+        </thead>
+        <tbody>
+          {rows.length === 0 && (
+            <tr>
+              <td colSpan={7} className="bom-empty">
+                No raw materials
+              </td>
+            </tr>
+          )}
+          {rows.map((r) => (
+            <tr key={String(r.part_id)} data-testid="bom-explosion-row">
+              <td className="mono">{String(r.part_number ?? "")}</td>
+              <td>{orDash(r.description)}</td>
+              <td className="bom-num">{formatQty(r.total_qty)}</td>
+              <td className="bom-num">{formatMoney(r.unit_cost)}</td>
+              <td className="bom-num">{formatMoney(r.total_cost)}</td>
+              <td className="bom-num">{formatQty(r.qoh)}</td>
+              <td className={shortage(r) > 0 ? "bom-num bom-short" : "bom-num"}>{shortage(r) > 0 ? formatQty(r.shortage) : DASH}</td>
+            </tr>
+          ))}
+        </tbody>
+      </table>
+    </section>
+  );
+}
