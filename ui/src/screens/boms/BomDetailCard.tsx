@@ -1,5 +1,6 @@
 // One BOM: its header, the three cost tiles and its component lines.
 import type { JsonRecord } from "../../stores/patterns";
+import { EmptyRow } from "./cards";
 import { formatMoney, formatQty, orDash } from "./bomView";
 
 export interface BomDetailCardProps {
@@ -61,13 +62,7 @@ export function BomDetailCard({ bom, treeLoading, explosionLoading, onTree, onEx
           </tr>
         </thead>
         <tbody>
-          {lines.length === 0 && (
-            <tr>
-              <td colSpan={5} className="bom-empty">
-                No components
-              </td>
-            </tr>
-          )}
+          {lines.length === 0 && <EmptyRow span={5} text="No components" />}
           {lines.map((l) => (
             <tr key={String(l.id)} data-testid="bom-line-row">
               <td className="mono">{String(l.part_number ?? "")}</td>

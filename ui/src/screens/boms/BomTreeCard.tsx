@@ -1,5 +1,6 @@
 // The multi-level tree of a BOM: every line in explosion order, sub-assembly lines foldable.
 import { useMemo, useState } from "react";
+import { EmptyRow, HideableCard } from "./cards";
 import { formatMoney, formatQty, orDash, visibleTreeRows, type TreeLine } from "./bomView";
 
 export interface BomTreeCardProps {
@@ -17,13 +18,7 @@ export function BomTreeCard({ rows, onHide }: BomTreeCardProps) {
   };
 
   return (
-    <section className="card bom-card" aria-label="BOM Tree" data-testid="bom-tree">
-      <div className="bom-card__head">
-        <div className="card-header">BOM Tree</div>
-        <button type="button" className="btn" onClick={onHide}>
-          Hide
-        </button>
-      </div>
+    <HideableCard title="BOM Tree" testId="bom-tree" onHide={onHide}>
       <table>
         <thead>
           <tr>
@@ -36,13 +31,7 @@ export function BomTreeCard({ rows, onHide }: BomTreeCardProps) {
           </tr>
         </thead>
         <tbody>
-          {shown.length === 0 && (
-            <tr>
-              <td colSpan={6} className="bom-empty">
-                No tree data
-              </td>
-            </tr>
-          )}
+          {shown.length === 0 && <EmptyRow span={6} text="No tree data" />}
           {shown.map(({ row, key, foldable, folded: isFolded }) => (
             <tr key={key} data-level={row.level ?? 0} data-testid="bom-tree-row">
               <td className="mono" style={{ paddingLeft: `${8 + 20 * Number(row.level ?? 0)}px` }}>
@@ -70,6 +59,6 @@ export function BomTreeCard({ rows, onHide }: BomTreeCardProps) {
           ))}
         </tbody>
       </table>
-    </section>
+    </HideableCard>
   );
 }

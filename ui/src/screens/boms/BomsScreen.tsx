@@ -10,6 +10,7 @@ import type { JsonRecord } from "../../stores/patterns";
 import { toast } from "../../stores/toastStore";
 import { BomDetailCard } from "./BomDetailCard";
 import { BomTreeCard } from "./BomTreeCard";
+import { EmptyRow } from "./cards";
 import { costPerUnitText, formatMoney, formatQty, orDash, type TreeLine } from "./bomView";
 import { ExplosionCard } from "./ExplosionCard";
 import { NewBomDialog } from "./NewBomDialog";
@@ -55,34 +56,25 @@ export function BomsScreen() {
     }
   };
 
-  const loadTree = async () => {
+  // One call for the shown BOM: its rows go to `done`, its failure to an error notice, both only while
+  // that BOM is still the one shown.
+  const loadFor = async <T,>(fetch: (id: string) => Promise<unknown>, setLoading: (on: boolean) => void, done: (rows: T[]) => void) => {
     const id = shownId.current;
     if (!id) return;
-    setTreeLoading(true);
+    setLoading(true);
     try {
-      const rows = await getBomTree(id);
-      if (shownId.current === id) setTree(Array.isArray(rows) ? (rows as TreeLine[]) : []);
+      const rows = await fetch(id);
+      if (shownId.current === id) done(Array.isArray(rows) ? (rows as T[]) : []);
     } catch (e) {
       if (shownId.current === id) toast.error(errorText(e));
     } finally {
-      if (shownId.current === id) setTreeLoading(false);
+      if (shownId.current === id) setLoading(false);
     }
   };
-
-  const loadExplosion = async () => {
-    const id = shownId.current;
-    if (!id || !detail) return;
-    const buildQty = typeof detail.qty_produced === "number" ? detail.qty_produced : 1;
-    setExplosionLoading(true);
-    try {
-      const rows = await explodeBom(id, buildQty);
-      if (shownId.current === id) setExplosion(Array.isArray(rows) ? (rows as JsonRecord[]) : []);
-    } catch (e) {
-      if (shownId.current === id) toast.error(errorText(e));
-    } finally {
-      if (shownId.current === id) setExplosionLoading(false);
-    }
-  };
+  const loadTree = () => loadFor<TreeLine>(getBomTree, setTreeLoading, setTree);
+  // The build quantity is the BOM's own yield.
+  const buildQty = typeof detail?.qty_produced === "number" ? detail.qty_produced : 1;
+  const loadExplosion = () => loadFor<JsonRecord>((id) => explodeBom(id, buildQty), setExplosionLoading, setExplosion);
 
   const confirmDelete = async () => {
     const bom = deleting;
@@ -143,13 +135,7 @@ export function BomsScreen() {
             </tr>
           </thead>
           <tbody>
-            {boms.length === 0 && (
-              <tr>
-                <td colSpan={mayEdit ? 8 : 7} className="bom-empty">
-                  {loading ? "Loading..." : 'No BOMs yet. Click "+ New BOM" to create one.'}
-                </td>
-              </tr>
-            )}
+            {boms.length === 0 && <EmptyRow span={mayEdit ? 8 : 7} text={loading ? "Loading..." : 'No BOMs yet. Click "+ New BOM" to create one.'} />}
             {boms.map((b) => (
               <tr
                 key={String(b.id)}

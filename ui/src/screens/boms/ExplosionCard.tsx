@@ -1,6 +1,7 @@
 // The material explosion of a BOM: what one build of its own yield needs of each raw part, with the
 // stock on hand and the shortage.
 import type { JsonRecord } from "../../stores/patterns";
+import { EmptyRow, HideableCard } from "./cards";
 import { DASH, formatMoney, formatQty, orDash } from "./bomView";
 
 function shortage(row: JsonRecord): number {
@@ -10,14 +11,12 @@ function shortage(row: JsonRecord): number {
 export function ExplosionCard({ rows, onHide }: { rows: readonly JsonRecord[]; onHide(): void }) {
   const short = rows.some((r) => shortage(r) > 0);
   return (
-    <section className="card bom-card" aria-label="Material Explosion" data-testid="bom-explosion">
-      <div className="bom-card__head">
-        <div className="card-header">Material Explosion</div>
-        {short && <span className="badge bom-badge--short">Shortages detected</span>}
-        <button type="button" className="btn" onClick={onHide}>
-          Hide
-        </button>
-      </div>
+    <HideableCard
+      title="Material Explosion"
+      testId="bom-explosion"
+      extra={short && <span className="badge bom-badge--short">Shortages detected</span>}
+      onHide={onHide}
+    >
       <table>
         <thead>
           <tr>
@@ -31,13 +30,7 @@ export function ExplosionCard({ rows, onHide }: { rows: readonly JsonRecord[]; o
           </tr>
         </thead>
         <tbody>
-          {rows.length === 0 && (
-            <tr>
-              <td colSpan={7} className="bom-empty">
-                No raw materials
-              </td>
-            </tr>
-          )}
+          {rows.length === 0 && <EmptyRow span={7} text="No raw materials" />}
           {rows.map((r) => (
             <tr key={String(r.part_id)} data-testid="bom-explosion-row">
               <td className="mono">{String(r.part_number ?? "")}</td>
@@ -51,6 +44,6 @@ export function ExplosionCard({ rows, onHide }: { rows: readonly JsonRecord[]; o
           ))}
         </tbody>
       </table>
-    </section>
+    </HideableCard>
   );
 }
