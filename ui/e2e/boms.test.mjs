@@ -149,7 +149,9 @@ describe("the bills of materials screen", () => {
       ["TUBE-7", "Steel tube", "4", "$5.00", "$20.00", "3", "1"],
     ]);
     await page.getByText("Shortages detected").waitFor();
-    await shot("boms-detail-tree-explosion.png");
+    await shot("boms-detail.png");
+    await page.getByTestId("bom-tree").screenshot({ path: join(SCREENSHOTS, "boms-tree.png") });
+    await page.getByTestId("bom-explosion").screenshot({ path: join(SCREENSHOTS, "boms-explosion.png") });
 
     await page.getByRole("button", { name: "Fold FRAME-20" }).click();
     assert.deepEqual(await treeParts(), ["+FRAME-20", "SEAT-1", "BOLT-M6"]);
