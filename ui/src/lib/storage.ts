@@ -2,6 +2,11 @@
 // that is missing or unreadable gives the default.
 import type { PersistStorage, StorageValue } from "zustand/middleware";
 
+/** Whether a parsed JSON value is an object (not null, not an array). */
+export function isJsonObject(value: unknown): value is Record<string, unknown> {
+  return typeof value === "object" && value !== null && !Array.isArray(value);
+}
+
 /** The JSON array stored under `key`, or null when it is absent, not JSON or not an array. */
 export function readJsonArray(key: string): unknown[] | null {
   try {

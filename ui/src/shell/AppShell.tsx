@@ -2,6 +2,7 @@
 // the title strip, the main area with the current view's screen, and the overlays (toasts, context
 // menu). It owns the global keys and the hooks that feed the chain recorder.
 import { useEffect, useState } from "react";
+import { useAutoBackupTimer } from "../screens/settings/autoBackupTimer";
 import { useCorvantiLinkStore } from "../stores/corvantiLinkStore";
 import { useErpStore } from "../stores/erpStore";
 import { useHotkeyStore } from "../stores/hotkeyStore";
@@ -140,6 +141,7 @@ export function AppShell() {
   const [togglePalette] = useState(() => () => setPaletteOpen((open) => !open));
   useGlobalKeys(togglePalette);
   useChainRecorder();
+  useAutoBackupTimer();
 
   return (
     <div className="hv-app" data-palette-open={paletteOpen ? "true" : "false"}>

@@ -4,10 +4,12 @@
 // chosen by the main area itself (it draws these screens in its panels).
 import type { ComponentType } from "react";
 import { BomsScreen } from "../screens/boms/BomsScreen";
+import { SettingsView } from "../screens/settings/SettingsView";
 import { isViewId, viewTitle, type ViewId } from "./views";
 
 export const SCREENS: { readonly [V in ViewId]?: ComponentType } = {
   boms: BomsScreen,
+  settings: SettingsView,
 };
 
 /** The stand-in for a view whose screen is not part of this build. */

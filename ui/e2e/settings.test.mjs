@@ -1,0 +1,125 @@
+// The settings view in a browser: its cards, rebinding a key that then works and survives a reload,
+// the backup preferences, and view profiles saved, exported and imported, with screenshots.
+import assert from "node:assert/strict";
+import { readFileSync } from "node:fs";
+import { join } from "node:path";
+import { after, before, describe, it } from "node:test";
+import { SCREENSHOTS, startBrowser, startServer } from "./harness.mjs";
+
+describe("the settings view", () => {
+  let server;
+  let browser;
+  let page;
+
+  before(async () => {
+    server = await startServer();
+    browser = await startBrowser();
+    page = await browser.context.newPage();
+    await page.goto(server.url);
+    await page.locator('[data-testid="strip-rev"]', { hasText: "1.0.1" }).waitFor();
+  });
+
+  after(async () => {
+    await browser?.close();
+    await server?.stop();
+  });
+
+  const openSettings = async () => {
+    await page.locator('.hv-nav__entry[data-view="settings"]').first().click();
+    await page.getByTestId("settings-view").waitFor();
+  };
+  const stored = (key) => page.evaluate((k) => JSON.parse(localStorage.getItem(k) ?? "null"), key);
+  const binding = (action) => page.getByTestId(`hotkey-${action}`);
+  const paletteOpen = () => page.$eval(".hv-app", (a) => a.dataset.paletteOpen);
+
+  it("shows its cards in one centred column under the view's header", async () => {
+    await openSettings();
+    assert.equal(await page.locator("h1").textContent(), "Settings");
+    assert.equal(await page.$eval(".hv-header .hv-pn", (e) => e.textContent), "§ 0.01 Settings");
+    assert.deepEqual(await page.$$eval(".hv-settings__title", (ts) => ts.map((t) => t.textContent)), [
+      "Keyboard Shortcuts",
+      "View Profiles",
+      "Smart Backups",
+    ]);
+    const column = await page.getByTestId("settings-view").boundingBox();
+    const main = await page.locator("main").boundingBox();
+    assert.ok(column.width <= 600);
+    assert.ok(Math.abs(column.x + column.width / 2 - (main.x + main.width / 2)) < 12, "the column is centred");
+    const ticked = await page.$$eval('[data-testid="backup-triggers"] input:checked', (bs) => bs.map((b) => b.parentElement.textContent));
+    assert.deepEqual(ticked, ["Restore Database"]);
+    await page.screenshot({ path: join(SCREENSHOTS, "settings-top.png") });
+  });
+
+  it("rebinds the palette key, which then works in place of the old one and stays after a reload", async () => {
+    await binding("command_palette").click();
+    assert.equal(await binding("command_palette").textContent(), "press a key…");
+    await page.screenshot({ path: join(SCREENSHOTS, "settings-shortcut-armed.png") });
+    await page.keyboard.press("k");
+    assert.equal(await binding("command_palette").textContent(), "k");
+    assert.equal(await paletteOpen(), "false", "the captured key reaches nothing else");
+    assert.deepEqual(await stored("quorvalinde-hotkeys"), { command_palette: "k", new_record: "n", open_help: "f1" });
+
+    await page.reload();
+    await page.locator('[data-testid="strip-rev"]', { hasText: "1.0.1" }).waitFor();
+    await page.keyboard.press("g");
+    assert.equal(await paletteOpen(), "false");
+    await page.keyboard.press("k");
+    assert.equal(await paletteOpen(), "true");
+    await page.keyboard.press("k");
+    await openSettings();
+    assert.equal(await binding("command_palette").textContent(), "k");
+
+    await binding("open_help").click();
+    await page.keyboard.press("Escape");
+    assert.equal(await binding("open_help").textContent(), "f1");
+    await page.getByRole("button", { name: "Reset to defaults" }).click();
+    assert.equal(await binding("command_palette").textContent(), "g");
+    assert.equal(await stored("quorvalinde-hotkeys"), null);
+  });
+
+  it("keeps the backup preferences across a reload", async () => {
+    await page.getByLabel("Enable automatic backups").check();
+    await page.getByRole("combobox").selectOption({ label: "4 hours" });
+    await page.getByLabel("Restore Database").uncheck();
+    await page.getByLabel("CSV Import").check();
+    assert.deepEqual(await stored("quorvalinde-backup-config"), {
+      state: { autoBackupEnabled: true, autoBackupIntervalMinutes: 240, triggerActions: ["import_csv"] },
+      version: 0,
+    });
+    await page.screenshot({ path: join(SCREENSHOTS, "settings-backups.png"), fullPage: true });
+    await page.getByTestId("settings-card-smart-backups").screenshot({ path: join(SCREENSHOTS, "settings-smart-backups.png") });
+    await page.reload();
+    await openSettings();
+    assert.equal(await page.getByRole("combobox").inputValue(), "240");
+    assert.equal(await page.getByLabel("CSV Import").isChecked(), true);
+    assert.equal(await page.getByLabel("Restore Database").isChecked(), false);
+  });
+
+  it("saves, exports and imports view profiles with the file names and errors of the format", async () => {
+    const card = page.getByTestId("settings-card-profiles");
+    await card.getByPlaceholder("Profile name…").fill("Floor/Line 2");
+    await card.getByRole("button", { name: "Save Current" }).click();
+    assert.equal(await card.getByTestId("profiles-message").textContent(), 'Profile "Floor/Line 2" saved.');
+
+    const rows = card.getByTestId("profile-row");
+    const [download] = await Promise.all([page.waitForEvent("download"), rows.nth(1).getByRole("button", { name: "Export" }).click()]);
+    assert.equal(download.suggestedFilename(), "Floor_Line 2.quorvalinde-profile.json");
+    const exported = JSON.parse(readFileSync(await download.path(), "utf8"));
+    assert.equal(exported.name, "Floor/Line 2");
+    assert.equal(exported.state.nav.order.length, 24);
+
+    const [builtin] = await Promise.all([page.waitForEvent("download"), rows.nth(0).getByRole("button", { name: "Export" }).click()]);
+    assert.equal(builtin.suggestedFilename(), "Default.quorvalinde-profile.json");
+
+    const input = card.getByTestId("profile-import-input");
+    await input.setInputFiles({ name: "bad.json", mimeType: "application/json", buffer: Buffer.from(JSON.stringify({ ...exported, version: "1" })) });
+    assert.equal(await card.getByTestId("profiles-message").textContent(), "Unsupported profile version.");
+    await input.setInputFiles({ name: "good.json", mimeType: "application/json", buffer: Buffer.from(JSON.stringify({ ...exported, name: "Shared" })) });
+    assert.equal(await card.getByTestId("profiles-message").textContent(), "Profile imported successfully.");
+    assert.deepEqual(await card.getByTestId("profile-name").allTextContents(), ["Default", "Floor/Line 2", "Shared"]);
+
+    await rows.nth(2).getByRole("button", { name: "☆" }).click();
+    assert.equal(await page.evaluate(() => localStorage.getItem("quorvalinde-default-profile")), (await stored("quorvalinde-profiles"))[1].id);
+    await card.screenshot({ path: join(SCREENSHOTS, "settings-profiles.png") });
+  });
+});
