@@ -10,11 +10,14 @@ describe("the settings view", () => {
   let server;
   let browser;
   let page;
+  const problems = [];
 
   before(async () => {
     server = await startServer();
     browser = await startBrowser();
     page = await browser.context.newPage();
+    page.on("console", (m) => m.type() === "error" && problems.push(m.text()));
+    page.on("pageerror", (e) => problems.push(String(e)));
     await page.goto(server.url);
     await page.locator('[data-testid="strip-rev"]', { hasText: "1.0.1" }).waitFor();
   });
@@ -121,5 +124,6 @@ describe("the settings view", () => {
     await rows.nth(2).getByRole("button", { name: "☆" }).click();
     assert.equal(await page.evaluate(() => localStorage.getItem("quorvalinde-default-profile")), (await stored("quorvalinde-profiles"))[1].id);
     await card.screenshot({ path: join(SCREENSHOTS, "settings-profiles.png") });
+    assert.deepEqual(problems, []);
   });
 });

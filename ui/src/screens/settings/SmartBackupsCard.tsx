@@ -48,7 +48,7 @@ export function SmartBackupsCard() {
           Enable automatic backups
         </label>
         {enabled && (
-          <label className="hv-settings__row">
+          <label className="hv-settings__row hv-settings__row--start">
             <span>Interval:</span>
             <select value={minutes} onChange={(e) => setAutoBackup(true, Number(e.target.value))}>
               {BACKUP_INTERVALS.map((i) => (
