@@ -66,4 +66,33 @@ TEST(Iif, ANewDatabaseHasTheChartOfAccountsAndEmptyLists) {
   EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
 }
 
+// Tabs, carriage returns and line feeds anywhere in stored text become spaces: every record stays one line with
+// its own number of fields, so no stored text can add a record of its own.
+TEST(Iif, StoredLineBreaksAndTabsNeverAddFieldsOrRecords) {
+  App app;
+  app.db().exec(R"sql(
+UPDATE accounts SET is_active = 0 WHERE id NOT IN ('acc-1010', 'acc-4100');
+UPDATE accounts SET name = 'Cash' || char(13) || char(10) || 'ACCNT' || char(9) || 'Fake',
+  description = 'a' || char(13) || 'b' WHERE id = 'acc-1010';
+INSERT INTO vendors (id, vendor_code, name, address, phone, email)
+  VALUES ('v1', 'V-1', 'Bolts' || char(13), NULL, NULL, 'x@y' || char(10) || 'VEND' || char(9) || 'Evil');
+INSERT INTO journal_entries (id, entry_number, entry_date, description)
+  VALUES ('je1', 'JE-1', '2025-03-07', 'Sale' || char(13) || char(10) || 'TRNS' || char(9) || 'forged');
+INSERT INTO journal_entry_lines (id, journal_entry_id, account_id, debit, credit, description, sort_order) VALUES
+  ('a1', 'je1', 'acc-1010', 10, 0, NULL, 0),
+  ('a2', 'je1', 'acc-4100', 0, 10, 'memo' || char(13) || 'ENDTRNS', 1);
+)sql");
+  EXPECT_EQ(build_quickbooks_iif(app.db()),
+            std::string("!ACCNT\tNAME\tACCNTTYPE\tDESC\n"
+                        "ACCNT\t1010 Cash  ACCNT Fake\tBANK\ta b\n"
+                        "ACCNT\t4100 Sales Revenue\tINC\tRevenue from product sales\n"
+                        "!CUST\tNAME\tBADDR1\tPHONE1\tEMAIL\n"
+                        "!VEND\tNAME\tBADDR1\tPHONE1\tEMAIL\n"
+                        "VEND\tBolts \t\t\tx@y VEND Evil\n") +
+                kHeaders +
+                "TRNS\tGENERAL JOURNAL\t2025/03/07\t1010 Cash  ACCNT Fake\t\t10.00\tSale  TRNS forged\n"
+                "SPL\tGENERAL JOURNAL\t2025/03/07\t4100 Sales Revenue\t\t-10.00\tmemo ENDTRNS\n"
+                "ENDTRNS\n");
+}
+
 }  // namespace plixa::test

@@ -24,6 +24,12 @@ bool read_opt_text(const SQLite::Column& c, std::optional<std::string>& out) {
   return true;
 }
 
+bool read_number(const SQLite::Column& c, double& out) {
+  if (!c.isFloat() && !c.isInteger()) return false;
+  out = c.getDouble();
+  return true;
+}
+
 bool read_flag(const SQLite::Column& c, bool& out) {
   if (!c.isInteger()) return false;
   int64_t v = c.getInt64();

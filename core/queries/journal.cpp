@@ -6,29 +6,23 @@
 namespace plixa {
 
 namespace {
-bool read_real(const SQLite::Column& c, double& out) {
-  if (!c.isFloat() && !c.isInteger()) return false;
-  out = c.getDouble();
-  return true;
-}
-
 bool read_summary(SQLite::Statement& st, JournalEntrySummary& e) {
   return read_text(st.getColumn(0), e.id) && read_text(st.getColumn(1), e.entry_number) &&
          read_text(st.getColumn(2), e.entry_date) && read_text(st.getColumn(3), e.description) &&
-         read_opt_text(st.getColumn(4), e.source_type) && read_real(st.getColumn(5), e.total_debits) &&
+         read_opt_text(st.getColumn(4), e.source_type) && read_number(st.getColumn(5), e.total_debits) &&
          read_text(st.getColumn(6), e.created_at);
 }
 
 bool read_detail_line(SQLite::Statement& st, JournalEntryDetailLine& l) {
   return read_text(st.getColumn(0), l.account_number) && read_text(st.getColumn(1), l.account_name) &&
-         read_real(st.getColumn(2), l.debit) && read_real(st.getColumn(3), l.credit) &&
+         read_number(st.getColumn(2), l.debit) && read_number(st.getColumn(3), l.credit) &&
          read_opt_text(st.getColumn(4), l.description);
 }
 
 bool read_export_row(SQLite::Statement& st, JournalExportRow& r) {
   return read_text(st.getColumn(0), r.entry_number) && read_text(st.getColumn(1), r.entry_date) &&
          read_text(st.getColumn(2), r.description) && read_opt_text(st.getColumn(3), r.source_type) &&
-         read_real(st.getColumn(4), r.total_debits);
+         read_number(st.getColumn(4), r.total_debits);
 }
 
 // Reads every row `read` accepts; a failure while stepping ends the list where it is.

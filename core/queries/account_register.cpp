@@ -1,0 +1,48 @@
+#include "core/queries/account_register.h"
+
+#include <SQLiteCpp/Statement.h>
+
+#include "core/commands/master_rows.h"
+#include "core/util/error.h"
+
+namespace plixa {
+
+std::vector<RegisterLine> account_register(SQLite::Database& db, const std::string& account_id,
+                                           const std::optional<std::string>& from,
+                                           const std::optional<std::string>& to) {
+  std::string normal_balance;
+  {
+    SQLite::Statement st(db, "SELECT normal_balance FROM accounts WHERE id = ?1");
+    st.bind(1, account_id);
+    if (!st.executeStep() || !read_text(st.getColumn(0), normal_balance)) throw Error("Account not found");
+  }
+
+  // Fixed fragments only; the bounds are bound as ?2 and ?3.
+  std::string sql =
+      "SELECT je.entry_number, je.entry_date, je.description, l.debit, l.credit "
+      "FROM journal_entry_lines l JOIN journal_entries je ON je.id = l.journal_entry_id WHERE l.account_id = ?1";
+  if (from) sql += " AND je.entry_date >= ?2";
+  if (to) sql += " AND je.entry_date <= ?3";
+  sql += " ORDER BY je.entry_date, je.entry_number, l.sort_order";
+  SQLite::Statement st(db, sql);
+  st.bind(1, account_id);
+  if (from) st.bind(2, *from);
+  if (to) st.bind(3, *to);
+
+  const bool debit_normal = normal_balance == "debit";
+  std::vector<RegisterLine> out;
+  double running = 0.0;
+  while (st.executeStep()) {
+    RegisterLine l;
+    if (!(read_text(st.getColumn(0), l.entry_number) && read_text(st.getColumn(1), l.entry_date) &&
+          read_text(st.getColumn(2), l.description) && read_number(st.getColumn(3), l.debit) &&
+          read_number(st.getColumn(4), l.credit)))
+      continue;
+    running += debit_normal ? l.debit - l.credit : l.credit - l.debit;
+    l.running_balance = running;
+    out.push_back(std::move(l));
+  }
+  return out;
+}
+
+}  // namespace plixa

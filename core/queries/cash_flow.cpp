@@ -1,0 +1,91 @@
+#include "core/queries/cash_flow.h"
+
+#include <SQLiteCpp/Statement.h>
+
+namespace plixa {
+
+namespace {
+
+// Runs a query of one number with the period as ?1 and ?2.
+double period_sum(SQLite::Database& db, const char* sql, const std::string& from, const std::string& to) {
+  SQLite::Statement st(db, sql);
+  st.bind(1, from);
+  st.bind(2, to);
+  return st.executeStep() ? st.getColumn(0).getDouble() : 0.0;
+}
+
+// An account number as the database reads it as an integer (its leading digits; none reads as 0).
+#define CASH_ACCOUNT(number) "(CAST(" number " AS INTEGER) BETWEEN 1000 AND 1099)"
+
+}  // namespace
+
+CashFlowStatement cash_flow_statement(SQLite::Database& db, const std::string& from, const std::string& to) {
+  CashFlowStatement cf;
+  cf.from_date = from;
+  cf.to_date = to;
+
+  // Payments received in the period, less those reversed in it and the credit refunds paid out in it.
+  cf.cash_from_customers = period_sum(db,
+                                      "SELECT "
+                                      "(SELECT TOTAL(COALESCE(received_amount, amount)) FROM invoice_payments "
+                                      " WHERE date(payment_date) BETWEEN ?1 AND ?2) - "
+                                      "(SELECT TOTAL(COALESCE(received_amount, amount)) FROM invoice_payments "
+                                      " WHERE date(reversed_at) BETWEEN ?1 AND ?2) - "
+                                      "(SELECT TOTAL(amount) FROM credit_refunds WHERE date(created_at) BETWEEN ?1 AND ?2)",
+                                      from, to);
+
+  double paid_to_vendors = period_sum(db,
+                                      "SELECT "
+                                      "(SELECT TOTAL(amount) FROM vendor_bill_payments WHERE payment_date BETWEEN ?1 AND ?2) - "
+                                      "(SELECT TOTAL(amount) FROM vendor_bill_payments "
+                                      " WHERE date(reversed_at) BETWEEN ?1 AND ?2)",
+                                      from, to);
+  cf.cash_to_vendors = 0.0 - paid_to_vendors;  // never -0
+
+  // Manual entries of the period that move cash; each of their non-cash lines is classed by its number.
+  {
+    SQLite::Statement st(db,
+                         "WITH moving AS ("
+                         " SELECT je.id FROM journal_entries je"
+                         " JOIN journal_entry_lines l ON l.journal_entry_id = je.id"
+                         " JOIN accounts a ON a.id = l.account_id"
+                         " WHERE je.entry_date BETWEEN ?1 AND ?2"
+                         " AND (je.source_type = 'manual' OR je.source_type IS NULL) AND " CASH_ACCOUNT("a.account_number")
+                         " GROUP BY je.id HAVING ABS(TOTAL(l.debit) - TOTAL(l.credit)) > 0.000001),"
+                         " counter AS ("
+                         " SELECT CAST(a.account_number AS INTEGER) AS n, l.credit - l.debit AS movement FROM moving m"
+                         " JOIN journal_entry_lines l ON l.journal_entry_id = m.id"
+                         " JOIN accounts a ON a.id = l.account_id"
+                         " WHERE NOT " CASH_ACCOUNT("a.account_number") ")"
+                         " SELECT TOTAL(CASE WHEN n BETWEEN 1500 AND 1999 THEN movement END),"
+                         " TOTAL(CASE WHEN n BETWEEN 2500 AND 3999 THEN movement END),"
+                         " TOTAL(CASE WHEN n BETWEEN 1500 AND 1999 OR n BETWEEN 2500 AND 3999 THEN NULL"
+                         " ELSE movement END) FROM counter");
+    st.bind(1, from);
+    st.bind(2, to);
+    if (st.executeStep()) {
+      cf.net_investing = st.getColumn(0).getDouble();
+      cf.net_financing = st.getColumn(1).getDouble();
+      cf.other_operating = st.getColumn(2).getDouble();
+    }
+  }
+
+  {
+    SQLite::Statement st(db,
+                         "SELECT TOTAL(l.debit) - TOTAL(l.credit) FROM journal_entries je"
+                         " JOIN journal_entry_lines l ON l.journal_entry_id = je.id"
+                         " JOIN accounts a ON a.id = l.account_id"
+                         " WHERE je.entry_date < ?1 AND " CASH_ACCOUNT("a.account_number"));
+    st.bind(1, from);
+    if (st.executeStep()) cf.beginning_cash = st.getColumn(0).getDouble();
+  }
+
+  cf.net_operating = cf.cash_from_customers - paid_to_vendors + cf.other_operating;
+  cf.net_change = cf.net_operating + cf.net_investing + cf.net_financing;
+  cf.ending_cash = cf.net_change + cf.beginning_cash;
+  return cf;
+}
+
+#undef CASH_ACCOUNT
+
+}  // namespace plixa
