@@ -5,11 +5,15 @@
 import type { ComponentType } from "react";
 import { BomsScreen } from "../screens/boms/BomsScreen";
 import { SettingsView } from "../screens/settings/SettingsView";
+import { CustomersScreen } from "../screens/customers/CustomersScreen";
+import { VendorsScreen } from "../screens/vendors/VendorsScreen";
 import { isViewId, viewTitle, type ViewId } from "./views";
 
 export const SCREENS: { readonly [V in ViewId]?: ComponentType } = {
   boms: BomsScreen,
   settings: SettingsView,
+  customers: CustomersScreen,
+  vendors: VendorsScreen,
 };
 
 /** The stand-in for a view whose screen is not part of this build. */

@@ -1,0 +1,84 @@
+// The customers screen in a browser on a fresh database: create, edit, search, deactivate with the safety
+// check's warning, restore, and the detail with a contact, with screenshots.
+import assert from "node:assert/strict";
+import { join } from "node:path";
+import { after, before, describe, it } from "node:test";
+import { SCREENSHOTS, startBrowser, startServer } from "./harness.mjs";
+import { fillDialog, listedNames, row, sql } from "./records.mjs";
+
+describe("the customers screen", () => {
+  let server;
+  let browser;
+  let page;
+  const problems = [];
+
+  before(async () => {
+    server = await startServer();
+    browser = await startBrowser();
+    page = await browser.context.newPage();
+    page.on("console", (m) => m.type() === "error" && problems.push(m.text()));
+    page.on("pageerror", (e) => problems.push(String(e)));
+    await page.goto(server.url);
+    await page.locator('.hv-nav__entry[data-view="customers"]').first().click();
+  });
+
+  after(async () => {
+    await browser?.close();
+    await server?.stop();
+  });
+
+  it("creates, edits and searches customers", async () => {
+    await page.getByText('No customers yet. Click "+ New Customer" to create one.').waitFor();
+    for (const [name, email] of [["Acme Tools", "buy@acme.test"], ["Beta Works", ""]]) {
+      await page.getByRole("button", { name: "+ New Customer" }).click();
+      await fillDialog(page, { "Name *": name, Email: email, Terms: "Net 30" }, "Create");
+      await page.getByText(`Customer "${name}" created`).waitFor();
+    }
+    assert.deepEqual(await listedNames(page), ["Acme Tools", "Beta Works"]);
+    assert.equal(await row(page, "Acme Tools").locator("td").first().textContent(), "C-1001");
+
+    await row(page, "Beta Works").getByRole("button", { name: "Edit" }).click();
+    await fillDialog(page, { Phone: "555-0100" }, "Save");
+    await row(page, "Beta Works").getByText("555-0100").waitFor();
+
+    await page.getByPlaceholder("Search customers...").fill("beta");
+    assert.deepEqual(await listedNames(page), ["Acme Tools", "Beta Works"], "typing alone does not search");
+    await page.getByRole("button", { name: "Search", exact: true }).click();
+    await page.waitForFunction(() => document.querySelectorAll(".rec-table tbody tr[data-demo-id]").length === 1);
+    assert.deepEqual(await listedNames(page), ["Beta Works"]);
+    await page.getByPlaceholder("Search customers...").fill("");
+    await page.getByPlaceholder("Search customers...").press("Enter");
+    await page.waitForFunction(() => document.querySelectorAll(".rec-table tbody tr[data-demo-id]").length === 2);
+    await page.screenshot({ path: join(SCREENSHOTS, "customers-list.png") });
+  });
+
+  it("warns of open documents before deactivating, and restores", async () => {
+    const id = await row(page, "Acme Tools").getAttribute("data-demo-id");
+    sql(server, `INSERT INTO sales_orders (id, order_number, customer_id, status) VALUES ('so-1', 'SO-1001', '${id}', 'open')`);
+    sql(server, `INSERT INTO invoices (id, invoice_number, customer_id, status, total, balance_due) VALUES ('in-1', 'INV-1001', '${id}', 'sent', 90, 90)`);
+
+    await row(page, "Acme Tools").getByRole("button", { name: "Delete" }).click();
+    const confirm = page.getByRole("alertdialog", { name: "Delete Customer" });
+    await confirm.waitFor();
+    assert.equal(
+      await confirm.locator(".hv-dialog__message").textContent(),
+      "Warning: 1 open sales order(s) exist for this customer. 1 unpaid invoice(s) exist for this customer. This customer will be deactivated.",
+    );
+    await page.screenshot({ path: join(SCREENSHOTS, "customers-deactivate-warning.png") });
+    await confirm.getByRole("button", { name: "Delete" }).click();
+    await row(page, "Acme Tools").waitFor({ state: "detached" });
+    assert.deepEqual(await listedNames(page), ["Beta Works"]);
+
+    await page.getByLabel("Show inactive").check();
+    const gone = row(page, "Acme Tools");
+    await gone.getByText("(inactive)").waitFor();
+    assert.equal(await gone.getAttribute("data-inactive"), "true");
+    assert.equal(await gone.getByRole("button", { name: "Delete" }).count(), 0);
+    await page.screenshot({ path: join(SCREENSHOTS, "customers-inactive.png") });
+    await gone.getByRole("button", { name: "Restore" }).click();
+    await row(page, "Acme Tools").getByRole("button", { name: "Delete" }).waitFor();
+    await page.getByLabel("Show inactive").uncheck();
+    await page.waitForFunction(() => document.querySelectorAll(".rec-table tbody tr[data-demo-id]").length === 2);
+    assert.deepEqual(problems, []);
+  });
+});

@@ -1,0 +1,81 @@
+// The vendors screen in a browser on a fresh database: create, edit, search, deactivate with the safety
+// check's warning, and restore, with screenshots.
+import assert from "node:assert/strict";
+import { join } from "node:path";
+import { after, before, describe, it } from "node:test";
+import { SCREENSHOTS, startBrowser, startServer } from "./harness.mjs";
+import { fillDialog, listedNames, row, sql } from "./records.mjs";
+
+describe("the vendors screen", () => {
+  let server;
+  let browser;
+  let page;
+  const problems = [];
+
+  before(async () => {
+    server = await startServer();
+    browser = await startBrowser();
+    page = await browser.context.newPage();
+    page.on("console", (m) => m.type() === "error" && problems.push(m.text()));
+    page.on("pageerror", (e) => problems.push(String(e)));
+    await page.goto(server.url);
+    await page.locator('.hv-nav__entry[data-view="vendors"]').first().click();
+  });
+
+  after(async () => {
+    await browser?.close();
+    await server?.stop();
+  });
+
+  it("creates, edits and searches vendors", async () => {
+    await page.getByText('No vendors yet. Click "+ New Vendor" to create one.').waitFor();
+    for (const name of ["Steel Supply", "Bolt Brothers"]) {
+      await page.getByRole("button", { name: "+ New Vendor" }).click();
+      await fillDialog(page, { "Name *": name, Terms: "Net 45", "Lead Time (days)": "7" }, "Create");
+      await page.getByText(`Vendor "${name}" created`).waitFor();
+    }
+    assert.deepEqual(await listedNames(page), ["Bolt Brothers", "Steel Supply"]);
+    assert.equal(await row(page, "Steel Supply").locator("td").first().textContent(), "V-1001");
+
+    await row(page, "Steel Supply").getByRole("button", { name: "Edit" }).click();
+    await fillDialog(page, { Email: "sales@steel.test" }, "Save");
+    await row(page, "Steel Supply").getByText("sales@steel.test").waitFor();
+    assert.equal(await row(page, "Steel Supply").getByText("Net 45").count(), 1, "the untouched terms are kept");
+
+    await page.getByPlaceholder("Search vendors...").fill("steel");
+    await page.getByRole("button", { name: "Search", exact: true }).click();
+    await page.waitForFunction(() => document.querySelectorAll(".rec-table tbody tr[data-demo-id]").length === 1);
+    assert.deepEqual(await listedNames(page), ["Steel Supply"]);
+    await page.screenshot({ path: join(SCREENSHOTS, "vendors-search.png") });
+    await page.getByPlaceholder("Search vendors...").fill("");
+    await page.getByRole("button", { name: "Refresh" }).click();
+    await page.waitForFunction(() => document.querySelectorAll(".rec-table tbody tr[data-demo-id]").length === 2);
+  });
+
+  it("warns of open documents before deactivating, and restores", async () => {
+    const id = await row(page, "Steel Supply").getAttribute("data-demo-id");
+    sql(server, `INSERT INTO native_purchase_orders (id, po_number, vendor_id, status) VALUES ('po-1', 'PO-1001', '${id}', 'sent'), ('po-2', 'PO-1002', '${id}', 'draft')`);
+    sql(server, `INSERT INTO vendor_bills (id, bill_number, vendor_id, status, amount, balance_due) VALUES ('vb-1', 'VB-1001', '${id}', 'open', 40, 40)`);
+
+    await row(page, "Steel Supply").click({ button: "right" });
+    await page.getByRole("menuitem", { name: "Delete" }).click();
+    const confirm = page.getByRole("alertdialog", { name: "Delete Vendor" });
+    await confirm.waitFor();
+    assert.equal(
+      await confirm.locator(".hv-dialog__message").textContent(),
+      "Warning: 2 open purchase order(s) exist for this vendor. 1 unpaid vendor bill(s) exist for this vendor. This vendor will be deactivated.",
+    );
+    await page.screenshot({ path: join(SCREENSHOTS, "vendors-deactivate-warning.png") });
+    await confirm.getByRole("button", { name: "Delete" }).click();
+    await row(page, "Steel Supply").waitFor({ state: "detached" });
+
+    await page.getByLabel("Show inactive").check();
+    const gone = row(page, "Steel Supply");
+    await gone.getByText("(inactive)").waitFor();
+    assert.equal(await gone.getAttribute("data-inactive"), "true");
+    await gone.getByRole("button", { name: "Restore" }).click();
+    await row(page, "Steel Supply").getByRole("button", { name: "Delete" }).waitFor();
+    await page.screenshot({ path: join(SCREENSHOTS, "vendors-restored.png") });
+    assert.deepEqual(problems, []);
+  });
+});

@@ -1,0 +1,40 @@
+// The pieces of a record's detail panel: the labelled fields in two columns and the figure tiles.
+import type { ReactNode } from "react";
+import { orDash } from "./format";
+import "./records.css";
+
+export function FieldGrid({ children }: { children: ReactNode }) {
+  return <div className="rec-fields">{children}</div>;
+}
+
+/** "Label: value", the value a dash when empty; `wide` spans both columns. */
+export function Field({ label, value, mono = false, wide = false }: { label: string; value: ReactNode; mono?: boolean; wide?: boolean }) {
+  const shown = typeof value === "string" || value === null || value === undefined ? orDash(value) : value;
+  return (
+    <div className={wide ? "rec-field rec-field--wide" : "rec-field"}>
+      <span className="rec-field__label">{label}</span>
+      <span className={mono ? "mono" : undefined}>{shown}</span>
+    </div>
+  );
+}
+
+export type Tone = "muted" | "blue" | "orange" | "green" | "red" | "plain";
+
+export function StatTile({ label, value, tone = "plain" }: { label: string; value: ReactNode; tone?: Tone }) {
+  return (
+    <div className={`hv-stat rec-tone--${tone}`} data-testid={`tile-${label}`}>
+      <div className="hv-stat__label">{label}</div>
+      <div className="hv-stat__value">{value}</div>
+    </div>
+  );
+}
+
+export function Tiles({ children }: { children: ReactNode }) {
+  return <div className="rec-tiles">{children}</div>;
+}
+
+/** A status badge coloured by the screen's own table of statuses; any other status is muted. */
+export function StatusBadge({ status, colours }: { status: string; colours: Record<string, Tone> }) {
+  const tone = colours[status] ?? "muted";
+  return <span className={`badge rec-status rec-status--${tone}`}>{status}</span>;
+}

@@ -1,0 +1,159 @@
+// The list side of a record screen: the header with its buttons, the search form with the inactive
+// filter, the error banner and the table whose inactive rows are dimmed and cannot be opened.
+import type { FormEvent, MouseEvent, ReactNode } from "react";
+import "./records.css";
+
+export function ListHeader({ title, children }: { title: string; children?: ReactNode }) {
+  return (
+    <div className="rec-header">
+      <h2 className="rec-header__title">{title}</h2>
+      {children}
+    </div>
+  );
+}
+
+export interface SearchFormProps {
+  placeholder: string;
+  value: string;
+  onChange(value: string): void;
+  /** The "Search" button and Enter: typing alone loads nothing. */
+  onSubmit(): void;
+  showInactive: boolean;
+  onShowInactive(value: boolean): void;
+}
+
+export function SearchForm({ placeholder, value, onChange, onSubmit, showInactive, onShowInactive }: SearchFormProps) {
+  const submit = (e: FormEvent) => {
+    e.preventDefault();
+    onSubmit();
+  };
+  return (
+    <form className="rec-search" role="search" onSubmit={submit}>
+      <input type="text" aria-label={placeholder} placeholder={placeholder} value={value} onChange={(e) => onChange(e.target.value)} />
+      <button type="submit" className="btn">
+        Search
+      </button>
+      <Checkbox label="Show inactive" checked={showInactive} onChange={onShowInactive} />
+    </form>
+  );
+}
+
+export function Checkbox({ label, checked, onChange }: { label: string; checked: boolean; onChange(value: boolean): void }) {
+  return (
+    <label className="rec-check">
+      <input type="checkbox" checked={checked} onChange={(e) => onChange(e.target.checked)} />
+      {label}
+    </label>
+  );
+}
+
+export function ErrorBanner({ error }: { error: string | null }) {
+  if (!error) return null;
+  return (
+    <div className="rec-error" role="alert">
+      {error}
+    </div>
+  );
+}
+
+export interface Column<R> {
+  header: string;
+  cell(row: R): ReactNode;
+  className?: string;
+}
+
+export interface RecordTableProps<R> {
+  columns: readonly Column<R>[];
+  rows: readonly R[];
+  rowId(row: R): string;
+  inactive(row: R): boolean;
+  selectedId?: string | null;
+  /** A click on an active row. */
+  onSelect(row: R): void;
+  /** A right click on an active row. */
+  onRowMenu?(event: MouseEvent, row: R): void;
+  /** The buttons of the last, unnamed column. */
+  actions?(row: R): ReactNode;
+  loading: boolean;
+  emptyText: string;
+}
+
+export function RecordTable<R>({ columns, rows, rowId, inactive, selectedId, onSelect, onRowMenu, actions, loading, emptyText }: RecordTableProps<R>) {
+  const span = columns.length + (actions ? 1 : 0);
+  return (
+    <table className="rec-table">
+      <thead>
+        <tr>
+          {columns.map((c) => (
+            <th key={c.header} className={c.className}>
+              {c.header}
+            </th>
+          ))}
+          {actions && <th aria-label="Actions" />}
+        </tr>
+      </thead>
+      <tbody>
+        {rows.length === 0 && (
+          <tr>
+            <td className="rec-empty" colSpan={span}>
+              {loading ? "Loading..." : emptyText}
+            </td>
+          </tr>
+        )}
+        {rows.map((row) => {
+          const id = rowId(row);
+          const off = inactive(row);
+          return (
+            <tr
+              key={id}
+              data-demo-id={id}
+              data-inactive={off || undefined}
+              data-selected={id === selectedId || undefined}
+              onClick={off ? undefined : () => onSelect(row)}
+              onContextMenu={off || !onRowMenu ? undefined : (e) => onRowMenu(e, row)}
+            >
+              {columns.map((c) => (
+                <td key={c.header} className={c.className}>
+                  {c.cell(row)}
+                </td>
+              ))}
+              {actions && (
+                <td className="rec-actions" onClick={(e) => e.stopPropagation()}>
+                  {actions(row)}
+                </td>
+              )}
+            </tr>
+          );
+        })}
+      </tbody>
+    </table>
+  );
+}
+
+/** A name as the list shows it: medium weight, "(inactive)" after an inactive record's, then any extra. */
+export function NameCell({ name, inactive, children }: { name: unknown; inactive: boolean; children?: ReactNode }) {
+  return (
+    <>
+      <span className="rec-name">{String(name ?? "")}</span>
+      {inactive && <span className="rec-inactive">(inactive)</span>}
+      {children}
+    </>
+  );
+}
+
+/** List and detail side by side: the list takes the whole width until a detail is shown. */
+export function SplitPanes({ list, detail, closeLabel, onClose }: { list: ReactNode; detail: ReactNode | null; closeLabel: string; onClose(): void }) {
+  return (
+    <div className="rec-split" data-detail={detail ? "true" : undefined}>
+      <div className="rec-split__list card">{list}</div>
+      {detail && (
+        <div className="rec-split__detail">
+          <button type="button" className="btn rec-split__close" onClick={onClose}>
+            {closeLabel}
+          </button>
+          {detail}
+        </div>
+      )}
+    </div>
+  );
+}

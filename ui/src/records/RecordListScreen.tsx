@@ -1,0 +1,149 @@
+// One list-and-detail screen of records (customers, vendors): the header with "+ New", the search with
+// the inactive filter, the table with Edit, Delete and Restore, the new and edit dialogs, the confirmation
+// with the safety check's warnings, and the selected record's detail beside the list.
+import { useState, type ReactNode } from "react";
+import type { JsonRecord } from "../stores/patterns";
+import { toast } from "../stores/toastStore";
+import { useCanEdit } from "../lib/permissions";
+import { emptyForm, RecordFormDialog, type FormFieldSpec } from "./RecordForm";
+import { ErrorBanner, ListHeader, RecordTable, SearchForm, SplitPanes, type Column } from "./RecordList";
+import { showRowMenu, useRecordScreen, type RecordScreenSpec } from "./useRecordScreen";
+
+export interface RecordListScreenProps<K extends string> extends Omit<RecordScreenSpec, "deactivate"> {
+  /** "Customer", "Vendor": the dialog titles, the buttons and the created notice. */
+  title: string;
+  label: string;
+  placeholder: string;
+  emptyText: string;
+  /** The recorder's id of the "+ New" button, when it has one. */
+  newAction?: string;
+  closeLabel: string;
+  columns: readonly Column<JsonRecord>[];
+  fields: readonly FormFieldSpec<K>[];
+  /** The field that must not be blank for a create. */
+  nameField: K;
+  /** Whether the edit dialog marks the required fields as well. */
+  editMarksRequired: boolean;
+  rows: readonly JsonRecord[];
+  selected: JsonRecord | null;
+  loading: boolean;
+  error: string | null;
+  search: string;
+  setSearch(text: string): void;
+  /** The number shown in the list and copied by the row menu. */
+  numberOf(row: JsonRecord): string;
+  select(id: string | null): Promise<void>;
+  create(input: JsonRecord): Promise<unknown>;
+  update(input: JsonRecord): Promise<void>;
+  remove(id: string): Promise<void>;
+  /** The command input of a form: what is empty is left out. */
+  toInput(form: Record<K, string>): JsonRecord;
+  /** The edit form of a row; `open` is its detail when it is the selected record. */
+  editForm(row: JsonRecord, open: JsonRecord | null): Record<K, string>;
+  detail: ReactNode;
+}
+
+export function RecordListScreen<K extends string>(props: RecordListScreenProps<K>) {
+  const { title, label, fields, selected } = props;
+  const mayEdit = useCanEdit();
+  const screen = useRecordScreen({ ...props, deactivate: props.remove });
+  const empty = emptyForm(fields);
+  const [creating, setCreating] = useState(false);
+  const [newForm, setNewForm] = useState(empty);
+  const [editingId, setEditingId] = useState<string | null>(null);
+  const [editForm, setEditForm] = useState(empty);
+
+  const create = async () => {
+    const name = newForm[props.nameField];
+    if (name.trim() === "") return;
+    await props.create(props.toInput(newForm));
+    setCreating(false);
+    setNewForm(empty);
+    toast.success(`${label} "${name}" created`);
+    await screen.reload();
+  };
+
+  const startEdit = (row: JsonRecord) => {
+    setEditForm(props.editForm(row, selected?.id === row.id ? selected : null));
+    setEditingId(String(row.id));
+  };
+
+  // A field left empty keeps its stored value, the name included.
+  const saveEdit = async () => {
+    if (!editingId) return;
+    await props.update({ id: editingId, ...props.toInput(editForm) });
+    setEditingId(null);
+    await screen.reload();
+  };
+
+  const actions = (row: JsonRecord) => {
+    if (!mayEdit) return null;
+    const id = String(row.id);
+    if (!row.is_active)
+      return (
+        <button type="button" className="btn" onClick={() => void screen.restore(id)}>
+          Restore
+        </button>
+      );
+    return (
+      <>
+        <button type="button" className="btn" onClick={() => startEdit(row)}>
+          Edit
+        </button>
+        <button type="button" className="btn btn-danger" onClick={() => void screen.askDeactivate(id)}>
+          Delete
+        </button>
+      </>
+    );
+  };
+
+  const list = (
+    <>
+      <ListHeader title={title}>
+        {mayEdit && (
+          <button type="button" className="btn btn-primary" data-cl-action={props.newAction} onClick={() => setCreating(true)}>
+            + New {label}
+          </button>
+        )}
+        <button type="button" className="btn" onClick={() => void screen.reload()}>
+          Refresh
+        </button>
+      </ListHeader>
+      <SearchForm
+        placeholder={props.placeholder}
+        value={props.search}
+        onChange={props.setSearch}
+        onSubmit={() => void screen.reload()}
+        showInactive={screen.showInactive}
+        onShowInactive={screen.setShowInactive}
+      />
+      <ErrorBanner error={props.error} />
+      <RecordTable
+        columns={props.columns}
+        rows={props.rows}
+        rowId={(r) => String(r.id)}
+        inactive={(r) => !r.is_active}
+        selectedId={selected?.id}
+        onSelect={(r) => void props.select(String(r.id))}
+        onRowMenu={(e, r) => showRowMenu(e, props.numberOf(r), mayEdit, () => startEdit(r), () => void screen.askDeactivate(String(r.id)))}
+        actions={actions}
+        loading={props.loading}
+        emptyText={props.emptyText}
+      />
+    </>
+  );
+
+  const editFields = props.editMarksRequired ? fields : fields.map((f) => ({ ...f, required: false }));
+  return (
+    <>
+      <SplitPanes list={list} detail={selected ? props.detail : null} closeLabel={props.closeLabel} onClose={() => void props.select(null)} />
+      {creating && (
+        <RecordFormDialog title={`New ${label}`} submitLabel="Create" fields={fields} form={newForm} onChange={setNewForm} onSubmit={create} onClose={() => setCreating(false)} />
+      )}
+      {editingId && (
+        <RecordFormDialog title={`Edit ${label}`} submitLabel="Save" fields={editFields} form={editForm} onChange={setEditForm} onSubmit={saveEdit} onClose={() => setEditingId(null)} />
+      )}
+      {screen.deactivateDialog}
+    </>
+  );
+}

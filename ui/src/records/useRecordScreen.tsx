@@ -1,0 +1,118 @@
+// What the customers, vendors and parts screens do alike: their own list reload with the "Show inactive"
+// setting, the deactivation with the safety check's warnings in its confirmation, the restore, and the
+// row's right-click menu.
+import { useCallback, useEffect, useRef, useState, type MouseEvent, type ReactNode } from "react";
+import type { StoreApi, UseBoundStore } from "zustand";
+import { errorText, invoke, type Args } from "../lib/bridge";
+import { copyEntry, openRowMenu } from "../shell/ContextMenu";
+import { ConfirmDialog } from "../shell/dialogs";
+import type { MenuItem } from "../stores/contextMenuStore";
+import type { JsonRecord, ListMembers } from "../stores/patterns";
+
+// eslint-disable-next-line @typescript-eslint/no-explicit-any
+type ListStore = UseBoundStore<StoreApi<ListMembers & Record<string, any>>>;
+
+export interface RecordScreenSpec {
+  store: ListStore;
+  /** The list command and the store member it fills. */
+  listCommand: string;
+  listKey: string;
+  /** Extra arguments of the list command (paging, for instance). */
+  listArgs?: () => Args;
+  checkCommand: string;
+  restoreCommand: string;
+  /** "customer", "vendor", "part": the confirmation's wording. */
+  noun: string;
+  /** The confirmation's title, "Delete Customer". */
+  confirmTitle: string;
+  /** The store's deactivation. */
+  deactivate(id: string): Promise<void>;
+}
+
+/** The confirmation text: the warnings first when there are any. */
+export function deactivationMessage(warnings: readonly string[], noun: string): string {
+  return warnings.length > 0
+    ? `Warning: ${warnings.join(" ")} This ${noun} will be deactivated.`
+    : `This ${noun} will be deactivated. Are you sure?`;
+}
+
+export function useRecordScreen(spec: RecordScreenSpec) {
+  const specRef = useRef(spec);
+  specRef.current = spec;
+  const [showInactive, setShowInactive] = useState(false);
+  const [pending, setPending] = useState<{ id: string; warnings: string[] } | null>(null);
+  const inactiveRef = useRef(showInactive);
+  inactiveRef.current = showInactive;
+
+  /** The screen's reload: the store's search text, the "Show inactive" setting; rows go into the store. */
+  const reload = useCallback(async () => {
+    const { store, listCommand, listKey, listArgs } = specRef.current;
+    const args: Args = { ...(listArgs?.() ?? {}), includeInactive: inactiveRef.current };
+    const search = store.getState().search;
+    if (search) args.search = search;
+    try {
+      const rows = await invoke<JsonRecord[]>(listCommand, args);
+      store.setState({ [listKey]: rows, error: null });
+    } catch (e) {
+      store.setState({ error: errorText(e) });
+    }
+  }, []);
+
+  useEffect(() => {
+    void reload();
+  }, [showInactive, reload]);
+
+  /** "Delete": the warnings (none when the check fails), then the confirmation. */
+  const askDeactivate = useCallback(async (id: string) => {
+    let warnings: string[] = [];
+    try {
+      const answer = await invoke<{ warnings?: string[] }>(specRef.current.checkCommand, { id });
+      warnings = Array.isArray(answer?.warnings) ? answer.warnings : [];
+    } catch {
+      // A failed check only leaves the warnings out.
+    }
+    setPending({ id, warnings });
+  }, []);
+
+  const confirmDeactivate = () => {
+    if (!pending) return;
+    const { store, deactivate } = specRef.current;
+    setPending(null);
+    deactivate(pending.id).catch((e) => store.setState({ error: errorText(e) }));
+    void reload();
+  };
+
+  const restore = useCallback(async (id: string) => {
+    const { store, restoreCommand } = specRef.current;
+    try {
+      await invoke(restoreCommand, { id });
+    } catch (e) {
+      store.setState({ error: errorText(e) });
+      return;
+    }
+    await reload();
+  }, [reload]);
+
+  const deactivateDialog: ReactNode = pending ? (
+    <ConfirmDialog
+      title={spec.confirmTitle}
+      message={deactivationMessage(pending.warnings, spec.noun)}
+      confirmLabel="Delete"
+      destructive
+      onCancel={() => setPending(null)}
+      onConfirm={confirmDeactivate}
+    />
+  ) : null;
+
+  return { showInactive, setShowInactive, reload, askDeactivate, restore, deactivateDialog };
+}
+
+/** A row's right-click menu: "Copy {number}", then, with the edit permission, "Edit" and "Delete". */
+export function showRowMenu(event: MouseEvent, number: string, mayEdit: boolean, onEdit: () => void, onDelete: () => void) {
+  const items: MenuItem[] = [copyEntry(number)];
+  if (mayEdit) {
+    items.push({ label: "Edit", action: onEdit });
+    items.push({ label: "Delete", action: onDelete, destructive: true, divider: true });
+  }
+  openRowMenu(event, items);
+}

@@ -1,0 +1,187 @@
+// The selected customer: its record, activity figures, recent sales orders and invoices, and contacts.
+import { useEffect, useState } from "react";
+import { ContactDialog, contactName, type ContactForm } from "../../records/Contacts";
+import { Field, FieldGrid, StatTile, StatusBadge, Tiles, type Tone } from "../../records/DetailBlocks";
+import { datePart, formatMoney, orDash } from "../../records/format";
+import { useCanEdit } from "../../lib/permissions";
+import { FormDialog } from "../../shell/dialogs";
+import { useCustomerStore } from "../../stores/customerStore";
+import { useErpStore } from "../../stores/erpStore";
+import type { JsonRecord } from "../../stores/patterns";
+
+const ORDER_COLOURS: Record<string, Tone> = { draft: "muted", open: "blue", shipped: "orange", closed: "green", cancelled: "red" };
+const INVOICE_COLOURS: Record<string, Tone> = { draft: "muted", sent: "blue", paid: "green", void: "muted" };
+
+const CONTACT_FIELDS = [
+  { key: "first_name", label: "First name" },
+  { key: "last_name", label: "Last name" },
+  { key: "email", label: "Email", type: "email" },
+  { key: "phone", label: "Phone" },
+  { key: "title", label: "Title" },
+] as const;
+
+const num = (v: unknown) => (typeof v === "number" ? v : 0);
+const records = (v: unknown) => (Array.isArray(v) ? (v as JsonRecord[]) : []);
+
+export function CustomerDetail() {
+  const { selectedCustomer: customer, customerActivity: activity, loading } = useCustomerStore();
+  const mayEdit = useCanEdit();
+  const [adding, setAdding] = useState(false);
+  const [removingId, setRemovingId] = useState<string | null>(null);
+  const id = customer?.id;
+
+  useEffect(() => {
+    if (!id) return;
+    useCustomerStore.setState({ customerActivity: null });
+    void useCustomerStore.getState().loadActivity(id);
+  }, [id]);
+
+  if (!customer) return <div className="card">Select a customer</div>;
+  if (loading) return <div className="card">Loading...</div>;
+
+  const addContact = async (form: ContactForm) => {
+    if (form.first_name.trim() === "") throw new Error("First name is required");
+    await useCustomerStore.getState().createContact({ ...form, customer_id: customer.id });
+    setAdding(false);
+  };
+  const removeContact = async () => {
+    if (!removingId) return;
+    await useCustomerStore.getState().deleteContact(removingId);
+    setRemovingId(null);
+  };
+  const go = (view: "sales_orders" | "invoices", recordId: unknown) => useErpStore.getState().navigateToEntity(view, String(recordId));
+  const contacts = records(customer.contacts);
+  const orders = records(activity?.orders);
+  const invoices = records(activity?.invoices);
+  const creditBalance = num(customer.credit_balance);
+
+  return (
+    <>
+      <div className="card" data-testid="customer-detail">
+        <h3 className="rec-card-title">{String(customer.name)}</h3>
+        <FieldGrid>
+          <Field label="Customer#:" value={String(customer.customer_number)} mono />
+          <Field label="Terms:" value={customer.terms as string} />
+          <Field label="Email:" value={customer.email as string} />
+          <Field label="Phone:" value={customer.phone as string} />
+          <Field label="Address:" value={customer.address as string} wide />
+          <Field label="Credit Limit:" value={formatMoney(customer.credit_limit)} />
+          <Field label="Created:" value={datePart(customer.created_at)} />
+          {creditBalance > 0 && (
+            <Field
+              label="Credit Balance:"
+              wide
+              value={
+                <>
+                  <span className="rec-green">{formatMoney(creditBalance)}</span> available to apply to invoices
+                </>
+              }
+            />
+          )}
+        </FieldGrid>
+      </div>
+
+      {activity && (
+        <>
+          <Tiles>
+            <StatTile label="Total Revenue" value={formatMoney(activity.total_revenue)} tone="green" />
+            <StatTile label="Outstanding AR" value={formatMoney(activity.outstanding_ar)} tone={num(activity.outstanding_ar) > 0 ? "orange" : "muted"} />
+            <StatTile label="Open Orders" value={String(num(activity.open_order_count))} tone={num(activity.open_order_count) > 0 ? "blue" : "muted"} />
+            <StatTile label="Last Order" value={typeof activity.last_order_date === "string" ? activity.last_order_date : "None"} />
+          </Tiles>
+          <div className="card">
+            <div className="card-header">Sales Orders ({orders.length})</div>
+            {orders.length === 0 ? (
+              <p className="rec-muted">No orders yet</p>
+            ) : (
+              <table className="rec-table">
+                <thead>
+                  <tr>
+                    <th>Order#</th>
+                    <th>Status</th>
+                    <th className="rec-num">Total</th>
+                    <th>Date</th>
+                  </tr>
+                </thead>
+                <tbody>
+                  {orders.map((o) => (
+                    <tr key={String(o.id)} onClick={() => go("sales_orders", o.id)}>
+                      <td className="mono">{String(o.order_number)}</td>
+                      <td>
+                        <StatusBadge status={String(o.status)} colours={ORDER_COLOURS} />
+                      </td>
+                      <td className="rec-num">{formatMoney(o.total)}</td>
+                      <td>{datePart(o.created_at)}</td>
+                    </tr>
+                  ))}
+                </tbody>
+              </table>
+            )}
+          </div>
+          <div className="card">
+            <div className="card-header">Invoices ({invoices.length})</div>
+            {invoices.length === 0 ? (
+              <p className="rec-muted">No invoices yet</p>
+            ) : (
+              <table className="rec-table">
+                <thead>
+                  <tr>
+                    <th>Invoice#</th>
+                    <th>Status</th>
+                    <th className="rec-num">Total</th>
+                    <th className="rec-num">Balance Due</th>
+                    <th>Due Date</th>
+                  </tr>
+                </thead>
+                <tbody>
+                  {invoices.map((inv) => (
+                    <tr key={String(inv.id)} onClick={() => go("invoices", inv.id)}>
+                      <td className="mono">{String(inv.invoice_number)}</td>
+                      <td>
+                        <StatusBadge status={String(inv.status)} colours={INVOICE_COLOURS} />
+                      </td>
+                      <td className="rec-num">{formatMoney(inv.total)}</td>
+                      <td className="rec-num">{num(inv.balance_due) > 0 ? <span className="rec-orange-strong">{formatMoney(inv.balance_due)}</span> : "—"}</td>
+                      <td>{orDash(inv.due_date)}</td>
+                    </tr>
+                  ))}
+                </tbody>
+              </table>
+            )}
+          </div>
+        </>
+      )}
+
+      <div className="card" data-testid="customer-contacts">
+        <div className="card-header rec-section-head">
+          <span>Contacts</span>
+          {mayEdit && (
+            <button type="button" className="btn" onClick={() => setAdding(true)}>
+              Add customer contact
+            </button>
+          )}
+        </div>
+        {contacts.map((c) => (
+          <div key={String(c.id)} className="rec-contact">
+            <span className="rec-contact__text">
+              {[contactName(c), c.title, c.email, c.phone].filter((p) => typeof p === "string" && p !== "").join(" · ")}
+            </span>
+            {c.is_primary === true && <b>Primary</b>}
+            {mayEdit && (
+              <button type="button" className="btn" onClick={() => setRemovingId(String(c.id))}>
+                Remove contact
+              </button>
+            )}
+          </div>
+        ))}
+      </div>
+
+      {adding && <ContactDialog title="Add customer contact" submitLabel="Save contact" fields={CONTACT_FIELDS} onSubmit={addContact} onClose={() => setAdding(false)} />}
+      {removingId && (
+        <FormDialog title="Remove customer contact" submitLabel="Remove contact" onSubmit={removeContact} onClose={() => setRemovingId(null)}>
+          <p>Remove this contact from the customer?</p>
+        </FormDialog>
+      )}
+    </>
+  );
+}

@@ -1,0 +1,87 @@
+// The customers view: the searchable list with create, edit, deactivate and restore, and beside it the
+// selected customer's detail.
+import { asText, filledTexts, parsedNumber } from "../../records/forms";
+import { orDash } from "../../records/format";
+import type { FormFieldSpec } from "../../records/RecordForm";
+import { NameCell, type Column } from "../../records/RecordList";
+import { RecordListScreen } from "../../records/RecordListScreen";
+import { useCustomerStore } from "../../stores/customerStore";
+import type { JsonRecord } from "../../stores/patterns";
+import { CustomerDetail } from "./CustomerDetail";
+
+type CustomerField = "name" | "email" | "phone" | "address" | "terms" | "credit_limit";
+
+const FIELDS: readonly FormFieldSpec<CustomerField>[] = [
+  { key: "name", label: "Name", required: true },
+  { key: "email", label: "Email", type: "email" },
+  { key: "phone", label: "Phone" },
+  { key: "address", label: "Address" },
+  { key: "terms", label: "Terms", placeholder: "e.g. Net 30" },
+  { key: "credit_limit", label: "Credit Limit", type: "number" },
+];
+
+/** Empty texts left out, the credit limit as a number. The default tax rate is never sent, so an edit keeps it. */
+function customerInput(form: Record<CustomerField, string>): JsonRecord {
+  const input = filledTexts(form, ["name", "email", "phone", "address", "terms"]);
+  const limit = parsedNumber(form.credit_limit);
+  if (limit !== undefined) input.credit_limit = limit;
+  return input;
+}
+
+function editForm(row: JsonRecord, open: JsonRecord | null): Record<CustomerField, string> {
+  return {
+    name: asText(row.name),
+    email: asText(row.email),
+    phone: asText(row.phone),
+    terms: asText(row.terms),
+    address: asText(open?.address),
+    credit_limit: asText(open?.credit_limit),
+  };
+}
+
+const COLUMNS: readonly Column<JsonRecord>[] = [
+  { header: "Customer#", cell: (c) => <span className="mono">{String(c.customer_number)}</span> },
+  { header: "Name", cell: (c) => <NameCell name={c.name} inactive={!c.is_active} /> },
+  { header: "Email", cell: (c) => orDash(c.email) },
+  { header: "Phone", cell: (c) => orDash(c.phone) },
+  { header: "Terms", cell: (c) => orDash(c.terms) },
+];
+
+export function CustomersScreen() {
+  const store = useCustomerStore();
+  return (
+    <RecordListScreen
+      store={useCustomerStore}
+      listCommand="list_customers"
+      listKey="customers"
+      checkCommand="check_customer_safety"
+      restoreCommand="restore_customer"
+      noun="customer"
+      confirmTitle="Delete Customer"
+      title="Customers"
+      label="Customer"
+      placeholder="Search customers..."
+      emptyText={'No customers yet. Click "+ New Customer" to create one.'}
+      newAction="customer-new"
+      closeLabel="✕ Close"
+      columns={COLUMNS}
+      fields={FIELDS}
+      nameField="name"
+      editMarksRequired={false}
+      rows={store.customers}
+      selected={store.selectedCustomer}
+      loading={store.loading}
+      error={store.error}
+      search={store.search}
+      setSearch={store.setSearch}
+      numberOf={(c) => String(c.customer_number)}
+      select={store.selectCustomer}
+      create={store.createCustomer}
+      update={store.updateCustomer}
+      remove={store.deleteCustomer}
+      toInput={customerInput}
+      editForm={editForm}
+      detail={<CustomerDetail />}
+    />
+  );
+}

@@ -1,0 +1,143 @@
+// The selected vendor: its record, purchasing activity figures and contacts.
+import { useEffect, useState } from "react";
+import { invoke } from "../../lib/bridge";
+import { ContactDialog, contactName, type ContactForm } from "../../records/Contacts";
+import { Field, FieldGrid, StatTile, Tiles } from "../../records/DetailBlocks";
+import { filledTexts } from "../../records/forms";
+import { datePart, formatMoney, orDash } from "../../records/format";
+import { ConfirmDialog } from "../../shell/dialogs";
+import type { JsonRecord } from "../../stores/patterns";
+import { useVendorStore } from "../../stores/vendorStore";
+
+const CONTACT_FIELDS = [
+  { key: "first_name", label: "First Name" },
+  { key: "last_name", label: "Last Name" },
+  { key: "title", label: "Title" },
+  { key: "email", label: "Email", type: "email" },
+  { key: "phone", label: "Phone" },
+] as const;
+
+/** "1.5d" for an average lead time; a dash for none. */
+export function leadDays(value: unknown): string {
+  return typeof value === "number" && Number.isFinite(value) ? `${value.toFixed(1)}d` : "—";
+}
+
+export function VendorDetail() {
+  const { selectedVendor: vendor, loading } = useVendorStore();
+  const [activity, setActivity] = useState<JsonRecord | null>(null);
+  const [adding, setAdding] = useState(false);
+  const [removingId, setRemovingId] = useState<string | null>(null);
+  const id = vendor?.id;
+
+  useEffect(() => {
+    setActivity(null);
+    if (!id) return;
+    let current = true;
+    invoke<JsonRecord>("get_vendor_activity", { vendorId: id })
+      .then((a) => current && setActivity(a))
+      .catch(() => undefined);
+    return () => {
+      current = false;
+    };
+  }, [id]);
+
+  if (!vendor) return <div className="card">Select a vendor</div>;
+  if (loading) return <div className="card">Loading...</div>;
+
+  // A blank first name sends nothing; empty texts are left out.
+  const addContact = async (form: ContactForm) => {
+    if (form.first_name.trim() === "") return;
+    await useVendorStore.getState().createContact({
+      vendor_id: vendor.id,
+      first_name: form.first_name,
+      ...filledTexts(form, ["last_name", "title", "email", "phone"]),
+      is_primary: form.is_primary,
+    });
+    setAdding(false);
+  };
+  const contacts = Array.isArray(vendor.contacts) ? (vendor.contacts as JsonRecord[]) : [];
+  const lead = vendor.lead_time_days;
+
+  return (
+    <>
+      <div className="card" data-testid="vendor-detail">
+        <h3 className="rec-card-title">{String(vendor.name)}</h3>
+        <FieldGrid>
+          <Field label="Vendor Code:" value={String(vendor.vendor_code)} mono />
+          <Field label="Terms:" value={vendor.terms as string} />
+          <Field label="Email:" value={vendor.email as string} />
+          <Field label="Phone:" value={vendor.phone as string} />
+          <Field label="Lead Time:" value={typeof lead === "number" ? `${lead} days` : null} />
+          <Field label="Created:" value={datePart(vendor.created_at)} />
+          {typeof vendor.address === "string" && vendor.address !== "" && <Field label="Address:" value={vendor.address} wide />}
+        </FieldGrid>
+      </div>
+
+      {activity && (
+        <Tiles>
+          <StatTile label="YTD Spend" value={formatMoney(activity.ytd_spend)} />
+          <StatTile label="Last Year Spend" value={formatMoney(activity.last_year_spend)} />
+          <StatTile label="Avg Lead Days" value={leadDays(activity.avg_lead_days)} />
+          <StatTile label="Last PO" value={typeof activity.last_po_date === "string" ? datePart(activity.last_po_date) : "—"} />
+        </Tiles>
+      )}
+
+      <div className="card" data-testid="vendor-contacts">
+        <div className="card-header rec-section-head">
+          <span>Contacts ({contacts.length})</span>
+          <button type="button" className="btn" onClick={() => setAdding(true)}>
+            + Add
+          </button>
+        </div>
+        {contacts.length === 0 ? (
+          <p className="rec-muted">No contacts yet.</p>
+        ) : (
+          <table className="rec-table">
+            <thead>
+              <tr>
+                <th>Name</th>
+                <th>Title</th>
+                <th>Email</th>
+                <th>Phone</th>
+                <th>Primary</th>
+                <th aria-label="Actions" />
+              </tr>
+            </thead>
+            <tbody>
+              {contacts.map((c) => (
+                <tr key={String(c.id)}>
+                  <td>{contactName(c)}</td>
+                  <td>{orDash(c.title)}</td>
+                  <td>{orDash(c.email)}</td>
+                  <td>{orDash(c.phone)}</td>
+                  <td>{c.is_primary === true && <span className="badge">Primary</span>}</td>
+                  <td className="rec-actions">
+                    <button type="button" className="btn" onClick={() => setRemovingId(String(c.id))}>
+                      Remove
+                    </button>
+                  </td>
+                </tr>
+              ))}
+            </tbody>
+          </table>
+        )}
+      </div>
+
+      {adding && <ContactDialog title="Add Contact" submitLabel="Add" fields={CONTACT_FIELDS} onSubmit={addContact} onClose={() => setAdding(false)} />}
+      {removingId && (
+        <ConfirmDialog
+          title="Remove Contact"
+          message="Remove this contact from the vendor?"
+          confirmLabel="Remove"
+          destructive
+          onCancel={() => setRemovingId(null)}
+          onConfirm={() => {
+            const contactId = removingId;
+            setRemovingId(null);
+            void useVendorStore.getState().deleteContact(contactId).catch((e) => useVendorStore.setState({ error: String(e) }));
+          }}
+        />
+      )}
+    </>
+  );
+}
