@@ -119,7 +119,7 @@ TEST(SafetyChecks, AnUnknownIdHasNoWarningsAndAMissingIdIsAnArgumentError) {
   for (const char* command : {"check_customer_safety", "check_vendor_safety", "check_part_safety"}) {
     EXPECT_EQ(warnings(app, command, "no-such-id"), Json::array()) << command;
     EXPECT_EQ(app.err(command, Json::object()),
-              std::string("invalid args `id` for command `") + command + "`: missing field `id`");
+              std::string("invalid args `id` for command `") + command + "`: command " + command + " missing required key id");
   }
 }
 
@@ -162,7 +162,7 @@ TEST(Restores, BringBackADeactivatedRecordRefreshingOnlyItsTimeAndWithoutAnAudit
 
     EXPECT_EQ(app.err(rc.command, {{"id", "no-such-id"}}), rc.not_found);
     EXPECT_EQ(app.err(rc.command, Json::object()),
-              std::string("invalid args `id` for command `") + rc.command + "`: missing field `id`");
+              std::string("invalid args `id` for command `") + rc.command + "`: command " + rc.command + " missing required key id");
   }
   EXPECT_TRUE(sqlite3_get_autocommit(app.db().getHandle()));
   // The restored customer and vendor are listed again without the inactive filter.
