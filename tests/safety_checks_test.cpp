@@ -35,12 +35,14 @@ TEST(SafetyChecks, CustomerCountsOpenOrdersThenUnpaidInvoices) {
 
   int n = 0;
   auto order = [&](const std::string& customer, const std::string& status) {
+    const int k = ++n;
     app.db().exec("INSERT INTO sales_orders (id, order_number, customer_id, status) VALUES ('so" +
-                  std::to_string(++n) + "', 'SO-" + std::to_string(n) + "', '" + customer + "', '" + status + "')");
+                  std::to_string(k) + "', 'SO-" + std::to_string(k) + "', '" + customer + "', '" + status + "')");
   };
   auto invoice = [&](const std::string& status, double balance) {
+    const int k = ++n;
     app.db().exec("INSERT INTO invoices (id, invoice_number, customer_id, status, total, balance_due) VALUES ('in" +
-                  std::to_string(++n) + "', 'INV-" + std::to_string(n) + "', '" + c + "', '" + status + "', 100, " +
+                  std::to_string(k) + "', 'INV-" + std::to_string(k) + "', '" + c + "', '" + status + "', 100, " +
                   std::to_string(balance) + ")");
   };
   // Draft counts as open; the three finished states and other customers' orders do not.
@@ -65,12 +67,14 @@ TEST(SafetyChecks, VendorCountsOpenPurchaseOrdersThenUnpaidBills) {
   std::string v = new_vendor(app, "Steel Co");
   int n = 0;
   auto po = [&](const std::string& status) {
+    const int k = ++n;
     app.db().exec("INSERT INTO native_purchase_orders (id, po_number, vendor_id, status) VALUES ('po" +
-                  std::to_string(++n) + "', 'PO-" + std::to_string(n) + "', '" + v + "', '" + status + "')");
+                  std::to_string(k) + "', 'PO-" + std::to_string(k) + "', '" + v + "', '" + status + "')");
   };
   auto bill = [&](const std::string& status, double balance) {
+    const int k = ++n;
     app.db().exec("INSERT INTO vendor_bills (id, bill_number, vendor_id, status, amount, balance_due) VALUES ('vb" +
-                  std::to_string(++n) + "', 'VB-" + std::to_string(n) + "', '" + v + "', '" + status + "', 80, " +
+                  std::to_string(k) + "', 'VB-" + std::to_string(k) + "', '" + v + "', '" + status + "', 80, " +
                   std::to_string(balance) + ")");
   };
   po("received");
