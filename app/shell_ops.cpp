@@ -5,6 +5,7 @@
 #include <set>
 
 #include "app/ipc/args.h"
+#include "app/updater.h"
 #include "core/log.h"
 #include "core/paths.h"
 #include "core/util/error.h"
@@ -72,7 +73,16 @@ Json restart(const std::string& name, const ShellHost& host) {
   return nullptr;
 }
 
+Json run_updater(const std::string& name, const Json& args, const ShellHost& host) {
+  if (!host.updater) throw Error(name + " is not available");
+  if (name == "plugin:updater|check") return run_updater_check(*host.updater, args);
+  if (name == "plugin:updater|download_and_install") return run_updater_download_and_install(*host.updater, args);
+  throw Error(name + " is not available");  // download and install apart: the page uses them together
+}
+
 }  // namespace
+
+bool shell_op_waits_on_network(const std::string& name) { return name.rfind("plugin:updater|", 0) == 0; }
 
 bool is_shell_op(const std::string& name) { return name.compare(0, kPrefix.size(), kPrefix) == 0; }
 
@@ -100,6 +110,8 @@ Reply run_shell_op(const std::string& name, const Json& args, const ShellHost& h
       reply.value = kAppIdentifier;
     } else if (name == "plugin:shell|open") {
       reply.value = open_address(name, args, host);
+    } else if (shell_op_waits_on_network(name)) {
+      reply.value = run_updater(name, args, host);
     } else if (name == "plugin:process|restart") {
       reply.value = restart(name, host);
     } else {

@@ -3,12 +3,15 @@
 // (the dispatcher's table) never are.
 #pragma once
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "app/ipc/dispatcher.h"
 #include "core/util/json.h"
 
 namespace plixa {
+
+struct Updater;  // app/updater.h
 
 // Who the program is, fixed when it is built.
 inline constexpr const char* kProductName = "Quorvalinde";
@@ -21,10 +24,15 @@ struct ShellHost {
   std::function<void(const std::string& address)> open_address;
   // Ends this run and starts the program again; the call's reply is never seen.
   std::function<void()> restart;
+  // The program's updater (app/updater.h); absent in a face that offers no updates.
+  std::shared_ptr<Updater> updater;
 };
 
 // True for a name in the built-in form ("plugin:...").
 bool is_shell_op(const std::string& name);
+
+// True for the operations that wait on the network (the updater's): a face runs them off its main thread.
+bool shell_op_waits_on_network(const std::string& name);
 
 // The permission set: may the page call this built-in operation at all?
 bool is_granted(const std::string& name);

@@ -6,6 +6,7 @@
 #include <glib.h>
 
 #include <functional>
+#include <thread>
 
 #include "app/desktop/desktop.h"
 #include "app/events.h"
@@ -95,11 +96,17 @@ void on_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpoin
   if (is_page_call(id) && !d.first_page_command) d.first_page_command = cmd;
   LOG_DEBUG("[APP] Bridge call {} id={}", cmd, dump_json(id));
 
+  Desktop* desktop = &d;
   if (is_shell_op(cmd)) {
-    answer(d, id, run_shell_op(cmd, args, d.host));
+    if (shell_op_waits_on_network(cmd)) {
+      // Off the main thread, so the window stays responsive; the answer is posted back.
+      std::thread([desktop, id, cmd, args] { answer(*desktop, id, run_shell_op(cmd, args, desktop->host)); })
+          .detach();
+    } else {
+      answer(d, id, run_shell_op(cmd, args, d.host));
+    }
     return;
   }
-  Desktop* desktop = &d;
   dispatch_with_callback(cmd, args, d.state, [desktop, id](Reply reply) { answer(*desktop, id, reply); });
 }
 

@@ -11,6 +11,7 @@
 #include "app/desktop/desktop.h"
 #include "app/embedded_assets.h"
 #include "app/faces.h"
+#include "app/updater.h"
 #include "app/startup.h"
 #include "core/log.h"
 #include "core/paths.h"
@@ -127,6 +128,7 @@ int plixa::run_desktop_face(int argc, char** argv) {
     return 101;
   }
   d.host.open_address = open_with_system;
+  d.host.updater = std::make_shared<Updater>(build_updater_settings(d.state->data_dir));
   d.host.restart = [&d] {
     d.restart_requested = true;
     if (d.window) gtk_window_close(GTK_WINDOW(d.window));

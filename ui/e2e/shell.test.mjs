@@ -50,7 +50,7 @@ describe("the shell frame", () => {
       assert.equal(await section(), sec);
       assert.equal(await entry(view).getAttribute("data-active"), "true");
     }
-    assert.match(await page.getByTestId("view-placeholder").textContent(), /Help/);
+    await page.getByTestId("help-view").waitFor();
 
     await page.keyboard.press("F1");
     await entry("parts").click();

@@ -64,7 +64,8 @@ describe("the shell frame", () => {
     go(view);
     expect(heading().textContent).toBe(title);
     expect(document.querySelector(".hv-header .hv-pn")?.textContent ?? "").toBe(section);
-    expect(screen.getByTestId("view-placeholder").getAttribute("data-view")).toBe(screenOf);
+    const placeholder = screen.queryByTestId("view-placeholder")?.getAttribute("data-view");
+    expect(placeholder ?? (screen.queryByTestId("help-view") ? "help" : null)).toBe(screenOf);
   });
 
   it("shows a dash for the version until it is known, and keeps it when the version cannot be had", async () => {

@@ -4,6 +4,7 @@
 // chosen by the main area itself (it draws these screens in its panels).
 import type { ComponentType } from "react";
 import { BomsScreen } from "../screens/boms/BomsScreen";
+import { HelpView } from "../screens/help/HelpView";
 import { SettingsView } from "../screens/settings/SettingsView";
 import { CustomersScreen } from "../screens/customers/CustomersScreen";
 import { VendorsScreen } from "../screens/vendors/VendorsScreen";
@@ -14,6 +15,7 @@ export const SCREENS: { readonly [V in ViewId]?: ComponentType } = {
   settings: SettingsView,
   customers: CustomersScreen,
   vendors: VendorsScreen,
+  help: HelpView,
 };
 
 /** The stand-in for a view whose screen is not part of this build. */
