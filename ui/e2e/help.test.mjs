@@ -28,7 +28,7 @@ describe("the help view", () => {
 
   const articleTitle = () => page.locator(".hv-help__title").textContent();
   const listed = () => page.$$eval(".hv-help__entry", (es) => es.map((e) => e.textContent));
-  const search = page.getByPlaceholder("Search docs…");
+  const search = { fill: (text) => page.getByPlaceholder("Search docs…").fill(text) };
 
   it("opens with F1 at Getting Started and searches the guides without changing the article", async () => {
     await page.locator('.hv-nav__entry[data-view="parts"]').first().click();
