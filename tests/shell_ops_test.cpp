@@ -12,7 +12,7 @@ struct RecordingHost {
   std::vector<std::string> opened;
   int restarts = 0;
   ShellHost host() {
-    return ShellHost{[this](const std::string& a) { opened.push_back(a); }, [this] { ++restarts; }};
+    return ShellHost{[this](const std::string& a) { opened.push_back(a); }, [this] { ++restarts; }, nullptr};
   }
 };
 
@@ -100,7 +100,7 @@ TEST(ShellOps, OpenNeedsATextPathAndReportsTheHostsFailure) {
   std::string number = run_shell_op("plugin:shell|open", Json{{"path", 5}}, rec.host()).error;
   EXPECT_EQ(number.rfind("invalid args `path` for command `plugin:shell|open`: ", 0), 0u) << number;
 
-  ShellHost failing{[](const std::string& a) { throw Error("Failed to open " + a + ": no program"); }, nullptr};
+  ShellHost failing{[](const std::string& a) { throw Error("Failed to open " + a + ": no program"); }, nullptr, nullptr};
   EXPECT_EQ(run_shell_op("plugin:shell|open", Json{{"path", "mailto:x@y.z"}}, failing).error,
             "Failed to open mailto:x@y.z: no program");
 }
