@@ -6,6 +6,7 @@ import type { ComponentType } from "react";
 import { ProfilesCard } from "../dashboard/ProfilesCard";
 import { ShortcutsCard } from "./ShortcutsCard";
 import { SmartBackupsCard } from "./SmartBackupsCard";
+import { UpdatesPanel } from "./UpdatesPanel";
 
 export const SETTINGS_SLOTS = [
   "company", // "Company Information"
@@ -38,6 +39,7 @@ export const SETTINGS_LAYOUT: readonly (SettingsSlot | { message: "main" | "data
 ];
 
 export const SETTINGS_CARDS: { readonly [S in SettingsSlot]?: ComponentType } = {
+  updates: UpdatesPanel,
   keyboard_shortcuts: ShortcutsCard,
   view_profiles: ProfilesCard,
   smart_backups: SmartBackupsCard,
