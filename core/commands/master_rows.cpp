@@ -38,6 +38,17 @@ bool read_flag(const SQLite::Column& c, bool& out) {
   return true;
 }
 
+bool read_opt_number(const SQLite::Column& c, std::optional<double>& out) {
+  if (c.isNull()) {
+    out.reset();
+    return true;
+  }
+  double v = 0.0;
+  if (!read_number(c, v)) return false;
+  out = v;
+  return true;
+}
+
 void deactivate_record(SQLite::Database& db, const char* deactivate_sql, const char* entity_type,
                        const std::string& id, const char* not_found, const std::optional<std::string>& user_id) {
   SavepointGuard sp(db);

@@ -31,6 +31,7 @@ bool read_opt_text(const SQLite::Column &c, std::optional<std::string> &out);
 bool read_flag(const SQLite::Column &c,
                bool &out);  // an integer that fits 32 bits; true when not 0
 bool read_number(const SQLite::Column &c, double &out);  // REAL, or INTEGER taken as a float
+bool read_opt_number(const SQLite::Column &c, std::optional<double> &out);
 
 // A customer or vendor list row: id, number, name, email, phone, terms,
 // is_active (columns 0 to 6).

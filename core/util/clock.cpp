@@ -1,5 +1,7 @@
 #include "core/util/clock.h"
 
+#include <fmt/format.h>
+
 #include <atomic>
 #include <cstdio>
 #include <ctime>
@@ -46,6 +48,11 @@ std::string now_rfc3339() { return format_utc(now(), "%Y-%m-%dT%H:%M:%S+00:00");
 std::string now_sqlite_utc() { return format_utc(now(), "%Y-%m-%d %H:%M:%S"); }
 std::string today_utc() { return format_utc(now(), "%Y-%m-%d"); }
 std::string today_local() { return format_local(now(), "%Y-%m-%d"); }
+
+std::string start_of_year_utc(int years_back) {
+  const int year = std::stoi(format_utc(now(), "%Y")) - years_back;
+  return fmt::format("{:04}-01-01", year);
+}
 
 bool parse_date(const std::string& text, int& year, int& month, int& day) {
   if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;

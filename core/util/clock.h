@@ -23,6 +23,9 @@ std::string now_sqlite_utc();
 std::string today_utc();
 std::string today_local();
 
+// January 1 of the current UTC year, or of a year `years_back` before it: "YYYY-01-01".
+std::string start_of_year_utc(int years_back = 0);
+
 // Parses "YYYY-MM-DD"; false when the text is not a real calendar date.
 bool parse_date(const std::string& text, int& year, int& month, int& day);
 bool is_valid_date(const std::string& text);
