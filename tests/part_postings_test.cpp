@@ -93,8 +93,8 @@ TEST_F(PartPostings, CostChangesRevalueTheStockOnHand) {
   EXPECT_EQ(entries(id),
             "inventory_revaluation|2030-06-15|Inventory cost correction|1200|5.00|0.00|1|\n"
             "inventory_revaluation|2030-06-15|Inventory cost correction|5100|0.00|5.00|1|\n"
-            "inventory_revaluation|2030-06-15|Inventory cost correction|5100|12.50|0.00|1|\n"
-            "inventory_revaluation|2030-06-15|Inventory cost correction|1200|0.00|12.50|1|\n");
+            "inventory_revaluation|2030-06-15|Inventory cost correction|1200|0.00|12.50|1|\n"
+            "inventory_revaluation|2030-06-15|Inventory cost correction|5100|12.50|0.00|1|\n");
   EXPECT_EQ(query_rows(app.db(), "SELECT COUNT(DISTINCT source_id) FROM journal_entries"), "2|\n");
   EXPECT_EQ(query_rows(app.db(), "SELECT avg_cost FROM parts WHERE id = '" + id + "'"), "1.25|\n");
 
