@@ -17,8 +17,10 @@ export interface RecordScreenSpec {
   /** The list command and the store member it fills. */
   listCommand: string;
   listKey: string;
-  /** Extra arguments of the list command (paging, for instance). */
+  /** Extra arguments of the list command. */
   listArgs?: () => Args;
+  /** Rows per page for a paged list: each load asks for one row more to learn whether a next page exists. */
+  pageSize?: number;
   checkCommand: string;
   restoreCommand: string;
   /** "customer", "vendor", "part": the confirmation's wording. */
@@ -41,22 +43,35 @@ export function useRecordScreen(spec: RecordScreenSpec) {
   specRef.current = spec;
   const [showInactive, setShowInactive] = useState(false);
   const [pending, setPending] = useState<{ id: string; warnings: string[] } | null>(null);
+  const [page, setPage] = useState({ offset: 0, hasNext: false });
   const inactiveRef = useRef(showInactive);
   inactiveRef.current = showInactive;
+  const newestLoad = useRef(0);
 
-  /** The screen's reload: the store's search text, the "Show inactive" setting; rows go into the store. */
-  const reload = useCallback(async () => {
-    const { store, listCommand, listKey, listArgs } = specRef.current;
+  /** Loads the page at `offset` (the first page unless paged): the store's search text, the "Show
+   *  inactive" setting; rows go into the store. Only the newest load's answer is kept. */
+  const loadPage = useCallback(async (offset: number) => {
+    const { store, listCommand, listKey, listArgs, pageSize } = specRef.current;
+    const load = ++newestLoad.current;
     const args: Args = { ...(listArgs?.() ?? {}), includeInactive: inactiveRef.current };
     const search = store.getState().search;
     if (search) args.search = search;
+    if (pageSize) {
+      args.offset = offset;
+      args.limit = pageSize + 1;
+    }
+    store.setState({ loading: true, error: null });
     try {
       const rows = await invoke<JsonRecord[]>(listCommand, args);
-      store.setState({ [listKey]: rows, error: null });
+      if (load !== newestLoad.current) return;
+      if (pageSize) setPage({ offset, hasNext: rows.length > pageSize });
+      store.setState({ [listKey]: pageSize ? rows.slice(0, pageSize) : rows, error: null, loading: false });
     } catch (e) {
-      store.setState({ error: errorText(e) });
+      if (load === newestLoad.current) store.setState({ error: errorText(e), loading: false });
     }
   }, []);
+
+  const reload = useCallback(() => loadPage(0), [loadPage]);
 
   useEffect(() => {
     void reload();
@@ -78,8 +93,11 @@ export function useRecordScreen(spec: RecordScreenSpec) {
     if (!pending) return;
     const { store, deactivate } = specRef.current;
     setPending(null);
-    deactivate(pending.id).catch((e) => store.setState({ error: errorText(e) }));
-    void reload();
+    // The list is read again once the deactivation is done, so that it never shows the row as it was.
+    deactivate(pending.id).then(
+      () => reload(),
+      (e) => store.setState({ error: errorText(e) }),
+    );
   };
 
   const restore = useCallback(async (id: string) => {
@@ -104,7 +122,7 @@ export function useRecordScreen(spec: RecordScreenSpec) {
     />
   ) : null;
 
-  return { showInactive, setShowInactive, reload, askDeactivate, restore, deactivateDialog };
+  return { showInactive, setShowInactive, reload, loadPage, page, askDeactivate, restore, deactivateDialog };
 }
 
 /** A row's right-click menu: "Copy {number}", then, with the edit permission, "Edit" and "Delete". */

@@ -5,6 +5,7 @@
 import type { ComponentType } from "react";
 import { BomsScreen } from "../screens/boms/BomsScreen";
 import { HelpView } from "../screens/help/HelpView";
+import { PartsScreen } from "../screens/parts/PartsScreen";
 import { SettingsView } from "../screens/settings/SettingsView";
 import { CustomersScreen } from "../screens/customers/CustomersScreen";
 import { VendorsScreen } from "../screens/vendors/VendorsScreen";
@@ -12,6 +13,7 @@ import { isViewId, viewTitle, type ViewId } from "./views";
 
 export const SCREENS: { readonly [V in ViewId]?: ComponentType } = {
   boms: BomsScreen,
+  parts: PartsScreen,
   settings: SettingsView,
   customers: CustomersScreen,
   vendors: VendorsScreen,

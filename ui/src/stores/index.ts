@@ -16,3 +16,4 @@ export type { JsonRecord } from "./patterns";
 export { useToastStore, toast } from "./toastStore";
 export { useContextMenuStore } from "./contextMenuStore";
 export { useHotkeyStore } from "./hotkeyStore";
+export { useAdjustmentStore } from "./adjustmentStore";

@@ -1,0 +1,147 @@
+// The parts screen in a browser on a fresh database: create, edit, search, deactivate with the safety
+// check's warning, restore, and a stock adjustment and a physical count that change the quantity shown,
+// with the movement history and the detail, with screenshots.
+import assert from "node:assert/strict";
+import { join } from "node:path";
+import { after, before, describe, it } from "node:test";
+import { SCREENSHOTS, startBrowser, startServer } from "./harness.mjs";
+import { fillDialog } from "./records.mjs";
+
+describe("the parts screen", () => {
+  let server;
+  let browser;
+  let page;
+  const problems = [];
+
+  // A command through the served page's bridge, as the screen itself calls it.
+  const ok = async (cmd, args) => {
+    const reply = await page.evaluate(
+      async ([c, a]) => {
+        const token = document.querySelector('meta[name="plixa-token"]').content;
+        const r = await fetch(`/ipc/${c}`, { method: "POST", headers: { "Content-Type": "application/json", "X-Plixa-Token": token }, body: JSON.stringify(a) });
+        return r.json();
+      },
+      [cmd, args],
+    );
+    assert.ok("ok" in reply, `${cmd}: ${reply.error}`);
+    return reply.ok;
+  };
+  const row = (text) => page.locator(".rec-split__list tbody tr[data-demo-id]", { hasText: text });
+  const qohOf = async (text) => (await row(text).locator("td").nth(4).textContent()).trim();
+  const rowCount = (n) => page.waitForFunction((k) => document.querySelectorAll(".rec-split__list tbody tr[data-demo-id]").length === k, n);
+  const shot = (name) => page.screenshot({ path: join(SCREENSHOTS, name), fullPage: true });
+
+  before(async () => {
+    server = await startServer();
+    browser = await startBrowser();
+    page = await browser.context.newPage();
+    page.on("console", (m) => m.type() === "error" && problems.push(m.text()));
+    page.on("pageerror", (e) => problems.push(String(e)));
+    await page.goto(server.url);
+    await page.locator('.hv-nav__entry[data-view="parts"]').first().click();
+  });
+
+  after(async () => {
+    await browser?.close();
+    await server?.stop();
+  });
+
+  it("creates, edits and searches parts", async () => {
+    await page.getByText('No parts yet. Click "+ New Part" to create one.').waitFor();
+    assert.equal(await page.getByTestId("parts-paging").locator("span").textContent(), "No matching parts");
+    for (const [description, qoh] of [["Steel tube", "8"], ["Bolt M6", "100"]]) {
+      await page.getByRole("button", { name: "+ New Part" }).click();
+      await fillDialog(page, { Description: description, Category: "Raw", "Avg Cost": "2.5", "List Price": "4", "Qty on Hand": qoh, "Reorder Point": "10" }, "Create");
+      await page.getByText(`Part "${description}" created`).waitFor();
+    }
+    await rowCount(2);
+    assert.equal(await page.getByTestId("parts-paging").locator("span").textContent(), "Showing 1–2");
+    assert.equal(await row("Steel tube").locator("td").first().textContent(), "P-1001");
+    assert.equal(await qohOf("Steel tube"), "8");
+
+    await row("Steel tube").getByRole("button", { name: "Edit" }).click();
+    assert.equal(await page.getByRole("dialog").getByLabel("Category").inputValue(), "Raw");
+    await fillDialog(page, { "List Price": "6", Barcode: "TB-8" }, "Save");
+    await row("Steel tube").getByText("$6.00").waitFor();
+    assert.equal(await row("Steel tube").getByText("TB-8").count(), 1);
+    assert.equal(await qohOf("Steel tube"), "8", "the edit leaves the quantity alone");
+    assert.equal(await row("Steel tube").getByText("Raw").count(), 1, "the untouched category is kept");
+
+    await page.getByPlaceholder("Search parts...").fill("bolt");
+    await page.getByRole("button", { name: "Search", exact: true }).click();
+    await rowCount(1);
+    assert.equal(await row("Bolt M6").count(), 1);
+    await shot("parts-search.png");
+    await page.getByPlaceholder("Search parts...").fill("");
+    await page.getByRole("button", { name: "Refresh" }).click();
+    await rowCount(2);
+  });
+
+  it("adjusts stock and takes a count, both shown in the list, the history and the detail", async () => {
+    await row("Steel tube").getByRole("button", { name: "Adjust" }).click();
+    const dialog = page.getByRole("dialog", { name: "Adjust QOH — P-1001" });
+    assert.equal(await dialog.getByTestId("adjust-current").textContent(), "Current QOH: 8");
+    await dialog.getByLabel("Adjustment Type").selectOption("receipt");
+    await dialog.getByLabel("Qty Received (will be added)").fill("5");
+    await dialog.getByLabel("Reason (optional)").fill("found on shelf");
+    await shot("parts-adjust-dialog.png");
+    await dialog.getByRole("button", { name: "Save Adjustment" }).click();
+    await dialog.waitFor({ state: "detached" });
+    await page.waitForFunction(() => document.querySelector('.rec-split__list tbody tr[data-demo-id] td:nth-child(5)')?.textContent === "13");
+    assert.equal(await qohOf("Steel tube"), "13");
+
+    // The count sets the quantity; zero is a valid count.
+    await row("Steel tube").click({ button: "right" });
+    await page.getByRole("menuitem", { name: "Adjust Inventory" }).click();
+    await dialog.getByLabel("Adjustment Type").selectOption("count");
+    await dialog.getByLabel("New Physical Count (qty on hand)").fill("0");
+    await dialog.getByRole("button", { name: "Save Adjustment" }).click();
+    await dialog.waitFor({ state: "detached" });
+    await page.waitForFunction(() => document.querySelector('.rec-split__list tbody tr[data-demo-id] td:nth-child(5)')?.textContent === "0");
+
+    await row("Steel tube").getByRole("button", { name: "History" }).click();
+    const history = page.getByTestId("adjustment-history");
+    await history.getByTestId("adjustment-row").nth(1).waitFor();
+    const cells = await history.getByTestId("adjustment-row").evaluateAll((rs) => rs.map((r) => [...r.querySelectorAll("td")].slice(1).map((td) => td.textContent)));
+    assert.deepEqual(cells.toSorted(), [
+      ["count", "-13", "—", "—"],
+      ["receipt", "+5", "found on shelf", "—"],
+    ]);
+    assert.match(await history.textContent(), /Current QOH: 0/);
+
+    await row("Steel tube").locator("td").nth(1).click();
+    const detail = page.getByTestId("part-detail");
+    await detail.waitFor();
+    assert.equal(await page.getByTestId("tile-QOH").locator(".hv-stat__value").textContent(), "0");
+    await page.getByRole("button", { name: "Load Lots" }).click();
+    await page.getByText("No lot records for this part.").waitFor();
+    await page.getByText("Not used in any orders, POs, or invoices.").waitFor();
+    await shot("parts-detail-history.png");
+    await page.getByRole("button", { name: "✕ Close" }).click();
+    await detail.waitFor({ state: "detached" });
+  });
+
+  it("warns of a BOM before deactivating, and restores", async () => {
+    const tube = await row("Steel tube").getAttribute("data-demo-id");
+    const bolt = await row("Bolt M6").getAttribute("data-demo-id");
+    await ok("create_bom", { input: { output_part_id: tube, qty_produced: 1, lines: [{ component_part_id: bolt, qty: 2 }] } });
+
+    await row("Bolt M6").click({ button: "right" });
+    await page.getByRole("menuitem", { name: "Delete" }).click();
+    const confirm = page.getByRole("alertdialog", { name: "Delete Part" });
+    await confirm.waitFor();
+    assert.equal(await confirm.locator(".hv-dialog__message").textContent(), "Warning: This part is referenced in 1 BOM(s). This part will be deactivated.");
+    await shot("parts-deactivate-warning.png");
+    await confirm.getByRole("button", { name: "Delete" }).click();
+    await row("Bolt M6").waitFor({ state: "detached" });
+
+    await page.getByLabel("Show inactive").check();
+    const gone = row("Bolt M6");
+    await gone.getByText("(inactive)").waitFor();
+    assert.equal(await gone.getAttribute("data-inactive"), "true");
+    await gone.getByRole("button", { name: "Restore" }).click();
+    await row("Bolt M6").getByRole("button", { name: "Delete" }).waitFor();
+    await shot("parts-restored.png");
+    assert.deepEqual(problems, []);
+  });
+});

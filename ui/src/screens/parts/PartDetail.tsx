@@ -1,0 +1,204 @@
+// The selected part: its figures, the value of its stock, the orders, purchase orders and invoices that
+// use it, and its lots, which are read only on request.
+import { useEffect, useState, type ReactNode } from "react";
+import { invoke } from "../../lib/bridge";
+import { StatTile, StatusBadge, type Tone } from "../../records/DetailBlocks";
+import { DASH, formatMoney, orDash } from "../../records/format";
+import type { ViewId } from "../../shell/views";
+import { useErpStore } from "../../stores/erpStore";
+import type { JsonRecord } from "../../stores/patterns";
+
+const LOT_COLOURS: Record<string, Tone> = { available: "green", quarantine: "red" };
+
+const num = (v: unknown) => (typeof v === "number" && Number.isFinite(v) ? v : 0);
+const records = (v: unknown) => (Array.isArray(v) ? (v as JsonRecord[]) : []);
+const filled = (v: unknown): v is string => typeof v === "string" && v !== "";
+
+/** The QOH tile: red when nothing is on hand, orange at or below the reorder point, green above it. */
+export function qohTone(qoh: number, reorderPoint: number): Tone {
+  if (qoh <= 0) return "red";
+  return qoh <= reorderPoint ? "orange" : "green";
+}
+
+interface UsedTableProps {
+  title: string;
+  testId: string;
+  headers: readonly string[];
+  rows: readonly JsonRecord[];
+  cells(row: JsonRecord): ReactNode[];
+  open(row: JsonRecord): void;
+}
+
+function UsedTable({ title, testId, headers, rows, cells, open }: UsedTableProps) {
+  if (rows.length === 0) return null;
+  return (
+    <div className="card" data-testid={testId}>
+      <div className="card-header">
+        {title} ({rows.length})
+      </div>
+      <table className="rec-table">
+        <thead>
+          <tr>
+            {headers.map((h) => (
+              <th key={h}>{h}</th>
+            ))}
+          </tr>
+        </thead>
+        <tbody>
+          {rows.map((r, i) => (
+            <tr key={i} onClick={() => open(r)}>
+              {cells(r).map((c, j) => (
+                <td key={j}>{c}</td>
+              ))}
+            </tr>
+          ))}
+        </tbody>
+      </table>
+    </div>
+  );
+}
+
+function WhereUsed({ used }: { used: JsonRecord }) {
+  const go = (view: ViewId, id: unknown) => useErpStore.getState().navigateToEntity(view, String(id));
+  const sales = records(used.sales_orders);
+  const pos = records(used.purchase_orders);
+  const invoices = records(used.invoices);
+  if (sales.length + pos.length + invoices.length === 0)
+    return <div className="card rec-muted">Not used in any orders, POs, or invoices.</div>;
+  return (
+    <>
+      <UsedTable
+        title="Sales Orders"
+        testId="used-sales-orders"
+        headers={["Order#", "Customer", "Qty", "Price", "Total"]}
+        rows={sales}
+        cells={(s) => [<span className="mono">{String(s.order_number)}</span>, orDash(s.customer_name), String(s.qty), formatMoney(s.unit_price), formatMoney(s.line_total)]}
+        open={(s) => go("sales_orders", s.order_id)}
+      />
+      <UsedTable
+        title="Purchase Orders"
+        testId="used-purchase-orders"
+        headers={["PO#", "Vendor", "Ordered", "Received", "Cost"]}
+        rows={pos}
+        cells={(p) => {
+          const uom = filled(p.purchase_uom) ? ` ${p.purchase_uom}` : "";
+          const done = num(p.qty_received) >= num(p.qty_ordered);
+          return [
+            <span className="mono">{String(p.po_number)}</span>,
+            orDash(p.vendor_name),
+            `${String(p.qty_ordered)}${uom}`,
+            <span className={done ? "rec-green" : "rec-orange-strong"}>{`${String(p.qty_received)}${uom}`}</span>,
+            `${formatMoney(p.unit_cost)} / ${filled(p.purchase_uom) ? p.purchase_uom : ""}`,
+          ];
+        }}
+        open={(p) => go("purchasing", p.po_id)}
+      />
+      <UsedTable
+        title="Invoices"
+        testId="used-invoices"
+        headers={["Invoice#", "Customer", "Qty", "Total"]}
+        rows={invoices}
+        cells={(v) => [<span className="mono">{String(v.invoice_number)}</span>, orDash(v.customer_name), String(v.qty), formatMoney(v.line_total)]}
+        open={(v) => go("invoices", v.invoice_id)}
+      />
+    </>
+  );
+}
+
+function Lots({ partId }: { partId: string }) {
+  const [lots, setLots] = useState<JsonRecord[] | null>(null);
+  useEffect(() => setLots(null), [partId]);
+  const load = async () => {
+    try {
+      setLots(records(await invoke("list_lots_for_part", { partId })));
+    } catch {
+      setLots([]);
+    }
+  };
+  return (
+    <div className="card" data-testid="part-lots">
+      <div className="card-header rec-section-head">
+        <span>Lot / Serial Tracking</span>
+        <button type="button" className="btn" onClick={() => void load()}>
+          {lots === null ? "Load Lots" : "Refresh"}
+        </button>
+      </div>
+      {lots !== null &&
+        (lots.length === 0 ? (
+          <p className="rec-muted">No lot records for this part.</p>
+        ) : (
+          <table className="rec-table">
+            <thead>
+              <tr>
+                <th>Lot #</th>
+                <th>Serial #</th>
+                <th className="rec-num">Qty</th>
+                <th>Status</th>
+                <th>Received</th>
+                <th>Expiry</th>
+              </tr>
+            </thead>
+            <tbody>
+              {lots.map((l) => (
+                <tr key={String(l.id)} data-testid="lot-row">
+                  <td className="mono">{orDash(l.lot_number)}</td>
+                  <td className="mono">{orDash(l.serial_number)}</td>
+                  <td className="rec-num">{orDash(l.qty)}</td>
+                  <td>{filled(l.status) ? <StatusBadge status={l.status} colours={LOT_COLOURS} /> : DASH}</td>
+                  <td>{orDash(l.received_date)}</td>
+                  <td>{orDash(l.expiry_date)}</td>
+                </tr>
+              ))}
+            </tbody>
+          </table>
+        ))}
+    </div>
+  );
+}
+
+export function PartDetail({ part }: { part: JsonRecord }) {
+  const id = String(part.id);
+  const [used, setUsed] = useState<JsonRecord | null>(null);
+  useEffect(() => {
+    let current = true;
+    setUsed(null);
+    invoke<JsonRecord>("get_part_where_used", { partId: id }).then(
+      (answer) => current && setUsed(answer),
+      () => undefined,
+    );
+    return () => {
+      current = false;
+    };
+  }, [id]);
+
+  const qoh = num(part.qoh);
+  const reorder = num(part.reorder_point);
+  return (
+    <>
+      <div className="card" data-testid="part-detail">
+        <h3 className="rec-card-title mono">{String(part.part_number)}</h3>
+        <p className={filled(part.description) ? undefined : "rec-muted"}>{filled(part.description) ? part.description : "No description"}</p>
+        <div className="parts-tiles">
+          <StatTile label="QOH" value={String(qoh)} tone={qohTone(qoh, reorder)} />
+          <StatTile label="Avg Cost" value={formatMoney(num(part.avg_cost))} />
+          <StatTile label="List Price" value={formatMoney(num(part.list_price))} />
+          <StatTile label="Reorder Pt" value={String(reorder)} tone={qoh <= reorder && reorder > 0 ? "orange" : "plain"} />
+          <StatTile label="Category" value={filled(part.category) ? part.category : "---"} />
+          <StatTile label="UOM" value={filled(part.uom) ? part.uom : "---"} />
+        </div>
+        {filled(part.barcode) && (
+          <p>
+            Barcode: <span className="mono">{part.barcode}</span>
+          </p>
+        )}
+        {filled(part.preferred_vendor_name) && <p>Preferred Vendor: {part.preferred_vendor_name}</p>}
+      </div>
+      <div className="rec-tiles parts-values">
+        <StatTile label="Inventory Value" value={formatMoney(qoh * num(part.avg_cost))} />
+        <StatTile label="Potential Revenue" value={formatMoney(qoh * num(part.list_price))} tone="green" />
+      </div>
+      {used && <WhereUsed used={used} />}
+      <Lots partId={id} />
+    </>
+  );
+}

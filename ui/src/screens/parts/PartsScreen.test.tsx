@@ -1,0 +1,123 @@
+import { fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { installFakeBackend, refuse, type FakeBackend } from "../../test/fakeBackend";
+import { usePartStore } from "../../stores/partStore";
+import { useToastStore } from "../../stores/toastStore";
+import { PartsScreen } from "./PartsScreen";
+
+vi.setConfig({ testTimeout: 30_000 });
+
+const part = (n: number, extra: Record<string, unknown> = {}) => ({
+  id: `p${n}`,
+  part_number: `P-${1000 + n}`,
+  description: `Part ${n}`,
+  category: null,
+  uom: "EA",
+  avg_cost: 2,
+  list_price: 5,
+  qoh: 12,
+  reorder_point: 0,
+  preferred_vendor_id: null,
+  preferred_vendor_name: null,
+  barcode: null,
+  is_active: true,
+  ...extra,
+});
+const BOLT = part(1, { description: "Bolt", qoh: 4, reorder_point: 10 });
+const GONE = part(2, { description: "Old nut", is_active: false });
+
+let backend: FakeBackend;
+beforeEach(() => {
+  usePartStore.setState(usePartStore.getInitialState(), true);
+  useToastStore.setState({ toasts: [] });
+  backend = installFakeBackend();
+  backend.on("list_parts", (a) => (a.includeInactive ? [BOLT, GONE] : [BOLT])).on("list_vendors", []).on("get_part_where_used", { sales_orders: [], purchase_orders: [], invoices: [] });
+});
+afterEach(() => backend.uninstall());
+
+const calls = (cmd: string) => backend.calls.filter((c) => c.cmd === cmd).map((c) => c.args);
+const dialog = () => within(screen.getByRole("dialog"));
+const rowOf = (text: string) => screen.getByText(text).closest("tr")!;
+
+describe("the parts list", () => {
+  it("pages by 200 with one row more asked for, and steps back to the first page", async () => {
+    const many = Array.from({ length: 201 }, (_, i) => part(i + 1));
+    backend.on("list_parts", (a) => (a.offset === 0 ? many : [part(500)]));
+    render(<PartsScreen />);
+    await screen.findByText("Showing 1–200");
+    expect(calls("list_parts")[0]).toEqual({ includeInactive: false, offset: 0, limit: 201 });
+    expect(screen.queryByText("P-1201")).toBeNull();
+    expect((screen.getByText("Previous parts") as HTMLButtonElement).disabled).toBe(true);
+    fireEvent.click(screen.getByText("Next parts"));
+    await screen.findByText("Showing 201–201");
+    expect(calls("list_parts")[1]).toMatchObject({ offset: 200, limit: 201 });
+    expect((screen.getByText("Next parts") as HTMLButtonElement).disabled).toBe(true);
+    fireEvent.click(screen.getByText("Previous parts"));
+    await screen.findByText("Showing 1–200");
+    expect(calls("list_parts")[2]).toMatchObject({ offset: 0 });
+  });
+
+  it("colours a low quantity, and offers only Restore on an inactive row that cannot be opened", async () => {
+    render(<PartsScreen />);
+    await screen.findByText("Bolt");
+    expect(within(rowOf("Bolt")).getByText("4").className).toContain("parts-red");
+    fireEvent.click(screen.getByLabelText("Show inactive"));
+    await screen.findByText("Old nut");
+    const gone = rowOf("Old nut");
+    expect(within(gone).getAllByRole("button").map((b) => b.textContent)).toEqual(["Restore"]);
+    fireEvent.click(gone);
+    expect(screen.queryByTestId("part-detail")).toBeNull();
+    fireEvent.click(rowOf("Bolt"));
+    await screen.findByTestId("part-detail");
+    await screen.findByText("Not used in any orders, POs, or invoices.");
+  });
+
+  it("puts the safety check's warnings in the delete confirmation", async () => {
+    backend.on("check_part_safety", { warnings: ["This part is referenced in 1 BOM(s)."] }).on("delete_part", null);
+    render(<PartsScreen />);
+    await screen.findByText("Bolt");
+    fireEvent.click(within(rowOf("Bolt")).getByText("Delete"));
+    const confirm = await screen.findByRole("alertdialog");
+    expect(within(confirm).getByText("Warning: This part is referenced in 1 BOM(s). This part will be deactivated.")).toBeTruthy();
+    fireEvent.click(within(confirm).getByText("Delete"));
+    await waitFor(() => expect(calls("delete_part")).toEqual([{ id: "p1" }]));
+  });
+});
+
+describe("the adjustment dialog", () => {
+  it("sends a count as the counted quantity against the quantity shown, and refuses a zero change", async () => {
+    backend.on("create_adjustment", 0);
+    render(<PartsScreen />);
+    await screen.findByText("Bolt");
+    fireEvent.click(within(rowOf("Bolt")).getByText("Adjust"));
+    expect(dialog().getByText("Adjust QOH — P-1001")).toBeTruthy();
+    fireEvent.change(dialog().getByLabelText("Qty Change (+ or −)"), { target: { value: "0" } });
+    fireEvent.click(dialog().getByText("Save Adjustment"));
+    await dialog().findByText("Enter a valid quantity. Physical counts may be zero.");
+    expect(calls("create_adjustment")).toEqual([]);
+
+    fireEvent.change(dialog().getByLabelText("Adjustment Type"), { target: { value: "count" } });
+    fireEvent.change(dialog().getByLabelText("New Physical Count (qty on hand)"), { target: { value: "0" } });
+    fireEvent.click(dialog().getByText("Save Adjustment"));
+    await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
+    const [sent] = calls("create_adjustment");
+    expect({ ...sent, requestKey: typeof sent.requestKey }).toEqual({
+      input: { part_id: "p1", adj_type: "count", qty_delta: 0 },
+      countedQty: 0,
+      expectedQoh: 4,
+      requestKey: "string",
+    });
+  });
+
+  it("shows the back end's refusal inside the dialog, which stays open", async () => {
+    backend.on("create_adjustment", refuse("Insufficient stock"));
+    render(<PartsScreen />);
+    await screen.findByText("Bolt");
+    fireEvent.click(within(rowOf("Bolt")).getByText("Adjust"));
+    fireEvent.change(dialog().getByLabelText("Adjustment Type"), { target: { value: "issue" } });
+    fireEvent.change(dialog().getByLabelText("Qty to Issue (will be subtracted)"), { target: { value: "50" } });
+    fireEvent.click(dialog().getByText("Save Adjustment"));
+    await dialog().findByText("Insufficient stock");
+    expect(calls("create_adjustment")[0].input).toEqual({ part_id: "p1", adj_type: "issue", qty_delta: -50 });
+  });
+});

@@ -1,0 +1,274 @@
+// The parts view: the paged, searchable list with create, edit, deactivate, restore, stock adjustments
+// and the movement history, and beside it the selected part's detail.
+import { useEffect, useId, useRef, useState, type MouseEvent } from "react";
+import { useCanEdit } from "../../lib/permissions";
+import { DASH, formatMoney } from "../../records/format";
+import { ErrorBanner, ListHeader, NameCell, RecordTable, SearchForm, SplitPanes, type Column } from "../../records/RecordList";
+import { useRecordScreen } from "../../records/useRecordScreen";
+import { copyEntry, openRowMenu } from "../../shell/ContextMenu";
+import { FormDialog, TextField } from "../../shell/dialogs";
+import type { MenuItem } from "../../stores/contextMenuStore";
+import { useErpStore } from "../../stores/erpStore";
+import { usePartStore } from "../../stores/partStore";
+import type { JsonRecord } from "../../stores/patterns";
+import { toast } from "../../stores/toastStore";
+import { useVendorStore } from "../../stores/vendorStore";
+import { AdjustInventoryDialog, formatQty } from "./AdjustInventoryDialog";
+import { AdjustmentHistory } from "./AdjustmentHistory";
+import { PartDetail } from "./PartDetail";
+import { createInput, editFormOf, newPartForm, updateInput, type EditForm, type PartField, type PartForm } from "./partForms";
+import "./parts.css";
+
+export const PAGE_SIZE = 200;
+
+const num = (v: unknown) => (typeof v === "number" && Number.isFinite(v) ? v : 0);
+
+/** The list's QOH colour: below the reorder point red under half of it, else orange. */
+export function qohClass(qoh: number, reorderPoint: number): string | undefined {
+  if (!(reorderPoint > 0 && qoh < reorderPoint)) return undefined;
+  return qoh < 0.5 * reorderPoint ? "parts-low parts-red" : "parts-low parts-orange";
+}
+
+const COLUMNS: readonly Column<JsonRecord>[] = [
+  { header: "Part#", cell: (p) => <span className="mono">{String(p.part_number)}</span> },
+  { header: "Description", cell: (p) => <NameCell name={typeof p.description === "string" && p.description !== "" ? p.description : DASH} inactive={!p.is_active} /> },
+  { header: "Category", cell: (p) => (typeof p.category === "string" && p.category !== "" ? p.category : DASH) },
+  { header: "UOM", cell: (p) => String(p.uom ?? "") },
+  { header: "QOH", className: "rec-num", cell: (p) => <span className={qohClass(num(p.qoh), num(p.reorder_point))}>{formatQty(num(p.qoh))}</span> },
+  { header: "Reorder Pt", className: "rec-num", cell: (p) => (num(p.reorder_point) > 0 ? formatQty(num(p.reorder_point)) : DASH) },
+  { header: "Avg Cost", className: "rec-num", cell: (p) => formatMoney(num(p.avg_cost)) },
+  { header: "List Price", className: "rec-num", cell: (p) => formatMoney(num(p.list_price)) },
+  { header: "Pref. Vendor", cell: (p) => (typeof p.preferred_vendor_name === "string" && p.preferred_vendor_name !== "" ? p.preferred_vendor_name : DASH) },
+  { header: "Barcode", cell: (p) => (typeof p.barcode === "string" && p.barcode !== "" ? <span className="mono">{p.barcode}</span> : DASH) },
+];
+
+const FIELD_LABELS: Record<PartField, string> = {
+  description: "Description",
+  category: "Category",
+  uom: "Unit of Measure",
+  avg_cost: "Avg Cost",
+  list_price: "List Price",
+  qoh: "Qty on Hand",
+  reorder_point: "Reorder Point",
+  preferred_vendor_id: "Preferred Vendor",
+  barcode: "Barcode",
+};
+const NUMBER_FIELDS: readonly PartField[] = ["avg_cost", "list_price", "qoh", "reorder_point"];
+
+function VendorSelect({ value, onChange }: { value: string; onChange(v: string): void }) {
+  const id = useId();
+  const vendors = useVendorStore((s) => s.vendors).filter((v) => v.is_active !== false);
+  return (
+    <div className="hv-field">
+      <label htmlFor={id} className="hv-field__label">
+        Preferred Vendor
+      </label>
+      <select id={id} className="hv-field__input" value={value} onChange={(e) => onChange(e.target.value)}>
+        <option value="">— none —</option>
+        {vendors.map((v) => (
+          <option key={String(v.id)} value={String(v.id)}>
+            {`${String(v.vendor_code)} — ${String(v.name)}`}
+          </option>
+        ))}
+      </select>
+    </div>
+  );
+}
+
+interface PartDialogProps<F extends Partial<PartForm>> {
+  title: string;
+  submitLabel: string;
+  /** The fields in their order, with the note after the field it follows. */
+  fields: readonly (keyof F & PartField)[];
+  note: { after: PartField; text: string };
+  form: F;
+  onChange(form: F): void;
+  onSubmit(): Promise<void>;
+  onClose(): void;
+}
+
+function PartDialog<F extends Partial<PartForm>>({ title, submitLabel, fields, note, form, onChange, onSubmit, onClose }: PartDialogProps<F>) {
+  const set = (key: PartField, v: string) => onChange({ ...form, [key]: v });
+  return (
+    <FormDialog title={title} submitLabel={submitLabel} onSubmit={onSubmit} onClose={onClose}>
+      {fields.map((f) => (
+        <div key={f}>
+          {f === "preferred_vendor_id" ? (
+            <VendorSelect value={form[f] ?? ""} onChange={(v) => set(f, v)} />
+          ) : (
+            <TextField label={FIELD_LABELS[f]} type={NUMBER_FIELDS.includes(f) ? "number" : "text"} value={form[f] ?? ""} onChange={(v) => set(f, v)} />
+          )}
+          {note.after === f && <p className="parts-note">{note.text}</p>}
+        </div>
+      ))}
+    </FormDialog>
+  );
+}
+
+const NEW_FIELDS: readonly PartField[] = ["description", "category", "uom", "avg_cost", "list_price", "qoh", "reorder_point", "preferred_vendor_id", "barcode"];
+const EDIT_FIELDS: readonly Exclude<PartField, "qoh">[] = ["description", "category", "uom", "avg_cost", "list_price", "reorder_point", "preferred_vendor_id", "barcode"];
+const NEW_NOTE = { after: "qoh" as const, text: "Opening stock is valued at Avg Cost and posted against Owner Equity. Receive new supplier purchases through Purchasing." };
+const EDIT_NOTE = {
+  after: "avg_cost" as const,
+  text: "Changing Avg Cost revalues current stock and posts the difference to material COGS. Units cannot be relabeled after stock or usage history exists.",
+};
+
+export function PartsScreen() {
+  const store = usePartStore();
+  const { parts, selectedPart, search, loading, error } = store;
+  const mayEdit = useCanEdit();
+  const navId = useErpStore((s) => (s.currentView === "parts" ? s.selectedEntityId : null));
+  const screen = useRecordScreen({
+    store: usePartStore,
+    listCommand: "list_parts",
+    listKey: "parts",
+    pageSize: PAGE_SIZE,
+    checkCommand: "check_part_safety",
+    restoreCommand: "restore_part",
+    noun: "part",
+    confirmTitle: "Delete Part",
+    deactivate: (id) => usePartStore.getState().deletePart(id),
+  });
+  const [creating, setCreating] = useState(false);
+  const [newForm, setNewForm] = useState<PartForm>(newPartForm);
+  const [editing, setEditing] = useState<{ row: JsonRecord; form: EditForm } | null>(null);
+  const [adjusting, setAdjusting] = useState<JsonRecord | null>(null);
+  const [history, setHistory] = useState<JsonRecord | null>(null);
+  const listRef = useRef<HTMLDivElement>(null);
+
+  useEffect(() => {
+    const vendors = useVendorStore.getState();
+    void vendors.fetchVendors();
+  }, [screen.showInactive]);
+
+  // A part named by another screen is selected among the loaded rows and scrolled into view.
+  useEffect(() => {
+    if (!navId) return;
+    if (parts.some((p) => p.id === navId)) usePartStore.getState().selectPart(navId);
+    listRef.current?.querySelector(`tr[data-demo-id="${CSS.escape(navId)}"]`)?.scrollIntoView?.({ behavior: "smooth", block: "center" });
+  }, [navId, parts]);
+
+  // The detail and the dialogs show the row as last loaded.
+  const current = (row: JsonRecord | null) => (row ? (parts.find((p) => p.id === row.id) ?? row) : null);
+  const shown = current(selectedPart);
+
+  const create = async () => {
+    const description = newForm.description;
+    await usePartStore.getState().createPart(createInput(newForm));
+    setCreating(false);
+    setNewForm(newPartForm());
+    toast.success(description ? `Part "${description}" created` : "Part created");
+    await screen.reload();
+  };
+  const startEdit = (row: JsonRecord) => setEditing({ row, form: editFormOf(row) });
+  const saveEdit = async () => {
+    if (!editing) return;
+    await usePartStore.getState().updatePart(updateInput(String(editing.row.id), editing.form));
+    setEditing(null);
+    await screen.reload();
+  };
+  const closeAdjust = () => {
+    setAdjusting(null);
+    void screen.reload();
+  };
+
+  const actions = (row: JsonRecord) => {
+    if (!mayEdit && row.is_active) return <Btn label="History" onClick={() => setHistory(row)} />;
+    if (!mayEdit) return null;
+    if (!row.is_active) return <Btn label="Restore" onClick={() => void screen.restore(String(row.id))} />;
+    return (
+      <>
+        <Btn label="Adjust" onClick={() => setAdjusting(row)} />
+        <Btn label="History" onClick={() => setHistory(row)} />
+        <Btn label="Edit" onClick={() => startEdit(row)} />
+        <Btn label="Delete" danger onClick={() => void screen.askDeactivate(String(row.id))} />
+      </>
+    );
+  };
+
+  const rowMenu = (event: MouseEvent, row: JsonRecord) => {
+    const items: MenuItem[] = [copyEntry(String(row.part_number))];
+    if (mayEdit) items.push({ label: "Edit", action: () => startEdit(row) }, { label: "Adjust Inventory", action: () => setAdjusting(row) });
+    items.push({ label: "View History", action: () => setHistory(row) });
+    if (mayEdit) items.push({ label: "Delete", action: () => void screen.askDeactivate(String(row.id)), destructive: true, divider: true });
+    openRowMenu(event, items);
+  };
+
+  const { offset, hasNext } = screen.page;
+  const list = (
+    <div ref={listRef}>
+      <ListHeader title="Parts">
+        {mayEdit && (
+          <button type="button" className="btn btn-primary" onClick={() => setCreating(true)}>
+            + New Part
+          </button>
+        )}
+        <button type="button" className="btn" onClick={() => void screen.reload()}>
+          Refresh
+        </button>
+      </ListHeader>
+      <SearchForm
+        placeholder="Search parts..."
+        value={search}
+        onChange={store.setSearch}
+        onSubmit={() => void screen.reload()}
+        showInactive={screen.showInactive}
+        onShowInactive={screen.setShowInactive}
+      />
+      <ErrorBanner error={error} />
+      <div className="parts-paging" data-testid="parts-paging">
+        <span>{parts.length === 0 ? "No matching parts" : `Showing ${offset + 1}–${offset + parts.length}`}</span>
+        <button type="button" className="btn" disabled={loading || offset === 0} onClick={() => void screen.loadPage(Math.max(0, offset - PAGE_SIZE))}>
+          Previous parts
+        </button>
+        <button type="button" className="btn" disabled={loading || !hasNext} onClick={() => void screen.loadPage(offset + PAGE_SIZE)}>
+          Next parts
+        </button>
+      </div>
+      <RecordTable
+        columns={COLUMNS}
+        rows={parts}
+        rowId={(r) => String(r.id)}
+        inactive={(r) => !r.is_active}
+        selectedId={selectedPart?.id ?? navId}
+        onSelect={(r) => usePartStore.getState().selectPart(selectedPart?.id === r.id ? null : String(r.id))}
+        onRowMenu={rowMenu}
+        actions={actions}
+        loading={loading}
+        emptyText={'No parts yet. Click "+ New Part" to create one.'}
+      />
+      {history && <AdjustmentHistory part={current(history)!} onClose={() => setHistory(null)} />}
+    </div>
+  );
+
+  return (
+    <>
+      <SplitPanes list={list} detail={shown ? <PartDetail part={shown} /> : null} closeLabel="✕ Close" onClose={() => usePartStore.getState().selectPart(null)} />
+      {creating && (
+        <PartDialog<PartForm> title="New Part" submitLabel="Create" fields={NEW_FIELDS} note={NEW_NOTE} form={newForm} onChange={setNewForm} onSubmit={create} onClose={() => setCreating(false)} />
+      )}
+      {editing && (
+        <PartDialog<EditForm>
+          title={`Edit Part — ${String(editing.row.part_number)}`}
+          submitLabel="Save"
+          fields={EDIT_FIELDS}
+          note={EDIT_NOTE}
+          form={editing.form}
+          onChange={(form) => setEditing({ ...editing, form })}
+          onSubmit={saveEdit}
+          onClose={() => setEditing(null)}
+        />
+      )}
+      {adjusting && <AdjustInventoryDialog part={adjusting} onClose={closeAdjust} />}
+      {screen.deactivateDialog}
+    </>
+  );
+}
+
+function Btn({ label, onClick, danger = false }: { label: string; onClick(): void; danger?: boolean }) {
+  return (
+    <button type="button" className={danger ? "btn btn-danger" : "btn"} onClick={onClick}>
+      {label}
+    </button>
+  );
+}
