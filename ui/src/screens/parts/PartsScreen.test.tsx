@@ -1,6 +1,7 @@
 import { fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeBackend, refuse, type FakeBackend } from "../../test/fakeBackend";
+import { useErpStore } from "../../stores/erpStore";
 import { usePartStore } from "../../stores/partStore";
 import { useToastStore } from "../../stores/toastStore";
 import { PartsScreen } from "./PartsScreen";
@@ -119,5 +120,31 @@ describe("the adjustment dialog", () => {
     fireEvent.click(dialog().getByText("Save Adjustment"));
     await dialog().findByText("Insufficient stock");
     expect(calls("create_adjustment")[0].input).toEqual({ part_id: "p1", adj_type: "issue", qty_delta: -50 });
+  });
+});
+
+describe("the part detail", () => {
+  it("lists where the part is used, opens an order from it, and reads lots only on request", async () => {
+    backend.on("get_part_where_used", {
+      sales_orders: [{ order_id: "so1", order_number: "SO-1001", customer_name: "Acme", qty: 3, unit_price: 5, line_total: 15, status: "open" }],
+      purchase_orders: [{ purchase_uom: "BOX", po_id: "po1", po_number: "PO-1001", vendor_name: "Steel Co", qty_ordered: 4, qty_received: 1, unit_cost: 2, status: "sent" }],
+      invoices: [],
+    });
+    backend.on("list_lots_for_part", refuse("Part not found"));
+    render(<PartsScreen />);
+    await screen.findByText("Bolt");
+    fireEvent.click(rowOf("Bolt"));
+    const pos = await screen.findByTestId("used-purchase-orders");
+    expect(within(pos).getByText("Purchase Orders (1)")).toBeTruthy();
+    expect([...pos.querySelectorAll("tbody td")].map((td) => td.textContent)).toEqual(["PO-1001", "Steel Co", "4 BOX", "1 BOX", "$2.00 / BOX"]);
+    expect(screen.queryByTestId("used-invoices")).toBeNull();
+    expect(screen.getByTestId("tile-QOH").className).toContain("rec-tone--orange");
+    expect(calls("list_lots_for_part")).toEqual([]);
+    fireEvent.click(screen.getByText("Load Lots"));
+    await screen.findByText("No lot records for this part.");
+    expect(screen.getByText("Refresh", { selector: "[data-testid=part-lots] button" })).toBeTruthy();
+
+    fireEvent.click(within(screen.getByTestId("used-sales-orders")).getByText("SO-1001"));
+    expect(useErpStore.getState()).toMatchObject({ currentView: "sales_orders", selectedEntityId: "so1" });
   });
 });
