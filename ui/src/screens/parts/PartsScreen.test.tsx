@@ -124,6 +124,18 @@ describe("the adjustment dialog", () => {
 });
 
 describe("the part detail", () => {
+  it("opens the part another screen names through the navigation store", async () => {
+    useErpStore.getState().navigateToEntity("parts", "p1");
+    try {
+      render(<PartsScreen />);
+      await screen.findByTestId("part-detail");
+      expect(document.querySelector('tr[data-demo-id="p1"]')?.getAttribute("data-selected")).toBe("true");
+    } finally {
+      useErpStore.getState().clearSelectedEntity();
+    }
+  });
+
+
   it("lists where the part is used, opens an order from it, and reads lots only on request", async () => {
     backend.on("get_part_where_used", {
       sales_orders: [{ order_id: "so1", order_number: "SO-1001", customer_name: "Acme", qty: 3, unit_price: 5, line_total: 15, status: "open" }],

@@ -145,7 +145,8 @@ export function PartsScreen() {
   useEffect(() => {
     if (!navId) return;
     if (parts.some((p) => p.id === navId)) usePartStore.getState().selectPart(navId);
-    listRef.current?.querySelector(`tr[data-demo-id="${CSS.escape(navId)}"]`)?.scrollIntoView?.({ behavior: "smooth", block: "center" });
+    const rows = listRef.current?.querySelectorAll<HTMLElement>("tr[data-demo-id]") ?? [];
+    [...rows].find((r) => r.dataset.demoId === navId)?.scrollIntoView?.({ behavior: "smooth", block: "center" });
   }, [navId, parts]);
 
   // The detail and the dialogs show the row as last loaded.
