@@ -7,7 +7,7 @@
 import assert from "node:assert/strict";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { SCREENSHOTS, startBrowser, startServer } from "./harness.mjs";
+import { SCREENSHOTS, pageCommands, startBrowser, startServer } from "./harness.mjs";
 
 const PARTS = [
   // number (as the fresh database hands them out), description, avg_cost, qoh
@@ -24,30 +24,18 @@ describe("the bills of materials screen", () => {
   let server;
   let browser;
   let page;
+  let call;
+  let ok;
+  let cells;
   const problems = [];
 
-  // A command through the served page's bridge, as the screen itself calls it.
-  const call = (cmd, args) =>
-    page.evaluate(
-      async ([c, a]) => {
-        const token = document.querySelector('meta[name="plixa-token"]').content;
-        const r = await fetch(`/ipc/${c}`, { method: "POST", headers: { "Content-Type": "application/json", "X-Plixa-Token": token }, body: JSON.stringify(a) });
-        return r.json();
-      },
-      [cmd, args],
-    );
-  const ok = async (cmd, args) => {
-    const reply = await call(cmd, args);
-    assert.ok("ok" in reply, `${cmd}: ${reply.error}`);
-    return reply.ok;
-  };
-  const cells = (testId) => page.$$eval(`[data-testid="${testId}"]`, (rs) => rs.map((r) => [...r.querySelectorAll("td")].map((td) => td.textContent)));
   const shot = (name) => page.screenshot({ path: join(SCREENSHOTS, name), fullPage: true });
 
   before(async () => {
     server = await startServer();
     browser = await startBrowser();
     page = await browser.context.newPage();
+    ({ call, ok, cells } = pageCommands(page));
     page.on("console", (m) => m.type() === "error" && problems.push(m.text()));
     page.on("pageerror", (e) => problems.push(String(e)));
     await page.goto(server.url);

@@ -93,3 +93,24 @@ export async function startBrowser() {
     },
   };
 }
+
+/** Commands through the served page's bridge, as a screen calls them: `call` answers {ok} or {error},
+ *  `ok` the value (failing the test on an error); `cells` reads the cell texts of the rows of a test id. */
+export function pageCommands(page) {
+  const call = (cmd, args) =>
+    page.evaluate(
+      async ([c, a]) => {
+        const token = document.querySelector('meta[name="plixa-token"]').content;
+        const r = await fetch(`/ipc/${c}`, { method: "POST", headers: { "Content-Type": "application/json", "X-Plixa-Token": token }, body: JSON.stringify(a) });
+        return r.json();
+      },
+      [cmd, args],
+    );
+  const ok = async (cmd, args) => {
+    const reply = await call(cmd, args);
+    if (!("ok" in reply)) throw new Error(`${cmd}: ${reply.error}`);
+    return reply.ok;
+  };
+  const cells = (testId) => page.$$eval(`[data-testid="${testId}"]`, (rs) => rs.map((r) => [...r.querySelectorAll("td")].map((td) => td.textContent)));
+  return { call, ok, cells };
+}

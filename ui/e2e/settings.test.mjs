@@ -42,6 +42,8 @@ describe("the settings view", () => {
     assert.deepEqual(await page.$$eval(".hv-settings__title", (ts) => ts.map((t) => t.textContent)), [
       "Keyboard Shortcuts",
       "View Profiles",
+      "Tax Rates",
+      "Product Classes",
       "Smart Backups",
     ]);
     const column = await page.getByTestId("settings-view").boundingBox();

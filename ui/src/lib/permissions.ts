@@ -11,3 +11,14 @@ export function canEdit(mode: ConnectionMode, role: string | null): boolean {
 export function useCanEdit(): boolean {
   return canEdit("solo", null);
 }
+
+/** Whether the page may administer (ledger and settings controls): always in the single-user mode, and in
+ *  the multi-user mode only for the role "admin". */
+export function canAdminister(mode: ConnectionMode, role: string | null): boolean {
+  return mode === "solo" || role === "admin";
+}
+
+/** What administering controls ask before they are shown. */
+export function useCanAdminister(): boolean {
+  return canAdminister("solo", null);
+}

@@ -3,6 +3,7 @@
 // arguments: they read what they need from the page stores. The mixer is the shell's own and is
 // chosen by the main area itself (it draws these screens in its panels).
 import type { ComponentType } from "react";
+import { AccountingScreen } from "../screens/accounting/AccountingScreen";
 import { BomsScreen } from "../screens/boms/BomsScreen";
 import { HelpView } from "../screens/help/HelpView";
 import { PartsScreen } from "../screens/parts/PartsScreen";
@@ -12,6 +13,7 @@ import { VendorsScreen } from "../screens/vendors/VendorsScreen";
 import { isViewId, viewTitle, type ViewId } from "./views";
 
 export const SCREENS: { readonly [V in ViewId]?: ComponentType } = {
+  accounting: AccountingScreen,
   boms: BomsScreen,
   parts: PartsScreen,
   settings: SettingsView,

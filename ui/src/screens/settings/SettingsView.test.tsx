@@ -73,6 +73,8 @@ describe("the settings frame", () => {
     expect([...document.querySelectorAll(".hv-settings__title")].map((t) => t.textContent)).toEqual([
       "Keyboard Shortcuts",
       "View Profiles",
+      "Tax Rates",
+      "Product Classes",
       "Smart Backups",
     ]);
     expect(screen.queryByTestId("settings-message-main")).toBeNull();

@@ -3,6 +3,8 @@
 // component is simply left out. The two message lines are the frame's own and stand where
 // SETTINGS_LAYOUT puts them; a card reports to them with useSettingsMessage (settingsMessage.tsx).
 import type { ComponentType } from "react";
+import { ProductClassesCard } from "../accounting/ProductClassesCard";
+import { TaxRatesCard } from "../accounting/TaxRatesCard";
 import { ProfilesCard } from "../dashboard/ProfilesCard";
 import { ShortcutsCard } from "./ShortcutsCard";
 import { SmartBackupsCard } from "./SmartBackupsCard";
@@ -42,5 +44,7 @@ export const SETTINGS_CARDS: { readonly [S in SettingsSlot]?: ComponentType } = 
   updates: UpdatesPanel,
   keyboard_shortcuts: ShortcutsCard,
   view_profiles: ProfilesCard,
+  tax_rates: TaxRatesCard,
+  product_classes: ProductClassesCard,
   smart_backups: SmartBackupsCard,
 };

@@ -1,0 +1,45 @@
+// The tax rates of the settings card. Rates travel as fractions (0.0875 for 8.75 %).
+import { create } from "zustand";
+import { errorText, invoke } from "../../lib/bridge";
+
+export interface TaxRate {
+  id: string;
+  name: string;
+  rate: number;
+  description: string | null;
+  is_active: boolean;
+}
+
+export interface TaxRateState {
+  rates: TaxRate[];
+  loading: boolean;
+  error: string | null;
+  fetchRates(includeInactive: boolean): Promise<void>;
+  createRate(input: { name: string; rate: number; description?: string }): Promise<void>;
+  updateRate(input: { id: string; name?: string; rate: number; description?: string }): Promise<void>;
+  deactivateRate(id: string): Promise<void>;
+}
+
+export const useTaxRateStore = create<TaxRateState>()((set, get) => {
+  // After a change the list is fetched with the inactive rates, so a deactivated rate stays in sight.
+  const thenReload = async (command: string, args: Record<string, unknown>) => {
+    await invoke(command, args);
+    await get().fetchRates(true);
+  };
+  return {
+    rates: [],
+    loading: false,
+    error: null,
+    fetchRates: async (includeInactive) => {
+      set({ loading: true, error: null });
+      try {
+        set({ rates: await invoke<TaxRate[]>("list_tax_rates", { includeInactive }), loading: false });
+      } catch (e) {
+        set({ error: errorText(e), loading: false });
+      }
+    },
+    createRate: (input) => thenReload("create_tax_rate", { input }),
+    updateRate: (input) => thenReload("update_tax_rate", { input }),
+    deactivateRate: (id) => thenReload("delete_tax_rate", { id }),
+  };
+});
