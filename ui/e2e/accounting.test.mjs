@@ -61,6 +61,12 @@ describe("the accounting screen", () => {
     await shot("accounting-coa.png");
   });
 
+  it("runs the back-posting from the header and reports its counts", async () => {
+    await page.getByRole("button", { name: "Sync GL" }).click();
+    await page.getByTestId("sync-message").filter({ hasText: "Synced: 0 new entries (0 inv, 0 pay, 0 bills, 0 PO recv)" }).waitFor();
+    assert.equal(await page.getByRole("button", { name: "Sync GL" }).isDisabled(), false);
+  });
+
   it("posts a manual entry and finds it in the journal, its detail and the trial balance", async () => {
     await openTab("Journal Entries", "acct-tab-je");
     await page.getByText('No entries. Click "Sync GL" to post transactions.').waitFor();
