@@ -102,9 +102,15 @@ describe("the settings view", () => {
 
   it("saves, exports and imports view profiles with the file names and errors of the format", async () => {
     const card = page.getByTestId("settings-card-profiles");
+    // Imports read their file asynchronously: wait for each message before comparing it whole.
+    const messageIs = async (text) => {
+      const message = card.getByTestId("profiles-message");
+      await message.filter({ hasText: text }).waitFor();
+      assert.equal(await message.textContent(), text);
+    };
     await card.getByPlaceholder("Profile name…").fill("Floor/Line 2");
     await card.getByRole("button", { name: "Save Current" }).click();
-    assert.equal(await card.getByTestId("profiles-message").textContent(), 'Profile "Floor/Line 2" saved.');
+    await messageIs('Profile "Floor/Line 2" saved.');
 
     const rows = card.getByTestId("profile-row");
     const [download] = await Promise.all([page.waitForEvent("download"), rows.nth(1).getByRole("button", { name: "Export" }).click()]);
@@ -118,13 +124,15 @@ describe("the settings view", () => {
 
     const input = card.getByTestId("profile-import-input");
     await input.setInputFiles({ name: "bad.json", mimeType: "application/json", buffer: Buffer.from(JSON.stringify({ ...exported, version: "1" })) });
-    assert.equal(await card.getByTestId("profiles-message").textContent(), "Unsupported profile version.");
+    await messageIs("Unsupported profile version.");
     await input.setInputFiles({ name: "good.json", mimeType: "application/json", buffer: Buffer.from(JSON.stringify({ ...exported, name: "Shared" })) });
-    assert.equal(await card.getByTestId("profiles-message").textContent(), "Profile imported successfully.");
+    await messageIs("Profile imported successfully.");
+    await card.getByTestId("profile-name").nth(2).waitFor();
     assert.deepEqual(await card.getByTestId("profile-name").allTextContents(), ["Default", "Floor/Line 2", "Shared"]);
 
     await rows.nth(2).getByRole("button", { name: "☆" }).click();
-    assert.equal(await page.evaluate(() => localStorage.getItem("quorvalinde-default-profile")), (await stored("quorvalinde-profiles"))[1].id);
+    const starred = (await stored("quorvalinde-profiles"))[1].id;
+    await page.waitForFunction((id) => localStorage.getItem("quorvalinde-default-profile") === id, starred);
     await card.screenshot({ path: join(SCREENSHOTS, "settings-profiles.png") });
     assert.deepEqual(problems, []);
   });
