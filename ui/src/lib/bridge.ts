@@ -185,6 +185,11 @@ export function invoke<T = unknown>(command: string, args: Args = {}): Promise<T
   return call as Promise<T>;
 }
 
+/** Whether the page runs in the desktop window (which has native dialogs), not in a browser. */
+export function inDesktopWindow(): boolean {
+  return desktopHandler() !== undefined;
+}
+
 /** Subscribes to the back end's events of one name; resolves to the operation that ends it. */
 export function listen<T = unknown>(eventName: string, handler: EventHandler<T>): Promise<UnlistenFn> {
   const id = nextListenerId++;

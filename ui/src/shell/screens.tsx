@@ -4,9 +4,11 @@
 // chosen by the main area itself (it draws these screens in its panels).
 import type { ComponentType } from "react";
 import { AccountingScreen } from "../screens/accounting/AccountingScreen";
+import { AuditLogScreen } from "../screens/audit/AuditLogScreen";
 import { BomsScreen } from "../screens/boms/BomsScreen";
 import { HelpView } from "../screens/help/HelpView";
 import { PartsScreen } from "../screens/parts/PartsScreen";
+import { NotesScreen } from "../screens/notes/NotesScreen";
 import { SettingsView } from "../screens/settings/SettingsView";
 import { CustomersScreen } from "../screens/customers/CustomersScreen";
 import { VendorsScreen } from "../screens/vendors/VendorsScreen";
@@ -20,6 +22,8 @@ export const SCREENS: { readonly [V in ViewId]?: ComponentType } = {
   customers: CustomersScreen,
   vendors: VendorsScreen,
   help: HelpView,
+  notes: NotesScreen,
+  audit_log: AuditLogScreen,
 };
 
 /** The stand-in for a view whose screen is not part of this build. */

@@ -1,0 +1,113 @@
+import { act, fireEvent, render, screen } from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { useToastStore } from "../../stores/toastStore";
+import { deferred, installFakeBackend, refuse, type FakeBackend } from "../../test/fakeBackend";
+import { AuditLogScreen, auditDate, shortId, type AuditEntry } from "./AuditLogScreen";
+
+let backend: FakeBackend;
+
+const entry = (id: string, extra: Partial<AuditEntry> = {}): AuditEntry => ({
+  id,
+  user_id: null,
+  action: "create",
+  entity_type: "customer",
+  entity_id: "0123456789abcdef-rest",
+  old_data: null,
+  new_data: "{}",
+  created_at: "2026-03-04 10:11:12",
+  ...extra,
+});
+
+beforeEach(() => {
+  useToastStore.setState({ toasts: [] });
+  backend = installFakeBackend().on("list_audit_log", [
+    entry("e1"),
+    entry("e2", { action: "update", entity_type: "sales_order", created_at: "2026-03-04T10:11:12.345+00:00", user_id: "u-7" }),
+    entry("e3", { action: "delete", entity_id: "short", user_id: "" }),
+    entry("e4", { action: "void", created_at: "" }),
+  ]);
+});
+afterEach(() => backend.uninstall());
+
+const settle = () => act(async () => undefined);
+const cells = (row: Element) => [...row.querySelectorAll("td")].map((td) => td.textContent);
+
+describe("the audit log screen", () => {
+  it("loads 50 with no filters and shows each column's form", async () => {
+    render(<AuditLogScreen />);
+    await settle();
+    expect(backend.calls).toEqual([{ cmd: "list_audit_log", args: { limit: 50 } }]);
+    expect([...document.querySelectorAll("th")].map((t) => t.textContent)).toEqual([
+      "Date", "Action", "Entity Type", "Entity ID", "User",
+    ]);
+    const rows = screen.getAllByTestId("audit-row");
+    expect(rows.map(cells)).toEqual([
+      ["2026-03-04 10:11:12", "create", "customer", "0123456789ab...", "system"],
+      ["2026-03-04 10:11:12", "update", "sales order", "0123456789ab...", "u-7"],
+      ["2026-03-04 10:11:12", "delete", "customer", "short...", "system"],
+      ["—", "void", "customer", "0123456789ab...", "system"],
+    ]);
+    const badge = (i: number) => rows[i].querySelector<HTMLElement>(".hv-audit__action")!.style;
+    expect(badge(0).background).toBe("rgba(34, 197, 94, 0.15)");
+    expect(badge(1).color).toBe("var(--accent-blue)");
+    expect(badge(2).background).toBe("rgba(239, 68, 68, 0.15)");
+    expect(badge(3).color).toBe("var(--text-muted)");
+  });
+
+  it("loads again on each filter change and on Refresh, leaving out empty filters", async () => {
+    render(<AuditLogScreen />);
+    await settle();
+    fireEvent.change(screen.getByLabelText("Entity type"), { target: { value: "vendor_bill" } });
+    await settle();
+    fireEvent.change(screen.getByLabelText("Action"), { target: { value: "receive" } });
+    await settle();
+    fireEvent.change(screen.getByLabelText("Limit"), { target: { value: "200" } });
+    await settle();
+    fireEvent.change(screen.getByLabelText("Entity type"), { target: { value: "" } });
+    await settle();
+    fireEvent.click(screen.getByText("Refresh"));
+    await settle();
+    expect(backend.calls.map((c) => c.args)).toEqual([
+      { limit: 50 },
+      { limit: 50, entityType: "vendor_bill" },
+      { limit: 50, entityType: "vendor_bill", action: "receive" },
+      { limit: 200, entityType: "vendor_bill", action: "receive" },
+      { limit: 200, action: "receive" },
+      { limit: 200, action: "receive" },
+    ]);
+    const options = [...screen.getByLabelText("Entity type").querySelectorAll("option")].map((o) => o.textContent);
+    expect(options.slice(0, 3)).toEqual(["All Entity Types", "customer", "vendor"]);
+    expect(options).toContain("purchase order");
+  });
+
+  it("shows Loading... while empty, then the empty text, and a failure as an error toast keeping the rows", async () => {
+    const slow = deferred<AuditEntry[]>();
+    backend.on("list_audit_log", () => slow.promise);
+    render(<AuditLogScreen />);
+    await settle();
+    expect(screen.getByText("Loading...")).toBeTruthy();
+    slow.resolve([]);
+    await settle();
+    expect(screen.getByText("No audit entries found.")).toBeTruthy();
+
+    backend.on("list_audit_log", [entry("e1")]);
+    fireEvent.click(screen.getByText("Refresh"));
+    await settle();
+    backend.on("list_audit_log", refuse("database disk image is malformed"));
+    fireEvent.click(screen.getByText("Refresh"));
+    await settle();
+    expect(screen.getAllByTestId("audit-row")).toHaveLength(1);
+    expect(useToastStore.getState().toasts).toMatchObject([{ message: "database disk image is malformed", type: "error" }]);
+  });
+
+  it.each([
+    ["2026-03-04 10:11:12", "2026-03-04 10:11:12"],
+    ["2026-03-04T10:11:12.123456+00:00", "2026-03-04 10:11:12"],
+    ["", "—"],
+  ])("dates %s as %s", (stored, shown) => expect(auditDate(stored)).toBe(shown));
+
+  it("cuts ids to 12 characters", () => {
+    expect(shortId("abc")).toBe("abc...");
+    expect(shortId("123456789012345")).toBe("123456789012...");
+  });
+});
