@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "core/commands/files.h"
 #include "tests/support/test_support.h"
 
 namespace plixa::test {
@@ -214,6 +215,83 @@ TEST(Attachments, DeleteRemovesRowAndCopyButNothingOutsideTheFolder) {
   }
   EXPECT_TRUE(fs::is_directory(f.folder()));
   EXPECT_EQ(f.rows(), 0);
+}
+
+// Opening: the desktop's opener is replaced, so nothing is started; each launch is recorded.
+std::vector<std::vector<std::string>> g_opened;
+std::optional<std::string> g_open_failure;
+
+std::optional<std::string> recording_opener(const std::vector<std::string>& argv, bool wait_for_handover) {
+  EXPECT_TRUE(wait_for_handover);
+  g_opened.push_back(argv);
+  return g_open_failure;
+}
+
+struct OpenFixture : AttachFixture {
+  OpenFixture() {
+    g_opened.clear();
+    g_open_failure.reset();
+    set_launcher_for_tests(recording_opener);
+  }
+  ~OpenFixture() { set_launcher_for_tests(nullptr); }
+  void add_row(const std::string& id, const std::string& path) {
+    SQLite::Statement st(app.db(),
+                         "INSERT INTO attachments (id, entity_type, entity_id, file_name, file_path) "
+                         "VALUES (?1, 'customer', 'c1', 'x', ?2)");
+    st.bind(1, id);
+    st.bind(2, path);
+    st.exec();
+  }
+};
+
+TEST(Attachments, OpenHandsTheStoredCopyToTheDesktop) {
+  OpenFixture f;
+  f.upload(f.file("plan; rm -rf $(id).pdf"));
+  std::string stored = f.list()[0]["file_path"];
+  EXPECT_TRUE(f.app.ok("open_attachment", {{"filePath", stored}}).is_null());
+  ASSERT_EQ(g_opened.size(), 1u);
+  EXPECT_EQ(g_opened[0], (std::vector<std::string>{"xdg-open", fs::canonical(stored).string()}));
+
+  g_open_failure = "xdg-open: the action failed";
+  EXPECT_EQ(f.app.err("open_attachment", {{"filePath", stored}}), "Failed to open file: xdg-open: the action failed");
+  EXPECT_EQ(f.app.err("open_attachment", {}),
+            "invalid args `filePath` for command `open_attachment`: command open_attachment missing required key "
+            "filePath");
+}
+
+TEST(Attachments, OpenRefusesAnythingButARecordedCopyInsideTheFolder) {
+  OpenFixture f;
+  f.upload(f.file("a.pdf"));
+  fs::path precious = f.file("precious.txt", "keep");
+  fs::create_symlink(precious, f.folder() / "link.txt");
+  fs::create_directories(f.folder() / "sub");
+  std::string gone = f.upload(f.file("gone.pdf"), "customer", "c2");
+  std::string gone_path = f.list("customer", "c2")[0]["file_path"];
+  fs::remove(gone_path);
+
+  struct Case {
+    std::string path;
+    bool recorded;  // a row names it (a tampered or foreign database)
+  } cases[] = {
+      {precious.string(), false},                                        // any file the page names
+      {"/etc/passwd", false},
+      {(f.folder() / "nothing.pdf").string(), false},                    // does not exist
+      {precious.string(), true},                                         // a row naming a file outside
+      {(f.folder() / ".." / ".." / precious.filename()).string(), true}, // a way out by ".."
+      {(f.folder() / "link.txt").string(), true},                        // a link inside that leads out
+      {f.folder().string(), true},                                       // the folder itself
+      {(f.folder() / "sub").string(), true},                             // a folder inside it
+      {gone_path, false},                                                // its copy was removed by hand
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    if (c.recorded) f.add_row("evil" + std::to_string(n++), c.path);
+    std::string error = f.app.err("open_attachment", {{"filePath", c.path}});
+    EXPECT_EQ(error.rfind("Failed to open file: ", 0), 0u) << c.path << ": " << error;
+    EXPECT_GT(error.size(), std::string("Failed to open file: ").size()) << c.path;
+  }
+  EXPECT_TRUE(g_opened.empty());
+  EXPECT_EQ(read_text(precious), "keep");
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Files attached to any record: upload (from a path, or from bytes the page read), list, delete, open.
 #include "app/ipc/dispatcher.h"
 #include "core/commands/attachments.h"
+#include "core/commands/files.h"
+#include "core/util/error.h"
 
 namespace plixa {
 namespace {
@@ -59,6 +61,18 @@ void register_attachments(CommandTable& t) {
     auto id = a.text("id");
     DbLock db(*st);
     delete_attachment(db.conn(), st->data_dir, id);
+    return nullptr;
+  });
+  // Opens only the stored copy of a recorded attachment; the lock is let go before the desktop is asked, so
+  // a slow opener holds up no other command.
+  t.read("open_attachment", [](AppState* st, const Args& a) -> Json {
+    auto file_path = a.text("filePath");
+    std::filesystem::path copy;
+    {
+      DbLock db(*st);
+      copy = openable_attachment(db.conn(), st->data_dir, file_path);
+    }
+    if (auto failure = open_with_desktop(copy)) throw Error("Failed to open file: " + *failure);
     return nullptr;
   });
 }

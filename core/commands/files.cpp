@@ -199,6 +199,8 @@ std::optional<std::string> open_pdf_in_browser(const fs::path& resolved, const s
 
 void set_launcher_for_tests(LaunchFn launcher) { g_launcher = launcher; }
 
+std::optional<std::string> open_with_desktop(const fs::path& item) { return launch({kOpener, item.string()}, true); }
+
 fs::path resolve_export_dir(const fs::path& base, ExportKind kind) {
   std::string error;
   auto dir = export_folder(base, kind, &error);
@@ -371,7 +373,7 @@ void open_file(const FileRoots& roots, const std::string& path) {
     if (!roots.pdf_dir) throw;
     resolved = resolve_openable_path(*roots.pdf_dir, path);
   }
-  auto error = launch({kOpener, resolved.string()}, true);
+  auto error = open_with_desktop(resolved);
   if (!error) return;
   if (has_pdf_extension(resolved)) error = open_pdf_in_browser(resolved, *error);
   if (error) throw Error("The file was saved, but Windows could not open it: " + *error);

@@ -49,6 +49,10 @@ bool simplify_verbatim_path(const std::string& path);
 // link with the mail program. Throws Error with the page's message on failure.
 void open_file(const FileRoots& roots, const std::string& path);
 
+// Hands a file or folder to the desktop's open action, as one argument no shell parses, and returns once it
+// has been handed over. Returns nullopt on success, else the reason.
+std::optional<std::string> open_with_desktop(const std::filesystem::path& item);
+
 // The platform's launch call: runs argv[0] (looked up on PATH) with the rest as its arguments, never through
 // a shell. With `wait_for_handover` it waits until the opener has handed the item over (or has failed);
 // otherwise it returns once the program has started. Returns nullopt on success, else the reason.
