@@ -1,8 +1,11 @@
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { useNoteStore, type Note } from "../stores/noteStore";
 import { deferred, installFakeBackend, refuse, type FakeBackend } from "../test/fakeBackend";
 import { NotesPanel } from "./NotesPanel";
+
+// Drawing the first component can take seconds on a busy machine; these tests time nothing.
+vi.setConfig({ testTimeout: 30_000 });
 
 let backend: FakeBackend;
 let stored: Note[];

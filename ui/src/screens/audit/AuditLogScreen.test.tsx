@@ -1,8 +1,11 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { useToastStore } from "../../stores/toastStore";
 import { deferred, installFakeBackend, refuse, type FakeBackend } from "../../test/fakeBackend";
 import { AuditLogScreen, auditDate, shortId, type AuditEntry } from "./AuditLogScreen";
+
+// Drawing the first component can take seconds on a busy machine; these tests time nothing.
+vi.setConfig({ testTimeout: 30_000 });
 
 let backend: FakeBackend;
 
