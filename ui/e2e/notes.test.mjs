@@ -2,10 +2,12 @@
 // record), and the notes and attachments panels on a customer (add, pin, delete a note; upload, open
 // refusal and delete of an attachment), with screenshots.
 import assert from "node:assert/strict";
+import { readdirSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { callCommand } from "./backend.mjs";
 import { SCREENSHOTS, startBrowser, startServer } from "./harness.mjs";
+import { row } from "./records.mjs";
 
 describe("notes and attachments", () => {
   let server;
@@ -71,6 +73,68 @@ describe("notes and attachments", () => {
     await cards().nth(3).waitFor();
     await page.locator(".hv-notecard__record", { hasText: "Steel Supply" }).click();
     await page.locator("h1", { hasText: "Vendors" }).waitFor();
+    assert.deepEqual(problems, []);
+  });
+
+  it("adds, pins and deletes a note on a customer, with the count badge in the list", async () => {
+    // The customer's detail command is not part of this build yet: the test answers it with the listed row.
+    const [acme] = await callCommand(page, "list_customers", { search: "Acme" });
+    await page.route("**/ipc/get_customer_detail", (route) =>
+      route.fulfill({ contentType: "application/json", body: JSON.stringify({ ok: { ...acme, contacts: [] } }) }),
+    );
+    await entry("customers").click();
+    await row(page, "Acme Tooling").waitFor();
+    assert.equal(await row(page, "Acme Tooling").getByTestId("note-count").textContent(), "2");
+    await row(page, "Acme Tooling").click();
+    const notes = page.getByTestId("notes-panel");
+    await notes.getByTestId("notes-count").filter({ hasText: "2" }).waitFor();
+    await notes.getByText("Notes", { exact: true }).click();
+
+    await notes.getByPlaceholder("Add a note...").fill("  Ship the samples with the first order  ");
+    await notes.getByPlaceholder("Add a note...").press("Enter");
+    await notes.getByTestId("notes-count").filter({ hasText: "3" }).waitFor();
+    assert.equal(await notes.getByPlaceholder("Add a note...").inputValue(), "");
+    const added = notes.getByTestId("note-row").filter({ hasText: "Ship the samples with the first order" });
+    await added.getByRole("button", { name: "Pin", exact: true }).click();
+    await added.getByTitle("Pinned").waitFor();
+    assert.match(await notes.getByTestId("note-row").first().textContent(), /Ship the samples/);
+
+    await notes.getByTestId("note-row").filter({ hasText: "Credit check passed" }).getByRole("button", { name: "Del" }).click();
+    await notes.getByTestId("notes-count").filter({ hasText: "2" }).waitFor();
+    assert.equal(await notes.getByTestId("note-row").filter({ hasText: "Credit check passed" }).count(), 0);
+    await notes.getByText("Call before noon.").waitFor();
+    await notes.scrollIntoViewIfNeeded();
+    await page.screenshot({ path: join(SCREENSHOTS, "notes-panel-customer.png") });
+    assert.deepEqual(problems, []);
+  });
+
+  it("uploads an attachment through the browser's file input and deletes it with its stored copy", async () => {
+    const panel = page.getByTestId("attachments-panel");
+    await panel.getByText("Attachments", { exact: true }).click();
+    await panel.getByText("No attachments yet.").waitFor();
+    const chooser = page.waitForEvent("filechooser");
+    await panel.getByRole("button", { name: "+ Attach Files" }).click();
+    await (await chooser).setFiles([
+      { name: "bracket drawing.PDF", mimeType: "application/pdf", buffer: Buffer.from("%PDF-1.4 bracket") },
+      { name: "quote.xlsx", mimeType: "application/octet-stream", buffer: Buffer.alloc(3000, 1) },
+    ]);
+    await panel.getByTestId("attachments-count").filter({ hasText: "2" }).waitFor();
+    const rows = await panel.getByTestId("attachment-row").evaluateAll((rs) =>
+      rs.map((r) => [...r.children].slice(0, 3).map((c) => c.textContent)),
+    );
+    assert.deepEqual(
+      [...rows].sort((a, b) => a[1].localeCompare(b[1])),
+      [["PDF", "bracket drawing.PDF", "16 B"], ["XLS", "quote.xlsx", "2.9 KB"]],
+    );
+    const stored = readdirSync(join(server.dataDir, "attachments"));
+    assert.equal(stored.length, 2);
+    assert.ok(stored.some((f) => /^[0-9a-f-]{36}_bracket drawing\.PDF$/.test(f)), stored.join(", "));
+    await panel.scrollIntoViewIfNeeded();
+    await page.screenshot({ path: join(SCREENSHOTS, "attachments-panel-customer.png") });
+
+    await panel.getByTestId("attachment-row").filter({ hasText: "quote.xlsx" }).getByRole("button", { name: "Del" }).click();
+    await panel.getByTestId("attachments-count").filter({ hasText: "1" }).waitFor();
+    assert.equal(readdirSync(join(server.dataDir, "attachments")).length, 1);
     assert.deepEqual(problems, []);
   });
 });

@@ -1,8 +1,11 @@
-// The selected customer: its record, activity figures, recent sales orders and invoices, and contacts.
+// The selected customer: its record, activity figures, recent sales orders and invoices, contacts, and its
+// attachments and notes.
 import { useEffect, useState } from "react";
+import { AttachmentsPanel } from "../../records/AttachmentsPanel";
 import { ContactDialog, contactName, type ContactForm } from "../../records/Contacts";
 import { Field, FieldGrid, StatTile, StatusBadge, Tiles, type Tone } from "../../records/DetailBlocks";
 import { datePart, formatMoney, orDash } from "../../records/format";
+import { NotesPanel } from "../../records/NotesPanel";
 import { useCanEdit } from "../../lib/permissions";
 import { FormDialog } from "../../shell/dialogs";
 import { useCustomerStore } from "../../stores/customerStore";
@@ -175,6 +178,9 @@ export function CustomerDetail() {
           </div>
         ))}
       </div>
+
+      <AttachmentsPanel entityType="customer" entityId={String(customer.id)} />
+      <NotesPanel entityType="customer" entityId={String(customer.id)} />
 
       {adding && <ContactDialog title="Add customer contact" submitLabel="Save contact" fields={CONTACT_FIELDS} onSubmit={addContact} onClose={() => setAdding(false)} />}
       {removingId && (

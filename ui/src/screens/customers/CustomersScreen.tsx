@@ -1,8 +1,10 @@
 // The customers view: the searchable list with create, edit, deactivate and restore, and beside it the
 // selected customer's detail.
+import { useMemo } from "react";
 import { asText, filledTexts, parsedNumber } from "../../records/forms";
 import { orDash } from "../../records/format";
 import type { FormFieldSpec } from "../../records/RecordForm";
+import { NoteCountBadge, useNoteCounts, type NoteCounts } from "../../records/NoteCountBadge";
 import { NameCell, type Column } from "../../records/RecordList";
 import { RecordListScreen } from "../../records/RecordListScreen";
 import { useCustomerStore } from "../../stores/customerStore";
@@ -39,9 +41,17 @@ function editForm(row: JsonRecord, open: JsonRecord | null): Record<CustomerFiel
   };
 }
 
-const COLUMNS: readonly Column<JsonRecord>[] = [
+/** The list's columns; the name carries the customer's note count. */
+const columns = (noteCounts: NoteCounts): readonly Column<JsonRecord>[] => [
   { header: "Customer#", cell: (c) => <span className="mono">{String(c.customer_number)}</span> },
-  { header: "Name", cell: (c) => <NameCell name={c.name} inactive={!c.is_active} /> },
+  {
+    header: "Name",
+    cell: (c) => (
+      <NameCell name={c.name} inactive={!c.is_active}>
+        <NoteCountBadge count={noteCounts[String(c.id)]} />
+      </NameCell>
+    ),
+  },
   { header: "Email", cell: (c) => orDash(c.email) },
   { header: "Phone", cell: (c) => orDash(c.phone) },
   { header: "Terms", cell: (c) => orDash(c.terms) },
@@ -49,6 +59,8 @@ const COLUMNS: readonly Column<JsonRecord>[] = [
 
 export function CustomersScreen() {
   const store = useCustomerStore();
+  const noteCounts = useNoteCounts("customer");
+  const listColumns = useMemo(() => columns(noteCounts), [noteCounts]);
   return (
     <RecordListScreen
       store={useCustomerStore}
@@ -64,7 +76,7 @@ export function CustomersScreen() {
       emptyText={'No customers yet. Click "+ New Customer" to create one.'}
       newAction="customer-new"
       closeLabel="✕ Close"
-      columns={COLUMNS}
+      columns={listColumns}
       fields={FIELDS}
       nameField="name"
       editMarksRequired={false}

@@ -1,10 +1,12 @@
-// The selected vendor: its record, purchasing activity figures and contacts.
+// The selected vendor: its record, purchasing activity figures, contacts, and its attachments and notes.
 import { useEffect, useState } from "react";
 import { invoke } from "../../lib/bridge";
+import { AttachmentsPanel } from "../../records/AttachmentsPanel";
 import { ContactDialog, contactName, type ContactForm } from "../../records/Contacts";
 import { Field, FieldGrid, StatTile, Tiles } from "../../records/DetailBlocks";
 import { filledTexts } from "../../records/forms";
 import { datePart, formatMoney, orDash } from "../../records/format";
+import { NotesPanel } from "../../records/NotesPanel";
 import { ConfirmDialog } from "../../shell/dialogs";
 import type { JsonRecord } from "../../stores/patterns";
 import { useVendorStore } from "../../stores/vendorStore";
@@ -122,6 +124,9 @@ export function VendorDetail() {
           </table>
         )}
       </div>
+
+      <AttachmentsPanel entityType="vendor" entityId={String(vendor.id)} />
+      <NotesPanel entityType="vendor" entityId={String(vendor.id)} />
 
       {adding && <ContactDialog title="Add Contact" submitLabel="Add" fields={CONTACT_FIELDS} onSubmit={addContact} onClose={() => setAdding(false)} />}
       {removingId && (
