@@ -1,9 +1,11 @@
 // The selected part: its figures, the value of its stock, the orders, purchase orders and invoices that
-// use it, and its lots, which are read only on request.
+// use it, its lots, which are read only on request, and its attachments and notes.
 import { useEffect, useState, type ReactNode } from "react";
 import { invoke } from "../../lib/bridge";
+import { AttachmentsPanel } from "../../records/AttachmentsPanel";
 import { StatTile, StatusBadge, type Tone } from "../../records/DetailBlocks";
 import { DASH, formatMoney, orDash } from "../../records/format";
+import { NotesPanel } from "../../records/NotesPanel";
 import type { ViewId } from "../../shell/views";
 import { useErpStore } from "../../stores/erpStore";
 import type { JsonRecord } from "../../stores/patterns";
@@ -199,6 +201,8 @@ export function PartDetail({ part }: { part: JsonRecord }) {
       </div>
       {used && <WhereUsed used={used} />}
       <Lots partId={id} />
+      <AttachmentsPanel entityType="part" entityId={id} />
+      <NotesPanel entityType="part" entityId={id} />
     </>
   );
 }
