@@ -77,11 +77,6 @@ describe("notes and attachments", () => {
   });
 
   it("adds, pins and deletes a note on a customer, with the count badge in the list", async () => {
-    // The customer's detail command is not part of this build yet: the test answers it with the listed row.
-    const [acme] = await callCommand(page, "list_customers", { search: "Acme" });
-    await page.route("**/ipc/get_customer_detail", (route) =>
-      route.fulfill({ contentType: "application/json", body: JSON.stringify({ ok: { ...acme, contacts: [] } }) }),
-    );
     await entry("customers").click();
     await row(page, "Acme Tooling").waitFor();
     assert.equal(await row(page, "Acme Tooling").getByTestId("note-count").textContent(), "2");
