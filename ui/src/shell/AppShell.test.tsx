@@ -56,16 +56,15 @@ describe("the shell frame", () => {
   });
 
   it.each([
-    ["help", "Help", "", "help"],
-    ["board", "Production Board", "§ 3.04 Production Board", "board"],
-    ["somewhere_else", "", "", "dashboard"],
-  ])("view %s shows the title %j, the section %j and the %s screen", async (view, title, section, screenOf) => {
+    ["help", "Help", "", "[data-testid=help-view]"],
+    ["board", "Production Board", "§ 3.04 Production Board", "[data-testid=production-board-view]"],
+    ["somewhere_else", "", "", "[data-testid=dashboard-view]"],
+  ])("view %s shows the title %j, the section %j and the screen %s", async (view, title, section, screenSelector) => {
     await renderShell();
     go(view);
     expect(heading().textContent).toBe(title);
     expect(document.querySelector(".hv-header .hv-pn")?.textContent ?? "").toBe(section);
-    const placeholder = screen.queryByTestId("view-placeholder")?.getAttribute("data-view");
-    expect(placeholder ?? (screen.queryByTestId("help-view") ? "help" : null)).toBe(screenOf);
+    expect(document.querySelector(`.hv-content ${screenSelector}`)).toBeTruthy();
   });
 
   it("shows a dash for the version until it is known, and keeps it when the version cannot be had", async () => {

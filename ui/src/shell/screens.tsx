@@ -6,6 +6,9 @@ import type { ComponentType } from "react";
 import { AccountingScreen } from "../screens/accounting/AccountingScreen";
 import { AuditLogScreen } from "../screens/audit/AuditLogScreen";
 import { BomsScreen } from "../screens/boms/BomsScreen";
+import { DashboardView } from "../screens/dashboard/DashboardView";
+import { LegacyPoView } from "../screens/legacy_orders/LegacyPoDetail";
+import { ProductionBoardView } from "../screens/production/ProductionBoardView";
 import { HelpView } from "../screens/help/HelpView";
 import { PartsScreen } from "../screens/parts/PartsScreen";
 import { NotesScreen } from "../screens/notes/NotesScreen";
@@ -18,6 +21,9 @@ export const SCREENS: { readonly [V in ViewId]?: ComponentType } = {
   accounting: AccountingScreen,
   boms: BomsScreen,
   parts: PartsScreen,
+  dashboard: DashboardView,
+  board: ProductionBoardView,
+  orders: LegacyPoView,
   settings: SettingsView,
   customers: CustomersScreen,
   vendors: VendorsScreen,

@@ -12,6 +12,7 @@ export { useWorkOrderStore } from "./workOrderStore";
 export { useLegacyPoStore } from "./legacyPoStore";
 export { useCompanyStore } from "./companyStore";
 export { useDiagnosticsStore } from "./diagnosticsStore";
+export { useProductionBoardStore } from "./productionBoardStore";
 export type { JsonRecord } from "./patterns";
 export { useToastStore, toast } from "./toastStore";
 export { useContextMenuStore } from "./contextMenuStore";

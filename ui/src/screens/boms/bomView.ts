@@ -1,19 +1,9 @@
 // What the BOM screen computes from the back end's records: money in US dollars, the cost of one
 // output unit, the rows of the foldable tree that show, and the input of the new-BOM form.
+import { DASH, formatMoney, num } from "../../lib/format";
 import type { JsonRecord } from "../../stores/patterns";
 
-const MONEY = new Intl.NumberFormat("en-US", { style: "currency", currency: "USD" });
-
-export const DASH = "—";
-
-function num(value: unknown): number {
-  return typeof value === "number" && Number.isFinite(value) ? value : 0;
-}
-
-/** A money value as en-US dollars ("$1,234.50"); a missing value counts as 0. */
-export function formatMoney(value: unknown): string {
-  return MONEY.format(num(value));
-}
+export { DASH, formatMoney };
 
 /** A quantity as the back end sent it, without padding. */
 export function formatQty(value: unknown): string {

@@ -17,7 +17,8 @@ describe("the mixer", () => {
     expect(pressedCount()).toBe("⊟ 2");
     expect(screen.getByText("Up to 2 modules — pick any combination")).toBeTruthy();
     expect([...document.querySelectorAll(".hv-mixer__position")].map((p) => p.textContent)).toEqual(["Panel 1", "Panel 2"]);
-    expect([...document.querySelectorAll("[data-testid=view-placeholder]")].map((p) => p.getAttribute("data-view"))).toEqual(["dashboard", "sales_orders"]);
+    const drawn = [...document.querySelectorAll(".hv-mixer__panel")].map((p) => p.querySelector("[data-testid]")?.getAttribute("data-testid"));
+    expect(drawn).toEqual(["dashboard-view", "view-placeholder"]);
   });
 
   it("keeps hidden panels' choices and stores every change whole", () => {

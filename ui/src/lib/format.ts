@@ -1,0 +1,33 @@
+// How the screens write money and dates: US dollars in the en-US format, and date texts cut before
+// their time part.
+const DOLLARS = new Intl.NumberFormat("en-US", { style: "currency", currency: "USD" });
+const WHOLE_DOLLARS = new Intl.NumberFormat("en-US", {
+  style: "currency",
+  currency: "USD",
+  minimumFractionDigits: 0,
+  maximumFractionDigits: 0,
+});
+
+export const DASH = "—";
+
+/** A finite number, or 0 for anything else. */
+export function num(value: unknown): number {
+  return typeof value === "number" && Number.isFinite(value) ? value : 0;
+}
+
+/** "$1,234.50"; a missing value counts as 0. */
+export function formatMoney(value: unknown): string {
+  return DOLLARS.format(num(value));
+}
+
+/** "$1,235": dollars without cents, halves rounded away from zero. */
+export function formatWholeDollars(value: unknown): string {
+  return WHOLE_DOLLARS.format(num(value));
+}
+
+/** The date part of a date or date-time text (everything before the first "T"), or a dash when empty. */
+export function dateText(value: unknown): string {
+  if (typeof value !== "string" || value === "") return DASH;
+  const cut = value.indexOf("T");
+  return cut === -1 ? value : value.slice(0, cut);
+}

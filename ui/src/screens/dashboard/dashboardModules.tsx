@@ -1,0 +1,11 @@
+// The content of each dashboard module, by module id. Each subsystem adds its module with ONE line in
+// DASHBOARD_MODULE_SCREENS (drawn without arguments); a module id without content draws nothing.
+import type { ComponentType } from "react";
+import { ProductionBoardModule } from "../production/ProductionBoardModule";
+
+export const DASHBOARD_MODULE_SCREENS: { readonly [id: string]: ComponentType | undefined } = {
+  board: ProductionBoardModule,
+};
+
+/** The modules a fresh page shows, in this order. */
+export const DEFAULT_DASHBOARD_MODULES: readonly string[] = ["kpis", "quick-actions", "trends", "board"];

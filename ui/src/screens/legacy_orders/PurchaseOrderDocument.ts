@@ -1,0 +1,88 @@
+// The printed customer purchase order: the document frame with entry date, status and line count, a
+// table of the lines, and the total.
+import type { jsPDF } from "jspdf";
+import { dateText } from "../../lib/format";
+import { PAGE_MARGIN, capitalized, documentMoney, drawDocumentFrame, spacedText, type CompanyHeading, type DrawDocument } from "../../lib/pdf";
+import type { JsonRecord } from "../../stores/patterns";
+
+const COLUMNS: { header: string; width: number; right?: boolean; cell: (line: JsonRecord) => string }[] = [
+  { header: "Line ID", width: 0.18, cell: (l) => String(l.ordline_id ?? "") },
+  { header: "Station", width: 0.22, cell: (l) => (typeof l.station_label === "string" && l.station_label ? l.station_label : "—") },
+  { header: "Promise Date", width: 0.18, cell: (l) => dateText(l.promise_date) },
+  { header: "Resale", width: 0.18, right: true, cell: (l) => documentMoney(l.ext_resale) },
+  { header: "Cost", width: 0.14, right: true, cell: (l) => documentMoney(l.ext_cost) },
+  { header: "Status", width: 0.1, cell: (l) => String(l.status ?? "") },
+];
+
+/** The cells of each printed row, in column order. */
+export function purchaseOrderRows(order: JsonRecord): string[][] {
+  const lines = Array.isArray(order.lines) ? (order.lines as JsonRecord[]) : [];
+  return lines.map((line) => COLUMNS.map((c) => c.cell(line)));
+}
+
+export function purchaseOrderMeta(order: JsonRecord): { label: string; value: string }[] {
+  const lines = Array.isArray(order.lines) ? order.lines.length : 0;
+  return [
+    { label: "Entry Date", value: dateText(order.entry_date) },
+    { label: "Status", value: capitalized(order.status) },
+    { label: "Lines", value: String(lines) },
+  ];
+}
+
+function drawTable(doc: jsPDF, order: JsonRecord, top: number): number {
+  const left = PAGE_MARGIN;
+  const width = doc.internal.pageSize.getWidth() - 2 * PAGE_MARGIN;
+  const xs: number[] = [];
+  let x = left;
+  for (const c of COLUMNS) {
+    xs.push(x);
+    x += c.width * width;
+  }
+  const cellX = (i: number) => (COLUMNS[i].right ? xs[i] + COLUMNS[i].width * width - 4 : xs[i]);
+
+  let y = top + 8 + 8;
+  doc.setFont("helvetica", "bold");
+  doc.setFontSize(8);
+  doc.setTextColor("#666666");
+  COLUMNS.forEach((c, i) => spacedText(doc, c.header, cellX(i), y, 0.5, c.right ? "right" : "left"));
+  y += 6;
+  doc.setDrawColor("#333333");
+  doc.setLineWidth(1.5);
+  doc.line(left, y, left + width, y);
+  y += 4;
+
+  doc.setFont("helvetica", "normal");
+  doc.setFontSize(9);
+  doc.setTextColor("#1a1a1a");
+  doc.setDrawColor("#e8e8e8");
+  doc.setLineWidth(0.5);
+  for (const row of purchaseOrderRows(order)) {
+    y += 4 + 9;
+    row.forEach((text, i) => doc.text(text, cellX(i), y, { align: COLUMNS[i].right ? "right" : "left" }));
+    y += 4;
+    doc.line(left, y, left + width, y);
+  }
+  return y + 16;
+}
+
+/** Draws the order with the company heading; the caller saves it. */
+export function purchaseOrderDocument(company: CompanyHeading, order: JsonRecord): DrawDocument {
+  return (doc) => {
+    const top = drawDocumentFrame(doc, {
+      company,
+      title: "PURCHASE ORDER",
+      number: String(order.po_number ?? ""),
+      meta: purchaseOrderMeta(order),
+    });
+    const y = drawTable(doc, order, top) + 14;
+    const right = doc.internal.pageSize.getWidth() - PAGE_MARGIN;
+    doc.setFont("helvetica", "bold");
+    doc.setTextColor("#1a1a1a");
+    doc.setFontSize(14);
+    const total = documentMoney(order.total);
+    doc.text(total, right, y, { align: "right" });
+    const totalWidth = doc.getTextWidth(total);
+    doc.setFontSize(11);
+    doc.text("Total", right - totalWidth - 24, y, { align: "right" });
+  };
+}

@@ -1,0 +1,50 @@
+// The company fields as the wizard and the settings card edit them, and what each sends to the back end.
+import type { JsonRecord } from "../../stores/patterns";
+
+export const PAYMENT_TERMS = ["Net 15", "Net 30", "Net 45", "Net 60", "Due on Receipt"] as const;
+export const DEFAULT_TERMS = "Net 30";
+
+export interface CompanyFields {
+  name: string;
+  address: string;
+  phone: string;
+  email: string;
+  tax_id: string;
+  default_terms: string;
+}
+
+export function emptyCompanyFields(): CompanyFields {
+  return { name: "", address: "", phone: "", email: "", tax_id: "", default_terms: DEFAULT_TERMS };
+}
+
+const text = (value: unknown) => (typeof value === "string" ? value : "");
+
+/** A stored profile in the fields: null as empty text, empty terms as the default. */
+export function fieldsOfCompany(company: JsonRecord): CompanyFields {
+  return {
+    name: text(company.name),
+    address: text(company.address),
+    phone: text(company.phone),
+    email: text(company.email),
+    tax_id: text(company.tax_id),
+    default_terms: text(company.default_terms) || DEFAULT_TERMS,
+  };
+}
+
+/**
+ * What a save sends, untrimmed. An empty optional field goes as null, which keeps the stored text; an
+ * empty name is `emptyName`: "My Company" in the wizard, left out (the stored name stays) in the settings.
+ * The currency is never sent.
+ */
+export function companyInput(fields: CompanyFields, emptyName: string | undefined): JsonRecord {
+  const orNull = (value: string) => (value === "" ? null : value);
+  const input: JsonRecord = {};
+  const name = fields.name === "" ? emptyName : fields.name;
+  if (name !== undefined) input.name = name;
+  input.address = orNull(fields.address);
+  input.phone = orNull(fields.phone);
+  input.email = orNull(fields.email);
+  input.tax_id = orNull(fields.tax_id);
+  input.default_terms = fields.default_terms;
+  return input;
+}
