@@ -1,10 +1,11 @@
 // The view "dashboard": until the company's set-up is done it is the onboarding wizard; afterwards the
-// Refresh button, the error banner of the production figures, and the active modules in their order.
+// Refresh button, the error banner of the production figures, and the active modules in the stored order.
 import { useEffect } from "react";
 import { useCompanyStore } from "../../stores/companyStore";
 import { useProductionBoardStore } from "../../stores/productionBoardStore";
 import { OnboardingWizard } from "../onboarding/OnboardingWizard";
-import { DASHBOARD_MODULE_SCREENS, DEFAULT_DASHBOARD_MODULES } from "./dashboardModules";
+import { useDashboardLayoutStore } from "./dashboardLayout";
+import { DASHBOARD_MODULE_SCREENS } from "./dashboardModules";
 import "./dashboard.css";
 
 export function DashboardView() {
@@ -13,6 +14,7 @@ export function DashboardView() {
   const fetchBoard = useProductionBoardStore((s) => s.fetchBoard);
   const fetchKpis = useProductionBoardStore((s) => s.fetchKpis);
   const error = useProductionBoardStore((s) => s.error);
+  const activeModules = useDashboardLayoutStore((s) => s.activeModules);
 
   const refresh = () => {
     void fetchBoard();
@@ -40,7 +42,7 @@ export function DashboardView() {
           {error}
         </div>
       )}
-      {DEFAULT_DASHBOARD_MODULES.map((id) => {
+      {activeModules.map((id) => {
         const Module = DASHBOARD_MODULE_SCREENS[id];
         return Module ? <Module key={id} /> : null;
       })}

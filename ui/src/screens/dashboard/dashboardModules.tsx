@@ -6,6 +6,3 @@ import { ProductionBoardModule } from "../production/ProductionBoardModule";
 export const DASHBOARD_MODULE_SCREENS: { readonly [id: string]: ComponentType | undefined } = {
   board: ProductionBoardModule,
 };
-
-/** The modules a fresh page shows, in this order. */
-export const DEFAULT_DASHBOARD_MODULES: readonly string[] = ["kpis", "quick-actions", "trends", "board"];

@@ -2,6 +2,7 @@ import { act, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { useCompanyStore } from "../../stores/companyStore";
 import { installFakeBackend, refuse, type FakeBackend } from "../../test/fakeBackend";
+import { SettingsView } from "../settings/SettingsView";
 import { OnboardingWizard } from "./OnboardingWizard";
 
 vi.setConfig({ testTimeout: 30_000 });
@@ -81,5 +82,39 @@ describe("the onboarding wizard", () => {
     expect(screen.getByRole("button", { name: "Take the Tour →" })).toHaveProperty("disabled", false);
     expect(screen.queryByRole("alert")).toBeNull();
     expect(tour).not.toHaveBeenCalled();
+  });
+});
+
+describe("the company section of the settings", () => {
+  const STORED = { name: "Acme", address: "1 Mill Rd", phone: null, email: "ops@acme.example", tax_id: null, default_terms: "", default_currency: "USD", onboarding_complete: true };
+
+  it("shows the stored profile, keeps the name when it is emptied, and reports the save", async () => {
+    backend.on("get_company", STORED);
+    render(<SettingsView />);
+    await settle();
+    const value = (label: string) => (screen.getByLabelText(label, { exact: false }) as HTMLInputElement).value;
+    expect(["Company Name", "Address", "Phone", "Email", "Tax ID / EIN", "Default Payment Terms"].map(value)).toEqual([
+      "Acme", "1 Mill Rd", "", "ops@acme.example", "", "Net 30",
+    ]);
+    type("Company Name", "");
+    type("Address", "");
+    fireEvent.change(screen.getByLabelText("Default Payment Terms"), { target: { value: "Net 60" } });
+    click("Save Settings");
+    await settle();
+    expect(argsOf("update_company")).toEqual([{ input: { address: null, phone: null, email: "ops@acme.example", tax_id: null, default_terms: "Net 60" } }]);
+    expect(screen.getByTestId("settings-message-main").textContent).toBe("Settings saved.");
+    // The reload brings the stored texts back into the fields.
+    expect(value("Company Name")).toBe("Acme");
+  });
+
+  it("reports a failed save in red", async () => {
+    backend.on("get_company", STORED).on("update_company", refuse("database is locked"));
+    render(<SettingsView />);
+    await settle();
+    click("Save Settings");
+    await settle();
+    const line = screen.getByTestId("settings-message-main");
+    expect(line.textContent).toBe("Error: database is locked");
+    expect(line.className).toContain("--error");
   });
 });

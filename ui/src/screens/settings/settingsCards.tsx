@@ -6,6 +6,7 @@ import type { ComponentType } from "react";
 import { ProductClassesCard } from "../accounting/ProductClassesCard";
 import { TaxRatesCard } from "../accounting/TaxRatesCard";
 import { ProfilesCard } from "../dashboard/ProfilesCard";
+import { CompanySettingsSection } from "../onboarding/CompanySettingsSection";
 import { ShortcutsCard } from "./ShortcutsCard";
 import { SmartBackupsCard } from "./SmartBackupsCard";
 import { UpdatesPanel } from "./UpdatesPanel";
@@ -41,6 +42,7 @@ export const SETTINGS_LAYOUT: readonly (SettingsSlot | { message: "main" | "data
 ];
 
 export const SETTINGS_CARDS: { readonly [S in SettingsSlot]?: ComponentType } = {
+  company: CompanySettingsSection, // with the "Preferences" card and "Save Settings"
   updates: UpdatesPanel,
   keyboard_shortcuts: ShortcutsCard,
   view_profiles: ProfilesCard,
