@@ -71,6 +71,8 @@ describe("the settings frame", () => {
     render(<SettingsView />);
     await act(async () => undefined);
     expect([...document.querySelectorAll(".hv-settings__title")].map((t) => t.textContent)).toEqual([
+      "Company Information",
+      "Preferences",
       "Keyboard Shortcuts",
       "View Profiles",
       "Tax Rates",
