@@ -32,14 +32,14 @@ function freePort() {
   });
 }
 
-/** Runs the program's serve face; resolves once it prints its address. */
-export async function startServer() {
+/** Runs the program's serve face; resolves once it prints its address. `env` adds to its environment. */
+export async function startServer({ env = {} } = {}) {
   const binary = process.env.PLIXA_BINARY;
   if (!binary) throw new Error("PLIXA_BINARY must name the built plixa-erp executable");
   const dataDir = mkdtempSync(join(tmpdir(), "plixa-e2e-data-"));
   const port = await freePort();
   const child = spawn(binary, ["serve", "--port", String(port)], {
-    env: { ...process.env, PLIXA_DATA_DIR: dataDir, ASAN_OPTIONS: process.env.ASAN_OPTIONS ?? "detect_leaks=0" },
+    env: { ...process.env, PLIXA_DATA_DIR: dataDir, ASAN_OPTIONS: process.env.ASAN_OPTIONS ?? "detect_leaks=0", ...env },
     stdio: ["ignore", "pipe", "pipe"],
   });
   let output = "";
