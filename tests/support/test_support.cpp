@@ -61,14 +61,6 @@ void write_text(const fs::path& p, const std::string& text) {
   std::ofstream(p, std::ios::binary) << text;
 }
 
-static std::string read_fd(int fd) {
-  std::string s;
-  char buf[4096];
-  ssize_t n;
-  while ((n = read(fd, buf, sizeof buf)) > 0) s.append(buf, static_cast<size_t>(n));
-  return s;
-}
-
 ProcessResult run_binary(const std::vector<std::string>& args, const fs::path& data_dir, const std::string& input,
                          const std::vector<std::pair<std::string, std::string>>& env) {
   TempDir io;

@@ -50,7 +50,9 @@ describe("notes and attachments", () => {
     await cards().nth(3).waitFor();
     assert.equal(await page.getByTestId("notes-total").textContent(), "4 notes");
     const chips = await page.locator(".hv-chip").allTextContents();
-    assert.deepEqual(chips, ["All (4)", "Customer (2)", "Vendor (1)", "vendor_bill (1)"]);
+    // Types with as many notes keep the order of the newest notes, and notes made in one second tie there.
+    assert.deepEqual(chips.slice(0, 2), ["All (4)", "Customer (2)"]);
+    assert.deepEqual(chips.slice(2).sort(), ["Vendor (1)", "vendor_bill (1)"]);
     const labels = await page.locator(".hv-notecard__record").allTextContents();
     assert.deepEqual([...labels].sort(), ["Acme Tooling", "Acme Tooling", "Steel Supply", "bill-0042"]);
     await page.screenshot({ path: join(SCREENSHOTS, "notes-view.png") });

@@ -40,6 +40,8 @@ describe("the settings view", () => {
     assert.equal(await page.locator("h1").textContent(), "Settings");
     assert.equal(await page.$eval(".hv-header .hv-pn", (e) => e.textContent), "§ 0.01 Settings");
     assert.deepEqual(await page.$$eval(".hv-settings__title", (ts) => ts.map((t) => t.textContent)), [
+      "Company Information",
+      "Preferences",
       "Keyboard Shortcuts",
       "View Profiles",
       "Tax Rates",
@@ -84,7 +86,7 @@ describe("the settings view", () => {
 
   it("keeps the backup preferences across a reload", async () => {
     await page.getByLabel("Enable automatic backups").check();
-    await page.getByRole("combobox").selectOption({ label: "4 hours" });
+    await page.getByTestId("settings-card-smart-backups").getByRole("combobox").selectOption({ label: "4 hours" });
     await page.getByLabel("Restore Database").uncheck();
     await page.getByLabel("CSV Import").check();
     assert.deepEqual(await stored("quorvalinde-backup-config"), {
@@ -95,7 +97,7 @@ describe("the settings view", () => {
     await page.getByTestId("settings-card-smart-backups").screenshot({ path: join(SCREENSHOTS, "settings-smart-backups.png") });
     await page.reload();
     await openSettings();
-    assert.equal(await page.getByRole("combobox").inputValue(), "240");
+    assert.equal(await page.getByTestId("settings-card-smart-backups").getByRole("combobox").inputValue(), "240");
     assert.equal(await page.getByLabel("CSV Import").isChecked(), true);
     assert.equal(await page.getByLabel("Restore Database").isChecked(), false);
   });
