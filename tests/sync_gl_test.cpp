@@ -237,28 +237,48 @@ INSERT INTO vendor_bills (id, bill_number, vendor_id, status, amount, created_at
 INSERT INTO vendor_bill_payments (id, bill_id, amount, payment_date) VALUES
   ('bp0', 'b1', 0, '2030-02-23'), ('bp1', 'b1', 25, '2030-02-24');
 )sql");
-  Json expected = counts(1, 0, 1, 1, 0, 3, 0, 0);
+  Json expected = counts(2, 0, 1, 1, 0, 4, 1, 1, {{"revenue", 1}});
   expected["failed"] = Json::array(
       {Json{{"source_type", "invoice"}, {"source_id", "i-locked"}, {"number", "INV-1"},
             {"error", "Accounting period 2030-01 is locked"}},
-       Json{{"source_type", "invoice"}, {"source_id", "i-disc"}, {"number", "INV-3"},
-            {"error", "Line 2: debit and credit must be non-negative"}},
        Json{{"source_type", "bill_payment"}, {"source_id", "bp0"}, {"number", "VB-1"},
             {"error", "Line 1: must have a non-zero debit or credit"}}});
   // Candidates come in the table's own order; the failures follow it.
   EXPECT_EQ(app.ok("sync_gl").dump(), expected.dump());
   EXPECT_EQ(query_rows(app.db(), "SELECT entry_number, source_id FROM journal_entries ORDER BY entry_number"),
-            "JE-1001|i-ok|\nJE-1002|b1|\nJE-1003|bp1|\n");
+            "JE-1001|i-ok|\nJE-1002|i-disc|\nJE-1003|b1|\nJE-1004|bp1|\n");
+  // The discount line reduces revenue: a debit on its account, and the entry balances.
+  EXPECT_EQ(query_rows(app.db(),
+                       "SELECT a.account_number, printf('%.2f', l.debit), printf('%.2f', l.credit) "
+                       "FROM journal_entry_lines l JOIN journal_entries j ON j.id = l.journal_entry_id "
+                       "JOIN accounts a ON a.id = l.account_id WHERE j.source_id = 'i-disc' ORDER BY a.account_number"),
+            "1100|90.00|0.00|\n4100|10.00|0.00|\n4200|0.00|100.00|\n");
 
   // Still refused on the next run, nothing posted twice; once the month opens, the invoice posts.
   Json again = app.ok("sync_gl");
   EXPECT_EQ(again["total_entries_created"], 0);
-  EXPECT_EQ(again["failed"].size(), 3u);
+  EXPECT_EQ(again["failed"].size(), 2u);
   app.ok("set_period_lock", {{"year", 2030}, {"month", 1}, {"lock", false}});
   Json opened = app.ok("sync_gl");
   EXPECT_EQ(opened["invoices_posted"], 1);
-  EXPECT_EQ(opened["failed"].size(), 2u);
-  EXPECT_EQ(entry_count(app), 4);
+  EXPECT_EQ(opened["failed"].size(), 1u);
+  EXPECT_EQ(entry_count(app), 5);
+}
+
+TEST(SyncGl, ACreditMemoLineAgainstTheMemoCreditsItsRevenueAccount) {
+  App app;
+  Books b(app);
+  // A return of 50.00 of a class-mapped part, less a 10.00 restocking fee on its own line.
+  b.sql(R"sql(
+INSERT INTO invoices (id, invoice_number, customer_id, status, subtotal, tax, total, created_at) VALUES
+  ('cm', 'CM-2', 'c1', 'sent', -40, 0, -40, '2030-03-05');
+INSERT INTO invoice_lines (id, invoice_id, part_id, line_total) VALUES ('r1', 'cm', 'p-cls', -50), ('r2', 'cm', NULL, 10);
+)sql");
+  EXPECT_EQ(app.ok("sync_gl")["invoices_posted"], 1);
+  EXPECT_EQ(query_rows(app.db(),
+                       "SELECT a.account_number, printf('%.2f', l.debit), printf('%.2f', l.credit) "
+                       "FROM journal_entry_lines l JOIN accounts a ON a.id = l.account_id ORDER BY a.account_number"),
+            "1100|0.00|40.00|\n4100|0.00|10.00|\n4200|50.00|0.00|\n");
 }
 
 TEST(SyncGl, AMissingSystemAccountEndsTheRunBeforeAnyDocument) {

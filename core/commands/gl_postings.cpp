@@ -78,7 +78,10 @@ PostedEntry post_invoice_entry(SQLite::Database& db, const InvoiceToPost& inv, c
   const double revenue_total =
       round_cents(std::fabs(inv.tax) > kHalfCent ? std::fabs(inv.subtotal) : std::fabs(inv.total));
 
-  // Revenue by account id; std::map keeps the ids in ascending byte order, the order of the credit lines.
+  const bool credit_memo = inv.total < 0;
+  // Revenue by account id, counted in the direction of the document: a line that runs against it (a discount on
+  // an invoice) is negative here and lands on the other side of its account. std::map keeps the ids in ascending
+  // byte order, the order of the revenue lines.
   std::map<std::string, double> revenue;
   double lines_sum = 0.0;
   SQLite::Statement lines(db, "SELECT part_id, line_total FROM invoice_lines WHERE invoice_id = ?1");
@@ -88,7 +91,7 @@ PostedEntry post_invoice_entry(SQLite::Database& db, const InvoiceToPost& inv, c
     if (std::fabs(line_total) <= kHalfCent) continue;
     const std::string account =
         counted_account_choice(db, opt_column(lines.getColumn(0)), ClassAccountSlot::Revenue, accounts.revenue, tally);
-    const double amount = round_cents(std::fabs(line_total));
+    const double amount = round_cents(credit_memo ? -line_total : line_total);
     revenue[account] += amount;
     lines_sum = round_cents(lines_sum + amount);
   }
@@ -98,11 +101,11 @@ PostedEntry post_invoice_entry(SQLite::Database& db, const InvoiceToPost& inv, c
   std::erase_if(revenue, [](const auto& kv) { return std::fabs(kv.second) < kHalfCent; });
   if (revenue.empty()) revenue[accounts.revenue] = revenue_total;
 
-  const bool credit_memo = inv.total < 0;
   const std::string& memo = inv.invoice_number;
   std::vector<JeLineInput> je;
   je.push_back(side(!credit_memo, accounts.receivable, round_cents(std::fabs(inv.total)), memo));
-  for (const auto& [account, amount] : revenue) je.push_back(side(credit_memo, account, amount, memo));
+  for (const auto& [account, amount] : revenue)
+    je.push_back(side(credit_memo == (amount >= 0), account, round_cents(std::fabs(amount)), memo));
   if (std::fabs(inv.tax) > kHalfCent)
     je.push_back(side(credit_memo, accounts.sales_tax, round_cents(std::fabs(inv.tax)), memo));
 
