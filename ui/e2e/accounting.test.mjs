@@ -4,7 +4,7 @@
 import assert from "node:assert/strict";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { SCREENSHOTS, pageCommands, startBrowser, startServer } from "./harness.mjs";
+import { SCREENSHOTS, openServedPage } from "./harness.mjs";
 
 const pad = (n) => String(n).padStart(2, "0");
 const now = new Date();
@@ -13,15 +13,14 @@ const MONTH = `${now.getFullYear()}-${pad(now.getMonth() + 1)}`;
 const MONTH_NAMES = ["Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"];
 
 describe("the accounting screen", () => {
-  let server;
-  let browser;
+  let served;
   let page;
   let call;
   let ok;
   let cells;
   let cash;
   let equity;
-  const problems = [];
+  let problems;
 
   const shot = (name) => page.screenshot({ path: join(SCREENSHOTS, name), fullPage: true });
   const openTab = async (name, testId) => {
@@ -30,24 +29,14 @@ describe("the accounting screen", () => {
   };
 
   before(async () => {
-    server = await startServer();
-    browser = await startBrowser();
-    page = await browser.context.newPage();
-    ({ call, ok, cells } = pageCommands(page));
-    page.on("console", (m) => m.type() === "error" && problems.push(m.text()));
-    page.on("pageerror", (e) => problems.push(String(e)));
-    await page.goto(server.url);
-    await page.locator('[data-testid="strip-rev"]', { hasText: "1.0.1" }).waitFor();
+    ({ page, problems, call, ok, cells } = served = await openServedPage());
     const accounts = await ok("list_accounts", { includeInactive: false });
     cash = accounts.find((a) => a.account_type === "asset");
     equity = accounts.find((a) => a.account_type === "equity");
     assert.ok(cash && equity, "the seeded chart has an asset and an equity account");
   });
 
-  after(async () => {
-    await browser?.close();
-    await server?.stop();
-  });
+  after(() => served?.close());
 
   it("shows the chart of accounts grouped by type", async () => {
     await page.locator('.hv-nav__entry[data-view="accounting"]').first().click();

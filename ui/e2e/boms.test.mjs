@@ -7,7 +7,7 @@
 import assert from "node:assert/strict";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { SCREENSHOTS, pageCommands, startBrowser, startServer } from "./harness.mjs";
+import { SCREENSHOTS, openServedPage } from "./harness.mjs";
 
 const PARTS = [
   // number (as the fresh database hands them out), description, avg_cost, qoh
@@ -21,25 +21,17 @@ const ids = new Map();
 const id = (number) => ids.get(number);
 
 describe("the bills of materials screen", () => {
-  let server;
-  let browser;
+  let served;
   let page;
   let call;
   let ok;
   let cells;
-  const problems = [];
+  let problems;
 
   const shot = (name) => page.screenshot({ path: join(SCREENSHOTS, name), fullPage: true });
 
   before(async () => {
-    server = await startServer();
-    browser = await startBrowser();
-    page = await browser.context.newPage();
-    ({ call, ok, cells } = pageCommands(page));
-    page.on("console", (m) => m.type() === "error" && problems.push(m.text()));
-    page.on("pageerror", (e) => problems.push(String(e)));
-    await page.goto(server.url);
-    await page.locator('[data-testid="strip-rev"]', { hasText: "1.0.1" }).waitFor();
+    ({ page, problems, call, ok, cells } = served = await openServedPage());
     for (const [number, description, avg_cost, qoh] of PARTS) {
       const input = { avg_cost, qoh };
       if (description) input.description = description;
@@ -49,10 +41,7 @@ describe("the bills of materials screen", () => {
     }
   });
 
-  after(async () => {
-    await browser?.close();
-    await server?.stop();
-  });
+  after(() => served?.close());
 
   it("creates a BOM through the form and lists it with its cost per unit", async () => {
     await page.locator('.hv-nav__entry[data-view="boms"]').first().click();

@@ -3,29 +3,21 @@
 import assert from "node:assert/strict";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { SCREENSHOTS, startBrowser, startServer } from "./harness.mjs";
+import { SCREENSHOTS, openServedPage } from "./harness.mjs";
 import { fillDialog, listedNames, row, sql } from "./records.mjs";
 
 describe("the customers screen", () => {
   let server;
-  let browser;
+  let served;
   let page;
-  const problems = [];
+  let problems;
 
   before(async () => {
-    server = await startServer();
-    browser = await startBrowser();
-    page = await browser.context.newPage();
-    page.on("console", (m) => m.type() === "error" && problems.push(m.text()));
-    page.on("pageerror", (e) => problems.push(String(e)));
-    await page.goto(server.url);
+    ({ server, page, problems } = served = await openServedPage());
     await page.locator('.hv-nav__entry[data-view="customers"]').first().click();
   });
 
-  after(async () => {
-    await browser?.close();
-    await server?.stop();
-  });
+  after(() => served?.close());
 
   it("creates, edits and searches customers", async () => {
     await page.getByText('No customers yet. Click "+ New Customer" to create one.').waitFor();

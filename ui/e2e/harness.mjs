@@ -1,5 +1,6 @@
 // Starts `plixa-erp serve` on a free port over a temporary data folder, and Debian's Chromium through
-// playwright-core with a fresh profile and no background networking.
+// playwright-core with a fresh profile and no background networking; `openServedPage` does both and opens
+// the page, as every browser suite begins.
 import { spawn } from "node:child_process";
 import { mkdtempSync, mkdirSync, rmSync } from "node:fs";
 import { createServer } from "node:net";
@@ -9,6 +10,8 @@ import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
 
 export const SCREENSHOTS = join(dirname(fileURLToPath(import.meta.url)), "screenshots");
+
+const PAGE_LOAD_MS = 120_000;
 
 const CHROMIUM_ARGS = [
   "--headless",
@@ -84,6 +87,8 @@ export async function startBrowser() {
     args: CHROMIUM_ARGS,
     viewport: { width: 1400, height: 900 },
   });
+  // The sanitizer build serves slowly on a busy machine: page loads get more time than other waits.
+  context.setDefaultNavigationTimeout(PAGE_LOAD_MS);
   mkdirSync(SCREENSHOTS, { recursive: true });
   return {
     context,
@@ -113,4 +118,32 @@ export function pageCommands(page) {
   };
   const cells = (testId) => page.$$eval(`[data-testid="${testId}"]`, (rs) => rs.map((r) => [...r.querySelectorAll("td")].map((td) => td.textContent)));
   return { call, ok, cells };
+}
+
+/** Starts the server and a browser and opens the page, noting console errors and uncaught page errors in
+ *  `problems`, and waits for the revision strip. `env` goes to startServer; `beforeOpen(server)` runs before
+ *  the page loads (to put rows in the data folder's database). Answers the server, browser, page, the
+ *  page's first response, `problems`, pageCommands' `call`, `ok` and `cells`, and `close()` for `after`. */
+export async function openServedPage({ env, beforeOpen } = {}) {
+  const server = await startServer({ env });
+  let browser;
+  try {
+    await beforeOpen?.(server);
+    browser = await startBrowser();
+    const page = await browser.context.newPage();
+    const problems = [];
+    page.on("console", (m) => m.type() === "error" && problems.push(m.text()));
+    page.on("pageerror", (e) => problems.push(String(e)));
+    const response = await page.goto(server.url);
+    await page.locator('[data-testid="strip-rev"]', { hasText: "1.0.1" }).waitFor({ timeout: PAGE_LOAD_MS });
+    const close = async () => {
+      await browser.close();
+      await server.stop();
+    };
+    return { server, browser, page, response, problems, ...pageCommands(page), close };
+  } catch (e) {
+    await browser?.close();
+    await server.stop();
+    throw e;
+  }
 }

@@ -6,29 +6,20 @@ import { readdirSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { callCommand } from "./backend.mjs";
-import { SCREENSHOTS, startBrowser, startServer } from "./harness.mjs";
+import { SCREENSHOTS, openServedPage } from "./harness.mjs";
 import { row } from "./records.mjs";
 
 describe("notes and attachments", () => {
   let server;
-  let browser;
+  let served;
   let page;
-  const problems = [];
+  let problems;
 
   before(async () => {
-    server = await startServer();
-    browser = await startBrowser();
-    page = await browser.context.newPage();
-    page.on("console", (m) => m.type() === "error" && problems.push(m.text()));
-    page.on("pageerror", (e) => problems.push(String(e)));
-    await page.goto(server.url);
-    await page.locator('[data-testid="strip-rev"]', { hasText: "1.0.1" }).waitFor();
+    ({ server, page, problems } = served = await openServedPage());
   });
 
-  after(async () => {
-    await browser?.close();
-    await server?.stop();
-  });
+  after(() => served?.close());
 
   const entry = (view) => page.locator(`.hv-nav__entry[data-view="${view}"]`).first();
   const note = (entityType, entityId, text, author = null) =>

@@ -4,32 +4,22 @@
 import assert from "node:assert/strict";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { SCREENSHOTS, pageCommands, startBrowser, startServer } from "./harness.mjs";
+import { SCREENSHOTS, pageCommands, openServedPage } from "./harness.mjs";
 
 describe("the onboarding wizard", () => {
-  let server;
-  let browser;
+  let served;
   let page;
-  const problems = [];
+  let problems;
 
   const call = (cmd, args) => pageCommands(page).call(cmd, args);
   const shot = (name) => page.screenshot({ path: join(SCREENSHOTS, name) });
   const field = (label) => page.getByLabel(label, { exact: false });
 
   before(async () => {
-    server = await startServer();
-    browser = await startBrowser();
-    page = await browser.context.newPage();
-    page.on("console", (m) => m.type() === "error" && problems.push(m.text()));
-    page.on("pageerror", (e) => problems.push(String(e)));
-    await page.goto(server.url);
-    await page.locator('[data-testid="strip-rev"]', { hasText: "1.0.1" }).waitFor();
+    ({ page, problems } = served = await openServedPage());
   });
 
-  after(async () => {
-    await browser?.close();
-    await server?.stop();
-  });
+  after(() => served?.close());
 
   it("greets a new database, keeps what was typed across steps, and saves the company on Get Started", async () => {
     await page.getByText("Welcome to Quorvalinde").waitFor();

@@ -4,47 +4,26 @@
 import assert from "node:assert/strict";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { SCREENSHOTS, startBrowser, startServer } from "./harness.mjs";
+import { SCREENSHOTS, openServedPage } from "./harness.mjs";
 import { fillDialog } from "./records.mjs";
 
 describe("the parts screen", () => {
-  let server;
-  let browser;
+  let served;
   let page;
-  const problems = [];
+  let problems;
+  let ok;
 
-  // A command through the served page's bridge, as the screen itself calls it.
-  const ok = async (cmd, args) => {
-    const reply = await page.evaluate(
-      async ([c, a]) => {
-        const token = document.querySelector('meta[name="plixa-token"]').content;
-        const r = await fetch(`/ipc/${c}`, { method: "POST", headers: { "Content-Type": "application/json", "X-Plixa-Token": token }, body: JSON.stringify(a) });
-        return r.json();
-      },
-      [cmd, args],
-    );
-    assert.ok("ok" in reply, `${cmd}: ${reply.error}`);
-    return reply.ok;
-  };
   const row = (text) => page.locator(".rec-split__list tbody tr[data-demo-id]", { hasText: text });
   const qohOf = async (text) => (await row(text).locator("td").nth(4).textContent()).trim();
   const rowCount = (n) => page.waitForFunction((k) => document.querySelectorAll(".rec-split__list tbody tr[data-demo-id]").length === k, n);
   const shot = (name) => page.screenshot({ path: join(SCREENSHOTS, name), fullPage: true });
 
   before(async () => {
-    server = await startServer();
-    browser = await startBrowser();
-    page = await browser.context.newPage();
-    page.on("console", (m) => m.type() === "error" && problems.push(m.text()));
-    page.on("pageerror", (e) => problems.push(String(e)));
-    await page.goto(server.url);
+    ({ page, problems, ok } = served = await openServedPage());
     await page.locator('.hv-nav__entry[data-view="parts"]').first().click();
   });
 
-  after(async () => {
-    await browser?.close();
-    await server?.stop();
-  });
+  after(() => served?.close());
 
   it("creates, edits and searches parts", async () => {
     await page.getByText('No parts yet. Click "+ New Part" to create one.').waitFor();

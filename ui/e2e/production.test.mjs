@@ -11,17 +11,16 @@ import { chmodSync, existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { SCREENSHOTS, pageCommands, startBrowser, startServer } from "./harness.mjs";
+import { SCREENSHOTS, openServedPage } from "./harness.mjs";
 
 const isoDay = (offset) => new Date(Date.now() + offset * 86_400_000).toISOString().slice(0, 10);
 
 describe("the production screens", () => {
-  let server;
-  let browser;
+  let served;
   let page;
-  const problems = [];
+  let problems;
 
-  const call = (cmd, args) => pageCommands(page).call(cmd, args);
+  let call;
   const ok = async (cmd, args) => {
     const reply = await call(cmd, args);
     assert.ok("ok" in reply, `${cmd}: ${reply.error}`);
@@ -39,30 +38,26 @@ describe("the production screens", () => {
   before(async () => {
     writeFileSync(join(home, "xdg-open"), `#!/bin/sh\nprintf '%s\\n' "$1" >> '${opened}'\n`);
     chmodSync(join(home, "xdg-open"), 0o755);
-    server = await startServer({ env: { PATH: home, HOME: home, XDG_CONFIG_HOME: join(home, ".config"), BROWSER: "" } });
-    // Two open work orders at "Cutting" (one overdue), one at "Welding" with no due date.
-    execFileSync("sqlite3", [join(server.dataDir, "plixa-erp.db")], {
-      input: `PRAGMA busy_timeout = 5000;
+    ({ page, problems, call } = served = await openServedPage({
+      env: { PATH: home, HOME: home, XDG_CONFIG_HOME: join(home, ".config"), BROWSER: "" },
+      // Two open work orders at "Cutting" (one overdue), one at "Welding" with no due date.
+      beforeOpen: (s) =>
+        execFileSync("sqlite3", [join(s.dataDir, "plixa-erp.db")], {
+          input: `PRAGMA busy_timeout = 5000;
 INSERT INTO work_orders (id, wo_number, bom_id, output_part_id, status, work_center, due_date) VALUES
   ('wo-1', 'WO-1001', 'b', 'p', 'draft', 'Cutting', '${isoDay(-3)}'),
   ('wo-2', 'WO-1002', 'b', 'p', 'in_progress', 'Cutting', '${isoDay(30)}'),
   ('wo-3', 'WO-1003', 'b', 'p', 'draft', 'Welding', NULL);
 `,
-    });
-    browser = await startBrowser();
-    page = await browser.context.newPage();
-    page.on("console", (m) => m.type() === "error" && problems.push(m.text()));
-    page.on("pageerror", (e) => problems.push(String(e)));
+        }),
+    }));
     page.on("dialog", (d) => d.dismiss());
-    await page.goto(server.url);
-    await page.locator('[data-testid="strip-rev"]', { hasText: "1.0.1" }).waitFor();
     await ok("complete_onboarding", {});
     await ok("update_company", { input: { name: "Harrow Wire Works", phone: "(555) 010-2000", tax_id: "12-3456789" } });
   });
 
   after(async () => {
-    await browser?.close();
-    await server?.stop();
+    await served?.close();
     rmSync(home, { recursive: true, force: true });
   });
 

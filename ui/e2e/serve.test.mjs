@@ -3,28 +3,20 @@ import assert from "node:assert/strict";
 import { createHash } from "node:crypto";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { SCREENSHOTS, startBrowser, startServer } from "./harness.mjs";
+import { SCREENSHOTS, openServedPage } from "./harness.mjs";
 
 describe("the page in a browser", () => {
   let server;
-  let browser;
+  let served;
   let page;
   let htmlResponse;
-  const problems = [];
+  let problems;
 
   before(async () => {
-    server = await startServer();
-    browser = await startBrowser();
-    page = await browser.context.newPage();
-    page.on("console", (m) => m.type() === "error" && problems.push(m.text()));
-    page.on("pageerror", (e) => problems.push(String(e)));
-    htmlResponse = await page.goto(server.url);
+    ({ server, page, problems, response: htmlResponse } = served = await openServedPage());
   });
 
-  after(async () => {
-    await browser?.close();
-    await server?.stop();
-  });
+  after(() => served?.close());
 
   it("loads the page under its security policy, with no script refused", async () => {
     assert.equal(await page.title(), "Quorvalinde");

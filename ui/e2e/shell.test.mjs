@@ -3,28 +3,18 @@
 import assert from "node:assert/strict";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { SCREENSHOTS, startBrowser, startServer } from "./harness.mjs";
+import { SCREENSHOTS, openServedPage } from "./harness.mjs";
 
 describe("the shell frame", () => {
-  let server;
-  let browser;
+  let served;
   let page;
-  const problems = [];
+  let problems;
 
   before(async () => {
-    server = await startServer();
-    browser = await startBrowser();
-    page = await browser.context.newPage();
-    page.on("console", (m) => m.type() === "error" && problems.push(m.text()));
-    page.on("pageerror", (e) => problems.push(String(e)));
-    await page.goto(server.url);
-    await page.locator('[data-testid="strip-rev"]', { hasText: "1.0.1" }).waitFor();
+    ({ page, problems } = served = await openServedPage());
   });
 
-  after(async () => {
-    await browser?.close();
-    await server?.stop();
-  });
+  after(() => served?.close());
 
   const entry = (view) => page.locator(`.hv-nav__entry[data-view="${view}"]`).first();
   const sidebarViews = () => page.$$eval(".hv-nav__entry", (es) => es.map((e) => e.dataset.view));
