@@ -1,49 +1,34 @@
 // Commands of stock: manual movements and physical counts, the journal of stock changes, and lots.
-#include <fmt/format.h>
-
 #include "app/ipc/dispatcher.h"
+#include "app/ipc/record_arrays.h"
 #include "core/commands/adjustments.h"
 #include "core/commands/lots.h"
 
 namespace plixa {
 namespace {
 
-// A record may come as an object or as an array of exactly its field values in declared order (null for an
-// absent optional field); the array is read as the object it stands for.
-template <typename F>
-auto read_record(const Args& a, const char* key, const char* struct_name, std::initializer_list<const char*> fields,
-                 F&& read) {
-  const Json& v = a.any(key);
-  if (!v.is_array()) return a.record(key, struct_name, std::forward<F>(read));
-  if (v.size() < fields.size())
-    a.fail(key, fmt::format("invalid length {}, expected {} with {} elements", v.size(), struct_name, fields.size()));
-  if (v.size() > fields.size())
-    a.fail(key, fmt::format("invalid length {}, expected fewer elements in array", v.size()));
-  Json obj = Json::object();
-  size_t i = 0;
-  for (const char* f : fields) obj[f] = v[i++];
-  Json wrapped = Json{{key, std::move(obj)}};
-  return Args(a.command(), wrapped).record(key, struct_name, std::forward<F>(read));
-}
-
 CreateAdjustment read_adjustment(const Args& a) {
-  return read_record(a, "input", "struct CreateAdjustment", {"part_id", "adj_type", "qty_delta", "reason", "reference"},
-                     [](RecordReader& r) {
-                       return CreateAdjustment{r.text("part_id"), r.text("adj_type"), r.number("qty_delta"),
-                                               r.opt_text("reason"), r.opt_text("reference")};
-                     });
+  return positional_record(a, "input", "struct CreateAdjustment",
+                           {"part_id", "adj_type", "qty_delta", "reason", "reference"}, [](RecordReader& r) {
+                             return CreateAdjustment{r.text("part_id"), r.text("adj_type"), r.number("qty_delta"),
+                                                     r.opt_text("reason"), r.opt_text("reference")};
+                           });
 }
 
 CreateLot read_lot(const Args& a) {
-  return read_record(a, "input", "struct CreateLot",
-                     {"part_id", "lot_number", "serial_number", "qty", "received_date", "expiry_date",
-                      "reference_type", "reference_id"},
-                     [](RecordReader& r) {
-                       return CreateLot{r.text("part_id"),          r.text("lot_number"),
-                                        r.opt_text("serial_number"), r.number("qty"),
-                                        r.opt_text("received_date"), r.opt_text("expiry_date"),
-                                        r.opt_text("reference_type"), r.opt_text("reference_id")};
-                     });
+  return positional_record(a, "input", "struct CreateLot",
+                           {"part_id", "lot_number", "serial_number", "qty", "received_date", "expiry_date",
+                            "reference_type", "reference_id"},
+                           [](RecordReader& r) {
+                             return CreateLot{r.text("part_id"),
+                                              r.text("lot_number"),
+                                              r.opt_text("serial_number"),
+                                              r.number("qty"),
+                                              r.opt_text("received_date"),
+                                              r.opt_text("expiry_date"),
+                                              r.opt_text("reference_type"),
+                                              r.opt_text("reference_id")};
+                           });
 }
 
 Json to_json(const AdjustmentRow& r) {

@@ -1,5 +1,6 @@
 // Commands of the production board: customer purchase orders, order lines, stations and the daily snapshot.
 #include "app/ipc/dispatcher.h"
+#include "app/ipc/record_arrays.h"
 #include "core/commands/customer_pos.h"
 #include "core/commands/order_lines.h"
 #include "core/commands/snapshots.h"
@@ -7,27 +8,6 @@
 
 namespace plixa {
 namespace {
-
-// A request record may also come as an array of its field values in declared order.
-Json record_fields(const Args& a, const char* key, const char* struct_name, std::initializer_list<const char*> fields) {
-  const Json& v = a.any(key);
-  if (!v.is_array()) return v;
-  if (v.size() < fields.size())
-    a.fail(key, fmt::format("invalid length {}, expected {} with {} elements", v.size(), struct_name, fields.size()));
-  if (v.size() > fields.size()) a.fail(key, fmt::format("invalid length {}, expected fewer elements in array", v.size()));
-  Json obj = Json::object();
-  size_t i = 0;
-  for (const char* f : fields) obj[f] = v[i++];
-  return obj;
-}
-
-template <typename F>
-auto read_request(const Args& a, const char* struct_name, std::initializer_list<const char*> fields, F&& read) {
-  Json obj = record_fields(a, "request", struct_name, fields);
-  Json args = Json{{"request", std::move(obj)}};
-  Args wrapped(a.command(), args);
-  return wrapped.record("request", struct_name, std::forward<F>(read));
-}
 
 Json summary_json(const PoSummary& p) {
   return Json{{"id", p.id},
@@ -71,16 +51,18 @@ struct UpdatePoInput {
 
 void register_production(CommandTable& t) {
   t.write("create_po", [](AppState* st, const Args& a) -> Json {
-    auto in = read_request(a, "struct CreatePoRequest", {"po_number", "total", "entry_date"}, [](RecordReader& r) {
-      return CreatePoInput{r.text("po_number"), r.number("total"), r.text("entry_date")};
-    });
+    auto in = positional_record(a, "request", "struct CreatePoRequest", {"po_number", "total", "entry_date"},
+                                [](RecordReader& r) {
+                                  return CreatePoInput{r.text("po_number"), r.number("total"), r.text("entry_date")};
+                                });
     DbLock db(*st);
     return create_po(db.conn(), in.po_number, in.total, in.entry_date);
   });
   t.write("update_po", [](AppState* st, const Args& a) -> Json {
-    auto in = read_request(a, "struct UpdatePoRequest", {"po_id", "total", "status"}, [](RecordReader& r) {
-      return UpdatePoInput{r.text("po_id"), r.opt_number("total"), r.opt_text("status")};
-    });
+    auto in =
+        positional_record(a, "request", "struct UpdatePoRequest", {"po_id", "total", "status"}, [](RecordReader& r) {
+          return UpdatePoInput{r.text("po_id"), r.opt_number("total"), r.opt_text("status")};
+        });
     DbLock db(*st);
     update_po(db.conn(), in.po_id, in.total, in.status);
     return nullptr;
@@ -106,28 +88,28 @@ void register_production(CommandTable& t) {
   });
 
   t.write("add_order_line", [](AppState* st, const Args& a) -> Json {
-    auto in = read_request(a, "struct AddOrderLineRequest",
-                           {"po_id", "ordline_id", "station_id", "promise_date", "target_wip_date", "orig_ship_date",
-                            "ext_resale", "ext_cost"},
-                           [](RecordReader& r) {
-                             return AddOrderLineInput{r.text("po_id"),
-                                                      r.text("ordline_id"),
-                                                      r.text("station_id"),
-                                                      r.opt_text("promise_date"),
-                                                      r.opt_text("target_wip_date"),
-                                                      r.opt_text("orig_ship_date"),
-                                                      r.number("ext_resale"),
-                                                      r.number("ext_cost")};
-                           });
+    auto in = positional_record(a, "request", "struct AddOrderLineRequest",
+                                {"po_id", "ordline_id", "station_id", "promise_date", "target_wip_date",
+                                 "orig_ship_date", "ext_resale", "ext_cost"},
+                                [](RecordReader& r) {
+                                  return AddOrderLineInput{r.text("po_id"),
+                                                           r.text("ordline_id"),
+                                                           r.text("station_id"),
+                                                           r.opt_text("promise_date"),
+                                                           r.opt_text("target_wip_date"),
+                                                           r.opt_text("orig_ship_date"),
+                                                           r.number("ext_resale"),
+                                                           r.number("ext_cost")};
+                                });
     DbLock db(*st);
     auto stations = read_config(*st).workflow.stations;
     return add_order_line(db.conn(), in, stations);
   });
   t.write("move_order_line", [](AppState* st, const Args& a) -> Json {
-    auto in = read_request(a, "struct MoveOrderLineRequest", {"line_id", "to_station", "moved_by"},
-                           [](RecordReader& r) {
-                             return MoveOrderLineInput{r.text("line_id"), r.text("to_station"), r.text("moved_by")};
-                           });
+    auto in = positional_record(
+        a, "request", "struct MoveOrderLineRequest", {"line_id", "to_station", "moved_by"}, [](RecordReader& r) {
+          return MoveOrderLineInput{r.text("line_id"), r.text("to_station"), r.text("moved_by")};
+        });
     DbLock db(*st);
     auto transitions = read_config(*st).workflow.transitions;
     move_order_line(db.conn(), in, transitions);

@@ -31,4 +31,9 @@ double required_number(SQLite::Statement& stmt, int index) {
   return c.getDouble();
 }
 
+std::optional<std::string> optional_text(SQLite::Statement& stmt, int index) {
+  if (stmt.getColumn(index).isNull()) return std::nullopt;
+  return required_text(stmt, index);
+}
+
 }  // namespace plixa

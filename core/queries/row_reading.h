@@ -3,6 +3,7 @@
 #pragma once
 #include <SQLiteCpp/Statement.h>
 
+#include <optional>
 #include <string>
 
 namespace plixa {
@@ -19,5 +20,7 @@ inline void require_readable(bool ok, SQLite::Statement& stmt, int index) {
 std::string required_text(SQLite::Statement& stmt, int index);
 // A number required: REAL, or INTEGER taken as a float.
 double required_number(SQLite::Statement& stmt, int index);
+// Text or NULL; any other type is an error.
+std::optional<std::string> optional_text(SQLite::Statement& stmt, int index);
 
 }  // namespace plixa
