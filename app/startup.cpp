@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "core/db/backup_guard.h"
+#include "core/db/backup.h"
 #include "core/db/migrations.h"
 #include "core/db/stations.h"
 #include "core/log.h"

@@ -596,13 +596,17 @@ TEST(Migrations, StartUpBacksUpAnOlderDatabaseBeforeUpgrading) {
   App app(dir.path());
   EXPECT_EQ(current_schema_version(app.db()), 34);
   EXPECT_EQ(text(app.db(), "SELECT terms FROM customers"), "1% 10 Net 30");
+  // One self-contained file: no -wal or -shm beside it, before or after it is read.
   std::vector<fs::path> backups;
-  for (const auto& e : fs::directory_iterator(dir.path() / "backups"))
-    if (e.path().extension() == ".db") backups.push_back(e.path());
+  for (const auto& e : fs::directory_iterator(dir.path() / "backups")) backups.push_back(e.path());
   ASSERT_EQ(backups.size(), 1u);
   EXPECT_EQ(backups[0].filename().string().rfind("pre_upgrade_v20_", 0), 0u) << backups[0];
-  SQLite::Database copy(backups[0].string(), SQLite::OPEN_READONLY);
-  EXPECT_EQ(current_schema_version(copy), 20);
+  EXPECT_EQ(backups[0].extension(), ".db");
+  {
+    SQLite::Database copy(backups[0].string(), SQLite::OPEN_READONLY);
+    EXPECT_EQ(current_schema_version(copy), 20);
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path() / "backups"), fs::directory_iterator()), 1);
 }
 
 }  // namespace plixa::test

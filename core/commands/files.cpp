@@ -106,16 +106,6 @@ constexpr const char* kOpener = "xdg-open";
 
 // ---- file names ----
 
-bool is_alphanumeric(char32_t c) {
-  if (c < 0x80) return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-  static locale_t unicode = [] {
-    locale_t l = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
-    return l ? l : newlocale(LC_CTYPE_MASK, "C.utf8", static_cast<locale_t>(0));
-  }();
-  if (!unicode) return c != kReplacementChar;
-  return iswalnum_l(static_cast<wint_t>(c), unicode) != 0;
-}
-
 bool is_control(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
 
 bool has_pdf_extension(const fs::path& p) {
@@ -249,7 +239,7 @@ std::string clean_export_file_name(const std::string& filename) {
   for (size_t i = 0; i < last.size();) {
     char32_t c = next_code_point(last, i);
     if (is_control(c)) throw Error("Invalid filename");
-    if (c == ' ' || c == '-' || c == '.' || c == '_' || (c != kReplacementChar && is_alphanumeric(c)))
+    if (c == ' ' || c == '-' || c == '.' || c == '_' || (c != kReplacementChar && is_unicode_alphanumeric(c)))
       append_utf8(cleaned, c);
   }
   size_t first = cleaned.find_first_not_of(' ');

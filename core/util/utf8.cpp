@@ -1,6 +1,20 @@
 #include "core/util/utf8.h"
 
+#include <locale.h>
+
+#include <cwctype>
+
 namespace plixa {
+
+bool is_unicode_alphanumeric(char32_t c) {
+  if (c < 0x80) return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+  static locale_t unicode = [] {
+    locale_t l = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+    return l ? l : newlocale(LC_CTYPE_MASK, "C.utf8", static_cast<locale_t>(0));
+  }();
+  if (!unicode) return c != kReplacementChar;
+  return iswalnum_l(static_cast<wint_t>(c), unicode) != 0;
+}
 
 char32_t next_code_point(std::string_view s, size_t& i) {
   auto b = static_cast<unsigned char>(s[i]);

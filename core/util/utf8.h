@@ -17,6 +17,10 @@ void append_utf8(std::string& out, char32_t c);
 // The text with every invalid sequence replaced by U+FFFD.
 std::string to_valid_utf8(std::string_view s);
 
+// A letter or a digit of any script (the C library's UTF-8 classes); U+FFFD counts as one when the
+// classes are not available.
+bool is_unicode_alphanumeric(char32_t c);
+
 // Unicode's White_Space set.
 bool is_unicode_space(char32_t c);
 // The text without Unicode white space at either end (invalid bytes count as text).
