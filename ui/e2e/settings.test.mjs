@@ -1,18 +1,19 @@
 // The settings view in a browser: its cards, rebinding a key that then works and survives a reload,
-// the backup preferences, and view profiles saved, exported and imported, with screenshots.
+// the backup preferences and the automatic backups they lead to, and view profiles saved, exported and imported, with screenshots.
 import assert from "node:assert/strict";
-import { readFileSync } from "node:fs";
+import { existsSync, readFileSync, readdirSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { SCREENSHOTS, openServedPage } from "./harness.mjs";
 
 describe("the settings view", () => {
   let served;
+  let server;
   let page;
   let problems;
 
   before(async () => {
-    ({ page, problems } = served = await openServedPage());
+    ({ server, page, problems } = served = await openServedPage());
   });
 
   after(() => served?.close());
@@ -126,6 +127,34 @@ describe("the settings view", () => {
     const starred = (await stored("quorvalinde-profiles"))[1].id;
     await page.waitForFunction((id) => localStorage.getItem("quorvalinde-default-profile") === id, starred);
     await card.screenshot({ path: join(SCREENSHOTS, "settings-profiles.png") });
+    assert.deepEqual(problems, []);
+  });
+
+  it("shows where the automatic backups go and how many there are, and backs up on the timer without a warning", async () => {
+    await openSettings();
+    const card = page.getByTestId("settings-card-smart-backups");
+    const autoFolder = join(server.dataDir, "backups", "auto");
+    assert.equal(await card.getByTestId("backup-location").textContent(), `Backup location: ${server.dataDir}/backups/auto/`);
+    assert.equal(await card.getByTestId("backup-count").textContent(), "Auto backups stored: 0 (max 24 kept)");
+    assert.equal(existsSync(autoFolder), false, "looking creates no folder");
+
+    // The page's own clock, so that a quarter of an hour passes at once.
+    await page.clock.install();
+    await page.reload();
+    await openSettings();
+    await card.getByLabel("Enable automatic backups").check();
+    await card.getByRole("combobox").selectOption({ label: "15 minutes" });
+    await page.clock.fastForward("15:01");
+    const backups = () => (existsSync(autoFolder) ? readdirSync(autoFolder) : []);
+    for (let i = 0; i < 600 && backups().length === 0; i++) await new Promise((r) => setTimeout(r, 100));
+    assert.equal(backups().length, 1);
+    assert.match(backups()[0], /^auto_scheduled_\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d_\d{9}\.db$/);
+
+    await page.locator('.hv-nav__entry[data-view="dashboard"]').first().click();
+    await openSettings();
+    await card.getByTestId("backup-count").filter({ hasText: "Auto backups stored: 1 (max 24 kept)" }).waitFor();
+    assert.equal(await page.getByText("Automatic backup failed", { exact: false }).count(), 0);
+    await card.screenshot({ path: join(SCREENSHOTS, "settings-smart-backups-stored.png") });
     assert.deepEqual(problems, []);
   });
 });
