@@ -7,7 +7,7 @@
 
 namespace plixa {
 
-int run_call_face(const std::vector<std::string>& args) {
+int run_call_face(const std::optional<std::string>& command, const std::optional<std::string>& json_args) {
   std::shared_ptr<AppState> state;
   try {
     state = setup_app(resolve_data_dir(), StartupOptions{false});
@@ -16,18 +16,18 @@ int run_call_face(const std::vector<std::string>& args) {
     return 2;
   }
   int status = 0;
-  if (!args.empty()) {
+  if (command) {
     Json input = Json::object();
-    if (args.size() > 1) {
+    if (json_args) {
       try {
-        input = Json::parse(args[1]);
+        input = Json::parse(*json_args);
       } catch (const std::exception& e) {
         std::cerr << "Invalid JSON arguments: " << e.what() << "\n";
         shutdown_app(*state);
         return 1;
       }
     }
-    Reply r = dispatch(args[0], input, state.get());
+    Reply r = dispatch(*command, input, state.get());
     if (r.ok) {
       std::cout << dump_json(r.value) << "\n";
     } else {

@@ -44,13 +44,12 @@ struct EventHub {
   uint64_t seq = 0;
 };
 
+// The one line that tells the caller (a user, the browser tests) where the page is.
+std::string serving_line(int port) { return "Serving on http://127.0.0.1:" + std::to_string(port) + "/"; }
+
 }  // namespace
 
-int run_serve_face(const std::vector<std::string>& args) {
-  int port = 0;
-  for (size_t i = 0; i < args.size(); ++i)
-    if (args[i] == "--port" && i + 1 < args.size()) port = std::stoi(args[++i]);
-
+int run_serve_face(int port) {
   std::shared_ptr<AppState> state;
   try {
     state = setup_app(resolve_data_dir(), StartupOptions{});
@@ -167,7 +166,7 @@ int run_serve_face(const std::vector<std::string>& args) {
   g_server = &server;
   std::signal(SIGINT, on_signal);
   std::signal(SIGTERM, on_signal);
-  std::cout << "Serving on http://127.0.0.1:" << bound << "/" << std::endl;
+  std::cout << serving_line(bound) << std::endl;
   LOG_INFO("[APP] Serving the page on http://127.0.0.1:{}/", bound);
   server.listen_after_bind();
   g_server = nullptr;

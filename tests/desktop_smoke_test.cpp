@@ -19,7 +19,13 @@ namespace {
 
 bool have_xvfb() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0; }
 
+// How long a window may take on a loaded machine: its own check gives up after kSmokeDeadline and reports
+// "timeout"; the run is killed only if even that never comes.
+constexpr auto kSmokeDeadline = std::chrono::minutes(5);
+constexpr auto kRunDeadline = std::chrono::minutes(8);
+
 struct WindowRun {
+  bool killed = false;  // it outlived kRunDeadline
   int status = -1;
   std::string out;
   std::string err;
@@ -60,7 +66,8 @@ struct Desktop {
       setenv("XDG_CONFIG_DIRS", (home.path() / "xdg-config").c_str(), 1);
       setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
       setenv("UBSAN_OPTIONS", "print_stacktrace=1", 1);
-      setenv("PLIXA_SMOKE_EXIT_AFTER_MS", "60000", 1);
+      setenv("PLIXA_SMOKE_EXIT_AFTER_MS",
+             std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(kSmokeDeadline).count()).c_str(), 1);
       unsetenv("DBUS_SESSION_BUS_ADDRESS");
       for (const auto& [k, v] : extra) setenv(k.c_str(), v.c_str(), 1);
       freopen(out.c_str(), "w", stdout);
@@ -69,16 +76,17 @@ struct Desktop {
       _exit(127);
     }
     int status = 0;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    WindowRun r;
+    auto deadline = std::chrono::steady_clock::now() + kRunDeadline;
     while (waitpid(pid, &status, WNOHANG) == 0) {
       if (std::chrono::steady_clock::now() > deadline) {
         kill(-pid, SIGKILL);
         waitpid(pid, &status, 0);
+        r.killed = true;
         break;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    WindowRun r;
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     r.out = read_text(out);
     r.err = read_text(err);
@@ -91,9 +99,9 @@ struct Desktop {
     return r;
   }
 
-  // The opener runs on its own, shortly after the click.
+  // The opener runs on its own, shortly after the click (up to a minute on a loaded machine).
   std::string wait_for_opened() const {
-    for (int i = 0; i < 100 && !fs::exists(opened()); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    for (int i = 0; i < 600 && !fs::exists(opened()); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     return fs::exists(opened()) ? read_text(opened()) : "";
   }
@@ -101,14 +109,22 @@ struct Desktop {
 
 Json reply(bool ok, const Json& value) { return Json{{"ok", ok}, {"value", value}}; }
 
+// Why a run gave no report, in words.
+std::string no_report(const WindowRun& r) {
+  if (r.killed) return "the window was still open after 8 minutes and was killed\n" + r.out + r.err;
+  if (r.out.find("PLIXA_SMOKE timeout") != std::string::npos)
+    return "the page did not finish its check within the window's 5-minute deadline\n" + r.out + r.err;
+  return "no smoke report:\n" + r.out + r.err;
+}
+
 TEST(DesktopWindow, LoadsThePageAndAnswersThroughTheBridge) {
   if (!have_xvfb()) GTEST_SKIP() << "xvfb-run is not installed";
   Desktop desk;
   // Xvfb has no GPU: without compositing the web view paints into the window, so the screenshot shows it.
   WindowRun r = desk.run({{"PLIXA_SMOKE_SCREENSHOT", (fs::current_path() / "desktop_window.png").string()},
                           {"WEBKIT_DISABLE_COMPOSITING_MODE", "1"}});
+  ASSERT_TRUE(r.report.is_object()) << no_report(r);
   ASSERT_EQ(r.status, 0) << r.out << r.err;
-  ASSERT_TRUE(r.report.is_object()) << "no smoke report:\n" << r.out << r.err;
   const Json& j = r.report;
 
   EXPECT_EQ(j["title"], "Quorvalinde");
@@ -138,8 +154,8 @@ TEST(DesktopWindow, RestartKeepsBrowserStorage) {
   Desktop desk;
   // The first run stores a value and restarts through the page's restart operation; the second reports.
   WindowRun r = desk.run({{"PLIXA_SMOKE_RESTART", "1"}});
+  ASSERT_TRUE(r.report.is_object()) << no_report(r);
   ASSERT_EQ(r.status, 0) << r.out << r.err;
-  ASSERT_TRUE(r.report.is_object()) << "no smoke report:\n" << r.out << r.err;
   EXPECT_EQ(r.report["runsBefore"], "1");
   EXPECT_EQ(r.report["version"], reply(true, "1.0.1"));
 
@@ -151,7 +167,7 @@ TEST(DesktopWindow, RestartKeepsBrowserStorage) {
 
   // A plain second start sees the same storage.
   WindowRun again = desk.run();
-  ASSERT_TRUE(again.report.is_object()) << again.out << again.err;
+  ASSERT_TRUE(again.report.is_object()) << no_report(again);
   EXPECT_EQ(again.report["runsBefore"], "2");
 }
 

@@ -36,6 +36,9 @@ void remove_bridge();
 // Runs a script in the page on the main thread; callable from any thread.
 void run_in_page(Desktop& d, std::string script);
 
+// Makes `pick_files` show the desktop's open-file dialog.
+void install_file_picker();
+
 // PLIXA_SMOKE_EXIT_AFTER_MS set: after the page has loaded, check the bridge, print one line
 // "PLIXA_SMOKE {json}" and close the window (or "PLIXA_SMOKE timeout" when the time runs out).
 bool smoke_requested();

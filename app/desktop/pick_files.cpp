@@ -1,13 +1,13 @@
-// The attachments panel's file picker: the desktop's native open-file dialog. It exists only in the window's
-// build; the browser face picks files with the page's own file input.
+// The attachments panel's file picker in the window: the desktop's native open-file dialog.
 #include <gtk/gtk.h>
 
 #include <initializer_list>
 #include <string>
 
-#include "app/ipc/dispatcher.h"
+#include "app/desktop/desktop.h"
+#include "app/file_picker.h"
 
-namespace plixa {
+namespace plixa::desktop {
 namespace {
 
 // "*.pdf" in any letter case, as a glob: "*.[pP][dD][fF]".
@@ -29,10 +29,9 @@ void add_filter(GtkFileChooser* chooser, const char* name, std::initializer_list
 }
 
 // The chosen paths in the dialog's order; empty when cancelled or when no dialog can be shown here.
-Json pick_files() {
-  Json out = Json::array();
-  // The dialog needs the window's display and its main loop running on this thread; the serve and call faces
-  // of this build have neither.
+std::vector<std::string> pick_files() {
+  std::vector<std::string> out;
+  // The dialog needs the window's display and its main loop running on this thread.
   if (gdk_display_get_default() == nullptr || !g_main_context_is_owner(g_main_context_default())) return out;
   GtkFileChooserNative* dialog =
       gtk_file_chooser_native_new("Attach Files", nullptr, GTK_FILE_CHOOSER_ACTION_OPEN, "_Open", "_Cancel");
@@ -56,11 +55,8 @@ Json pick_files() {
   return out;
 }
 
-void register_pick_files(CommandTable& t) {
-  t.read("pick_files", [](AppState*, const Args&) -> Json { return pick_files(); });
-}
-
-const CommandRegistration reg(register_pick_files);
-
 }  // namespace
-}  // namespace plixa
+
+void install_file_picker() { set_file_picker(pick_files); }
+
+}  // namespace plixa::desktop

@@ -10,7 +10,7 @@
 
 #include "app/desktop/desktop.h"
 #include "app/embedded_assets.h"
-#include "app/faces.h"
+#include "app/file_picker.h"
 #include "app/updater.h"
 #include "app/startup.h"
 #include "core/log.h"
@@ -113,7 +113,9 @@ WebKitWebView* make_view(Desktop& d) {
 
 }  // namespace plixa::desktop
 
-int plixa::run_desktop_face(int argc, char** argv) {
+// The module's one entry point, looked up by the executable when it opens the window.
+extern "C" __attribute__((visibility("default"))) int plixa_window_main(int argc, char** argv) {
+  using namespace plixa;
   using namespace plixa::desktop;
   Desktop d;
   d.argv.assign(argv, argv + argc);
@@ -127,6 +129,7 @@ int plixa::run_desktop_face(int argc, char** argv) {
     std::cerr << e.what() << "\n";
     return 101;
   }
+  install_file_picker();
   d.host.open_address = open_with_system;
   d.host.updater = std::make_shared<Updater>(build_updater_settings(d.state->data_dir));
   d.host.restart = [&d] {
@@ -149,6 +152,7 @@ int plixa::run_desktop_face(int argc, char** argv) {
   gtk_main();
 
   remove_bridge();
+  set_file_picker(nullptr);
   shutdown_app(*d.state);
   d.state.reset();
   if (!d.restart_requested) return 0;

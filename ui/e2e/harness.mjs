@@ -1,9 +1,8 @@
-// Starts `plixa-erp serve` on a free port over a temporary data folder, and Debian's Chromium through
+// Starts `plixa-erp serve` on a port it picks itself over a temporary data folder, and Debian's Chromium through
 // playwright-core with a fresh profile and no background networking; `openServedPage` does both and opens
 // the page, as every browser suite begins.
 import { spawn } from "node:child_process";
 import { mkdtempSync, mkdirSync, rmSync } from "node:fs";
-import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -24,24 +23,13 @@ const CHROMIUM_ARGS = [
   "--disable-sync",
 ];
 
-function freePort() {
-  return new Promise((resolve, reject) => {
-    const server = createServer();
-    server.once("error", reject);
-    server.listen(0, "127.0.0.1", () => {
-      const { port } = server.address();
-      server.close(() => resolve(port));
-    });
-  });
-}
-
 /** Runs the program's serve face; resolves once it prints its address. `env` adds to its environment. */
 export async function startServer({ env = {} } = {}) {
   const binary = process.env.PLIXA_BINARY;
   if (!binary) throw new Error("PLIXA_BINARY must name the built plixa-erp executable");
   const dataDir = mkdtempSync(join(tmpdir(), "plixa-e2e-data-"));
-  const port = await freePort();
-  const child = spawn(binary, ["serve", "--port", String(port)], {
+  // Port 0: the program binds a free port itself and prints the address it listens on.
+  const child = spawn(binary, ["serve", "--port", "0"], {
     env: { ...process.env, PLIXA_DATA_DIR: dataDir, ASAN_OPTIONS: process.env.ASAN_OPTIONS ?? "detect_leaks=0", ...env },
     stdio: ["ignore", "pipe", "pipe"],
   });

@@ -1,0 +1,91 @@
+// The executable's command line as a user types it: the serve face's port, and the faces that run without
+// the window's libraries.
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <regex>
+
+#include "tests/support/test_support.h"
+
+namespace plixa::test {
+namespace {
+
+TEST(CommandLine, RefusesAPortThatIsNotOne) {
+  TempDir dir;
+  for (const char* port : {"abc", "83300", "-1", "65536", "8o80", ""}) {
+    SCOPED_TRACE(port);
+    ProcessResult r = run_binary({"serve", "--port", port}, dir.path());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("--port must be a whole number from 0 to 65535"), std::string::npos) << r.err;
+  }
+  // Nothing was started for them.
+  EXPECT_TRUE(fs::is_empty(dir.path()));
+
+  ProcessResult unknown = run_binary({"serve", "--colour"}, dir.path());
+  EXPECT_EQ(unknown.status, 1);
+  EXPECT_NE(unknown.err.find("--colour"), std::string::npos) << unknown.err;
+  ProcessResult help = run_binary({"--help"}, dir.path());
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("serve"), std::string::npos);
+  EXPECT_NE(help.out.find("call"), std::string::npos);
+}
+
+// `serve --port 0` binds a free port itself and prints the address it really listens on.
+TEST(CommandLine, ServeOnPortZeroPrintsTheBoundAddress) {
+  TempDir dir;
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  pid_t pid = fork();
+  if (pid == 0) {
+    setenv("PLIXA_DATA_DIR", dir.path().c_str(), 1);
+    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+    dup2(out[1], 1);
+    close(out[0]);
+    execl(PLIXA_BINARY, PLIXA_BINARY, "serve", "--port", "0", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(out[1]);
+  std::string line;
+  char c;
+  while (read(out[0], &c, 1) == 1 && c != '\n') line += c;
+  close(out[0]);
+
+  std::smatch m;
+  bool printed = std::regex_match(line, m, std::regex(R"(Serving on http://127\.0\.0\.1:(\d+)/)"));
+  int port = printed ? std::stoi(m[1]) : 0;
+  Json reply;
+  if (printed && port > 0) {
+    httplib::Client client("127.0.0.1", port);
+    client.set_connection_timeout(30);
+    client.set_read_timeout(120);
+    auto page = client.Get("/");
+    EXPECT_TRUE(page && page->status == 200) << "nothing answers on the printed port " << port;
+    auto refused = client.Post("/ipc/get_company", "{}", "application/json");
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, 403);
+  }
+  kill(pid, SIGTERM);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(printed) << "the first line was: " << line;
+  EXPECT_GT(port, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// `call` and `serve` start without GTK or WebKitGTK: the loader's own account of what it loaded names none.
+TEST(CommandLine, CallLoadsNoWindowLibraries) {
+  TempDir dir;
+  ProcessResult r = run_binary({"call", "get_company", "{}"}, dir.path(), "", {{"LD_DEBUG", "libs"}});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("\"name\":\"My Company\""), std::string::npos) << r.out;
+  ASSERT_NE(r.err.find("libsqlite3"), std::string::npos) << "the loader reported nothing:\n" << r.err.substr(0, 2000);
+  for (const char* library : {"libgtk-3", "libwebkit2gtk", "libgdk-3", "libjavascriptcoregtk", "plixa-erp-window"})
+    EXPECT_EQ(r.err.find(library), std::string::npos) << library << " was loaded";
+}
+
+}  // namespace
+}  // namespace plixa::test
