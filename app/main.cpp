@@ -14,7 +14,7 @@ namespace {
 // A port is a whole number in 0..65535 (0: the system picks a free one).
 std::string check_port(const std::string& text) {
   bool digits = !text.empty() && text.size() <= 5 && text.find_first_not_of("0123456789") == std::string::npos;
-  if (!digits || std::stoi(text) > 65535) return "--port must be a whole number from 0 to 65535, not \"" + text + "\"";
+  if (!digits || std::stoi(text) > 65535) return "must be a whole number from 0 to 65535, not \"" + text + "\"";
   return "";
 }
 

@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "app/ipc/worker_pool.h"
 #include "core/db/backup.h"
 #include "core/db/migrations.h"
 #include "core/db/stations.h"
@@ -106,6 +107,7 @@ std::shared_ptr<AppState> setup_app(const fs::path& data_dir, const StartupOptio
 
 void shutdown_app(AppState& state) {
   stop_background_tasks();
+  stop_command_workers();  // the background commands still running finish first
   std::error_code ec;
   fs::remove(state.data_dir / ".running", ec);
   std::ofstream(state.data_dir / "shutdown_clean") << "clean";

@@ -20,7 +20,7 @@ TEST(CommandLine, RefusesAPortThatIsNotOne) {
     ProcessResult r = run_binary({"serve", "--port", port}, dir.path());
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
-    EXPECT_NE(r.err.find("--port must be a whole number from 0 to 65535"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("--port: must be a whole number from 0 to 65535, not \"" + std::string(port) + "\""), std::string::npos) << r.err;
   }
   // Nothing was started for them.
   EXPECT_TRUE(fs::is_empty(dir.path()));

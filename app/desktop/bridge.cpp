@@ -6,11 +6,11 @@
 #include <glib.h>
 
 #include <functional>
-#include <thread>
 
 #include "app/desktop/desktop.h"
 #include "app/events.h"
 #include "app/ipc/dispatcher.h"
+#include "app/ipc/worker_pool.h"
 #include "core/log.h"
 
 namespace plixa::desktop {
@@ -100,8 +100,7 @@ void on_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpoin
   if (is_shell_op(cmd)) {
     if (shell_op_waits_on_network(cmd)) {
       // Off the main thread, so the window stays responsive; the answer is posted back.
-      std::thread([desktop, id, cmd, args] { answer(*desktop, id, run_shell_op(cmd, args, desktop->host)); })
-          .detach();
+      command_workers().post([desktop, id, cmd, args] { answer(*desktop, id, run_shell_op(cmd, args, desktop->host)); });
     } else {
       answer(d, id, run_shell_op(cmd, args, d.host));
     }

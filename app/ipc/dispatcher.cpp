@@ -1,8 +1,7 @@
 #include "app/ipc/dispatcher.h"
 
-#include <thread>
-
 #include "app/ipc/command_names.h"
+#include "app/ipc/worker_pool.h"
 #include "core/log.h"
 
 namespace plixa {
@@ -88,6 +87,12 @@ Reply dispatch(const std::string& name, const Json& args, AppState* state) {
   return run(*spec, args, state);
 }
 
+namespace {
+// Synchronous commands whose work is copying a file of any size into the data folder: they too run on the
+// pool, so the window's main thread is not held while a large file is copied.
+bool copies_large_files(const std::string& name) { return name == "upload_attachment" || name == "upload_attachment_data"; }
+}  // namespace
+
 void dispatch_with_callback(const std::string& name, const Json& args, std::shared_ptr<AppState> state,
                             std::function<void(Reply)> done) {
   const CommandSpec* spec = command_table().find(name);
@@ -95,11 +100,11 @@ void dispatch_with_callback(const std::string& name, const Json& args, std::shar
     done(Reply{false, nullptr, fmt::format("Command {} not found", name)});
     return;
   }
-  if (spec->mode == Mode::Sync) {
+  if (spec->mode == Mode::Sync && !copies_large_files(name)) {
     done(run(*spec, args, state.get()));
     return;
   }
-  std::thread([spec, args, state, done = std::move(done)] { done(run(*spec, args, state.get())); }).detach();
+  command_workers().post([spec, args, state, done = std::move(done)] { done(run(*spec, args, state.get())); });
 }
 
 }  // namespace plixa
