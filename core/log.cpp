@@ -192,7 +192,11 @@ const char* level_name(Level l) {
   }
 }
 
-fs::path current_file(const fs::path& folder) { return folder / (std::string(kBase) + "_rCURRENT.log"); }
+fs::path current_file(const fs::path& folder) {
+  fs::path file = folder / kBase;
+  file += "_rCURRENT.log";
+  return file;
+}
 
 void prune_rotated(const fs::path& folder) {
   std::vector<fs::path> rotated;

@@ -122,7 +122,7 @@ std::vector<PoSummary> list_pos(SQLite::Database& db, const std::optional<std::s
 
 std::optional<PoDetail> get_po_detail(SQLite::Database& db, const std::string& po_id) {
   OperationContext ctx = new_operation_context("QUERY");
-  SQLite::Statement head(db, std::string(kSummaryColumns) + " WHERE id = ?1 LIMIT 1");
+  SQLite::Statement head(db, fmt::format("{} WHERE id = ?1 LIMIT 1", kSummaryColumns));
   head.bind(1, po_id);
   if (!head.executeStep()) return std::nullopt;
   PoDetail detail{read_summary(head), {}};

@@ -49,7 +49,7 @@ std::string rfc3339_utc_precise(std::chrono::system_clock::time_point t) {
 std::vector<FiscalPeriod> list_fiscal_periods(SQLite::Database& db) {
   std::vector<FiscalPeriod> out;
   try {
-    SQLite::Statement st(db, std::string(kSelectPeriod) + " ORDER BY year DESC, month DESC");
+    SQLite::Statement st(db, fmt::format("{} ORDER BY year DESC, month DESC", kSelectPeriod));
     while (st.executeStep()) {
       FiscalPeriod p;
       if (read_period(st, p)) out.push_back(std::move(p));
@@ -80,7 +80,7 @@ FiscalPeriod set_period_lock(SQLite::Database& db, int64_t year, int64_t month, 
   bind_opt(upsert, 5, closed_at);
   upsert.exec();
 
-  SQLite::Statement read(db, std::string(kSelectPeriod) + " WHERE year=?1 AND month=?2");
+  SQLite::Statement read(db, fmt::format("{} WHERE year=?1 AND month=?2", kSelectPeriod));
   read.bind(1, year);
   read.bind(2, month);
   if (!read.executeStep()) throw Error("Query returned no rows");
