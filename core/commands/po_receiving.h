@@ -1,0 +1,50 @@
+// Receiving goods against a purchase order to a vendor.
+//
+// Each received line converts its quantity into stock units with the factor stored on the line, raises the
+// part's stock, moves its average cost and journals the movement itself in inventory_adjustments (type
+// 'receipt', reason "PO receipt", reference the order's id): not through the inventory-movement engine, because
+// the back-posting dates and values received lines by exactly those rows. Receiving posts no journal entry.
+#pragma once
+#include <SQLiteCpp/Database.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/util/json.h"
+
+namespace plixa::purchasing {
+
+// One line of a receipt: quantity received now, in the line's purchase unit.
+struct ReceivePoLine {
+  std::string line_id;
+  double qty = 0.0;
+};
+
+// Receives the lines in the order given, all or nothing inside one savepoint. A zero quantity is skipped unread;
+// more than remains is cut to what remains; a line already complete is skipped. Then the order becomes
+// 'received' when no line is short. Refuses: an unknown order ("PO not found"), a received or cancelled one
+// ("Cannot receive PO with status '{}'"), a quantity negative or not finite ("Receipt quantity must be finite and
+// nonnegative"), a line of no such order ("Line not found"), a conversion out of range ("Converted receipt
+// exceeds supported range"), a part that no longer exists ("Query returned no rows").
+void receive_native_po_lines(SQLite::Database& db, const std::string& po_id, const std::vector<ReceivePoLine>& lines);
+
+// Receives everything still outstanding on the order.
+void receive_native_po(SQLite::Database& db, const std::string& po_id);
+
+// The part's average cost after receiving `stock_qty` stock units worth `received_value` (at `stock_unit_cost`
+// each) into a stock of `qoh` at `avg_cost`: the value in stock plus the value received over the new quantity
+// while there is stock to average with, else the receipt's own cost. Units that only cover stock already issued
+// below zero hold no value of their own, so they neither drag the cost negative nor inflate it.
+double average_cost_after_receipt(double qoh, double avg_cost, double stock_qty, double received_value,
+                                  double stock_unit_cost);
+
+// The receipt payload of a keyed call: [poId, [{"line_id", "qty"}, ...]] as compact JSON.
+std::string receive_lines_payload(const std::string& po_id, const std::vector<ReceivePoLine>& lines);
+
+// The keyed command: a repeat with the same key and lines returns at once and books nothing.
+void receive_native_po_lines_once(SQLite::Database& db, const std::string& po_id,
+                                  const std::vector<ReceivePoLine>& lines,
+                                  const std::optional<std::string>& request_key);
+
+}  // namespace plixa::purchasing
