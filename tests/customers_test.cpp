@@ -62,10 +62,10 @@ TEST(Customers, AFailedAuditWriteUndoesTheChange) {
 
 TEST(Customers, CreateStoresTheInputAndAuditsItInKeyOrder) {
   App app;
-  Json bare = create(app, {{"name", ""}});
+  Json bare = create(app, {{"name", "Bare"}});
   for (const char* col : {"email", "phone", "address", "terms", "credit_limit", "default_tax_rate_id"})
     EXPECT_EQ(column(app, bare["id"], col), "NULL") << col;
-  EXPECT_EQ(column(app, bare["id"], "name"), "");
+  EXPECT_EQ(column(app, bare["id"], "name"), "Bare");
   EXPECT_EQ(column(app, bare["id"], "is_active"), "1");
   EXPECT_EQ(column(app, bare["id"], "credit_balance"), "0.0");
 

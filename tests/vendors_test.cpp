@@ -25,12 +25,12 @@ TEST(Vendors, CreateCodesAuditAndRollback) {
             R"({"address":null,"email":null,"lead_time_days":null,"name":"Steel Co","phone":null,"terms":null,)"
             R"("vendor_code":"V-1001"})");
 
-  Json second = create(app, {{"name", ""}, {"lead_time_days", -3}, {"terms", "Net 45"}});
+  Json second = create(app, {{"name", "Bolt Co"}, {"lead_time_days", 0}, {"terms", "Net 45"}});
   EXPECT_EQ(second["vendor_code"], "V-1002");
-  EXPECT_EQ(column(app, second["id"], "lead_time_days"), "-3");
-  EXPECT_EQ(column(app, second["id"], "name"), "");
+  EXPECT_EQ(column(app, second["id"], "lead_time_days"), "0");
+  EXPECT_EQ(column(app, second["id"], "name"), "Bolt Co");
   EXPECT_EQ(audit_rows(app, "vendor", second["id"]).at(0).new_data,
-            R"({"address":null,"email":null,"lead_time_days":-3,"name":"","phone":null,"terms":"Net 45",)"
+            R"({"address":null,"email":null,"lead_time_days":0,"name":"Bolt Co","phone":null,"terms":"Net 45",)"
             R"("vendor_code":"V-1002"})");
 
   // A failed audit write takes the vendor and its code back with it.

@@ -3,6 +3,7 @@
 #include "core/queries/account_register.h"
 #include "core/queries/cash_flow.h"
 #include "core/queries/statements.h"
+#include "core/util/input_checks.h"
 
 namespace plixa {
 namespace {
@@ -88,6 +89,7 @@ Json to_json(const CashFlowStatement& cf) {
 void register_statements(CommandTable& t) {
   t.read("trial_balance", [](AppState* st, const Args& a) -> Json {
     auto as_of = a.opt_text("asOf");
+    check_optional_date_format("As-of date", as_of);
     DbLock db(*st);
     return to_json(trial_balance(db.conn(), as_of));
   });
@@ -95,6 +97,8 @@ void register_statements(CommandTable& t) {
   t.read("income_statement", [](AppState* st, const Args& a) -> Json {
     auto from = a.text("from");
     auto to = a.text("to");
+    check_date_format("From date", from);
+    check_date_format("To date", to);
     DbLock db(*st);
     return to_json(compute_income_statement(db.conn(), from, to));
   });
@@ -109,6 +113,8 @@ void register_statements(CommandTable& t) {
     auto account_id = a.text("accountId");
     auto from = a.opt_text("from");
     auto to = a.opt_text("to");
+    check_optional_date_format("From date", from);
+    check_optional_date_format("To date", to);
     DbLock db(*st);
     return to_json(account_register(db.conn(), account_id, from, to));
   });
@@ -116,6 +122,8 @@ void register_statements(CommandTable& t) {
   t.read("cash_flow_statement", [](AppState* st, const Args& a) -> Json {
     auto from = a.text("from");
     auto to = a.text("to");
+    check_date_format("From date", from);
+    check_date_format("To date", to);
     DbLock db(*st);
     return to_json(cash_flow_statement(db.conn(), from, to));
   });

@@ -8,6 +8,7 @@
 #include "core/db/savepoint.h"
 #include "core/util/error.h"
 #include "core/util/ids.h"
+#include "core/util/input_checks.h"
 
 namespace plixa {
 
@@ -29,6 +30,12 @@ std::optional<std::string> stored_opt_text(const SQLite::Column& c) {
 
 std::string add_bom_line_core(SQLite::Database& db, const std::string& bom_id, const BomLineInput& line) {
   if (!positive_finite(line.qty)) throw Error("BOM line quantity must be a positive number.");
+  {
+    SQLite::Statement st(db, "SELECT 1 FROM boms WHERE id = ?1 AND output_part_id = ?2");
+    st.bind(1, bom_id);
+    st.bind(2, line.component_part_id);
+    if (st.executeStep()) throw Error("A BOM cannot list its own output part as a component");
+  }
   std::string id = new_uuid_v4();
   double unit_cost = 0.0;
   {
@@ -58,6 +65,9 @@ void recompute_bom_cost(SQLite::Database& db, const std::string& bom_id) {
 }
 
 CreatedBom create_bom(SQLite::Database& db, const CreateBom& input) {
+  if (input.qty_produced && !positive_finite(*input.qty_produced))
+    throw Error("qty_produced must be a positive number.");
+  check_optional_text("BOM description", input.description);
   SavepointGuard sp(db);
   CreatedBom out{new_uuid_v4(), next_document_number(db, "bom")};
   {
@@ -109,6 +119,7 @@ void remove_bom_line(SQLite::Database& db, const std::string& line_id) {
 void update_bom(SQLite::Database& db, const std::string& id, const UpdateBom& input) {
   if (input.qty_produced && !positive_finite(*input.qty_produced))
     throw Error("qty_produced must be a positive number.");
+  check_optional_text("BOM description", input.description);
   SQLite::Statement st(db,
                        "UPDATE boms SET description = COALESCE(?2, description), "
                        "qty_produced = COALESCE(?3, qty_produced), updated_at = datetime('now') WHERE id = ?1");

@@ -7,16 +7,17 @@
 #include "core/db/savepoint.h"
 #include "core/util/error.h"
 #include "core/util/ids.h"
+#include "core/util/input_checks.h"
 
 namespace plixa {
 
-namespace {
-bool is_blank(const std::string& s) { return s.find_first_not_of(" \t\r\n\f\v") == std::string::npos; }
-}  // namespace
-
 std::string create_contact(SQLite::Database& db, const CreateContact& input, const std::optional<std::string>& user_id) {
   SavepointGuard sp(db);
-  if (is_blank(input.first_name)) throw Error("Contact first name is required");
+  check_required_name("Contact first name", input.first_name);
+  check_optional_text("Last name", input.last_name);
+  check_optional_text("Email", input.email);
+  check_optional_text("Phone", input.phone);
+  check_optional_text("Title", input.title);
   if (!input.customer_id && !input.vendor_id) throw Error("Contact must belong to a customer or vendor");
   const std::string id = new_uuid_v4();
   if (input.is_primary) {

@@ -7,11 +7,21 @@
 #include "core/db/savepoint.h"
 #include "core/util/error.h"
 #include "core/util/ids.h"
+#include "core/util/input_checks.h"
 
 namespace plixa {
 
+namespace {
+void check_credit_limit(const std::optional<double> &limit) {
+  if (limit && *limit < 0) throw Error("Credit limit cannot be negative");
+}
+}  // namespace
+
 CustomerCreated create_customer(SQLite::Database &db, const CreateCustomer &input,
                                 const std::optional<std::string> &user_id) {
+  check_required_name("Customer name", input.name);
+  check_party_texts(input.email, input.phone, input.address, input.terms);
+  check_credit_limit(input.credit_limit);
   SavepointGuard sp(db);
   CustomerCreated out{new_uuid_v4(), next_document_number(db, "customer")};
   SQLite::Statement st(db,
@@ -41,6 +51,9 @@ CustomerCreated create_customer(SQLite::Database &db, const CreateCustomer &inpu
 }
 
 void update_customer(SQLite::Database &db, const UpdateCustomer &input, const std::optional<std::string> &user_id) {
+  if (input.name) check_required_name("Customer name", *input.name);
+  check_party_texts(input.email, input.phone, input.address, input.terms);
+  check_credit_limit(input.credit_limit);
   SavepointGuard sp(db);
   SQLite::Statement st(db,
                        "UPDATE customers SET name = COALESCE(?2, name), email "

@@ -8,6 +8,7 @@
 #include "core/db/bind.h"
 #include "core/util/clock.h"
 #include "core/util/error.h"
+#include "core/util/input_checks.h"
 #include "core/util/ids.h"
 #include "core/util/money.h"
 
@@ -30,6 +31,10 @@ std::string create_lot(SQLite::Database& db, const CreateLot& in) {
   constexpr const char* kBadDate = "Lot dates must be valid YYYY-MM-DD dates";
   if (in.received_date && !is_valid_date(*in.received_date)) throw Error(kBadDate);
   if (in.expiry_date && !is_valid_date(*in.expiry_date)) throw Error(kBadDate);
+  check_optional_date("Received date", in.received_date);
+  check_optional_date("Expiry date", in.expiry_date);
+  check_text("Lot number", in.lot_number);
+  check_optional_text("Serial number", in.serial_number);
   // Valid "YYYY-MM-DD" texts order as their dates do.
   if (in.received_date && in.expiry_date && *in.expiry_date < *in.received_date)
     throw Error("Expiry date cannot precede receipt date");

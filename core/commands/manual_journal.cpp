@@ -8,6 +8,7 @@
 #include "core/commands/receipts.h"
 #include "core/util/clock.h"
 #include "core/util/error.h"
+#include "core/util/input_checks.h"
 #include "core/util/json.h"
 #include "core/util/money.h"
 
@@ -41,7 +42,9 @@ std::string manual_je_payload(const ManualJeInput& input) {
 std::string create_manual_je(SQLite::Database& db, const ManualJeInput& input,
                              const std::optional<std::string>& request_key) {
   Json result = with_request_key(db, request_key, kScope, manual_je_payload(input), [&]() -> Json {
-    if (!is_valid_date(input.entry_date)) throw Error("Entry date must be a valid YYYY-MM-DD date");
+    check_date("Entry date", input.entry_date);
+    check_text("Description", input.description);
+    for (const JeLineInput& l : input.lines) check_optional_text("Line memo", l.description);
     for (const JeLineInput& l : input.lines)
       if (has_fraction_of_cent(l.debit) || has_fraction_of_cent(l.credit))
         throw Error("Journal amounts must use whole cents");

@@ -5,8 +5,17 @@
 #include "core/commands/audit.h"
 #include "core/db/savepoint.h"
 #include "core/util/error.h"
+#include "core/util/input_checks.h"
 
 namespace plixa {
+
+void check_party_texts(const std::optional<std::string>& email, const std::optional<std::string>& phone,
+                       const std::optional<std::string>& address, const std::optional<std::string>& terms) {
+  check_optional_text("Email", email);
+  check_optional_text("Phone", phone);
+  check_optional_text("Address", address);
+  check_optional_text("Terms", terms);
+}
 
 bool read_text(const SQLite::Column& c, std::string& out) {
   if (!c.isText()) return false;

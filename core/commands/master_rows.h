@@ -24,6 +24,10 @@ struct TextEdit {
 };
 
 
+// Refuses bad contact texts of a customer or vendor (each present one at most 10,000 characters, no NUL).
+void check_party_texts(const std::optional<std::string> &email, const std::optional<std::string> &phone,
+                       const std::optional<std::string> &address, const std::optional<std::string> &terms);
+
 // Strict column readers for list rows: they return false when the stored value
 // is not of the expected type, so the caller can leave the row out.
 bool read_text(const SQLite::Column &c, std::string &out);

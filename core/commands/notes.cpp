@@ -7,6 +7,7 @@
 #include "core/commands/master_rows.h"
 #include "core/util/error.h"
 #include "core/util/ids.h"
+#include "core/util/input_checks.h"
 #include "core/util/utf8.h"
 
 namespace plixa {
@@ -40,6 +41,7 @@ bool is_blank_text(const std::string& text) { return trim_unicode_space(text).em
 
 std::string create_note(SQLite::Database& db, const CreateNote& input) {
   if (is_blank_text(input.note_text)) throw Error("Note text cannot be empty");
+  check_note_text("Note text", input.note_text);
   std::string id = new_uuid_v4();
   SQLite::Statement st(db,
                        "INSERT INTO notes (id, entity_type, entity_id, note_text, created_by) "
@@ -55,6 +57,7 @@ std::string create_note(SQLite::Database& db, const CreateNote& input) {
 
 void update_note(SQLite::Database& db, const UpdateNote& input) {
   if (is_blank_text(input.note_text)) throw Error("Note text cannot be empty");
+  check_note_text("Note text", input.note_text);
   SQLite::Statement st(db, "UPDATE notes SET note_text = ?2, updated_at = datetime('now') WHERE id = ?1");
   st.bind(1, input.id);
   st.bind(2, input.note_text);

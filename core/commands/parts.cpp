@@ -13,6 +13,7 @@
 #include "core/db/savepoint.h"
 #include "core/util/error.h"
 #include "core/util/ids.h"
+#include "core/util/input_checks.h"
 #include "core/util/json.h"
 #include "core/util/utf8.h"
 
@@ -30,7 +31,13 @@ void check_amounts(std::initializer_list<std::optional<double>> values) {
 }
 
 void check_uom(const std::optional<std::string>& uom) {
+  check_optional_text("Unit of measure", uom);
   if (uom && trim_unicode_space(*uom).empty()) throw Error("Unit of measure cannot be blank");
+}
+
+void check_part_texts(const std::optional<std::string>& description, const std::optional<std::string>& category) {
+  check_optional_text("Description", description);
+  check_optional_text("Category", category);
 }
 
 bool same_unit(const std::string& a, const std::string& b) {
@@ -71,6 +78,8 @@ PartCreated create_part(SQLite::Database& db, const CreatePart& input, const std
   SavepointGuard sp(db);
   check_amounts({input.qoh, input.avg_cost, input.list_price, input.reorder_point});
   check_uom(input.uom);
+  check_part_texts(input.description, input.category);
+  check_optional_text("Barcode", input.barcode);
   PartCreated out{new_uuid_v4(), next_document_number(db, "part")};
   SQLite::Statement st(db,
                        "INSERT INTO parts (id, part_number, description, category, uom, avg_cost, list_price, qoh, "
@@ -106,6 +115,7 @@ PartCreated create_part(SQLite::Database& db, const CreatePart& input, const std
 void update_part(SQLite::Database& db, const UpdatePart& input, const std::optional<std::string>& user_id) {
   SavepointGuard sp(db);
   check_amounts({input.qoh, input.avg_cost, input.list_price, input.reorder_point});
+  check_part_texts(input.description, input.category);
 
   SQLite::Statement cur(db, "SELECT qoh, avg_cost, uom FROM parts WHERE id = ?1");
   cur.bind(1, input.id);
@@ -123,7 +133,7 @@ void update_part(SQLite::Database& db, const UpdatePart& input, const std::optio
         "changing the label does not convert quantities.");
   // The change of the stock's carried value, so the ledger keeps matching the rounded stock value.
   if (input.avg_cost)
-    post_inventory_value(db, input.id, stock_value(qoh, *input.avg_cost) - stock_value(qoh, avg_cost),
+    post_inventory_value(db, input.id, stock_value_change(qoh, avg_cost, qoh, *input.avg_cost),
                          source_type::kInventoryRevaluation, system_account::kCogsMaterials);
 
   SQLite::Statement st(db,

@@ -8,11 +8,21 @@
 #include "core/db/savepoint.h"
 #include "core/util/error.h"
 #include "core/util/ids.h"
+#include "core/util/input_checks.h"
 
 namespace plixa {
 
+namespace {
+void check_lead_time(const std::optional<int64_t> &days) {
+  if (days && *days < 0) throw Error("Lead time cannot be negative");
+}
+}  // namespace
+
 VendorCreated create_vendor(SQLite::Database &db, const CreateVendor &input,
                             const std::optional<std::string> &user_id) {
+  check_required_name("Vendor name", input.name);
+  check_party_texts(input.email, input.phone, input.address, input.terms);
+  check_lead_time(input.lead_time_days);
   SavepointGuard sp(db);
   VendorCreated out{new_uuid_v4(), next_document_number(db, "vendor")};
   SQLite::Statement st(db,
@@ -41,6 +51,9 @@ VendorCreated create_vendor(SQLite::Database &db, const CreateVendor &input,
 }
 
 void update_vendor(SQLite::Database &db, const UpdateVendor &input, const std::optional<std::string> &user_id) {
+  if (input.name) check_required_name("Vendor name", *input.name);
+  check_party_texts(input.email, input.phone, input.address, input.terms);
+  check_lead_time(input.lead_time_days);
   SavepointGuard sp(db);
   SQLite::Statement st(db,
                        "UPDATE vendors SET name = COALESCE(?2, name), email = "

@@ -1,0 +1,136 @@
+// Plainly bad values refused through the commands: each refusal names its field and leaves the database file
+// exactly as it was (every table compared before and after).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/query_rows.h"
+#include "tests/support/test_support.h"
+
+namespace plixa::test {
+namespace {
+
+using namespace std::string_literals;
+
+// Every row of every table, in rowid order.
+std::string dump_all(SQLite::Database& db) {
+  std::vector<std::string> tables;
+  {
+    SQLite::Statement st(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' "
+                             "ORDER BY name");
+    while (st.executeStep()) tables.push_back(st.getColumn(0).getString());
+  }
+  std::string out;
+  for (const std::string& t : tables) out += t + ":\n" + query_rows(db, "SELECT * FROM \"" + t + "\"");
+  return out;
+}
+
+TEST(BadValues, AreRefusedWithTheirFieldNamedAndChangeNothing) {
+  App app;
+  const std::string customer = app.ok("create_customer", {{"input", {{"name", "Acme"}}}})["id"];
+  const std::string vendor = app.ok("create_vendor", {{"input", {{"name", "Steel Co"}}}})["id"];
+  const std::string part = app.ok("create_part", {{"input", {{"description", "Bracket"}}}})["id"];
+  const std::string other = app.ok("create_part", {{"input", {{"description", "Bolt"}}}})["id"];
+  const std::string bom =
+      app.ok("create_bom", {{"input", {{"output_part_id", part}, {"lines", Json::array()}}}})["id"];
+  auto account = [&](const char* number) {
+    SQLite::Statement st(app.db(), "SELECT id FROM accounts WHERE account_number = ?1");
+    st.bind(1, number);
+    st.executeStep();
+    return st.getColumn(0).getString();
+  };
+  const std::string cash = account("1010"), equity = account("3100");
+  auto je = [&](const std::string& date, const std::string& description, Json memo = nullptr) {
+    Json lines = Json::array({{{"account_id", cash}, {"debit", 5}, {"credit", 0},
+                               {"description", memo}},
+                              {{"account_id", equity}, {"debit", 0}, {"credit", 5}}});
+    return Json{{"entryDate", date}, {"description", description}, {"lines", lines}};
+  };
+  const std::string nul = "Ac\0me"s;
+  const std::string long_text(10'001, 'x');
+  const std::string long_note(100'001, 'n');
+  const std::string blank = " \t\xC2\xA0\xE3\x80\x80";  // spaces, a tab, a no-break space, an ideographic space
+
+  struct Case {
+    std::string command;
+    Json args;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"create_customer", {{"input", {{"name", ""}}}}, "Customer name is required"},
+      {"create_customer", {{"input", {{"name", blank}}}}, "Customer name is required"},
+      {"update_customer", {{"input", {{"id", customer}, {"name", blank}}}}, "Customer name is required"},
+      {"create_customer", {{"input", {{"name", "B"}, {"credit_limit", -0.01}}}}, "Credit limit cannot be negative"},
+      {"update_customer", {{"input", {{"id", customer}, {"credit_limit", -100}}}}, "Credit limit cannot be negative"},
+      {"create_customer", {{"input", {{"name", nul}}}}, "Customer name must not contain NUL characters"},
+      {"update_customer", {{"input", {{"id", customer}, {"address", long_text}}}},
+       "Address must be at most 10000 characters"},
+      {"create_vendor", {{"input", {{"name", ""}}}}, "Vendor name is required"},
+      {"update_vendor", {{"input", {{"id", vendor}, {"name", "\n"}}}}, "Vendor name is required"},
+      {"create_vendor", {{"input", {{"name", "V"}, {"lead_time_days", -1}}}}, "Lead time cannot be negative"},
+      {"update_vendor", {{"input", {{"id", vendor}, {"lead_time_days", -7}}}}, "Lead time cannot be negative"},
+      {"create_vendor", {{"input", {{"name", "V"}, {"terms", "Net\0 30"s}}}}, "Terms must not contain NUL characters"},
+      {"create_contact", {{"input", {{"customer_id", customer}, {"first_name", blank}}}},
+       "Contact first name is required"},
+      {"create_contact", {{"input", {{"customer_id", customer}, {"first_name", "Ann"}, {"title", long_text}}}},
+       "Title must be at most 10000 characters"},
+      {"create_part", {{"input", {{"description", nul}}}}, "Description must not contain NUL characters"},
+      {"update_part", {{"input", {{"id", part}, {"category", long_text}}}}, "Category must be at most 10000 characters"},
+      {"create_bom", {{"input", {{"output_part_id", part}, {"qty_produced", 0}, {"lines", Json::array()}}}},
+       "qty_produced must be a positive number."},
+      {"create_bom", {{"input", {{"output_part_id", part}, {"qty_produced", -2}, {"lines", Json::array()}}}},
+       "qty_produced must be a positive number."},
+      {"create_bom",
+       {{"input",
+         {{"output_part_id", part},
+          {"lines", {{{"component_part_id", other}, {"qty", 1}}, {{"component_part_id", part}, {"qty", 1}}}}}}},
+       "A BOM cannot list its own output part as a component"},
+      {"add_bom_line", {{"bomId", bom}, {"line", {{"component_part_id", part}, {"qty", 2}}}},
+       "A BOM cannot list its own output part as a component"},
+      {"update_bom", {{"id", bom}, {"input", {{"description", long_text}}}}, "BOM description must be at most 10000 characters"},
+      {"create_note", {{"input", {{"entity_type", "customer"}, {"entity_id", customer}, {"note_text", long_note}}}},
+       "Note text must be at most 100000 characters"},
+      {"create_note", {{"input", {{"entity_type", "customer"}, {"entity_id", customer}, {"note_text", "a\0b"s}}}},
+       "Note text must not contain NUL characters"},
+      {"create_lot", {{"input", {{"part_id", part}, {"lot_number", "L1"}, {"qty", 1}, {"received_date", "1899-12-31"}}}},
+       "Received date must be between 1900-01-01 and 2199-12-31"},
+      {"create_lot", {{"input", {{"part_id", part}, {"lot_number", "L1"}, {"qty", 1}, {"expiry_date", "2200-01-01"}}}},
+       "Expiry date must be between 1900-01-01 and 2199-12-31"},
+      {"create_manual_je", je("2200-01-01", "Opening"), "Entry date must be between 1900-01-01 and 2199-12-31"},
+      {"create_manual_je", je("1776-07-04", "Opening"), "Entry date must be between 1900-01-01 and 2199-12-31"},
+      {"create_manual_je", je("2030-02-30", "Opening"), "Entry date must be a valid YYYY-MM-DD date"},
+      {"create_manual_je", je("2030-01-15", long_text), "Description must be at most 10000 characters"},
+      {"create_manual_je", je("2030-01-15", "Opening", "m\0emo"s), "Line memo must not contain NUL characters"},
+  };
+  const std::string before = dump_all(app.db());
+  for (const Case& c : cases) {
+    EXPECT_EQ(app.err(c.command, c.args), c.message) << c.command << " " << c.args.dump().substr(0, 200);
+    EXPECT_EQ(dump_all(app.db()), before) << c.command << " changed the database";
+  }
+  // The bounds themselves are good values.
+  app.ok("create_manual_je", je("1900-01-01", "First"));
+  app.ok("create_lot", {{"input", {{"part_id", part}, {"lot_number", "L1"}, {"qty", 1}, {"expiry_date", "2199-12-31"}}}});
+  app.ok("update_customer", {{"input", {{"id", customer}, {"credit_limit", 0}, {"address", std::string(10'000, 'x')}}}});
+}
+
+// Statements refuse a malformed date with the message the balance sheet gives, instead of answering empty.
+TEST(BadValues, StatementsRefuseMalformedDates) {
+  App app;
+  const struct {
+    std::string command;
+    Json args;
+    std::string message;
+  } cases[] = {
+      {"balance_sheet", {{"asOf", "2030-13-01"}}, "As-of date must be a valid YYYY-MM-DD date"},
+      {"trial_balance", {{"asOf", "yesterday"}}, "As-of date must be a valid YYYY-MM-DD date"},
+      {"income_statement", {{"from", "2030-1-1"}, {"to", "2030-12-31"}}, "From date must be a valid YYYY-MM-DD date"},
+      {"income_statement", {{"from", "2030-01-01"}, {"to", "2030-02-30"}}, "To date must be a valid YYYY-MM-DD date"},
+      {"cash_flow_statement", {{"from", ""}, {"to", "2030-12-31"}}, "From date must be a valid YYYY-MM-DD date"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(app.err(c.command, c.args), c.message) << c.command;
+  EXPECT_EQ(app.ok("income_statement", {{"from", "2030-01-01"}, {"to", "2030-12-31"}})["net_income"], 0.0);
+}
+
+}  // namespace
+}  // namespace plixa::test
