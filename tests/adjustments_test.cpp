@@ -2,9 +2,12 @@
 // the entry at the part's average cost and its accounts, locked periods, request keys, and the list.
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <chrono>
 
 #include "core/util/clock.h"
+#include "core/util/money.h"
 #include "tests/support/query_rows.h"
 #include "tests/support/test_support.h"
 
@@ -80,6 +83,65 @@ TEST_F(Adjustments, MovementsPostTheirValueAtAverageCostRoundedToCents) {
             "inventory_adjustment|1|2030-06-15|Manual inventory movement|5100|0.00|0.13|<null>|\n");
   EXPECT_EQ(query_rows(app.db(), "SELECT part_id, unit_cost FROM inventory_adjustments ORDER BY rowid"),
             "p|2.5|\np|2.5|\nq|0.25|\nfree|0.0|\n");
+}
+
+// Each movement posts the change of the part's rounded stock value, as a cost change does, so the inventory
+// account stays equal to the sum of round(qoh × avg_cost) over the parts whatever the sequence.
+TEST_F(Adjustments, TheInventoryAccountEqualsTheStockValueAfterMixedMovementsAndCostChanges) {
+  auto ledger_1200 = [&] {
+    return query_rows(app.db(),
+                      "SELECT printf('%.2f', COALESCE(SUM(l.debit - l.credit), 0)) FROM journal_entry_lines l "
+                      "JOIN accounts a ON a.id = l.account_id WHERE a.account_number = '1200'");
+  };
+  auto stock_value = [&] {
+    double sum = 0;
+    SQLite::Statement st(app.db(), "SELECT qoh, avg_cost FROM parts");
+    while (st.executeStep()) sum += round_cents(st.getColumn(0).getDouble() * st.getColumn(1).getDouble());
+    return fmt::format("{:.2f}|\n", sum);
+  };
+  auto make = [&](double qoh, double cost) {
+    return app.ok("create_part", {{"input", {{"qoh", qoh}, {"avg_cost", cost}}}})["id"].get<std::string>();
+  };
+  auto move = [&](const std::string& part, const std::string& type, double qty) {
+    app.ok("create_adjustment", {{"input", input(part, type, qty)}});
+  };
+  auto cost = [&](const std::string& part, double c) {
+    app.ok("update_part", {{"input", {{"id", part}, {"avg_cost", c}}}});
+  };
+
+  // The short run that used to leave 0.68 against a stock value of 0.67.
+  const std::string a = make(3, 0.333);
+  move(a, "receipt", 1);
+  cost(a, 0.337);
+  move(a, "issue", -2);
+  EXPECT_EQ(ledger_1200(), "0.67|\n");
+  EXPECT_EQ(stock_value(), "0.67|\n");
+
+  const std::string b = make(7, 0.005);
+  struct Step {
+    std::string part;
+    std::string kind;  // a movement type, "cost" or "count"
+    double value;
+  };
+  const std::vector<Step> steps = {
+      {a, "receipt", 5},    {b, "issue", -1},      {a, "cost", 1.115},     {a, "issue", -3},
+      {b, "adjustment", 3}, {b, "cost", 0.125},    {a, "adjustment", -0.5}, {b, "receipt", 0.3},
+      {a, "count", 1.25},   {b, "issue", -2.7},    {a, "cost", 2.345},     {a, "receipt", 11},
+      {b, "cost", 0.0},     {b, "receipt", 4},     {b, "cost", 7.7771},    {a, "issue", -7.25},
+      {b, "count", 0},      {a, "adjustment", 1},  {a, "cost", 0.001},     {a, "issue", -5},
+  };
+  for (const Step& s : steps) {
+    if (s.kind == "cost") {
+      cost(s.part, s.value);
+    } else if (s.kind == "count") {
+      const double on_hand = std::stod(qoh(s.part));
+      app.ok("create_adjustment", {{"input", input(s.part, "adjustment", 1)}, {"countedQty", s.value},
+                                   {"expectedQoh", on_hand}});
+    } else {
+      move(s.part, s.kind, s.value);
+    }
+    EXPECT_EQ(ledger_1200(), stock_value()) << s.kind << " " << s.value;
+  }
 }
 
 TEST_F(Adjustments, TheProductClassSuppliesTheAccounts) {

@@ -7,6 +7,7 @@
 
 #include "core/commands/journal.h"
 #include "core/commands/operational_postings.h"
+#include "core/commands/part_postings.h"
 #include "core/commands/receipts.h"
 #include "core/db/savepoint.h"
 #include "core/util/clock.h"
@@ -36,12 +37,13 @@ std::string adjustment_payload(const CreateAdjustment& m, std::optional<double> 
   return receipt_payload(Json::array({std::move(input), number_or_null(counted), number_or_null(expected)}));
 }
 
-// Dr inventory / Cr cost of sales for stock coming in, the reverse for stock going out.
+// Dr inventory / Cr cost of sales for a rise of the stock value, the reverse for a fall.
 void post_movement_value(SQLite::Database& db, const CreateAdjustment& m, const std::string& adjustment_id,
-                         double value) {
+                         double change) {
   const std::string inventory = part_inventory_account(db, m.part_id);
   const std::string cost_of_sales = class_or_system_account(db, m.part_id, ClassAccountSlot::Cos);
-  const bool stock_in = m.qty_delta > 0;
+  const bool stock_in = change > 0;
+  const double value = std::fabs(change);
   std::vector<JeLineInput> lines{
       JeLineInput{inventory, stock_in ? value : 0.0, stock_in ? 0.0 : value, m.reason},
       JeLineInput{cost_of_sales, stock_in ? 0.0 : value, stock_in ? value : 0.0, m.reason},
@@ -82,9 +84,11 @@ double apply_stock_adjustment(SQLite::Database& db, const CreateAdjustment& move
 
   const PostedMovement moved = post_inventory_movement(db, m);
 
-  const double value = round_cents(std::fabs(m.qty_delta) * avg_cost);
-  if (!std::isfinite(value)) throw Error("Adjustment value exceeds supported range");
-  if (value > 0) post_movement_value(db, m, moved.adjustment_id, value);
+  // The change of the part's value as the books carry it, so the inventory account stays equal to the sum of the
+  // parts' rounded stock values whatever the sequence of movements and cost changes.
+  const double change = stock_value_change(qoh, avg_cost, moved.qoh, avg_cost);
+  if (!std::isfinite(change)) throw Error("Adjustment value exceeds supported range");
+  if (change != 0.0) post_movement_value(db, m, moved.adjustment_id, change);
 
   sp.commit();
   return moved.qoh;

@@ -14,6 +14,10 @@ namespace plixa {
 
 double stock_value(double qoh, double avg_cost) { return round_cents(qoh * avg_cost); }
 
+double stock_value_change(double qoh_before, double cost_before, double qoh_after, double cost_after) {
+  return round_cents(stock_value(qoh_after, cost_after) - stock_value(qoh_before, cost_before));
+}
+
 void post_inventory_value(SQLite::Database& db, const std::string& part_id, double amount,
                           const std::string& source, const std::string& offset_number) {
   const double v = round_cents(amount);

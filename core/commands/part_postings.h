@@ -10,6 +10,11 @@ namespace plixa {
 // below keep the ledger's inventory equal to the sum of these values.
 double stock_value(double qoh, double avg_cost);
 
+// What a stock movement or cost change posts to the inventory account: the part's stock value after it less its
+// value before it, each rounded to cents first (never the rounded value of the moved quantity alone, which drifts
+// from the stock value by a cent per movement). Positive raises the inventory.
+double stock_value_change(double qoh_before, double cost_before, double qoh_after, double cost_after);
+
 // Posts a signed change of stock value (positive raises the inventory) against the account `offset_number`,
 // dated today (local): line 1 the part's inventory account (its active class's, else 1200), line 2 the offset,
 // both memos the part id; description "Opening inventory against owner equity" for "opening_inventory", else
