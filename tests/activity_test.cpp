@@ -108,7 +108,7 @@ TEST_F(Activity, CustomerFiguresCoverEveryDocument) {
   EXPECT_EQ(a["last_order_date"], "2030-05-01");
   EXPECT_DOUBLE_EQ(a["ytd_sales"].get<double>(), 110);  // from midnight of January 1
   EXPECT_DOUBLE_EQ(a["last_year_sales"].get<double>(), 50);  // up to the last second of December 31
-  EXPECT_DOUBLE_EQ(a["avg_pay_days"].get<double>(), (9.625 + 3.0) / 2);  // the reversed payment left out
+  EXPECT_DOUBLE_EQ(a["avg_pay_days"].get<double>(), (10.0 + 3.0) / 2);  // whole days; the reversed payment left out
   ASSERT_EQ(a["orders"].size(), 5u);
   EXPECT_EQ(a["orders"][0].dump(),
             R"({"id":"s1","order_number":"SO-1","status":"open","total":10.0,"created_at":"2030-05-01T08:00:00Z"})");
@@ -125,6 +125,24 @@ TEST_F(Activity, CustomerFiguresCoverEveryDocument) {
   // A failing figure fails the call instead of reading as nothing.
   app.db().exec("ALTER TABLE invoice_payments RENAME TO invoice_payments_gone");
   EXPECT_EQ(app.err("get_customer_activity", {{"customerId", id}}), "no such table: invoice_payments");
+}
+
+// Days to pay compare the payment's date with the invoice's day, never instants: paid the day it was made is 0
+// days, and a payment dated before its invoice does not pull the average below 0.
+TEST_F(Activity, AveragePayDaysAreWholeDaysAndNeverNegative) {
+  std::string id = customer("Acme");
+  exec("INSERT INTO invoices (id, invoice_number, customer_id, status, total, balance_due, created_at) "
+       "VALUES ('i1', 'INV-1', '{id}', 'paid', 10, 0, '2030-02-01 12:00:00'),"
+       "       ('i2', 'INV-2', '{id}', 'paid', 10, 0, '2030-02-10 12:00:00');"
+       "INSERT INTO invoice_payments (id, invoice_id, amount, payment_date) VALUES ('p1', 'i1', 10, '2030-02-01')",
+       id);
+  EXPECT_EQ(app.ok("get_customer_activity", {{"customerId", id}})["avg_pay_days"].dump(), "0.0");
+  exec("INSERT INTO invoice_payments (id, invoice_id, amount, payment_date) VALUES ('p2', 'i2', 10, '2030-02-05')",
+       id);
+  EXPECT_EQ(app.ok("get_customer_activity", {{"customerId", id}})["avg_pay_days"].dump(), "0.0");
+  exec("INSERT INTO invoice_payments (id, invoice_id, amount, payment_date) VALUES ('p3', 'i2', 1, '2030-02-13')",
+       id);
+  EXPECT_EQ(app.ok("get_customer_activity", {{"customerId", id}})["avg_pay_days"].dump(), "1.0");
 }
 
 TEST_F(Activity, VendorDetailAndSpendLeaveDraftsAndCancelledOrdersOut) {

@@ -515,8 +515,8 @@ INSERT INTO native_po_lines (id, po_id, part_id, sort_order) VALUES ('l1', 'n1',
             "BOX|BOX|1.0|\n||1.0|\n");
 }
 
-// A user-made account with one of the new system numbers is used as that system account; the
-// upgrade goes on.
+// A user-made account with one of the new system numbers is adopted as that system account (so it can no
+// longer be deactivated); the upgrade goes on.
 TEST(Migrations, Version31AdoptsAnExistingAccountWithASystemNumber) {
   OldDatabase old(30);
   old.conn().exec("INSERT INTO accounts (id, account_number, name, account_type, normal_balance) "
@@ -525,12 +525,15 @@ TEST(Migrations, Version31AdoptsAnExistingAccountWithASystemNumber) {
   run_migrations(old.conn());
   EXPECT_EQ(current_schema_version(old.conn()), 34);
   EXPECT_EQ(dump(old.conn(), "SELECT id, name, is_system FROM accounts WHERE account_number = '2250'"),
-            "mine|Deposits Held|0|\n");
+            "mine|Deposits Held|1|\n");
   EXPECT_EQ(count(old.conn(), "SELECT COUNT(*) FROM accounts WHERE id = 'system-customer-credit'"), 0);
   EXPECT_EQ(dump(old.conn(), "SELECT id FROM accounts WHERE account_number IN ('1250', '5150') ORDER BY id"),
             "system-rework-wip|\nsystem-scrap|\n");
   EXPECT_NE(log.text().find("account 2250 already exists (id mine, name 'Deposits Held')"), std::string::npos)
       << log.text();
+
+  App app(old.dir.path());
+  EXPECT_EQ(app.err("update_account", {{"id", "mine"}, {"isActive", false}}), "Cannot deactivate a system account");
 }
 
 // Any migration that fails part-way leaves nothing of itself and the database at the version

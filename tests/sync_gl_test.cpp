@@ -155,6 +155,25 @@ INSERT INTO vendor_bill_payments (id, bill_id, amount, payment_date) VALUES ('bp
   EXPECT_EQ(app.ok("sync_gl").dump(), kNothing.dump());
 }
 
+// A bill payment reversed before the back-posting reached it is no live payment: with no entry it posts
+// nothing, and the bill's own entry still posts.
+TEST(SyncGl, AReversedBillPaymentWithoutAnEntryPostsNothing) {
+  App app;
+  Books b(app);
+  b.sql(R"sql(
+INSERT INTO vendor_bills (id, bill_number, vendor_id, status, amount, created_at) VALUES
+  ('b1', 'VB-1', 'v1', 'open', 40, '2030-01-16');
+INSERT INTO vendor_bill_payments (id, bill_id, amount, payment_date, reversed_at, reversal_reason) VALUES
+  ('bp1', 'b1', 40, '2030-01-20', '2030-01-21 10:00:00', 'Bounced'),
+  ('bp2', 'b1', 15, '2030-01-22', NULL, NULL);
+)sql");
+  EXPECT_EQ(app.ok("sync_gl").dump(), counts(0, 0, 1, 1, 0, 2, 0, 0).dump());
+  EXPECT_EQ(ledger(app),
+            "2030-01-16|vendor_bill|b1|Vendor bill VB-1|\n 6900|40.00|0.00|VB-1|\n 2100|0.00|40.00|VB-1|\n"
+            "2030-01-22|bill_payment|bp2|Payment on VB-1|\n 2100|15.00|0.00|VB-1|\n 1010|0.00|15.00|VB-1|\n");
+  EXPECT_EQ(app.ok("sync_gl").dump(), kNothing.dump());
+}
+
 TEST(SyncGl, PurchaseReceiptPostsTheGrowthOfItsValueOnTheDayOfTheReceipt) {
   App app;
   Books b(app);

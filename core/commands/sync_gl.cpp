@@ -98,7 +98,7 @@ void run_passes(SQLite::Database& db, const GlSystemAccounts& accounts, GlSyncRe
   run_pass<BillPaymentToPost>(
       db, result, &result.bill_payments_posted, source_type::kBillPayment, true,
       "SELECT p.id, b.bill_number, p.amount, p.payment_date FROM vendor_bill_payments p "
-      "JOIN vendor_bills b ON b.id = p.bill_id",
+      "JOIN vendor_bills b ON b.id = p.bill_id WHERE p.reversed_at IS NULL",
       [](SQLite::Statement& st) {
         return BillPaymentToPost{text(st, 0), text(st, 1), number(st, 2), text(st, 3)};
       },

@@ -175,6 +175,11 @@ void seed_system_account(SQLite::Database& db, const SystemAccount& a) {
   if (existing.executeStep()) {
     LOG_WARN("[DB] Migration v31: account {} already exists (id {}, name '{}'), adopted as system account '{}'",
              a.number, existing.getColumn(0).getString(), existing.getColumn(1).getString(), a.name);
+    // Adopted means kept as a system account from now on: it cannot be deactivated any more.
+    SQLite::Statement adopt(db, "UPDATE accounts SET is_system = 1 WHERE id = ?1");
+    adopt.bind(1, existing.getColumn(0).getString());
+    existing.reset();
+    adopt.exec();
     return;
   }
   SQLite::Statement insert(db,

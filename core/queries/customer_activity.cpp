@@ -117,7 +117,11 @@ CustomerActivity get_customer_activity(SQLite::Database& db, const std::string& 
   a.last_year_sales = sum_of(prior);
 
   SQLite::Statement pay = aggregate(db,
-                                    "SELECT AVG(JULIANDAY(p.payment_date) - JULIANDAY(i.created_at)) "
+                                    // Whole days between the payment's date and the invoice's local day: the
+                                    // payment date is a day, the creation an instant in UTC; a payment dated
+                                    // before its invoice counts as paid at once.
+                                    "SELECT AVG(MAX(0, JULIANDAY(date(p.payment_date)) - "
+                                    "JULIANDAY(date(i.created_at, 'localtime')))) "
                                     "FROM invoice_payments p JOIN invoices i ON p.invoice_id = i.id "
                                     "WHERE i.customer_id = ?1 AND p.reversed_at IS NULL",
                                     customer_id);
