@@ -4,6 +4,7 @@
 
 #include "app/ipc/worker_pool.h"
 #include "core/db/backup.h"
+#include "core/db/database.h"
 #include "core/db/migrations.h"
 #include "core/db/stations.h"
 #include "core/log.h"
@@ -27,6 +28,8 @@ auto step(F&& f) -> decltype(f()) {
     return f();
   } catch (const StartupError&) {
     throw;
+  } catch (const SQLite::Exception& e) {
+    stop_start(database_error_text(e));
   } catch (const std::exception& e) {
     stop_start(e.what());
   }

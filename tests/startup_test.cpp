@@ -66,7 +66,7 @@ write_interval = 100
   EXPECT_EQ(pragma("foreign_keys"), "1");
   EXPECT_EQ(pragma("synchronous"), "1");
   EXPECT_EQ(pragma("wal_autocheckpoint"), "1000");
-  EXPECT_EQ(pragma("busy_timeout"), "5000");
+  EXPECT_EQ(pragma("busy_timeout"), "60000");
   EXPECT_EQ(read_config(app.state()).app.company_name, "Acme");
   EXPECT_EQ(read_config(app.state()).database.wal_autocheckpoint, 5000);
 }

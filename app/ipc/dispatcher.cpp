@@ -3,6 +3,7 @@
 #include "app/ipc/command_names.h"
 #include "app/ipc/worker_pool.h"
 #include "core/log.h"
+#include "core/db/database.h"
 
 namespace plixa {
 
@@ -71,7 +72,7 @@ Reply run(const CommandSpec& spec, const Json& args, AppState* state) {
     r.value = spec.handler(spec.uses_state ? state : nullptr, a);
     r.ok = true;
   } catch (const SQLite::Exception& e) {
-    r.error = e.what();
+    r.error = database_error_text(e);
   } catch (const std::exception& e) {
     r.error = e.what();
   } catch (...) {

@@ -5,19 +5,26 @@
 #include "core/log.h"
 #include "core/util/error.h"
 
+static_assert(plixa::kBusyTimeoutMs == 60000, "the pragma batch repeats the busy timeout");
+
 namespace plixa {
 
 namespace {
 const int kOpenFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
-constexpr int kBusyTimeoutMs = 5000;
 }  // namespace
+
+std::string database_error_text(const SQLite::Exception& e) {
+  if ((e.getErrorCode() & 0xFF) == SQLITE_BUSY || (e.getExtendedErrorCode() & 0xFF) == SQLITE_BUSY)
+    return kDatabaseBusyMessage;
+  return e.what();
+}
 
 Database Database::open(const std::string& path) {
   if (path.find('\0') != std::string::npos) throw Error("database path contains a NUL character");
   auto conn = std::make_unique<SQLite::Database>(path, kOpenFlags, kBusyTimeoutMs);
   sqlite3_extended_result_codes(conn->getHandle(), 1);
   for (const char* pragma : {"PRAGMA journal_mode=WAL;", "PRAGMA foreign_keys=ON;", "PRAGMA synchronous=NORMAL;",
-                             "PRAGMA wal_autocheckpoint=1000;", "PRAGMA busy_timeout=5000;"}) {
+                             "PRAGMA wal_autocheckpoint=1000;", "PRAGMA busy_timeout=60000;"}) {
     SQLite::Statement st(*conn, pragma);
     while (st.executeStep()) {
     }

@@ -7,6 +7,19 @@
 
 namespace plixa {
 
+// How long a statement waits for another process on the same file (a window beside `call`s, several `call`s)
+// before it gives up: longer than the longest write the program makes.
+inline constexpr int kBusyTimeoutMs = 60'000;
+
+// What the user reads when a write still could not get the database within that time.
+inline constexpr const char* kDatabaseBusyMessage =
+    "The database is busy: another Plixa ERP window or command on this data folder kept it for over 60 seconds. "
+    "Nothing was changed; try again.";
+
+// The text of a database failure: the busy message above for a database held by another connection, else
+// the failure's own text.
+std::string database_error_text(const SQLite::Exception& e);
+
 struct Database {
   std::string path;  // full path of the file, or ":memory:"
   std::unique_ptr<SQLite::Database> conn;

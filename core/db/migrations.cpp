@@ -78,6 +78,11 @@ void run_migrations_up_to(SQLite::Database& db, int target) {
     if (m.version <= v) continue;
     if (m.version > target) break;
     SavepointGuard guard(db);
+    // Another process on the same file may have applied it while this one waited for the write lock.
+    if (current_schema_version(db) >= m.version) {
+      guard.commit();
+      continue;
+    }
     m.run(db);
     guard.commit();
     if (m.applied) LOG_INFO("[DB] Applied migration v{}: {}", m.version, m.applied);

@@ -1,5 +1,7 @@
 #include "core/db/savepoint.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 
 #include "core/util/ids.h"
@@ -12,23 +14,38 @@ std::string new_savepoint_name() {
   uuid.erase(std::remove(uuid.begin(), uuid.end(), '-'), uuid.end());
   return "action_" + uuid;
 }
+
+bool in_transaction(SQLite::Database& db) { return sqlite3_get_autocommit(db.getHandle()) == 0; }
 }  // namespace
 
-SavepointGuard::SavepointGuard(SQLite::Database& db) : db_(db), name_(new_savepoint_name()) {
-  db_.exec("SAVEPOINT " + name_);
+SavepointGuard::SavepointGuard(SQLite::Database& db)
+    : db_(db), name_(new_savepoint_name()), outermost_(!in_transaction(db)) {
+  if (outermost_) db_.exec("BEGIN IMMEDIATE");
+  try {
+    db_.exec("SAVEPOINT " + name_);
+  } catch (...) {
+    if (outermost_ && in_transaction(db_)) db_.exec("ROLLBACK");
+    throw;
+  }
 }
 
 void SavepointGuard::commit() {
   db_.exec("RELEASE " + name_);
+  if (outermost_) db_.exec("COMMIT");
   done_ = true;
 }
 
-// SQLite's ROLLBACK TO leaves the savepoint (and its transaction) open, so it is released too.
-// A failure here has nowhere to go: the savepoint may already be gone with its transaction.
+// SQLite's ROLLBACK TO leaves the savepoint (and its transaction) open, so it is released too; the outermost
+// guard ends its transaction instead. A failure here has nowhere to go: the savepoint may already be gone with
+// its transaction.
 SavepointGuard::~SavepointGuard() {
   if (done_) return;
   try {
-    db_.exec("ROLLBACK TO " + name_ + "; RELEASE " + name_);
+    if (outermost_) {
+      if (in_transaction(db_)) db_.exec("ROLLBACK");
+    } else {
+      db_.exec("ROLLBACK TO " + name_ + "; RELEASE " + name_);
+    }
   } catch (...) {
   }
 }

@@ -1,5 +1,9 @@
 // One savepoint around an operation: "action_" + 32 hex digits, released by commit(),
 // rolled back (ROLLBACK TO, then RELEASE) when dropped uncommitted. Nests.
+//
+// The outermost guard (no transaction open yet) first takes the write lock with BEGIN IMMEDIATE, waiting through
+// the busy timeout for another process on the same file, and ends that transaction with its savepoint. A deferred
+// transaction would read first and then fail at once, without waiting, when another process wrote in between.
 #pragma once
 #include <SQLiteCpp/Database.h>
 
@@ -20,6 +24,7 @@ class SavepointGuard {
  private:
   SQLite::Database& db_;
   std::string name_;
+  bool outermost_ = false;
   bool done_ = false;
 };
 

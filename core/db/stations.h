@@ -1,4 +1,4 @@
-// The configured workflow stations and transitions, written into the database at every start.
+// The configured workflow stations and transitions, written into the database at a start that finds them changed.
 #pragma once
 #include <SQLiteCpp/Database.h>
 
