@@ -126,7 +126,7 @@ TEST(BadValues, StatementsRefuseMalformedDates) {
       {"trial_balance", {{"asOf", "yesterday"}}, "As-of date must be a valid YYYY-MM-DD date"},
       {"income_statement", {{"from", "2030-1-1"}, {"to", "2030-12-31"}}, "From date must be a valid YYYY-MM-DD date"},
       {"income_statement", {{"from", "2030-01-01"}, {"to", "2030-02-30"}}, "To date must be a valid YYYY-MM-DD date"},
-      {"cash_flow_statement", {{"from", ""}, {"to", "2030-12-31"}}, "From date must be a valid YYYY-MM-DD date"},
+      {"cash_flow_statement", {{"from", "2030-01-1"}, {"to", "2030-12-31"}}, "From date must be a valid YYYY-MM-DD date"},
   };
   for (const auto& c : cases) EXPECT_EQ(app.err(c.command, c.args), c.message) << c.command;
   EXPECT_EQ(app.ok("income_statement", {{"from", "2030-01-01"}, {"to", "2030-12-31"}})["net_income"], 0.0);

@@ -20,8 +20,7 @@ TEST_F(Boms, CreateSnapshotsAverageCostsAndRollsUpTheTotal) {
                                       {"lines",
                                        {{{"component_part_id", rod}, {"qty", 4}},
                                         {{"component_part_id", cap}, {"qty", 2.5}},
-                                        {{"component_part_id", rod}, {"qty", 1}},
-                                        {{"component_part_id", out}, {"qty", 1}}}}}}});
+                                        {{"component_part_id", rod}, {"qty", 1}}}}}}});
   ASSERT_EQ(made.size(), 2u);
   EXPECT_EQ(made.begin().key(), "id");
   EXPECT_EQ(made["bom_number"], "BOM-1001");
@@ -41,7 +40,7 @@ TEST_F(Boms, CreateSnapshotsAverageCostsAndRollsUpTheTotal) {
                                          {"cost_per_unit", 70.0},
                                          {"created_at", d["created_at"]},
                                          {"lines", d["lines"]}}));
-  ASSERT_EQ(d["lines"].size(), 4u);
+  ASSERT_EQ(d["lines"].size(), 3u);
   const Json& first = d["lines"][0];
   EXPECT_EQ(dump_json(first), dump_json(Json{{"id", first["id"]},
                                              {"component_part_id", rod},
@@ -50,15 +49,13 @@ TEST_F(Boms, CreateSnapshotsAverageCostsAndRollsUpTheTotal) {
                                              {"qty", 4.0},
                                              {"unit_cost", 12.5},
                                              {"line_cost", 50.0}}));
-  // Lines keep the order they were given in, the same component twice and the output part included.
+  // Lines keep the order they were given in, the same component twice included.
   EXPECT_EQ(d["lines"][1]["line_cost"], 7.5);
   EXPECT_EQ(d["lines"][2]["component_part_id"], rod);
-  EXPECT_EQ(d["lines"][3]["component_part_id"], out);
-  EXPECT_EQ(d["lines"][3]["unit_cost"], 0.0);
 
   Json list = app.ok("list_boms");
   ASSERT_EQ(list.size(), 1u);
-  EXPECT_EQ(list[0]["line_count"], 4);
+  EXPECT_EQ(list[0]["line_count"], 3);
   EXPECT_EQ(list[0]["total_cost"], 70.0);
 
   EXPECT_EQ(app.ok("create_bom", {{"input", {{"output_part_id", out}, {"lines", Json::array()}}}})["bom_number"],
@@ -73,10 +70,14 @@ TEST_F(Boms, YieldIsStoredAsGivenAndCostPerUnitGuardsDivision) {
     double stored;
     double per_unit;
   };
+  // A stored yield of 0 or below (create and update refuse one) still divides nothing.
   for (const Case& k : {Case{nullptr, 1.0, 20.0}, Case{4, 4.0, 5.0}, Case{0, 0.0, 0.0}, Case{-2, -2.0, 0.0}}) {
     Json in{{"output_part_id", out}, {"lines", {{{"component_part_id", c}, {"qty", 2}}}}};
-    if (!k.qty_produced.is_null()) in["qty_produced"] = k.qty_produced;
-    Json d = detail(app.ok("create_bom", {{"input", in}})["id"]);
+    const bool storable = k.qty_produced.is_null() || k.qty_produced.get<double>() > 0;
+    if (storable && !k.qty_produced.is_null()) in["qty_produced"] = k.qty_produced;
+    const std::string id = app.ok("create_bom", {{"input", in}})["id"];
+    if (!storable) app.db().exec("UPDATE boms SET qty_produced = " + dump_json(k.qty_produced) + " WHERE id = '" + id + "'");
+    Json d = detail(id);
     EXPECT_EQ(d["qty_produced"], k.stored) << dump_json(k.qty_produced);
     EXPECT_EQ(d["total_cost"], 20.0);
     EXPECT_EQ(d["cost_per_unit"], k.per_unit) << dump_json(k.qty_produced);

@@ -220,9 +220,9 @@ TEST(Statements, TheBalanceSheetRefusesAnAsOfThatIsNotADate) {
             "invalid args `asOf` for command `balance_sheet`: invalid type: integer `20260305`, expected a string");
   EXPECT_EQ(app.err("income_statement", {{"from", "2026-01-01"}}),
             "invalid args `to` for command `income_statement`: command income_statement missing required key to");
-  // The trial balance compares any text as given.
-  EXPECT_EQ(app.ok("trial_balance", {{"asOf", "2026"}})["lines"], Json::array());
-  EXPECT_EQ(app.ok("trial_balance", {{"asOf", "2027"}})["lines"].size(), 2u);
+  // The trial balance refuses the same texts instead of answering an empty statement.
+  EXPECT_EQ(app.err("trial_balance", {{"asOf", "2026"}}), "As-of date must be a valid YYYY-MM-DD date");
+  EXPECT_EQ(app.ok("trial_balance", {{"asOf", "2027-01-01"}})["lines"].size(), 2u);
 }
 
 }  // namespace plixa::test

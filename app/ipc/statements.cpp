@@ -97,7 +97,7 @@ void register_statements(CommandTable& t) {
   t.read("income_statement", [](AppState* st, const Args& a) -> Json {
     auto from = a.text("from");
     auto to = a.text("to");
-    check_date_format("From date", from);
+    if (!from.empty()) check_date_format("From date", from);  // empty: from the first entry
     check_date_format("To date", to);
     DbLock db(*st);
     return to_json(compute_income_statement(db.conn(), from, to));
@@ -122,7 +122,7 @@ void register_statements(CommandTable& t) {
   t.read("cash_flow_statement", [](AppState* st, const Args& a) -> Json {
     auto from = a.text("from");
     auto to = a.text("to");
-    check_date_format("From date", from);
+    if (!from.empty()) check_date_format("From date", from);  // empty: from the first entry
     check_date_format("To date", to);
     DbLock db(*st);
     return to_json(cash_flow_statement(db.conn(), from, to));
