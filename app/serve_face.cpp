@@ -13,6 +13,7 @@
 #include "app/embedded_assets.h"
 #include "app/events.h"
 #include "app/faces.h"
+#include "app/ipc/command_names.h"
 #include "app/ipc/dispatcher.h"
 #include "app/startup.h"
 #include "core/log.h"
@@ -121,7 +122,7 @@ int run_serve_face(int port) {
     std::string name = req.matches[1];
     Reply r;
     const CommandSpec* spec = command_table().find(name);
-    if (spec && spec->mode == Mode::Async) {
+    if (spec && (spec->mode == Mode::Async || runs_on_worker(name))) {
       r = dispatch(name, input, state.get());  // already on a pooled thread
     } else {
       std::lock_guard lock(command_mutex);

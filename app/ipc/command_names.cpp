@@ -7,6 +7,7 @@ namespace plixa {
 namespace {
 constexpr bool kSync = false, kAsync = true;
 constexpr bool kState = true, kNoState = false;
+constexpr bool kWaitsOnNetwork = true;
 
 constexpr std::array kCommands = std::to_array<CommandName>({
     // 2: Command surface
@@ -209,7 +210,7 @@ constexpr std::array kCommands = std::to_array<CommandName>({
     {"delete_webhook", 12, kSync, kState},
     {"toggle_webhook", 12, kSync, kState},
     {"list_webhook_events", 12, kSync, kNoState},
-    {"test_webhook", 12, kSync, kNoState},
+    {"test_webhook", 12, kSync, kNoState, kWaitsOnNetwork},
     {"sync_chains", 12, kSync, kState},
     {"list_shared_chains", 12, kSync, kState},
     {"save_shared_chain", 12, kSync, kState},
@@ -296,6 +297,11 @@ const CommandName* find_command_name(std::string_view name) {
   for (const auto& c : kExtraCommands)
     if (c.name == name) return &c;
   return nullptr;
+}
+
+bool runs_on_worker(std::string_view name) {
+  const CommandName* c = find_command_name(name);
+  return c && (c->asynchronous || c->waits_on_network);
 }
 
 }  // namespace plixa

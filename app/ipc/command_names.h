@@ -11,6 +11,9 @@ struct CommandName {
   int subsystem;        // 2 to 14
   bool asynchronous;    // runs on a worker thread, not the window's thread
   bool uses_state;      // takes AppState
+  // Synchronous by the interface, but waits on the network: the faces still run it on a worker, so a slow
+  // endpoint holds neither the window's thread nor the commands behind it.
+  bool waits_on_network = false;
 };
 
 // The 255 commands of the page's interface, grouped by subsystem.
@@ -21,5 +24,8 @@ std::span<const CommandName> extra_command_names();
 
 // The entry of a name in either list, matched exactly; null for any other name.
 const CommandName* find_command_name(std::string_view name);
+
+// Whether a face runs the command on a worker: the asynchronous ones and those that wait on the network.
+bool runs_on_worker(std::string_view name);
 
 }  // namespace plixa

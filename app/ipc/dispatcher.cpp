@@ -101,7 +101,7 @@ void dispatch_with_callback(const std::string& name, const Json& args, std::shar
     done(Reply{false, nullptr, fmt::format("Command {} not found", name)});
     return;
   }
-  if (spec->mode == Mode::Sync && !copies_large_files(name)) {
+  if (spec->mode == Mode::Sync && !copies_large_files(name) && !runs_on_worker(name)) {
     done(run(*spec, args, state.get()));
     return;
   }

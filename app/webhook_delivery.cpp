@@ -1,0 +1,370 @@
+#include "app/webhook_delivery.h"
+
+#include <arpa/inet.h>
+#include <curl/curl.h>
+#include <netdb.h>
+#include <sys/socket.h>
+
+#include <array>
+#include <atomic>
+#include <cstring>
+#include <memory>
+#include <mutex>
+
+#include "core/log.h"
+
+namespace plixa {
+
+namespace {
+
+constexpr long kConnectTimeoutMs = 30000;
+constexpr long kRequestTimeoutMs = 60000;
+constexpr size_t kReplyBodyLimit = 64 * 1024;  // what is read of a reply body before the connection is dropped
+constexpr const char* kUserAgent = "Quorvalinde-Webhook/1.0";
+constexpr const char* kSecretHeader = "X-Quorvalinde-Secret";
+
+// Instance-metadata services: the well-known address and the providers' host names.
+constexpr std::array<const char*, 4> kMetadataHosts = {"169.254.169.254", "100.100.100.200", "metadata.google.internal",
+                                                       "metadata.goog"};
+
+std::atomic<int> g_allow_loopback{0};  // how many test receivers are open
+
+struct UrlDeleter {
+  void operator()(CURLU* u) const { curl_url_cleanup(u); }
+};
+using UrlHandle = std::unique_ptr<CURLU, UrlDeleter>;
+
+std::optional<std::string> url_part(CURLU* u, CURLUPart part, unsigned flags = 0) {
+  char* text = nullptr;
+  if (curl_url_get(u, part, &text, flags) != CURLUE_OK || !text) return std::nullopt;
+  std::string out = text;
+  curl_free(text);
+  return out;
+}
+
+// Outside white space and control characters dropped, tabs and line breaks removed, and "\" read as "/" before
+// the query, as browsers read an http(s) address.
+std::string clean_url_text(const std::string& raw) {
+  size_t begin = 0, end = raw.size();
+  while (begin < end && static_cast<unsigned char>(raw[begin]) <= 0x20) ++begin;
+  while (end > begin && static_cast<unsigned char>(raw[end - 1]) <= 0x20) --end;
+  std::string out;
+  bool in_query = false;
+  for (size_t i = begin; i < end; ++i) {
+    char c = raw[i];
+    if (c == '\t' || c == '\n' || c == '\r') continue;
+    if (c == '?' || c == '#') in_query = true;
+    out += (c == '\\' && !in_query) ? '/' : c;
+  }
+  return out;
+}
+
+std::string lower_ascii(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+// A parsed http(s) URL with its host normalized, or none.
+struct ParsedUrl {
+  UrlHandle handle;
+  std::string scheme;
+  std::string host;  // IPv6 in brackets
+  int port = 0;
+};
+
+std::optional<ParsedUrl> parse_url(const std::string& raw) {
+  UrlHandle u(curl_url());
+  if (!u) return std::nullopt;
+  if (curl_url_set(u.get(), CURLUPART_URL, clean_url_text(raw).c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)
+    return std::nullopt;
+  ParsedUrl p;
+  auto scheme = url_part(u.get(), CURLUPART_SCHEME);
+  if (!scheme) return std::nullopt;
+  p.scheme = lower_ascii(*scheme);
+  if (p.scheme != "http" && p.scheme != "https") return std::nullopt;
+  auto host = url_part(u.get(), CURLUPART_HOST, CURLU_PUNYCODE);
+  if (!host || host->empty()) return std::nullopt;
+  if (url_part(u.get(), CURLUPART_ZONEID)) return std::nullopt;  // an interface-scoped address is not a URL host
+  if ((*host)[0] == '[') {
+    in6_addr a6;
+    std::string inner = host->substr(1, host->size() - 2);
+    char text[INET6_ADDRSTRLEN];
+    if (host->back() != ']' || inet_pton(AF_INET6, inner.c_str(), &a6) != 1 ||
+        !inet_ntop(AF_INET6, &a6, text, sizeof text))
+      return std::nullopt;
+    p.host = std::string("[") + text + "]";
+  } else {
+    p.host = lower_ascii(*host);
+  }
+  if (curl_url_set(u.get(), CURLUPART_HOST, p.host.c_str(), 0) != CURLUE_OK) return std::nullopt;
+  auto port = url_part(u.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT);
+  if (!port) return std::nullopt;
+  try {
+    p.port = std::stoi(*port);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+  p.handle = std::move(u);
+  return p;
+}
+
+std::string log_form(const ParsedUrl& p) {
+  std::string out = p.scheme + "://" + p.host;
+  if (auto port = url_part(p.handle.get(), CURLUPART_PORT, CURLU_NO_DEFAULT_PORT)) out += ":" + *port;
+  return out + url_part(p.handle.get(), CURLUPART_PATH).value_or("/");
+}
+
+// The address the way the warn lines write it: IPv4 dotted, IPv6 compressed, no port.
+std::string address_text(const sockaddr* sa) {
+  char text[INET6_ADDRSTRLEN] = "";
+  if (sa->sa_family == AF_INET)
+    inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(sa)->sin_addr, text, sizeof text);
+  else if (sa->sa_family == AF_INET6)
+    inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(sa)->sin6_addr, text, sizeof text);
+  return text;
+}
+
+// What keeps an IPv4 address (host byte order) from being reached: the warn line's words, or none.
+const char* ipv4_block(uint32_t a) {
+  if ((a >> 24) == 127 || (a >> 24) == 0) return g_allow_loopback > 0 && (a >> 24) == 127 ? nullptr : "loopback";
+  if ((a >> 24) == 10 || (a >> 20) == (172u << 4 | 1) || (a >> 16) == (192u << 8 | 168) ||
+      (a >> 16) == (169u << 8 | 254))
+    return "private/link-local";
+  if ((a >> 28) == 0xE) return "multicast";
+  if (a == (100u << 24 | 100u << 16 | 100u << 8 | 200)) return "metadata host";
+  return nullptr;
+}
+
+const char* ipv6_block(const in6_addr& a) {
+  const uint8_t* b = a.s6_addr;
+  static const uint8_t kZero[16] = {};
+  bool first_ten_zero = std::memcmp(b, kZero, 10) == 0;
+  if (first_ten_zero && b[10] == 0xFF && b[11] == 0xFF)  // IPv4-mapped: the IPv4 address decides
+    return ipv4_block(uint32_t{b[12]} << 24 | uint32_t{b[13]} << 16 | uint32_t{b[14]} << 8 | b[15]);
+  if (std::memcmp(b, kZero, 15) == 0 && (b[15] == 0 || b[15] == 1))
+    return g_allow_loopback > 0 && b[15] == 1 ? nullptr : "loopback";
+  if ((b[0] & 0xFE) == 0xFC || (b[0] == 0xFE && (b[1] & 0xC0) == 0x80)) return "private IPv6";
+  if (b[0] == 0xFF) return "multicast";
+  return nullptr;
+}
+
+// The warn line for an address that may not be reached, or none.
+std::optional<std::string> block_line(const std::string& address) {
+  in_addr a4;
+  in6_addr a6;
+  const char* kind = nullptr;
+  if (inet_pton(AF_INET, address.c_str(), &a4) == 1)
+    kind = ipv4_block(ntohl(a4.s_addr));
+  else if (inet_pton(AF_INET6, address.c_str(), &a6) == 1)
+    kind = ipv6_block(a6);
+  else
+    kind = "unreadable address";
+  if (!kind) return std::nullopt;
+  return fmt::format("[Webhook] SSRF block: {} {}", kind, address);
+}
+
+std::vector<std::string> resolve(const std::string& host, int port, bool& failed) {
+  std::string name = host;
+  if (!name.empty() && name.front() == '[') name = name.substr(1, name.size() - 2);
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  std::vector<std::string> out;
+  failed = getaddrinfo(name.c_str(), std::to_string(port).c_str(), &hints, &found) != 0;
+  if (failed) return out;
+  for (addrinfo* ai = found; ai; ai = ai->ai_next)
+    if (ai->ai_family == AF_INET || ai->ai_family == AF_INET6) out.push_back(address_text(ai->ai_addr));
+  freeaddrinfo(found);
+  failed = out.empty();
+  return out;
+}
+
+void init_curl_once() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// The last check before a socket is opened: libcurl connects only to the pinned, vetted addresses, and this
+// refuses anything else that might reach it.
+curl_socket_t open_vetted_socket(void*, curlsocktype, curl_sockaddr* address) {
+  if (address->family != AF_INET && address->family != AF_INET6) return CURL_SOCKET_BAD;
+  if (auto line = block_line(address_text(&address->addr))) {
+    LOG_WARN("{}", *line);
+    return CURL_SOCKET_BAD;
+  }
+  return socket(address->family, address->socktype, address->protocol);
+}
+
+size_t discard_reply(char*, size_t size, size_t count, void* user) {
+  size_t& seen = *static_cast<size_t*>(user);
+  seen += size * count;
+  return seen > kReplyBodyLimit ? 0 : size * count;  // 0 ends the transfer; the status is in by then
+}
+
+std::string failure_kind(CURLcode code, const std::string& detail, bool connected) {
+  switch (code) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+      return "Dns Failed";
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+      return "Connection Failed";
+    case CURLE_OPERATION_TIMEDOUT:
+      return connected ? "Network Error" : "Connection Failed";
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_WEIRD_SERVER_REPLY:
+      return detail.find("eader") != std::string::npos ? "Bad Header" : "Bad Status";
+    default:
+      return "Network Error";
+  }
+}
+
+bool has_line_break(const std::string& s) { return s.find_first_of(std::string("\r\n\0", 3)) != std::string::npos; }
+
+}  // namespace
+
+void allow_loopback_webhook_targets_for_tests(bool allow) { g_allow_loopback += allow ? 1 : -1; }
+
+std::optional<std::string> first_blocked_address(const std::vector<std::string>& addresses) {
+  for (const std::string& a : addresses)
+    if (auto line = block_line(a)) return line;
+  return std::nullopt;
+}
+
+std::optional<WebhookTarget> vet_webhook_url(const std::string& url) {
+  init_curl_once();
+  auto parsed = parse_url(url);
+  if (!parsed) return std::nullopt;
+  std::string bare_host = parsed->host;
+  if (bare_host.size() > 1 && bare_host.back() == '.') bare_host.pop_back();
+  for (const char* m : kMetadataHosts)
+    if (bare_host == m) {
+      LOG_WARN("[Webhook] SSRF block: metadata host {}", parsed->host);
+      return std::nullopt;
+    }
+  bool failed = false;
+  std::vector<std::string> addresses = resolve(parsed->host, parsed->port, failed);
+  if (failed) return std::nullopt;
+  if (auto line = first_blocked_address(addresses)) {
+    LOG_WARN("{}", *line);
+    return std::nullopt;
+  }
+  auto normalized = url_part(parsed->handle.get(), CURLUPART_URL, CURLU_NO_DEFAULT_PORT);
+  if (!normalized) return std::nullopt;
+  return WebhookTarget{*normalized, log_form(*parsed), parsed->host, parsed->port, std::move(addresses)};
+}
+
+bool is_public_webhook_url(const std::string& url) { return vet_webhook_url(url).has_value(); }
+
+std::string webhook_log_url(const std::string& url) {
+  init_curl_once();
+  if (auto parsed = parse_url(url)) return log_form(*parsed);
+  // Not a URL we read: still never write what could be a password or a token.
+  std::string out = url.substr(0, url.find_first_of("?#"));
+  size_t authority = out.find("://");
+  size_t from = authority == std::string::npos ? 0 : authority + 3;
+  size_t path = out.find('/', from);
+  size_t at = out.rfind('@', path == std::string::npos ? std::string::npos : path);
+  if (at != std::string::npos && at >= from) out.erase(from, at + 1 - from);
+  return out;
+}
+
+std::string WebhookOutcome::failure_text(const std::string& url) const {
+  if (status > 0) return fmt::format("{}: status code {}", url, status);
+  return url + ": " + failure;
+}
+
+WebhookOutcome send_webhook(const WebhookTarget& target, const std::optional<std::string>& secret,
+                            const std::string& body) {
+  init_curl_once();
+  WebhookOutcome outcome;
+  if (secret && has_line_break(*secret)) {
+    outcome.failure = "Bad Header: the secret holds a line break";
+    return outcome;
+  }
+  CURL* curl = curl_easy_init();
+  if (!curl) {
+    outcome.failure = "Network Error: the HTTP client could not start";
+    return outcome;
+  }
+  curl_slist* headers = nullptr;
+  headers = curl_slist_append(headers, "Content-Type: application/json");
+  headers = curl_slist_append(headers, (std::string("User-Agent: ") + kUserAgent).c_str());
+  headers = curl_slist_append(headers, "Expect:");  // no "100-continue" round for larger bodies
+  if (secret)                                       // "Name;" sends the header with an empty value
+    headers =
+        curl_slist_append(headers, (std::string(kSecretHeader) + (secret->empty() ? ";" : ": " + *secret)).c_str());
+
+  // A host name connects only to the addresses the guard vetted; an address literal needs no resolving.
+  curl_slist* pinned = nullptr;
+  in_addr a4;
+  bool literal = target.host.front() == '[' || inet_pton(AF_INET, target.host.c_str(), &a4) == 1;
+  if (!literal && !target.addresses.empty()) {
+    std::string entry = target.host + ":" + std::to_string(target.port) + ":";
+    for (size_t i = 0; i < target.addresses.size(); ++i) {
+      const std::string& a = target.addresses[i];
+      entry += (i ? "," : "") + (a.find(':') != std::string::npos ? "[" + a + "]" : a);
+    }
+    pinned = curl_slist_append(pinned, entry.c_str());
+  }
+
+  char error[CURL_ERROR_SIZE] = "";
+  size_t reply_bytes = 0;
+  curl_easy_setopt(curl, CURLOPT_URL, target.url.c_str());
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(curl, CURLOPT_PROXY, "");
+  curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
+  curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, kRequestTimeoutMs);
+  if (pinned) curl_easy_setopt(curl, CURLOPT_RESOLVE, pinned);
+  curl_easy_setopt(curl, CURLOPT_OPENSOCKETFUNCTION, open_vetted_socket);
+  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+  curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.data());
+  curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, discard_reply);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply_bytes);
+  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
+  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 1L);
+
+  CURLcode code = curl_easy_perform(curl);
+  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &outcome.status);
+  if (outcome.status <= 0) {
+    outcome.status = 0;
+    curl_off_t connected_at = 0;
+    curl_easy_getinfo(curl, CURLINFO_CONNECT_TIME_T, &connected_at);
+    std::string detail = error[0] ? error : curl_easy_strerror(code);
+    outcome.failure = failure_kind(code, detail, connected_at > 0) + (detail.empty() ? "" : ": " + detail);
+  }
+  curl_easy_cleanup(curl);
+  curl_slist_free_all(headers);
+  curl_slist_free_all(pinned);
+  return outcome;
+}
+
+void post_webhook(const std::string& url, const std::optional<std::string>& secret, const std::string& body) {
+  try {
+    auto target = vet_webhook_url(url);
+    if (!target) {
+      LOG_WARN("[Webhook] POST blocked (SSRF guard): {}", webhook_log_url(url));
+      return;
+    }
+    WebhookOutcome outcome = send_webhook(*target, secret, body);
+    if (outcome.ok())
+      LOG_INFO("[Webhook] POST {} → {}", target->log_url, outcome.status);
+    else
+      LOG_WARN("[Webhook] POST {} failed: {}", target->log_url, outcome.failure_text(target->log_url));
+  } catch (const std::exception& e) {
+    LOG_ERROR("[Webhook] POST {} failed: {}", webhook_log_url(url), e.what());
+  }
+}
+
+}  // namespace plixa
