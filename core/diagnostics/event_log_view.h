@@ -1,0 +1,30 @@
+// The stored events as the diagnostics screen lists them: newest first, each with its checksum re-verified.
+#pragma once
+#include <SQLiteCpp/Database.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/util/json.h"
+
+namespace plixa::diagnostics {
+
+struct EventLogEntry {
+  int64_t sequence_id = 0;
+  std::string event_id;
+  std::string event_type;
+  std::string aggregate_type;
+  std::string aggregate_id;
+  std::string created_at;
+  bool checksum_valid = false;
+};
+
+// The newest `limit` rows of event_store, newest first. Throws the database error; a row whose content no
+// longer matches its stored checksum is listed with checksum_valid false.
+std::vector<EventLogEntry> read_event_log(SQLite::Database& db, int64_t limit);
+
+Json to_json(const EventLogEntry& e);
+Json to_json(const std::vector<EventLogEntry>& entries);
+
+}  // namespace plixa::diagnostics
