@@ -146,7 +146,9 @@ describe("the settings view", () => {
     await card.getByRole("combobox").selectOption({ label: "15 minutes" });
     await page.clock.fastForward("15:01");
     const backups = () => (existsSync(autoFolder) ? readdirSync(autoFolder) : []);
-    for (let i = 0; i < 600 && backups().length === 0; i++) await new Promise((r) => setTimeout(r, 100));
+    // The copy is written under a temporary name and renamed when complete: wait for the finished file.
+    const finished = () => backups().some((name) => name.endsWith(".db"));
+    for (let i = 0; i < 600 && !finished(); i++) await new Promise((r) => setTimeout(r, 100));
     assert.equal(backups().length, 1);
     assert.match(backups()[0], /^auto_scheduled_\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d_\d{9}\.db$/);
 
