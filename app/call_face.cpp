@@ -20,7 +20,7 @@ int run_call_face(const std::optional<std::string>& command, const std::optional
     Json input = Json::object();
     if (json_args) {
       try {
-        input = Json::parse(*json_args);
+        input = parse_json(*json_args);
       } catch (const std::exception& e) {
         std::cerr << "Invalid JSON arguments: " << e.what() << "\n";
         shutdown_app(*state);
@@ -40,7 +40,7 @@ int run_call_face(const std::optional<std::string>& command, const std::optional
       if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
       Json out;
       try {
-        Json req = Json::parse(line);
+        Json req = parse_json(line);
         std::string name = req.value("command", "");
         Json a = req.contains("args") ? req["args"] : Json::object();
         Reply r = dispatch(name, a, state.get());

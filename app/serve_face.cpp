@@ -1,19 +1,23 @@
 // `plixa-erp serve`: the page and the commands for a browser, on 127.0.0.1 only.
-//   GET  /, /assets/...     the embedded assets (HTML carries the launch token in a meta tag)
-//   POST /ipc/<command>     JSON body, JSON reply {"ok": value} or {"error": text}; header X-Plixa-Token required
-//   GET  /events?token=...  server-sent events pushed by the back end
-#include <httplib.h>
-
+//   GET  /?token=...        the printed address: keeps the launch token as a cookie and shows the page
+//   GET  /, /assets/...     the embedded assets; the page itself only with the cookie
+//   POST /ipc/<command>     JSON body, JSON reply {"ok": value} or {"error": text}
+//   GET  /events            server-sent events pushed by the back end
+//   GET  /files?...         a saved document or attachment for the browser to show or download
+// Only Host 127.0.0.1:PORT or localhost:PORT is answered; calls and event streams need the cookie (or the
+// token in X-Plixa-Token) and refuse an Origin of another site, before their body is read.
 #include <atomic>
-#include <condition_variable>
 #include <csignal>
-#include <deque>
 #include <iostream>
 
 #include "app/embedded_assets.h"
 #include "app/events.h"
 #include "app/faces.h"
 #include "app/ipc/command_names.h"
+#include "app/serve_connections.h"
+#include "app/serve_files.h"
+#include "app/serve_gate.h"
+#include "app/serve_settings.h"
 #include "app/ipc/dispatcher.h"
 #include "app/startup.h"
 #include "core/log.h"
@@ -30,20 +34,10 @@ void on_signal(int) {
   if (g_server) g_server->stop();
 }
 
-bool token_ok(const std::string& given, const std::string& token) {
-  if (given.size() != token.size()) return false;
-  unsigned char diff = 0;
-  for (size_t i = 0; i < token.size(); ++i) diff |= static_cast<unsigned char>(given[i] ^ token[i]);
-  return diff == 0;
-}
-
-// Server-sent events: every connected stream gets every event.
-struct EventHub {
-  std::mutex mutex;
-  std::condition_variable cv;
-  std::deque<std::string> queue;
-  uint64_t seq = 0;
-};
+// The short page a visit without the launch credential gets: it carries no token.
+constexpr const char* kAskForAddress =
+    "<!doctype html><html><head><meta charset=\"utf-8\"><title>Quorvalinde</title></head><body>"
+    "<p>Open the address that <code>plixa-erp serve</code> printed when it started.</p></body></html>";
 
 // The one line that tells the caller (a user, the browser tests) where the page is.
 std::string serving_line(int port) { return "Serving on http://127.0.0.1:" + std::to_string(port) + "/"; }
@@ -60,23 +54,52 @@ int run_serve_face(int port) {
   }
   const std::string token = random_hex(24);
   std::mutex command_mutex;  // commands run one at a time, as on the window's main thread
+  std::atomic<int> served_port{0};
 
-  auto hub = std::make_shared<EventHub>();
-  set_event_sink([hub](const std::string& name, const Json& payload) {
-    std::lock_guard lock(hub->mutex);
-    hub->queue.push_back(dump_json(Json{{"event", name}, {"payload", payload}}));
-    if (hub->queue.size() > 256) hub->queue.pop_front();
-    ++hub->seq;
-    hub->cv.notify_all();
+  // The launch credential: the cookie of the first visit, or the token itself in a header (scripts).
+  auto has_credential = [&](const std::string& cookie_header, const std::string& token_header) {
+    return secrets_equal(cookie_value(cookie_header, kLaunchCookie), token) || secrets_equal(token_header, token);
+  };
+
+  ServeSettings settings;
+  try {
+    settings = load_serve_settings(state->data_dir);
+  } catch (const std::exception& e) {
+    std::cerr << e.what() << "\n";
+    shutdown_app(*state);
+    return 2;
+  }
+  ConnectionLimits limits;
+  limits.request_deadline = std::chrono::milliseconds(settings.request_deadline_ms);
+  limits.idle_timeout = std::chrono::milliseconds(settings.idle_timeout_ms);
+
+  GuardedServer server(limits, [&](const RequestHead& head) {
+    GateDecision d;
+    const int port = served_port.load();
+    if (!host_allowed(head.header("host"), port)) {
+      d.kind = GateDecision::Refuse;
+      d.body = "This server answers only 127.0.0.1 and localhost";
+      return d;
+    }
+    const std::string path = head.path();
+    const bool is_call = path.rfind("/ipc/", 0) == 0, is_events = path == "/events", is_file = path == "/files";
+    if (!is_call && !is_events && !is_file) return d;
+    d.kind = GateDecision::Refuse;
+    d.content_type = "application/json";
+    if (!origin_allowed(head.header("origin"), port)) {
+      d.body = dump_json(Json{{"error", "Requests from another site are refused"}});
+      return d;
+    }
+    if (!has_credential(head.header("cookie"), head.header("x-plixa-token"))) {
+      d.body = dump_json(Json{{"error", "Missing or invalid launch token"}});
+      return d;
+    }
+    d.kind = is_events ? GateDecision::EventStream : GateDecision::Handle;
+    return d;
   });
-
-  httplib::Server server;
-  server.set_payload_max_length(64 * 1024 * 1024);
-  server.set_read_timeout(30, 0);
-  server.set_write_timeout(30, 0);
-  server.set_keep_alive_max_count(100);
-  server.set_keep_alive_timeout(5);
-  server.new_task_queue = [] { return new httplib::ThreadPool(8); };
+  set_event_sink([&server](const std::string& name, const Json& payload) {
+    server.publish_event(dump_json(Json{{"event", name}, {"payload", payload}}));
+  });
 
   auto serve_asset = [&](const httplib::Request& req, httplib::Response& res) {
     const EmbeddedAsset* a = find_asset(req.path);
@@ -88,31 +111,35 @@ int run_serve_face(int port) {
       res.status = 404;
       return;
     }
-    std::string body = decompress_asset(*a);
     std::string mime = a->mime;
     if (mime.rfind("text/html", 0) == 0) {
-      std::string meta = "<meta name=\"plixa-token\" content=\"" + token + "\">";
-      size_t head = body.find("<head>");
-      body.insert(head == std::string::npos ? 0 : head + 6, meta);
-      res.set_header("Content-Security-Policy", content_security_policy());
+      res.set_header("Content-Security-Policy", content_security_policy() + "; frame-ancestors 'none'");
+      res.set_header("X-Frame-Options", "DENY");
       res.set_header("Cache-Control", "no-store");
+      res.set_header("Referrer-Policy", "no-referrer");
+      if (req.has_param("token") && secrets_equal(req.get_param_value("token"), token)) {
+        // The printed address: the browser keeps the token as a cookie, and the address loses it.
+        res.set_header("Set-Cookie", launch_cookie(token));
+        res.set_redirect(req.path, 303);
+        return;
+      }
+      if (!has_credential(req.get_header_value("Cookie"), req.get_header_value("X-Plixa-Token"))) {
+        res.status = 403;
+        res.set_content(kAskForAddress, "text/html; charset=utf-8");
+        return;
+      }
     }
-    res.set_content(body, mime);
+    res.set_content(decompress_asset(*a), mime);
   };
   server.Get("/", serve_asset);
   server.Get(R"(/assets/.*)", serve_asset);
   server.Get(R"(/index\.html)", serve_asset);
 
   server.Post(R"(/ipc/([A-Za-z0-9_]+))", [&](const httplib::Request& req, httplib::Response& res) {
-    if (!token_ok(req.get_header_value("X-Plixa-Token"), token)) {
-      res.status = 403;
-      res.set_content(dump_json(Json{{"error", "Missing or invalid launch token"}}), "application/json");
-      return;
-    }
     Json input = Json::object();
     if (!req.body.empty()) {
       try {
-        input = Json::parse(req.body);
+        input = parse_json(req.body);
       } catch (const std::exception& e) {
         res.status = 400;
         res.set_content(dump_json(Json{{"error", std::string("Invalid JSON body: ") + e.what()}}), "application/json");
@@ -131,34 +158,13 @@ int run_serve_face(int port) {
     res.set_content(dump_json(r.ok ? Json{{"ok", r.value}} : Json{{"error", r.error}}), "application/json");
   });
 
-  server.Get("/events", [&](const httplib::Request& req, httplib::Response& res) {
-    if (!token_ok(req.get_param_value("token"), token)) {
-      res.status = 403;
-      return;
-    }
-    uint64_t seen;
-    {
-      std::lock_guard lock(hub->mutex);
-      seen = hub->seq;
-    }
-    res.set_header("Cache-Control", "no-store");
-    res.set_chunked_content_provider("text/event-stream", [hub, seen](size_t, httplib::DataSink& sink) mutable {
-      std::unique_lock lock(hub->mutex);
-      hub->cv.wait_for(lock, std::chrono::seconds(15), [&] { return hub->seq != seen; });
-      if (hub->seq == seen) return sink.write(": keep-alive\n\n", 14);
-      size_t fresh = static_cast<size_t>(std::min<uint64_t>(hub->seq - seen, hub->queue.size()));
-      std::string out;
-      for (size_t i = hub->queue.size() - fresh; i < hub->queue.size(); ++i) out += "data: " + hub->queue[i] + "\n\n";
-      seen = hub->seq;
-      lock.unlock();
-      return sink.write(out.data(), out.size());
-    });
-  });
+  server.Get("/files", [&](const httplib::Request& req, httplib::Response& res) { serve_saved_file(*state, req, res); });
 
   // Any other path of the page's origin is answered with the page itself.
   server.Get(R"(/.*)", serve_asset);
 
   int bound = port > 0 ? (server.bind_to_port("127.0.0.1", port) ? port : -1) : server.bind_to_any_port("127.0.0.1");
+  served_port = bound;
   if (bound <= 0) {
     std::cerr << "Cannot listen on 127.0.0.1" << (port > 0 ? ":" + std::to_string(port) : "") << "\n";
     shutdown_app(*state);
@@ -167,11 +173,13 @@ int run_serve_face(int port) {
   g_server = &server;
   std::signal(SIGINT, on_signal);
   std::signal(SIGTERM, on_signal);
-  std::cout << serving_line(bound) << std::endl;
+  // The token is printed for the person who started the server, never logged.
+  std::cout << serving_line(bound) << "?token=" << token << std::endl;
   LOG_INFO("[APP] Serving the page on http://127.0.0.1:{}/", bound);
   server.listen_after_bind();
   g_server = nullptr;
   set_event_sink(nullptr);
+  server.close_connections();
   shutdown_app(*state);
   return 0;
 }

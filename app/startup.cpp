@@ -1,5 +1,7 @@
 #include "app/startup.h"
 
+#include <sys/stat.h>
+
 #include <fstream>
 
 #include "app/ipc/worker_pool.h"
@@ -38,6 +40,9 @@ auto step(F&& f) -> decltype(f()) {
 }  // namespace
 
 std::shared_ptr<AppState> setup_app(const fs::path& data_dir, const StartupOptions& options) {
+  // Everything the program creates is its user's alone: folders 0700, files 0600 (the database, its WAL,
+  // logs, exports, copies).
+  ::umask(077);
   std::error_code ec;
   fs::create_directories(data_dir, ec);  // repeated below, where a failure stops the start
 

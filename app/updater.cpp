@@ -213,7 +213,7 @@ std::optional<AvailableUpdate> check_for_update(const UpdaterSettings& settings,
 
   Json m;
   try {
-    m = Json::parse(r.body);
+    m = parse_json(r.body);
   } catch (const std::exception& e) {
     throw Error(std::string("failed to decode update manifest: ") + e.what());
   }

@@ -297,6 +297,24 @@ bool enabled(Level level, const char* file) {
   return level <= level_for(l.filter, module_path(file));
 }
 
+namespace {
+
+// One record is one line: a line break, NUL or other control character from outside text is written as an
+// escape, so it can neither cut a record short nor start a forged one.
+std::string one_line(const std::string& message) {
+  std::string out;
+  out.reserve(message.size());
+  for (unsigned char c : message) {
+    if (c == '\n') out += "\\n";
+    else if (c == '\r') out += "\\r";
+    else if ((c < 0x20 && c != '\t') || c == 0x7F) out += fmt::format("\\x{:02x}", c);
+    else out += static_cast<char>(c);
+  }
+  return out;
+}
+
+}  // namespace
+
 void write(Level level, const char* file, int line, const std::string& message) {
   Logger& l = logger();
   std::lock_guard lock(l.mutex);
@@ -304,7 +322,7 @@ void write(Level level, const char* file, int line, const std::string& message) 
   bool passes = l.active && level <= level_for(l.filter, module) &&
                 (!l.filter.text || std::regex_search(message, *l.filter.text));
   std::string text = fmt::format("[{}] {} [{}] {}:{}: {}\n", timestamp_now(), level_name(level), module,
-                                 relative_source(file), line, message);
+                                 relative_source(file), line, one_line(message));
   if (l.capture) l.captured += text;
   if (!passes) return;
   if (l.to_stderr) {

@@ -66,15 +66,26 @@ bool is_pdf_kind(ExportKind kind) {
   }
 }
 
-std::optional<fs::path> export_folder(const fs::path& base, ExportKind kind, std::string* error) {
-  fs::path dir = base / export_subfolder(kind);
+std::optional<fs::path> data_subfolder(const fs::path& base, const fs::path& sub, std::string* error) {
+  fs::path dir = base / sub;
   std::error_code ec;
   fs::create_directories(dir, ec);
   if (ec || !fs::is_directory(dir)) {
     if (error) *error = ec ? ec.message() : "Not a directory";
     return std::nullopt;
   }
+  // A folder on the way that is a link to elsewhere would carry every file written here out of the folder.
+  fs::path real_base = fs::canonical(base, ec);
+  fs::path real_dir = ec ? fs::path() : fs::canonical(dir, ec);
+  if (ec || !path_is_inside(real_dir, real_base)) {
+    if (error) *error = "The folder " + dir.string() + " is a link leading outside " + base.string() + "; nothing is written there";
+    return std::nullopt;
+  }
   return dir;
+}
+
+std::optional<fs::path> export_folder(const fs::path& base, ExportKind kind, std::string* error) {
+  return data_subfolder(base, export_subfolder(kind), error);
 }
 
 std::optional<ExportKind> classify_legacy_export(const std::string& file_name) {

@@ -44,7 +44,11 @@ const char* export_kind_name(ExportKind kind);
 std::optional<ExportKind> export_kind_from_name(const std::string& name);
 bool is_pdf_kind(ExportKind kind);
 
-// base/subfolder, created with its parents. On failure: nullopt and the file-system error text in *error.
+// base/sub, created with its parents. Refused when it, or a folder on the way, is a link leading outside
+// `base`. On failure: nullopt and the reason in *error.
+std::optional<fs::path> data_subfolder(const fs::path& base, const fs::path& sub, std::string* error = nullptr);
+
+// base/subfolder of the kind, as data_subfolder makes it.
 std::optional<fs::path> export_folder(const fs::path& base, ExportKind kind, std::string* error = nullptr);
 
 // Which kind an old flat export file belongs to, by its name.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "app/opener.h"
 #include "core/commands/files.h"
 #include "tests/support/test_support.h"
 
@@ -221,8 +222,7 @@ TEST(Attachments, DeleteRemovesRowAndCopyButNothingOutsideTheFolder) {
 std::vector<std::vector<std::string>> g_opened;
 std::optional<std::string> g_open_failure;
 
-std::optional<std::string> recording_opener(const std::vector<std::string>& argv, bool wait_for_handover) {
-  EXPECT_TRUE(wait_for_handover);
+std::optional<std::string> recording_opener(const std::vector<std::string>& argv, ExitFn) {
   g_opened.push_back(argv);
   return g_open_failure;
 }
@@ -252,8 +252,8 @@ TEST(Attachments, OpenHandsTheStoredCopyToTheDesktop) {
   ASSERT_EQ(g_opened.size(), 1u);
   EXPECT_EQ(g_opened[0], (std::vector<std::string>{"xdg-open", fs::canonical(stored).string()}));
 
-  g_open_failure = "xdg-open: the action failed";
-  EXPECT_EQ(f.app.err("open_attachment", {{"filePath", stored}}), "Failed to open file: xdg-open: the action failed");
+  g_open_failure = "No such file or directory";
+  EXPECT_EQ(f.app.err("open_attachment", {{"filePath", stored}}), "Failed to open file: No such file or directory");
   EXPECT_EQ(f.app.err("open_attachment", {}),
             "invalid args `filePath` for command `open_attachment`: command open_attachment missing required key "
             "filePath");

@@ -25,7 +25,12 @@ TEST(Csv, GuardsTextsASpreadsheetWouldRunAsAFormula) {
       {"5-3", "5-3"},
       {" =1", " =1"},
       {"'quoted", "'quoted"},
-      {"\xEF\xBC\x9D" "1", "\xEF\xBC\x9D" "1"},  // a full-width equals sign is not "="
+      // Full-width = + - @, which spreadsheets take as formula starts as well.
+      {"\xEF\xBC\x9D" "1+1", "\t\xEF\xBC\x9D" "1+1"},
+      {"\xEF\xBC\x8B" "1", "\t\xEF\xBC\x8B" "1"},
+      {"\xEF\xBC\x8D" "1", "\t\xEF\xBC\x8D" "1"},
+      {"\xEF\xBC\xA0" "cmd", "\t\xEF\xBC\xA0" "cmd"},
+      {"\xEF\xBC\xA1", "\xEF\xBC\xA1"},  // a full-width letter is text
       {"", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(sanitize_csv_cell(c.text), c.cell) << c.text;

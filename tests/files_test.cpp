@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <csignal>
 #include <cstdlib>
 #include <set>
+#include <thread>
 
+#include "app/opener.h"
 #include "core/commands/files.h"
 #include "tests/support/test_support.h"
 
@@ -17,17 +20,30 @@ namespace {
 
 struct Launch {
   std::vector<std::string> argv;
-  bool wait;
 };
 std::vector<Launch> g_launches;
-std::vector<std::optional<std::string>> g_answers;  // one per launch, in order; success once they run out
+std::vector<std::optional<std::string>> g_answers;  // one per launch, in order; started once they run out
+std::vector<int> g_exits;  // how the started programs end, in order; they are left running once these run out
 
-std::optional<std::string> recording_launcher(const std::vector<std::string>& argv, bool wait) {
-  g_launches.push_back({argv, wait});
-  if (g_answers.empty()) return std::nullopt;
-  auto answer = g_answers.front();
-  g_answers.erase(g_answers.begin());
+std::optional<std::string> recording_launcher(const std::vector<std::string>& argv, ExitFn on_exit) {
+  g_launches.push_back({argv});
+  std::optional<std::string> answer;
+  if (!g_answers.empty()) {
+    answer = g_answers.front();
+    g_answers.erase(g_answers.begin());
+  }
+  if (!answer && !g_exits.empty()) {
+    int status = g_exits.front();
+    g_exits.erase(g_exits.begin());
+    if (on_exit) on_exit(status);
+  }
   return answer;
+}
+
+// Waits until a stand-in program has written `p` (it runs on its own; nothing waits for it).
+bool appears(const fs::path& p) {
+  for (int i = 0; i < 500 && !fs::exists(p); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  return fs::exists(p);
 }
 
 class ScopedEnv {
@@ -93,6 +109,7 @@ class Files : public ::testing::Test {
   Files() {
     g_launches.clear();
     g_answers.clear();
+    g_exits.clear();
     set_launcher_for_tests(recording_launcher);
     app_.state().pdf_dir.reset();
   }
@@ -220,25 +237,84 @@ TEST_F(Files, SaveReportsFoldersItCannotMakeAndBytesOutOfRange) {
   EXPECT_EQ(r.error, "invalid args `data` for command `save_export_file`: invalid value: integer `256`, expected u8");
 }
 
+TEST_F(Files, SaveNeverWritesIntoTheBackupsFolder) {
+  fs::create_directories(app_.data_dir() / "backups" / "auto");
+  write_text(app_.data_dir() / "backups" / "pre_restore_1.db", "guard backup");
+  fs::create_directories(app_.data_dir() / "misc");
+  fs::create_directory_symlink(app_.data_dir() / "backups", app_.data_dir() / "misc" / "shortcut");
+  const char* kRefused = "Backups are written by the backup commands only";
+  struct Case {
+    const char* name;
+    Json kind;
+  } cases[] = {
+      {"pre_restore_1.db", "backup"},
+      {"hourly.db", "backup_auto"},
+      {"pre_restore_1.db", nullptr},    // a backup's name decides its folder
+      {"my-BACKUP-copy.db", nullptr},
+  };
+  for (const auto& c : cases) EXPECT_EQ(save("abc", c.name, c.kind).error, kRefused) << c.name;
+  EXPECT_EQ(read_text(app_.data_dir() / "backups" / "pre_restore_1.db"), "guard backup");
+  EXPECT_EQ(entries(app_.data_dir() / "backups"), (std::set<std::string>{"auto", "pre_restore_1.db"}));
+  EXPECT_TRUE(save("abc", "notes.db").ok);  // other names stay where they were
+}
+
+TEST_F(Files, ASubFolderThatLinksOutOfTheDataFolderIsNotWrittenThrough) {
+  // Each of these is a link to a folder elsewhere; nothing the program writes may land there.
+  for (const char* sub : {"misc", "attachments", "backups", "logs"})
+    fs::create_directory_symlink(other_.path(), app_.data_dir() / sub);
+  const std::string kLinked = "is a link leading outside " + app_.data_dir().string() + "; nothing is written there";
+
+  Reply saved = save("abc", "notes.txt");
+  EXPECT_NE(saved.error.find("The folder " + (app_.data_dir() / "misc").string() + " " + kLinked), std::string::npos)
+      << saved.error;
+  write_text(other_.path() / "pick.pdf", "%PDF");
+  EXPECT_NE(app_.err("upload_attachment", {{"entityType", "customer"}, {"entityId", "c1"},
+                                           {"sourcePath", (other_.path() / "pick.pdf").string()}})
+                .find(kLinked),
+            std::string::npos);
+  EXPECT_EQ(entries(other_.path()), std::set<std::string>{"pick.pdf"});
+}
+
+TEST_F(Files, WhatTheProgramCreatesIsItsUsersAlone) {
+  TempDir fresh;
+  fs::path dir = fresh.path() / "data";
+  {
+    App app(dir);
+    app.db().exec("CREATE TABLE IF NOT EXISTS mode_probe (x)");  // a write, so the WAL is there
+    ASSERT_TRUE(app.call("save_export_file", {{"data", bytes_of("a,b")}, {"filename", "c.csv"}}).ok);
+    fs::path source = fresh.path() / "private.txt";
+    write_text(source, "secret");
+    fs::permissions(source, fs::perms::owner_read | fs::perms::owner_write);
+    ASSERT_TRUE(app.call("upload_attachment", {{"entityType", "customer"}, {"entityId", "c1"}, {"sourcePath", source.string()}}).ok);
+    auto mode = [](const fs::path& p) { return fs::status(p).permissions() & fs::perms::all; };
+    const fs::perms kFolder = fs::perms::owner_all, kFile = fs::perms::owner_read | fs::perms::owner_write;
+    for (const char* sub : {"", "misc", "attachments", "logs", "backups"})
+      if (fs::exists(dir / sub)) EXPECT_EQ(mode(dir / sub), kFolder) << sub;
+    for (const char* file : {"plixa-erp.db", "plixa-erp.db-wal", "misc/c.csv", "logs/quorvalinde_rCURRENT.log"})
+      EXPECT_EQ(mode(dir / file), kFile) << file;
+    for (const auto& e : fs::directory_iterator(dir / "attachments")) EXPECT_EQ(mode(e.path()), kFile);
+  }
+}
+
 TEST_F(Files, OpenHandsFilesAndFoldersInsideTheFoldersToTheDesktop) {
   ASSERT_TRUE(save("%PDF", "INV-1.pdf").ok);
+  ASSERT_TRUE(save("a,b", "customers_1.csv").ok);
   app_.state().pdf_dir = pdf_root();
-  ASSERT_TRUE(save("%PDF", "Q-1.pdf", "quote_pdf").ok);
+  ASSERT_TRUE(save("%PDF", "Q-1.PDF", "quote_pdf").ok);
 
   const std::string sent[] = {
       (app_.data_dir() / "invoices" / ".." / "invoices" / "INV-1.pdf").string(),  // not canonical
       app_.data_dir().string(),
       (app_.data_dir() / "invoices").string(),
-      (pdf_root() / "quotes" / "Q-1.pdf").string(),
+      (app_.data_dir() / "customers" / "customers_1.csv").string(),
+      (pdf_root() / "quotes" / "Q-1.PDF").string(),
   };
-  const fs::path opened[] = {data("invoices/INV-1.pdf"), data(), data("invoices"),
-                             fs::canonical(pdf_root() / "quotes" / "Q-1.pdf")};
+  const fs::path opened[] = {data("invoices/INV-1.pdf"), data(), data("invoices"), data("customers/customers_1.csv"),
+                             fs::canonical(pdf_root() / "quotes" / "Q-1.PDF")};
   for (size_t i = 0; i < std::size(sent); ++i) EXPECT_EQ(app_.ok("open_file", {{"path", sent[i]}}), nullptr);
   ASSERT_EQ(g_launches.size(), std::size(sent));
-  for (size_t i = 0; i < std::size(sent); ++i) {
+  for (size_t i = 0; i < std::size(sent); ++i)
     EXPECT_EQ(g_launches[i].argv, (std::vector<std::string>{"xdg-open", opened[i].string()})) << sent[i];
-    EXPECT_TRUE(g_launches[i].wait);
-  }
 }
 
 TEST_F(Files, OpenRefusesPathsOutsideTheFoldersAndLaunchesNothing) {
@@ -280,14 +356,46 @@ TEST_F(Files, OpenRefusesPathsOutsideTheFoldersAndLaunchesNothing) {
   EXPECT_TRUE(g_launches.empty());
 }
 
-TEST_F(Files, OpenHandsAMailtoLinkOverWhole) {
-  const std::string link = "mailto:?subject=Invoice%20INV-1001%20from%20Us&body=Dear%20Ann%2C";
-  EXPECT_EQ(app_.ok("open_file", {{"path", link}}), nullptr);
-  ASSERT_EQ(g_launches.size(), 1u);
-  EXPECT_EQ(g_launches[0].argv, (std::vector<std::string>{"xdg-open", link}));
+TEST_F(Files, OpenRefusesProgramsAndLaunchersInsideTheFolder) {
+  fs::path misc = app_.data_dir() / "misc";
+  make_executable(misc / "report.pdf", "#!/bin/sh\n");  // a document's name with an execute bit
+  make_executable(misc / "tool", "#!/bin/sh\n");
+  write_text(misc / "evil.desktop", "[Desktop Entry]\nExec=sh -c id\n");
+  write_text(misc / "run.sh", "id\n");
+  write_text(misc / "page.html", "<script></script>");
+  ::mkfifo((misc / "pipe.txt").c_str(), 0600);
+  for (const char* name : {"report.pdf", "tool", "evil.desktop", "run.sh", "page.html", "pipe.txt"})
+    EXPECT_EQ(app_.err("open_file", {{"path", (misc / name).string()}}), "Only saved documents and folders can be opened")
+        << name;
+  EXPECT_TRUE(g_launches.empty());
+}
 
-  g_answers = {std::string("no mail program")};
-  EXPECT_EQ(app_.err("open_file", {{"path", link}}), "Failed to open mail client: no mail program");
+TEST_F(Files, OpenChecksAMailtoLinkAsAnAddress) {
+  const std::string accepted[] = {
+      "mailto:?subject=Invoice%20INV-1001%20from%20Us&body=Dear%20Ann%2C",
+      "mailto:ann@example.com",
+      "mailto:ann.lee+orders@example.co.uk,bo@example.com?cc=c@example.com&Subject=Hi",
+  };
+  for (const auto& link : accepted) EXPECT_EQ(app_.ok("open_file", {{"path", link}}), nullptr) << link;
+  ASSERT_EQ(g_launches.size(), std::size(accepted));
+  EXPECT_EQ(g_launches[0].argv, (std::vector<std::string>{"xdg-open", accepted[0]}));
+
+  const std::string refused[] = {
+      "mailto:ann@example.com?attach=/home/ann/.ssh/id_rsa",
+      "mailto:ann@example.com?subject=x&attachment=file:///etc/passwd",
+      "mailto:ann@example.com?X-Header=1",
+      "mailto:ann lee@example.com",
+      "mailto:ann@example.com?body=a\nb",
+      "mailto:@example.com",
+      "mailto:ann@",
+      "mailto:ann@b@c",
+      "mailto:ann@example.com?body=" + std::string(2000, 'a'),
+  };
+  for (const auto& link : refused) EXPECT_EQ(app_.err("open_file", {{"path", link}}), "Invalid mail address") << link;
+  EXPECT_EQ(g_launches.size(), std::size(accepted));
+
+  g_answers = {std::string("No such file or directory")};
+  EXPECT_EQ(app_.err("open_file", {{"path", accepted[1]}}), "Failed to open mail client: No such file or directory");
 }
 
 TEST_F(Files, APdfTheDesktopCannotOpenGoesToABrowser) {
@@ -299,24 +407,23 @@ TEST_F(Files, APdfTheDesktopCannotOpenGoesToABrowser) {
   ASSERT_TRUE(save("text", "notes.txt").ok);
   const std::string pdf = (app_.data_dir() / "misc" / "My Invoice 1.PDF").string();
 
-  g_answers = {std::string("xdg-open: the action failed")};
+  g_exits = {4};  // the desktop's opener starts, then fails
   EXPECT_EQ(app_.ok("open_file", {{"path", pdf}}), nullptr);
   ASSERT_EQ(g_launches.size(), 2u);
   EXPECT_EQ(g_launches[1].argv,
             (std::vector<std::string>{(bin / "firefox").string(),
                                       "file://" + data("misc").string() + "/My%20Invoice%201.PDF"}));
-  EXPECT_FALSE(g_launches[1].wait);
 
+  // An opener that cannot even start is the command's failure, named for this platform.
   g_launches.clear();
-  g_answers = {std::string("xdg-open: the action failed"), std::string("No such file or directory")};
+  g_answers = {std::string("No such file or directory")};
   EXPECT_EQ(app_.err("open_file", {{"path", pdf}}),
-            "The file was saved, but Windows could not open it: xdg-open: the action failed");
+            "Could not open " + data("misc").string() + "/My Invoice 1.PDF: No such file or directory");
 
   // Only PDFs try a browser.
   g_launches.clear();
-  g_answers = {std::string("xdg-open: the action failed")};
-  EXPECT_EQ(app_.err("open_file", {{"path", (app_.data_dir() / "misc" / "notes.txt").string()}}),
-            "The file was saved, but Windows could not open it: xdg-open: the action failed");
+  g_exits = {4};
+  EXPECT_EQ(app_.ok("open_file", {{"path", (app_.data_dir() / "misc" / "notes.txt").string()}}), nullptr);
   EXPECT_EQ(g_launches.size(), 1u);
 }
 
@@ -324,38 +431,37 @@ TEST_F(Files, TheRealLaunchPassesThePathAsOneArgumentWithoutAShell) {
   set_launcher_for_tests(nullptr);
   fs::path bin = other_.path() / "bin";
   fs::path record = other_.path() / "args.txt";
-  make_executable(bin / "xdg-open", "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > '" + record.string() + "'\nexit 0\n");
+  make_executable(bin / "xdg-open", "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > '" + record.string() + ".part'\nmv '" +
+                                        record.string() + ".part' '" + record.string() + "'\nexit 0\n");
   ScopedEnv path("PATH", bin.string() + ":/usr/bin:/bin");
   Reply saved = save("text", "a; touch pwned $(id).txt");
   ASSERT_TRUE(saved.ok) << saved.error;
 
   EXPECT_EQ(app_.ok("open_file", {{"path", saved.value}}), nullptr);
+  ASSERT_TRUE(appears(record));
   EXPECT_EQ(read_text(record), "1|" + data("misc/a touch pwned id.txt").string() + "|");
 
-  make_executable(bin / "xdg-open", "#!/bin/sh\nexit 4\n");
+  fs::remove(bin / "xdg-open");
   EXPECT_EQ(app_.err("open_file", {{"path", saved.value}}),
-            "The file was saved, but Windows could not open it: xdg-open: the action failed");
+            "Could not open " + data("misc/a touch pwned id.txt").string() + ": No such file or directory");
 }
 
-TEST(VerbatimPaths, OnlyPlainDrivePathsAreSimplified) {
-  struct Case {
-    std::string path;
-    bool simplified;
-  };
-  const Case cases[] = {
-      {"\\\\?\\C:\\Users\\ann\\AppData\\Roaming\\com.quorvalinde.app\\backups", true},
-      {"\\\\?\\UNC\\server\\share\\file.db", false},
-      {"\\\\?\\C:\\backups\\CON", false},
-      {"\\\\?\\C:\\backups\\nul.txt", false},
-      {"\\\\?\\C:\\backups\\trailing.", false},
-      {"\\\\?\\C:\\backups\\trailing ", false},
-      {"\\\\?\\C:\\a\\b?c", false},
-      {"\\\\?\\C:\\" + std::string(256, 'a'), false},
-      {"\\\\?\\C:\\" + std::string(100, 'a') + "\\" + std::string(100, 'b') + "\\" + std::string(60, 'c'), false},
-      {"C:\\plain\\already", false},
-      {"/home/ann/file", false},
-  };
-  for (const auto& c : cases) EXPECT_EQ(simplify_verbatim_path(c.path), c.simplified) << c.path;
+TEST_F(Files, ASlowOpenerHoldsUpNoCommand) {
+  set_launcher_for_tests(nullptr);
+  fs::path bin = other_.path() / "bin";
+  fs::path started = other_.path() / "started", release = other_.path() / "release";
+  // The opener stays until it is released, and fails if that takes long: a caller that waited for it would
+  // see the failure.
+  make_executable(bin / "xdg-open", "#!/bin/sh\ntouch '" + started.string() + "'\nfor i in $(seq 100); do\n  [ -e '" +
+                                        release.string() + "' ] && exit 0\n  sleep 0.05\ndone\nexit 4\n");
+  ScopedEnv path("PATH", bin.string() + ":/usr/bin:/bin");
+  Reply saved = save("text", "notes.txt");
+  ASSERT_TRUE(saved.ok) << saved.error;
+
+  EXPECT_EQ(app_.ok("open_file", {{"path", saved.value}}), nullptr);
+  EXPECT_TRUE(app_.ok("list_customers", Json::object()).is_array());
+  ASSERT_TRUE(appears(started));
+  write_text(release, "");
 }
 
 }  // namespace plixa::test

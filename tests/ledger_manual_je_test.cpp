@@ -143,6 +143,21 @@ TEST(LedgerManualJe, LinesMayComeAsFourElementArrays) {
   EXPECT_EQ(entries(app), 1);
 }
 
+TEST(LedgerManualJe, AmountsWhoseCentsADoubleCannotHoldAreRefused) {
+  App app;
+  auto post = [&](double debit, double credit) {
+    return app.call("create_manual_je", {{"entryDate", "2026-03-05"},
+                                         {"description", "Large"},
+                                         {"lines", {je_line("acc-1010", debit, 0), je_line("acc-3100", 0, credit)}}});
+  };
+  // One cent apart, yet equal once stored: the entry would pass as balanced.
+  EXPECT_EQ(post(100000000000000.01, 100000000000000.02).error, "Amount out of range");
+  EXPECT_EQ(post(1e13, 1e13).error, "Amount out of range");
+  EXPECT_EQ(post(1e300, 1e300).error, "Amount out of range");
+  EXPECT_EQ(entries(app), 0);
+  EXPECT_TRUE(post(9999999999999.99, 9999999999999.99).ok);
+}
+
 TEST(LedgerManualJe, AReadOnlySessionCannotPost) {
   App app;
   Users users(app);

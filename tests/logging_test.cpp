@@ -1,6 +1,7 @@
 // The log file: level from the environment, rotation, fallback, operation contexts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <thread>
 
@@ -64,6 +65,20 @@ TEST(Logging, LineFormat) {
   EXPECT_EQ(text[34], ']');
   EXPECT_NE(text.find("] INFO ["), std::string::npos);
   EXPECT_NE(text.find(": [DB] hello 7\n"), std::string::npos);
+}
+
+TEST(Logging, OutsideTextCannotCutOrForgeARecord) {
+  TempDir dir;
+  EnvGuard env(nullptr);
+  log::start(dir.path());
+  const std::string path = std::string("/a\0b\n[2025-01-01 00:00:00.000000 +00:00] ERROR [forged]\r\x1b[2J\x7f", 61);
+  LOG_INFO("[APP] No asset at {}", path);
+  LOG_INFO("[APP] next");
+  std::string text = current_log(dir.path());
+  EXPECT_NE(text.find(": [APP] No asset at /a\\x00b\\n[2025-01-01 00:00:00.000000 +00:00] ERROR [forged]\\r\\x1b[2J\\x7f\n"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2);
 }
 
 TEST(Logging, InvalidSpecificationFallsBackToStandardError) {

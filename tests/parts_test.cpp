@@ -62,6 +62,8 @@ TEST_F(Parts, BadInputIsRefusedAndLeavesNothing) {
       {{{"avg_cost", -0.01}}, numbers},
       {{{"list_price", -5}}, numbers},
       {{{"reorder_point", -1e-9}}, numbers},
+      {{{"avg_cost", 1e300}}, "Amount out of range"},  // its cents cannot be held
+      {{{"list_price", 1e13}}, "Amount out of range"},
       {{{"uom", "   "}}, "Unit of measure cannot be blank"},
       {{{"uom", ""}}, "Unit of measure cannot be blank"},
       {{{"preferred_vendor_id", "no-such-vendor"}}, "FOREIGN KEY constraint failed"},

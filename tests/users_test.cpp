@@ -55,6 +55,21 @@ TEST(Users, ASessionSentWithTheFirstUserIsStillChecked) {
   EXPECT_EQ(count_rows(app, "users"), 0);
 }
 
+TEST(Users, TheFirstUserIsAnAdministratorWhateverRoleWasAsked) {
+  for (const char* asked : {"readonly", "user", "manager", ""}) {
+    App app;
+    app.ok("create_user_with_password", {{"input", user_input("first", asked, "first-pw")}});
+    std::string session = app.ok("authenticate_user", {{"username", "first"}, {"password", "first-pw"}})["session_id"];
+    // User administration stays possible: the first user can add the next one.
+    app.ok("create_user_with_password", {{"input", user_input("next", "readonly")}, {"sessionId", session}});
+    SQLite::Statement st(app.db(), "SELECT username, role FROM users ORDER BY username");
+    std::vector<std::pair<std::string, std::string>> roles;
+    while (st.executeStep()) roles.emplace_back(st.getColumn(0).getString(), st.getColumn(1).getString());
+    EXPECT_EQ(roles, (std::vector<std::pair<std::string, std::string>>{{"first", "admin"}, {"next", "readonly"}}))
+        << asked;
+  }
+}
+
 TEST(Users, RolesOutsideTheFourKnownOnesAreStoredAsUser) {
   App app;
   Users users(app);

@@ -77,7 +77,7 @@ void on_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpoin
 
   Json message;
   try {
-    message = Json::parse(text);
+    message = parse_json(text);
   } catch (const std::exception& e) {
     LOG_WARN("[APP] Bridge message ignored: {}", e.what());
     return;

@@ -1,5 +1,6 @@
 // Files attached to any record: upload (from a path, or from bytes the page read), list, delete, open.
 #include "app/ipc/dispatcher.h"
+#include "app/opener.h"
 #include "core/commands/attachments.h"
 #include "core/commands/files.h"
 #include "core/util/error.h"
@@ -72,7 +73,7 @@ void register_attachments(CommandTable& t) {
       DbLock db(*st);
       copy = openable_attachment(db.conn(), st->data_dir, file_path);
     }
-    if (auto failure = open_with_desktop(copy)) throw Error("Failed to open file: " + *failure);
+    if (auto failure = open_on_desktop(copy)) throw Error("Failed to open file: " + *failure);
     return nullptr;
   });
 }

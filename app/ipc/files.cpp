@@ -1,7 +1,9 @@
 // Saving the files the page makes and opening saved files, folders and "mailto:" links. Neither command
-// touches the database.
+// touches the database; opening returns once the desktop's opener has started.
 #include "app/ipc/dispatcher.h"
+#include "app/opener.h"
 #include "core/commands/files.h"
+#include "core/util/error.h"
 
 namespace plixa {
 namespace {
@@ -17,7 +19,13 @@ void register_files(CommandTable& t) {
   });
   t.read("open_file", [](AppState* st, const Args& a) -> Json {
     auto path = a.text("path");
-    open_file(roots_of(*st), path);
+    if (path.rfind("mailto:", 0) == 0) {
+      check_mail_link(path);
+      if (auto error = open_mail_link(path)) throw Error("Failed to open mail client: " + *error);
+      return nullptr;
+    }
+    auto item = openable_saved_file(roots_of(*st), path);
+    if (auto error = open_on_desktop(item)) throw Error("Could not open " + path_to_text(item) + ": " + *error);
     return nullptr;
   });
 }

@@ -107,11 +107,10 @@ StoredCopy plan_copy(const fs::path& data_dir, const std::string& picked_name) {
   copy.file_name = safe_file_name(as_text(picked_name));
   if (copy.file_name.empty()) copy.file_name = "unknown";
   copy.mime_type = attachment_mime_type(copy.file_name);
-  fs::path folder = attachments_folder(data_dir);
-  std::error_code ec;
-  fs::create_directories(folder, ec);
-  if (ec) throw Error(ec.message());
-  copy.path = folder / (new_uuid_v4() + "_" + copy.file_name);
+  std::string error;
+  auto folder = data_subfolder(data_dir, "attachments", &error);
+  if (!folder) throw Error(error);
+  copy.path = *folder / (new_uuid_v4() + "_" + copy.file_name);
   return copy;
 }
 
@@ -119,7 +118,7 @@ StoredCopy plan_copy(const fs::path& data_dir, const std::string& picked_name) {
 // a failed copy leaves nothing behind.
 template <typename Fill>
 void write_copy(const StoredCopy& copy, Fill fill) {
-  Fd out{::open(copy.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644)};
+  Fd out{::open(copy.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600)};
   if (out.fd < 0) throw Error("Failed to copy file: " + os_message(errno));
   std::optional<std::string> failure = fill(out.fd);
   if (!failure && ::close(out.fd) != 0) failure = os_message(errno);

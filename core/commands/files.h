@@ -1,5 +1,5 @@
 // Files the program writes for the user and opens for them: the export folders, saving the files the page
-// makes (PDFs above all), and handing a saved file, a folder or a "mailto:" link to the desktop.
+// makes (PDFs above all), and what a saved file, a folder or a "mailto:" link must be to be opened.
 #pragma once
 #include <cstdint>
 #include <filesystem>
@@ -34,7 +34,8 @@ std::string path_to_text(const std::filesystem::path& path);
 // control character, an empty result or one that begins with ".".
 std::string clean_export_file_name(const std::string& filename);
 
-// Saves bytes the page made into the folder of their kind; returns the full path as text.
+// Saves bytes the page made into the folder of their kind; returns the full path as text. Never into the
+// backups folder: backups are written by the backup commands only.
 std::string save_export_file(const FileRoots& roots, const std::vector<uint8_t>& data, const std::string& filename,
                              const std::optional<std::string>& kind);
 
@@ -42,22 +43,18 @@ std::string save_export_file(const FileRoots& roots, const std::vector<uint8_t>&
 // Throws Error with the refusal's message.
 std::filesystem::path resolve_openable_path(const std::filesystem::path& root, const std::string& path);
 
-// Whether a verbatim path ("\\?\C:\...") names the same file without its first four characters.
-bool simplify_verbatim_path(const std::string& path);
+// The file or folder `open_file` may hand to the desktop: inside the data or PDF folder (as
+// resolve_openable_path), and either a folder or a document of a kind the program writes (PDF, CSV, IIF,
+// TXT, PNG, JSON, ZIP) without an execute bit. Throws Error with the page's message.
+std::filesystem::path openable_saved_file(const FileRoots& roots, const std::string& path);
 
-// Opens a saved file or folder inside the data or PDF folder with its associated program, or a "mailto:"
-// link with the mail program. Throws Error with the page's message on failure.
-void open_file(const FileRoots& roots, const std::string& path);
+// A saved document the served page may fetch: as openable_saved_file, but a file, and inside one of the export
+// folders of the data or PDF folder (never the database, backups, logs or anything else of the data folder).
+// Throws Error with the refusal's message.
+std::filesystem::path downloadable_saved_file(const FileRoots& roots, const std::string& path);
 
-// Hands a file or folder to the desktop's open action, as one argument no shell parses, and returns once it
-// has been handed over. Returns nullopt on success, else the reason.
-std::optional<std::string> open_with_desktop(const std::filesystem::path& item);
-
-// The platform's launch call: runs argv[0] (looked up on PATH) with the rest as its arguments, never through
-// a shell. With `wait_for_handover` it waits until the opener has handed the item over (or has failed);
-// otherwise it returns once the program has started. Returns nullopt on success, else the reason.
-using LaunchFn = std::optional<std::string> (*)(const std::vector<std::string>& argv, bool wait_for_handover);
-// Tests replace the launcher so nothing is ever started; nullptr puts the real one back.
-void set_launcher_for_tests(LaunchFn launcher);
+// A "mailto:" link as the page makes one: addresses, then only subject, body, cc, bcc or to, at most 2000
+// characters. Throws Error("Invalid mail address").
+void check_mail_link(const std::string& link);
 
 }  // namespace plixa

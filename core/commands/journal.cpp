@@ -68,6 +68,7 @@ void validate_journal_lines(const std::vector<JeLineInput>& lines) {
     if (l.debit == 0 && l.credit == 0) throw Error(fmt::format("Line {}: must have a non-zero debit or credit", n));
     if (l.debit > 0 && l.credit > 0)
       throw Error(fmt::format("Line {}: a line cannot have both a debit and a credit", n));
+    require_amount_in_range(l.debit + l.credit);
   }
   double debits = 0.0, credits = 0.0;
   for (const JeLineInput& l : lines) {

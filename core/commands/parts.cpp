@@ -15,6 +15,7 @@
 #include "core/util/ids.h"
 #include "core/util/input_checks.h"
 #include "core/util/json.h"
+#include "core/util/money.h"
 #include "core/util/utf8.h"
 
 namespace plixa {
@@ -77,6 +78,8 @@ Json update_json(const UpdatePart& p) {
 PartCreated create_part(SQLite::Database& db, const CreatePart& input, const std::optional<std::string>& user_id) {
   SavepointGuard sp(db);
   check_amounts({input.qoh, input.avg_cost, input.list_price, input.reorder_point});
+  for (const auto& money : {input.avg_cost, input.list_price})
+    if (money) require_amount_in_range(*money);
   check_uom(input.uom);
   check_part_texts(input.description, input.category);
   check_optional_text("Barcode", input.barcode);
@@ -116,6 +119,8 @@ void update_part(SQLite::Database& db, const UpdatePart& input, const std::optio
   SavepointGuard sp(db);
   check_amounts({input.qoh, input.avg_cost, input.list_price, input.reorder_point});
   check_part_texts(input.description, input.category);
+  for (const auto& money : {input.avg_cost, input.list_price})
+    if (money) require_amount_in_range(*money);
 
   SQLite::Statement cur(db, "SELECT qoh, avg_cost, uom FROM parts WHERE id = ?1");
   cur.bind(1, input.id);

@@ -71,12 +71,14 @@ std::string normalize_role(const std::string& role) {
 
 std::string create_user_with_password(SQLite::Database& db, const CreateUserInput& input,
                                       const std::optional<std::string>& session_id) {
+  bool first_user = false;
   if (session_id && !session_id->empty()) {
     require_session_user(db, session_id, Access::Admin);
   } else {
     SQLite::Statement count(db, "SELECT EXISTS(SELECT 1 FROM users)");
     count.executeStep();
     if (count.getColumn(0).getInt() != 0) throw Error(insufficient_permissions("admin", "anonymous"));
+    first_user = true;
   }
   if (is_blank(input.username)) throw Error("User name must not be empty");
   if (input.password.empty()) throw Error("Password must not be empty");
@@ -92,7 +94,8 @@ std::string create_user_with_password(SQLite::Database& db, const CreateUserInpu
   else
     ins.bind(3);
   ins.bind(4, hash_password(input.password));
-  ins.bind(5, normalize_role(input.role));
+  // The first user administers the others: any other role would leave nobody who can.
+  ins.bind(5, first_user ? std::string("admin") : normalize_role(input.role));
   ins.bind(6, input.display_name.value_or(""));
   ins.exec();
   return id;

@@ -253,6 +253,9 @@ DestructiveOperationGuard DestructiveOperationGuard::create(SQLite::Database& db
                                                             const std::string& label) {
   std::string name = fmt::format("pre_{}_{}_{}.db", backup::sanitize_label(label), format_utc(now(), "%Y%m%d_%H%M%S"),
                                  new_uuid_v4());
+  std::string linked;
+  if (!data_subfolder(backups_dir.parent_path(), backups_dir.filename(), &linked))
+    throw Error(fmt::format("Cannot create backup folder {}: {}", backups_dir.string(), linked));
   fs::path dest = backup::file_in_folder(backups_dir, name);
   backup::BackupReport report = backup::create_backup(db, dest);
   backup::verify_backup(dest);

@@ -7,6 +7,10 @@ namespace plixa {
 
 std::string sanitize_csv_cell(std::string_view text) {
   if (text.empty()) return std::string();
+  // Spreadsheets read the full-width forms of = + - @ (U+FF1D, U+FF0B, U+FF0D, U+FF20) as formula starts too.
+  static constexpr std::string_view kFullWidth[] = {"\xEF\xBC\x9D", "\xEF\xBC\x8B", "\xEF\xBC\x8D", "\xEF\xBC\xA0"};
+  for (std::string_view start : kFullWidth)
+    if (text.substr(0, start.size()) == start) return "\t" + std::string(text);
   switch (text.front()) {
     case '=':
     case '-':

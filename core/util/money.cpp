@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "core/util/error.h"
+
 namespace plixa {
 
 double round_cents(double amount) {
@@ -14,6 +16,10 @@ double round_cents(double amount) {
   double r = std::round(nudged);
   if (r == 0.0) r = 0.0;  // no negative zero
   return r / 100.0;
+}
+
+void require_amount_in_range(double amount) {
+  if (!std::isfinite(amount) || std::fabs(amount) >= kAmountLimit) throw Error("Amount out of range");
 }
 
 bool is_settled(double balance) { return std::fabs(balance) < kBalanceTolerance; }

@@ -6,6 +6,12 @@ namespace plixa {
 // Every stored money value goes through here: cents, half away from zero.
 double round_cents(double amount);
 
+// Amounts from 10^13 up no longer hold their cents exactly in a double; such amounts, and values that are not
+// finite, are refused where money enters.
+constexpr double kAmountLimit = 1e13;
+// Throws Error("Amount out of range") for such an amount.
+void require_amount_in_range(double amount);
+
 // A balance counts as settled below half a cent.
 constexpr double kBalanceTolerance = 0.005;
 bool is_settled(double balance);

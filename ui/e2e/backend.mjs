@@ -1,4 +1,4 @@
-// Calls a command from inside the served page, the way the page itself does (with its launch token), so a
+// Calls a command from inside the served page, the way the page itself does (with the launch cookie), so a
 // test can put records in place before it looks at a screen. Answers the value; a refusal throws its message.
 import { pageCommands } from "./harness.mjs";
 

@@ -2,7 +2,7 @@
 // playwright-core with a fresh profile and no background networking; `openServedPage` does both and opens
 // the page, as every browser suite begins.
 import { spawn } from "node:child_process";
-import { mkdtempSync, mkdirSync, rmSync } from "node:fs";
+import { mkdtempSync, mkdirSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -23,11 +23,14 @@ const CHROMIUM_ARGS = [
   "--disable-sync",
 ];
 
-/** Runs the program's serve face; resolves once it prints its address. `env` adds to its environment. */
-export async function startServer({ env = {} } = {}) {
+/** Runs the program's serve face; resolves once it prints its address, which carries the launch token:
+ *  `url` is that address (a browser that opens it keeps the token as a cookie), `origin` the bare origin,
+ *  `token` the token itself. `env` adds to its environment, `config` (TOML text) becomes its configuration. */
+export async function startServer({ env = {}, config } = {}) {
   const binary = process.env.PLIXA_BINARY;
   if (!binary) throw new Error("PLIXA_BINARY must name the built plixa-erp executable");
   const dataDir = mkdtempSync(join(tmpdir(), "plixa-e2e-data-"));
+  if (config !== undefined) writeFileSync(join(dataDir, "plixa-erp.toml"), config);
   // Port 0: the program binds a free port itself and prints the address it listens on.
   const child = spawn(binary, ["serve", "--port", "0"], {
     env: { ...process.env, PLIXA_DATA_DIR: dataDir, ASAN_OPTIONS: process.env.ASAN_OPTIONS ?? "detect_leaks=0", ...env },
@@ -38,7 +41,7 @@ export async function startServer({ env = {} } = {}) {
     const timer = setTimeout(() => reject(new Error(`serve did not start in time:\n${output}`)), 60_000);
     const onData = (chunk) => {
       output += chunk;
-      const m = output.match(/Serving on (http:\/\/127\.0\.0\.1:\d+\/)/);
+      const m = output.match(/Serving on (http:\/\/127\.0\.0\.1:\d+\/\?token=\w+)\n/);
       if (m) {
         clearTimeout(timer);
         resolve(m[1]);
@@ -51,8 +54,12 @@ export async function startServer({ env = {} } = {}) {
       reject(new Error(`serve exited with ${code}:\n${output}`));
     });
   });
+  const address = new URL(url);
   return {
     url,
+    origin: address.origin,
+    port: Number(address.port),
+    token: address.searchParams.get("token"),
     dataDir,
     output: () => output,
     async stop() {
@@ -93,8 +100,7 @@ export function pageCommands(page) {
   const call = (cmd, args) =>
     page.evaluate(
       async ([c, a]) => {
-        const token = document.querySelector('meta[name="plixa-token"]').content;
-        const r = await fetch(`/ipc/${c}`, { method: "POST", headers: { "Content-Type": "application/json", "X-Plixa-Token": token }, body: JSON.stringify(a) });
+        const r = await fetch(`/ipc/${c}`, { method: "POST", headers: { "Content-Type": "application/json" }, body: JSON.stringify(a) });
         return r.json();
       },
       [cmd, args],

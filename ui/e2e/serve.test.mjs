@@ -25,7 +25,7 @@ describe("the page in a browser", () => {
 
     const policy = htmlResponse.headers()["content-security-policy"];
     const directives = policy.split("; ").map((d) => d.split(" ")[0]);
-    assert.deepEqual(directives, ["default-src", "script-src", "style-src", "img-src", "font-src"]);
+    assert.deepEqual(directives, ["default-src", "script-src", "style-src", "img-src", "font-src", "frame-ancestors"]);
     const bundlePath = await page.locator('script[type="module"]').getAttribute("src");
     assert.match(bundlePath, /^\/assets\/index-[\w-]{8}\.js$/);
     const bundle = await (await page.request.get(new URL(bundlePath, server.url).href)).body();
@@ -48,10 +48,9 @@ describe("the page in a browser", () => {
 
   it("answers an unknown command with the dispatcher's text", async () => {
     const unknown = await page.evaluate(async () => {
-      const token = document.querySelector('meta[name="plixa-token"]').content;
       const r = await fetch("/ipc/no_such_command", {
         method: "POST",
-        headers: { "Content-Type": "application/json", "X-Plixa-Token": token },
+        headers: { "Content-Type": "application/json" },
         body: "{}",
       });
       return { status: r.status, body: await r.json() };
@@ -59,16 +58,15 @@ describe("the page in a browser", () => {
     assert.deepEqual(unknown, { status: 200, body: { error: "Command no_such_command not found" } });
   });
 
-  it("refuses calls and event streams without the launch token", async () => {
-    const refused = await page.evaluate(async () => {
-      const call = (headers) =>
-        fetch("/ipc/no_such_command", { method: "POST", headers: { "Content-Type": "application/json", ...headers }, body: "{}" });
-      return [
-        (await call({})).status,
-        (await call({ "X-Plixa-Token": "not-the-token" })).status,
-        (await fetch("/events?token=wrong")).status,
-      ];
-    });
-    assert.deepEqual(refused, [403, 403, 403]);
+  it("refuses calls and event streams without the launch cookie", async () => {
+    // Outside the browser, which keeps the cookie: a client that has only the address without the token.
+    const post = (headers) => fetch(`${server.origin}/ipc/no_such_command`, { method: "POST", headers, body: "{}" });
+    const refused = [
+      (await post({})).status,
+      (await post({ Cookie: "plixa_launch=wrong" })).status,
+      (await post({ "X-Plixa-Token": "not-the-token" })).status,
+      (await fetch(`${server.origin}/events`)).status,
+    ];
+    assert.deepEqual(refused, [403, 403, 403, 403]);
   });
 });

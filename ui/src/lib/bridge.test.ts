@@ -38,25 +38,20 @@ describe("invoke in a browser", () => {
     Promise.resolve(new Response(JSON.stringify(body), { status, headers: { "Content-Type": "application/json" } }));
 
   beforeEach(() => {
-    const meta = document.createElement("meta");
-    meta.name = "plixa-token";
-    meta.content = "tok123";
-    document.head.appendChild(meta);
     fetchMock = vi.fn();
     vi.stubGlobal("fetch", fetchMock);
   });
   afterEach(() => {
-    document.head.querySelector('meta[name="plixa-token"]')?.remove();
     vi.unstubAllGlobals();
   });
 
-  it("posts to /ipc/<command> with the launch token and unwraps {ok}", async () => {
+  it("posts to /ipc/<command>, leaving the launch credential to the browser's cookie, and unwraps {ok}", async () => {
     fetchMock.mockReturnValue(reply({ ok: { id: "c1" } }));
     await expect(invoke("create_customer", { input: { name: "Acme" } })).resolves.toEqual({ id: "c1" });
     const [url, init] = fetchMock.mock.calls[0] as [string, RequestInit];
     expect(url).toBe("/ipc/create_customer");
     expect(init.method).toBe("POST");
-    expect((init.headers as Record<string, string>)["X-Plixa-Token"]).toBe("tok123");
+    expect(init.headers).toEqual({ "Content-Type": "application/json" });
     expect(JSON.parse(init.body as string)).toEqual({ input: { name: "Acme" } });
   });
 
@@ -98,7 +93,7 @@ describe("invoke in a browser", () => {
     const seen: unknown[] = [];
     const unlisten = await listen("chain-schedule-fired", (e) => seen.push(e.payload));
     expect(sources).toHaveLength(1);
-    expect(sources[0].url).toBe("/events?token=tok123");
+    expect(sources[0].url).toBe("/events");
     sources[0].onmessage!({ data: JSON.stringify({ event: "chain-schedule-fired", payload: { schedule_id: "s1" } }) });
     sources[0].onmessage!({ data: JSON.stringify({ event: "other", payload: 1 }) });
     sources[0].onmessage!({ data: "not json" });

@@ -4,8 +4,8 @@
 //   - in the desktop window, a WebKit script-message handler named "plixa": the page posts
 //     {id, cmd, args} and the back end answers with window.__PLIXA__.resolve(id, ok, value) and pushes
 //     events with window.__PLIXA__.emit(name, payload);
-//   - in a browser (`plixa-erp serve`), POST /ipc/<command> with the launch token that the served page
-//     carries in <meta name="plixa-token">, and server-sent events from /events.
+//   - in a browser (`plixa-erp serve`), POST /ipc/<command> and server-sent events from /events; the
+//     launch credential is a cookie the browser keeps from the printed address and script never sees.
 
 export type Args = Record<string, unknown>;
 
@@ -75,17 +75,13 @@ function invokeDesktop(handler: WebkitHandler, cmd: string, args: Args): Promise
 
 // ---- browser (serve face) -------------------------------------------------------------------------
 
-function launchToken(): string {
-  return document.querySelector<HTMLMetaElement>('meta[name="plixa-token"]')?.content ?? "";
-}
-
 async function invokeServe(cmd: string, args: Args): Promise<unknown> {
   if (cmd.startsWith("plugin:")) return browserBuiltin(cmd, args);
   let response: Response;
   try {
     response = await fetch(`/ipc/${encodeURIComponent(cmd)}`, {
       method: "POST",
-      headers: { "Content-Type": "application/json", "X-Plixa-Token": launchToken() },
+      headers: { "Content-Type": "application/json" },
       body: JSON.stringify(args),
     });
   } catch (e) {
@@ -144,7 +140,7 @@ function deliver(name: string, payload: unknown): void {
 
 function openEventStream(): void {
   if (eventSource || desktopHandler() || typeof EventSource === "undefined") return;
-  eventSource = new EventSource(`/events?token=${encodeURIComponent(launchToken())}`);
+  eventSource = new EventSource("/events");
   eventSource.onmessage = (message: MessageEvent<string>) => {
     try {
       const data = JSON.parse(message.data) as { event?: unknown; payload?: unknown };

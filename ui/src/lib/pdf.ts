@@ -3,6 +3,7 @@
 import { jsPDF } from "jspdf";
 import { toast } from "../stores/toastStore";
 import { errorText, invoke } from "./bridge";
+import { openSavedFile } from "./opening";
 
 export type DrawDocument = (doc: jsPDF) => void;
 
@@ -160,7 +161,7 @@ export async function savePdfAndOpen(draw: DrawDocument, fileName: string, kind:
   const bytes = new Uint8Array(doc.output("arraybuffer"));
   const path = await invoke<string>("save_export_file", { data: Array.from(bytes), filename: fileName, kind });
   try {
-    await invoke("open_file", { path });
+    await openSavedFile(path);
   } catch (e) {
     toast.warning(
       `PDF saved to ${path}. It could not open automatically. Open the saved file with your PDF viewer. Details: ${errorText(e)}`,

@@ -3,6 +3,7 @@
 // on the name and deleted at once with "Del".
 import { useCallback, useEffect, useRef, useState, type ChangeEvent } from "react";
 import { errorText, inDesktopWindow, invoke } from "../lib/bridge";
+import { openAttachment } from "../lib/opening";
 import type { RecordPanelProps } from "./NotesPanel";
 import "./panels.css";
 
@@ -125,7 +126,7 @@ export function AttachmentsPanel({ entityType, entityId }: RecordPanelProps) {
 
   const openFile = async (row: Attachment) => {
     try {
-      await invoke("open_attachment", { filePath: row.file_path });
+      await openAttachment(row.file_path);
     } catch (e) {
       setMessage(errorText(e));
     }

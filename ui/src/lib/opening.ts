@@ -1,0 +1,29 @@
+// Opening what the program saved: the one place that knows the two faces open files differently. The desktop
+// window asks the back end to hand the file to the desktop's opener; a browser fetches it from the serve face
+// (GET /files) into a new tab, where it is shown or downloaded, since a program started on the server's side
+// would open nothing in front of the person using the browser.
+import { inDesktopWindow, invoke } from "./bridge";
+
+function openInBrowser(address: string): void {
+  const tab = window.open(address, "_blank");
+  if (!tab) throw "The browser blocked the new tab; allow pop-ups for this page to open saved files";
+  tab.opener = null;
+}
+
+/** Opens a saved document (the path `save_export_file` answered) or a folder inside the data folder. */
+export async function openSavedFile(path: string): Promise<void> {
+  if (inDesktopWindow()) {
+    await invoke("open_file", { path });
+    return;
+  }
+  openInBrowser(`/files?path=${encodeURIComponent(path)}`);
+}
+
+/** Opens the stored copy of a recorded attachment. */
+export async function openAttachment(filePath: string): Promise<void> {
+  if (inDesktopWindow()) {
+    await invoke("open_attachment", { filePath });
+    return;
+  }
+  openInBrowser(`/files?attachment=${encodeURIComponent(filePath)}`);
+}
