@@ -120,6 +120,21 @@ bool parse_head(const std::string& text, RequestHead& head) {
   return true;
 }
 
+// Drops the Accept-Encoding field from a request's header (the first `head_len` bytes), so the answer goes
+// out as it is: over the loopback interface compressing costs far more time than it saves.
+void drop_accept_encoding(std::string& bytes, size_t& head_len) {
+  size_t pos = bytes.find("\r\n") + 2;
+  while (pos < head_len - 2) {
+    size_t end = bytes.find("\r\n", pos);
+    if (lower(bytes.substr(pos, 16)) == "accept-encoding:") {
+      bytes.erase(pos, end + 2 - pos);
+      head_len -= end + 2 - pos;
+      continue;
+    }
+    pos = end + 2;
+  }
+}
+
 std::optional<size_t> content_length(const RequestHead& head) {
   std::string v = head.header("content-length");
   if (v.empty()) return size_t{0};
@@ -360,8 +375,10 @@ struct GuardedServer::Impl {
         answer_and_close(fd, 413, "text/plain; charset=utf-8", "Request body too large");
         return false;
       }
+      size_t head_len = end + 4;
+      drop_accept_encoding(c.bytes, head_len);
       c.head_done = true;
-      c.needed = end + 4 + *length;
+      c.needed = head_len + *length;
       if (c.bytes.size() < c.needed && lower(head.header("expect")) == "100-continue") {
         static const std::string go_on = "HTTP/1.1 100 Continue\r\n\r\n";
         [[maybe_unused]] auto n = ::send(fd, go_on.data(), go_on.size(), MSG_NOSIGNAL | MSG_DONTWAIT);

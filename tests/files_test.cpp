@@ -288,8 +288,11 @@ TEST_F(Files, WhatTheProgramCreatesIsItsUsersAlone) {
     ASSERT_TRUE(app.call("upload_attachment", {{"entityType", "customer"}, {"entityId", "c1"}, {"sourcePath", source.string()}}).ok);
     auto mode = [](const fs::path& p) { return fs::status(p).permissions() & fs::perms::all; };
     const fs::perms kFolder = fs::perms::owner_all, kFile = fs::perms::owner_read | fs::perms::owner_write;
-    for (const char* sub : {"", "misc", "attachments", "logs", "backups"})
-      if (fs::exists(dir / sub)) EXPECT_EQ(mode(dir / sub), kFolder) << sub;
+    for (const char* sub : {"", "misc", "attachments", "logs", "backups"}) {
+      if (fs::exists(dir / sub)) {
+        EXPECT_EQ(mode(dir / sub), kFolder) << sub;
+      }
+    }
     for (const char* file : {"plixa-erp.db", "plixa-erp.db-wal", "misc/c.csv", "logs/quorvalinde_rCURRENT.log"})
       EXPECT_EQ(mode(dir / file), kFile) << file;
     for (const auto& e : fs::directory_iterator(dir / "attachments")) EXPECT_EQ(mode(e.path()), kFile);
