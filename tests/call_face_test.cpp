@@ -34,7 +34,8 @@ TEST(CallFace, ADeeplyNestedLineIsAnsweredWithAnErrorAndTheNextLineIsServed) {
   EXPECT_EQ(lines_of(r.out), (std::vector<std::string>{refused, R"({"ok":[]})", refused, R"({"ok":[]})", refused,
                                                        R"({"ok":[]})"}));
 
-  ProcessResult one = run_binary({"call", "list_customers", R"({"x":)" + nested(100000) + "}"}, dir.path());
+  // One argument of the command line holds at most 128 KiB.
+  ProcessResult one = run_binary({"call", "list_customers", R"({"x":)" + nested(50000) + "}"}, dir.path());
   EXPECT_EQ(one.status, 1);
   EXPECT_EQ(one.err, "Invalid JSON arguments: JSON nested deeper than 64 levels\n");
 }

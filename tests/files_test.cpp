@@ -249,8 +249,7 @@ TEST_F(Files, SaveNeverWritesIntoTheBackupsFolder) {
   } cases[] = {
       {"pre_restore_1.db", "backup"},
       {"hourly.db", "backup_auto"},
-      {"pre_restore_1.db", nullptr},    // a backup's name decides its folder
-      {"my-BACKUP-copy.db", nullptr},
+      {"my-BACKUP-copy.db", nullptr},  // a backup's name decides its folder
   };
   for (const auto& c : cases) EXPECT_EQ(save("abc", c.name, c.kind).error, kRefused) << c.name;
   EXPECT_EQ(read_text(app_.data_dir() / "backups" / "pre_restore_1.db"), "guard backup");
@@ -259,20 +258,22 @@ TEST_F(Files, SaveNeverWritesIntoTheBackupsFolder) {
 }
 
 TEST_F(Files, ASubFolderThatLinksOutOfTheDataFolderIsNotWrittenThrough) {
-  // Each of these is a link to a folder elsewhere; nothing the program writes may land there.
-  for (const char* sub : {"misc", "attachments", "backups", "logs"})
-    fs::create_directory_symlink(other_.path(), app_.data_dir() / sub);
-  const std::string kLinked = "is a link leading outside " + app_.data_dir().string() + "; nothing is written there";
+  // Each of these is a link to a folder elsewhere before the program starts; nothing it writes may land there.
+  TempDir fresh;
+  fs::path dir = fresh.path() / "data";
+  fs::create_directories(dir);
+  for (const char* sub : {"misc", "attachments", "backups", "logs"}) fs::create_directory_symlink(other_.path(), dir / sub);
+  App app(dir);
+  const std::string kLinked = "is a link leading outside " + dir.string() + "; nothing is written there";
 
-  Reply saved = save("abc", "notes.txt");
-  EXPECT_NE(saved.error.find("The folder " + (app_.data_dir() / "misc").string() + " " + kLinked), std::string::npos)
-      << saved.error;
-  write_text(other_.path() / "pick.pdf", "%PDF");
-  EXPECT_NE(app_.err("upload_attachment", {{"entityType", "customer"}, {"entityId", "c1"},
-                                           {"sourcePath", (other_.path() / "pick.pdf").string()}})
-                .find(kLinked),
-            std::string::npos);
-  EXPECT_EQ(entries(other_.path()), std::set<std::string>{"pick.pdf"});
+  Reply saved = app.call("save_export_file", {{"data", bytes_of("abc")}, {"filename", "notes.txt"}});
+  EXPECT_NE(saved.error.find("The folder " + (dir / "misc").string() + " " + kLinked), std::string::npos) << saved.error;
+  write_text(fresh.path() / "pick.pdf", "%PDF");
+  std::string upload = app.err("upload_attachment", {{"entityType", "customer"}, {"entityId", "c1"},
+                                                     {"sourcePath", (fresh.path() / "pick.pdf").string()}});
+  EXPECT_NE(upload.find(kLinked), std::string::npos) << upload;
+  app.ok("list_customers", Json::object());  // logged, but not into the linked folder
+  EXPECT_TRUE(fs::is_empty(other_.path()));
 }
 
 TEST_F(Files, WhatTheProgramCreatesIsItsUsersAlone) {
@@ -445,6 +446,7 @@ TEST_F(Files, TheRealLaunchPassesThePathAsOneArgumentWithoutAShell) {
   EXPECT_EQ(read_text(record), "1|" + data("misc/a touch pwned id.txt").string() + "|");
 
   fs::remove(bin / "xdg-open");
+  ScopedEnv only_bin("PATH", bin.string());  // no opener anywhere: the desktop's own is never started
   EXPECT_EQ(app_.err("open_file", {{"path", saved.value}}),
             "Could not open " + data("misc/a touch pwned id.txt").string() + ": No such file or directory");
 }

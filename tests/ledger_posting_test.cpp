@@ -81,7 +81,7 @@ TEST(LedgerPosting, LinesAreCheckedInOrderAndNothingIsWrittenOnFailure) {
       {"zero third line", {dr(A, 5), cr(B, 5), dr(A, 0)}, "2026-03-05", "Line 3: must have a non-zero debit or credit"},
       {"both sides", {dr(A, 5), JeLineInput{B, 1, 6, {}}}, "2026-03-05",
        "Line 2: a line cannot have both a debit and a credit"},
-      {"overflow", {dr(A, 1e308), dr(A, 1e308), cr(B, 5)}, "2026-03-05", "Journal totals exceed supported amounts"},
+      {"too large to hold its cents", {dr(A, 1e308), dr(A, 1e308), cr(B, 5)}, "2026-03-05", "Amount out of range"},
       {"off by more than half a cent", {dr(A, 100), cr(B, 99.994)}, "2026-03-05",
        "Journal entry does not balance: debits 100.00 \u2260 credits 99.99"},
       {"plainly off", {dr(A, 100), cr(B, 90)}, "2026-03-05",
