@@ -158,10 +158,9 @@ TEST_F(PartPostings, AFailedPostingLeavesNothingBehind) {
   EXPECT_EQ(app.err("update_part", {{"input", {{"id", id}, {"avg_cost", 3}}}}),
             "System account 5100 not found — chart of accounts may need setup");
   app.db().exec("UPDATE accounts SET is_active = 1 WHERE account_number = '5100'");
-  EXPECT_EQ(app.err("create_part", {{"input", {{"qoh", 1e200}, {"avg_cost", 1e200}}}}),
+  EXPECT_EQ(app.err("create_part", {{"input", {{"qoh", 1e300}, {"avg_cost", 1e12}}}}),
             "Inventory value exceeds supported range");
-  EXPECT_EQ(app.err("update_part", {{"input", {{"id", id}, {"avg_cost", 1.7e308}}}}),
-            "Inventory value exceeds supported range");
+  EXPECT_EQ(app.err("update_part", {{"input", {{"id", id}, {"avg_cost", 1.7e308}}}}), "Amount out of range");
 
   // The next part takes the number the failures gave back.
   EXPECT_EQ(app.ok("create_part", {{"input", {{"qoh", 1}, {"avg_cost", 1}}}, {"requestKey", "k"}})["part_number"],
