@@ -55,15 +55,15 @@ TEST(CommandLine, ServeOnPortZeroPrintsTheBoundAddress) {
   close(out[0]);
 
   std::smatch m;
-  bool printed = std::regex_match(line, m, std::regex(R"(Serving on http://127\.0\.0\.1:(\d+)/)"));
+  bool printed = std::regex_match(line, m, std::regex(R"(Serving on http://127\.0\.0\.1:(\d+)/\?token=([0-9a-f]+))"));
   int port = printed ? std::stoi(m[1]) : 0;
   Json reply;
   if (printed && port > 0) {
     httplib::Client client("127.0.0.1", port);
     client.set_connection_timeout(30);
     client.set_read_timeout(120);
-    auto page = client.Get("/");
-    EXPECT_TRUE(page && page->status == 200) << "nothing answers on the printed port " << port;
+    auto page = client.Get("/?token=" + m[2].str());
+    EXPECT_TRUE(page && page->status == 303) << "the printed address is not answered on port " << port;
     auto refused = client.Post("/ipc/get_company", "{}", "application/json");
     ASSERT_TRUE(refused);
     EXPECT_EQ(refused->status, 403);
