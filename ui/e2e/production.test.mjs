@@ -30,8 +30,8 @@ describe("the production screens", () => {
   const shot = (name) => page.screenshot({ path: join(SCREENSHOTS, name), fullPage: true });
   const rows = (testId) => page.$$eval(`[data-testid="${testId}"]`, (rs) => rs.map((r) => [...r.querySelectorAll("td")].map((td) => td.textContent)));
 
-  // The program opens saved files with the desktop's opener: here a stand-in that notes what it was
-  // given, under a home folder of the test's own (where the PDF folder lies).
+  // The desktop's opener is a stand-in that notes what it was given, under a home folder of the test's own
+  // (where the PDF folder lies): a browser face must never start it on the server's side.
   const home = mkdtempSync(join(tmpdir(), "plixa-e2e-home-"));
   const opened = join(home, "opened.txt");
 
@@ -137,12 +137,17 @@ INSERT INTO work_orders (id, wo_number, bom_id, output_part_id, status, work_cen
     await page.getByRole("button", { name: "Close" }).click();
     await page.getByTestId("po-row").filter({ hasText: "../CPO-7002" }).click();
     await page.getByText("No order lines").waitFor();
-    await page.getByRole("button", { name: "PDF" }).click();
-    await page.getByRole("button", { name: "PDF" }).waitFor();
-    const deadline = Date.now() + 10_000;
-    while (!existsSync(opened) && Date.now() < deadline) await new Promise((r) => setTimeout(r, 100));
-    const [saved] = readFileSync(opened, "utf8").trim().split("\n");
+    // In a browser the saved PDF opens in a new tab, fetched from the serve face with the launch cookie.
+    const [tab] = await Promise.all([page.waitForEvent("popup"), page.getByRole("button", { name: "PDF" }).click()]);
+    const address = new URL(tab.url());
+    assert.equal(address.pathname, "/files");
+    const saved = address.searchParams.get("path");
     assert.equal(saved, join(home, "Documents", "Quorvalinde", saved.split("/").at(-4), "PDFs", "purchase_orders", "CPO-7002.pdf"));
+    const fetched = await page.context().request.get(address.href);
+    assert.equal(fetched.status(), 200);
+    assert.equal((await fetched.body()).subarray(0, 5).toString(), "%PDF-");
+    await tab.close();
+    assert.ok(!existsSync(opened), "the serve face started the desktop's opener");
     assert.equal(readFileSync(saved).subarray(0, 5).toString(), "%PDF-");
     await shot("legacy-pdf-saved.png");
     assert.deepEqual(problems, []);
