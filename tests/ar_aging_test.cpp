@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "core/util/clock.h"
+#include "tests/support/board_fixture.h"
 #include "tests/support/sales_fixture.h"
 
 namespace plixa::test {
@@ -16,21 +17,10 @@ namespace {
 // 22:00 on June 14, 2030 in a zone five hours behind UTC, where it is already June 15.
 class ArAging : public ::testing::Test {
  protected:
-  ArAging() : b(app) {
-    const char* tz = std::getenv("TZ");
-    saved_tz_ = tz ? std::optional<std::string>(tz) : std::nullopt;
-    setenv("TZ", "EST5", 1);
-    tzset();
-    set_clock_for_tests(std::chrono::sys_days{std::chrono::year{2030} / 6 / 15} + std::chrono::hours(3));
-  }
-  ~ArAging() override {
-    set_clock_for_tests(std::nullopt);
-    if (saved_tz_)
-      setenv("TZ", saved_tz_->c_str(), 1);
-    else
-      unsetenv("TZ");
-    tzset();
-  }
+  ArAging() : b(app) {}
+
+  LocalZone zone_{"EST5"};
+  PinnedClock clock_{std::chrono::sys_days{std::chrono::year{2030} / 6 / 15} + std::chrono::hours(3)};
 
   void invoice(const std::string& due, double balance, const std::string& status = "sent") {
     static int n = 0;
@@ -50,9 +40,6 @@ class ArAging : public ::testing::Test {
 
   App app;
   SalesBook b;
-
- private:
-  std::optional<std::string> saved_tz_;
 };
 
 }  // namespace

@@ -18,3 +18,4 @@ export { useToastStore, toast } from "./toastStore";
 export { useContextMenuStore } from "./contextMenuStore";
 export { useHotkeyStore } from "./hotkeyStore";
 export { useAdjustmentStore } from "./adjustmentStore";
+export { useVendorBillStore } from "./vendorBillStore";
