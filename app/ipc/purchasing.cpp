@@ -26,7 +26,7 @@ CreateNativePo read_create_po(const Args& a) {
     for (const Json& item : lines) {
       RecordReader l(item, "struct NativePoLineInput");
       po.lines.push_back(NativePoLineInput{l.opt_text("part_id"), l.opt_text("description"),
-                                           l.number("qty_ordered"), l.number("unit_cost")});
+                                           l.number("qty_ordered"), l.number("unit_cost"), std::nullopt});
     }
     return po;
   });

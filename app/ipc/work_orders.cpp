@@ -4,6 +4,7 @@
 
 #include "app/ipc/dispatcher.h"
 #include "app/ipc/record_arrays.h"
+#include "app/ipc/work_order_json.h"
 #include "app/webhooks.h"
 #include "core/commands/wo_operations.h"
 #include "core/queries/work_order_lists.h"
@@ -38,18 +39,7 @@ AddOperation read_add_operation(const Args& a) {
   });
 }
 
-Json to_json(const WorkOrderOperation& op) {
-  return Json{{"id", op.id},
-              {"operation_name", op.operation_name},
-              {"work_center", op.work_center},
-              {"estimated_hours", op.estimated_hours},
-              {"actual_hours", op.actual_hours},
-              {"labor_rate", op.labor_rate},
-              {"status", op.status},
-              {"sort_order", op.sort_order},
-              {"started_at", opt_json(op.started_at)},
-              {"completed_at", opt_json(op.completed_at)}};
-}
+Json to_json(const WorkOrderOperation& op) { return wo_operation_json(op); }
 
 Json to_json(const WorkOrderListRow& w) {
   return Json{{"id", w.id},

@@ -22,6 +22,8 @@ bool valid_line(const NativePoLineInput& l) {
   return std::isfinite(l.qty_ordered) && l.qty_ordered > 0 && std::isfinite(l.unit_cost) && l.unit_cost >= 0;
 }
 
+double line_total(const NativePoLineInput& l) { return l.line_total.value_or(l.qty_ordered * l.unit_cost); }
+
 // The given description (an empty one stays empty), else the part's own; none when neither is there.
 std::optional<std::string> line_description(SQLite::Database& db, const NativePoLineInput& line) {
   if (line.description || !line.part_id) return line.description;
@@ -51,7 +53,7 @@ CreatedPo create_native_po(SQLite::Database& db, const CreateNativePo& input) {
   for (const NativePoLineInput& l : input.lines)
     if (!valid_line(l)) throw Error(kBadLines);
   double subtotal = 0.0;
-  for (const NativePoLineInput& l : input.lines) subtotal += l.qty_ordered * l.unit_cost;
+  for (const NativePoLineInput& l : input.lines) subtotal += line_total(l);
   if (!std::isfinite(subtotal)) throw Error("PO total exceeds supported range");
 
   SQLite::Statement header(db,
@@ -72,7 +74,6 @@ CreatedPo create_native_po(SQLite::Database& db, const CreateNativePo& input) {
   for (size_t i = 0; i < input.lines.size(); ++i) {
     const NativePoLineInput& l = input.lines[i];
     const std::string line_id = new_uuid_v4();
-    const double line_total = l.qty_ordered * l.unit_cost;
     const PurchaseUnits units = resolve_purchase_units(db, l.part_id);
     const double stock_qty = l.qty_ordered * units.stock_per_purchase;
     if (!std::isfinite(stock_qty) || stock_qty <= 0 || !std::isfinite(l.unit_cost / units.stock_per_purchase))
@@ -85,7 +86,7 @@ CreatedPo create_native_po(SQLite::Database& db, const CreateNativePo& input) {
     bind_opt(ins, 4, line_description(db, l));
     ins.bind(5, l.qty_ordered);
     ins.bind(6, l.unit_cost);
-    ins.bind(7, line_total);
+    ins.bind(7, line_total(l));
     ins.bind(8, static_cast<int64_t>(i));
     ins.bind(9, units.purchase_uom);
     ins.bind(10, units.stock_uom);

@@ -24,6 +24,8 @@ struct NativePoLineInput {
   std::optional<std::string> description;  // none: the part's own description
   double qty_ordered = 0.0;                // in the part's purchase unit
   double unit_cost = 0.0;                  // of one purchase unit
+  std::optional<double> line_total;        // none: qty_ordered × unit_cost; given where the value is known
+                                           // in stock units and the conversion would round it
 };
 
 // A new order, fields in this order.

@@ -33,7 +33,7 @@ std::vector<NativePoLineInput> convert_reorder_lines(SQLite::Database& db,
   for (const ReorderCandidate& c : candidates) {
     const PurchaseUnits units = resolve_purchase_units(db, c.part_id);
     lines.push_back(NativePoLineInput{c.part_id, c.description, c.reorder_point / units.stock_per_purchase,
-                                      c.avg_cost * units.stock_per_purchase});
+                                      c.avg_cost * units.stock_per_purchase, std::nullopt});
   }
   return lines;
 }

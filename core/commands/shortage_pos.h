@@ -1,0 +1,29 @@
+// Shortage purchase orders: the material shortages of one work order become draft purchase orders, one per
+// preferred vendor, each linked to the work order. What is still open on the orders already linked to it is
+// ordered no second time. Parts without a preferred vendor are ordered from the catch-all vendor
+// "UNASSIGNED", made the first time it is needed.
+#pragma once
+#include <SQLiteCpp/Database.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/util/json.h"
+
+namespace plixa::purchasing {
+
+struct GeneratedPo {
+  std::string po_id;
+  std::string po_number;
+  std::string vendor_name;
+  uint64_t line_count = 0;
+};
+
+// The JSON list of the orders made ({po_id, po_number, vendor_name, line_count} each), in the order their
+// vendors' first parts sort. All or nothing inside one savepoint; with a request key a repeated call returns
+// the first call's list and creates nothing. Writes no audit row.
+Json generate_shortage_pos(SQLite::Database& db, const std::string& wo_id, const std::optional<std::string>& request_key);
+
+}  // namespace plixa::purchasing
