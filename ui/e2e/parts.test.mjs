@@ -96,7 +96,7 @@ describe("the parts screen", () => {
     await page.getByText("No lot records for this part.").waitFor();
     await page.getByText("Not used in any orders, POs, or invoices.").waitFor();
     await shot("parts-detail-history.png");
-    await page.getByRole("button", { name: "✕ Close" }).click();
+    await page.getByRole("button", { name: "Close", exact: true }).click();
     await detail.waitFor({ state: "detached" });
   });
 

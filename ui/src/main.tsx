@@ -1,6 +1,3 @@
-import "@mantine/core/styles.css";
-import "@mantine/notifications/styles.css";
-import "@mantine/spotlight/styles.css";
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import { installLinkOpener } from "./lib/links";

@@ -103,7 +103,8 @@ describe("the notes panel", () => {
     await openPanel();
     const [pinned, plain] = rows();
     expect(within(pinned).getByTitle("Pinned")).toBeTruthy();
-    expect(pinned.querySelector(".hv-note__stamp")!.textContent).toBe("📌 Ann · 2026-03-04");
+    expect(pinned.querySelector(".hv-note__stamp")!.textContent).toBe("Ann · 2026-03-04");
+    expect(within(pinned).getByLabelText("Pinned").querySelector("svg")).toBeTruthy();
     expect(plain.querySelector(".hv-note__stamp")!.textContent).toBe("2026-03-04 10:11:12");
     expect(pinned.querySelector(".hv-note__text")!.textContent).toBe("line one\nline two");
 

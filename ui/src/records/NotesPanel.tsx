@@ -4,6 +4,7 @@
 import { useEffect, useRef, useState, type KeyboardEvent } from "react";
 import { noteKey, useNoteStore, type Note } from "../stores/noteStore";
 import "./panels.css";
+import { ActionIcon } from "../shell/icons";
 
 export interface RecordPanelProps {
   entityType: string;
@@ -67,8 +68,8 @@ function NoteRow({
       <div className="hv-note__meta">
         <span className="hv-note__stamp">
           {note.is_pinned && (
-            <span title="Pinned" data-testid="note-pinned">
-              📌{" "}
+            <span className="hv-note__pin" title="Pinned" aria-label="Pinned" data-testid="note-pinned">
+              <ActionIcon name="pin" size={12} />
             </span>
           )}
           {note.created_by !== "" && `${note.created_by} · `}

@@ -1,6 +1,7 @@
 // The list side of a record screen: the header with its buttons, the search form with the inactive
 // filter, the error banner and the table whose inactive rows are dimmed and cannot be opened.
 import type { FormEvent, MouseEvent, ReactNode } from "react";
+import { ActionIcon, type ActionIconName } from "../shell/icons";
 import "./records.css";
 
 export function ListHeader({ title, children }: { title: string; children?: ReactNode }) {
@@ -59,7 +60,19 @@ export function ErrorBanner({ error }: { error: string | null }) {
 export interface Column<R> {
   header: string;
   cell(row: R): ReactNode;
+  /** "rec-num" for figures (right-aligned, one line), "rec-code" for codes, phones and dates (one line);
+   *  a column without one wraps (names, descriptions). */
   className?: string;
+}
+
+/** A row's action: a compact icon button named by its label (the tooltip and what a screen reader
+ *  says), so the record's own columns keep their width. */
+export function RowAction({ icon, label, onClick, danger = false }: { icon: ActionIconName; label: string; onClick(): void; danger?: boolean }) {
+  return (
+    <button type="button" className={danger ? "rec-act rec-act--danger" : "rec-act"} aria-label={label} title={label} onClick={onClick}>
+      <ActionIcon name={icon} />
+    </button>
+  );
 }
 
 export interface RecordTableProps<R> {
@@ -80,53 +93,56 @@ export interface RecordTableProps<R> {
 
 export function RecordTable<R>({ columns, rows, rowId, inactive, selectedId, onSelect, onRowMenu, actions, loading, emptyText }: RecordTableProps<R>) {
   const span = columns.length + (actions ? 1 : 0);
+  // The table scrolls sideways inside its own card; the actions column stays in view at its right edge.
   return (
-    <table className="rec-table">
-      <thead>
-        <tr>
-          {columns.map((c) => (
-            <th key={c.header} className={c.className}>
-              {c.header}
-            </th>
-          ))}
-          {actions && <th aria-label="Actions" />}
-        </tr>
-      </thead>
-      <tbody>
-        {rows.length === 0 && (
+    <div className="rec-table-wrap">
+      <table className="rec-table">
+        <thead>
           <tr>
-            <td className="rec-empty" colSpan={span}>
-              {loading ? "Loading..." : emptyText}
-            </td>
+            {columns.map((c) => (
+              <th key={c.header} className={c.className}>
+                {c.header}
+              </th>
+            ))}
+            {actions && <th className="rec-actions" aria-label="Actions" />}
           </tr>
-        )}
-        {rows.map((row) => {
-          const id = rowId(row);
-          const off = inactive(row);
-          return (
-            <tr
-              key={id}
-              data-demo-id={id}
-              data-inactive={off || undefined}
-              data-selected={id === selectedId || undefined}
-              onClick={off ? undefined : () => onSelect(row)}
-              onContextMenu={off || !onRowMenu ? undefined : (e) => onRowMenu(e, row)}
-            >
-              {columns.map((c) => (
-                <td key={c.header} className={c.className}>
-                  {c.cell(row)}
-                </td>
-              ))}
-              {actions && (
-                <td className="rec-actions" onClick={(e) => e.stopPropagation()}>
-                  {actions(row)}
-                </td>
-              )}
+        </thead>
+        <tbody>
+          {rows.length === 0 && (
+            <tr>
+              <td className="rec-empty" colSpan={span}>
+                {loading ? "Loading..." : emptyText}
+              </td>
             </tr>
-          );
-        })}
-      </tbody>
-    </table>
+          )}
+          {rows.map((row) => {
+            const id = rowId(row);
+            const off = inactive(row);
+            return (
+              <tr
+                key={id}
+                data-demo-id={id}
+                data-inactive={off || undefined}
+                data-selected={id === selectedId || undefined}
+                onClick={off ? undefined : () => onSelect(row)}
+                onContextMenu={off || !onRowMenu ? undefined : (e) => onRowMenu(e, row)}
+              >
+                {columns.map((c) => (
+                  <td key={c.header} className={c.className}>
+                    {c.cell(row)}
+                  </td>
+                ))}
+                {actions && (
+                  <td className="rec-actions" onClick={(e) => e.stopPropagation()}>
+                    {actions(row)}
+                  </td>
+                )}
+              </tr>
+            );
+          })}
+        </tbody>
+      </table>
+    </div>
   );
 }
 
@@ -141,7 +157,8 @@ export function NameCell({ name, inactive, children }: { name: unknown; inactive
   );
 }
 
-/** List and detail side by side: the list takes the whole width until a detail is shown. */
+/** List and detail side by side: the list takes the whole width until a detail is shown; then each
+ *  pane scrolls on its own within the screen's height, and the list never slides under the detail. */
 export function SplitPanes({ list, detail, closeLabel, onClose }: { list: ReactNode; detail: ReactNode | null; closeLabel: string; onClose(): void }) {
   return (
     <div className="rec-split" data-detail={detail ? "true" : undefined}>
@@ -149,7 +166,14 @@ export function SplitPanes({ list, detail, closeLabel, onClose }: { list: ReactN
       {detail && (
         <div className="rec-split__detail">
           <button type="button" className="btn rec-split__close" onClick={onClose}>
-            {closeLabel}
+            {closeLabel.startsWith("✕") ? (
+              <>
+                <ActionIcon name="close" size={12} />
+                {closeLabel.slice(1).trim()}
+              </>
+            ) : (
+              closeLabel
+            )}
           </button>
           {detail}
         </div>

@@ -6,7 +6,7 @@ import type { JsonRecord } from "../stores/patterns";
 import { toast } from "../stores/toastStore";
 import { useCanEdit } from "../lib/permissions";
 import { emptyForm, RecordFormDialog, type FormFieldSpec } from "./RecordForm";
-import { ErrorBanner, ListHeader, RecordTable, SearchForm, SplitPanes, type Column } from "./RecordList";
+import { ErrorBanner, ListHeader, RecordTable, RowAction, SearchForm, SplitPanes, type Column } from "./RecordList";
 import { showRowMenu, useRecordScreen, type RecordScreenSpec } from "./useRecordScreen";
 
 export interface RecordListScreenProps<K extends string> extends Omit<RecordScreenSpec, "deactivate"> {
@@ -32,6 +32,8 @@ export interface RecordListScreenProps<K extends string> extends Omit<RecordScre
   setSearch(text: string): void;
   /** The number shown in the list and copied by the row menu. */
   numberOf(row: JsonRecord): string;
+  /** The record as a confirmation names it: its number and name. */
+  subjectOf(row: JsonRecord): string;
   select(id: string | null): Promise<void>;
   create(input: JsonRecord): Promise<unknown>;
   update(input: JsonRecord): Promise<void>;
@@ -53,9 +55,9 @@ export function RecordListScreen<K extends string>(props: RecordListScreenProps<
   const [editingId, setEditingId] = useState<string | null>(null);
   const [editForm, setEditForm] = useState(empty);
 
+  // The name is a required field: the dialog refuses a blank one at the field before this runs.
   const create = async () => {
     const name = newForm[props.nameField];
-    if (name.trim() === "") return;
     await props.create(props.toInput(newForm));
     setCreating(false);
     setNewForm(empty);
@@ -73,26 +75,18 @@ export function RecordListScreen<K extends string>(props: RecordListScreenProps<
     if (!editingId) return;
     await props.update({ id: editingId, ...props.toInput(editForm) });
     setEditingId(null);
+    toast.success(`${label} saved`);
     await screen.reload();
   };
 
   const actions = (row: JsonRecord) => {
     if (!mayEdit) return null;
     const id = String(row.id);
-    if (!row.is_active)
-      return (
-        <button type="button" className="btn" onClick={() => void screen.restore(id)}>
-          Restore
-        </button>
-      );
+    if (!row.is_active) return <RowAction icon="restore" label="Restore" onClick={() => void screen.restore(id)} />;
     return (
       <>
-        <button type="button" className="btn" onClick={() => startEdit(row)}>
-          Edit
-        </button>
-        <button type="button" className="btn btn-danger" onClick={() => void screen.askDeactivate(id)}>
-          Delete
-        </button>
+        <RowAction icon="edit" label="Edit" onClick={() => startEdit(row)} />
+        <RowAction icon="trash" label="Delete" danger onClick={() => void screen.askDeactivate(id, props.subjectOf(row))} />
       </>
     );
   };
@@ -125,7 +119,7 @@ export function RecordListScreen<K extends string>(props: RecordListScreenProps<
         inactive={(r) => !r.is_active}
         selectedId={selected?.id}
         onSelect={(r) => void props.select(String(r.id))}
-        onRowMenu={(e, r) => showRowMenu(e, props.numberOf(r), mayEdit, () => startEdit(r), () => void screen.askDeactivate(String(r.id)))}
+        onRowMenu={(e, r) => showRowMenu(e, props.numberOf(r), mayEdit, () => startEdit(r), () => void screen.askDeactivate(String(r.id), props.subjectOf(r)))}
         actions={actions}
         loading={props.loading}
         emptyText={props.emptyText}

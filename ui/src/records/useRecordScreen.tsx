@@ -42,7 +42,7 @@ export function useRecordScreen(spec: RecordScreenSpec) {
   const specRef = useRef(spec);
   specRef.current = spec;
   const [showInactive, setShowInactive] = useState(false);
-  const [pending, setPending] = useState<{ id: string; warnings: string[] } | null>(null);
+  const [pending, setPending] = useState<{ id: string; subject: string; warnings: string[] } | null>(null);
   const [page, setPage] = useState({ offset: 0, hasNext: false });
   const inactiveRef = useRef(showInactive);
   inactiveRef.current = showInactive;
@@ -77,8 +77,8 @@ export function useRecordScreen(spec: RecordScreenSpec) {
     void reload();
   }, [showInactive, reload]);
 
-  /** "Delete": the warnings (none when the check fails), then the confirmation. */
-  const askDeactivate = useCallback(async (id: string) => {
+  /** "Delete": the warnings (none when the check fails), then the confirmation naming `subject`. */
+  const askDeactivate = useCallback(async (id: string, subject = "") => {
     let warnings: string[] = [];
     try {
       const answer = await invoke<{ warnings?: string[] }>(specRef.current.checkCommand, { id });
@@ -86,18 +86,16 @@ export function useRecordScreen(spec: RecordScreenSpec) {
     } catch {
       // A failed check only leaves the warnings out.
     }
-    setPending({ id, warnings });
+    setPending({ id, subject, warnings });
   }, []);
 
-  const confirmDeactivate = () => {
+  // A refusal stays in the confirmation (it rejects); the list is read again once the deactivation is
+  // done, so that it never shows the row as it was.
+  const confirmDeactivate = async () => {
     if (!pending) return;
-    const { store, deactivate } = specRef.current;
+    await specRef.current.deactivate(pending.id);
     setPending(null);
-    // The list is read again once the deactivation is done, so that it never shows the row as it was.
-    deactivate(pending.id).then(
-      () => reload(),
-      (e) => store.setState({ error: errorText(e) }),
-    );
+    await reload();
   };
 
   const restore = useCallback(async (id: string) => {
@@ -114,6 +112,7 @@ export function useRecordScreen(spec: RecordScreenSpec) {
   const deactivateDialog: ReactNode = pending ? (
     <ConfirmDialog
       title={spec.confirmTitle}
+      subject={pending.subject}
       message={deactivationMessage(pending.warnings, spec.noun)}
       confirmLabel="Delete"
       destructive

@@ -169,6 +169,5 @@ describe("themes", () => {
     fireEvent.click(themeButtons()[0]);
     expect(document.documentElement.getAttribute("data-hv-theme")).toBe("manila");
     expect(localStorage.getItem("hv-theme")).toBe("manila");
-    expect(document.documentElement.getAttribute("data-mantine-color-scheme")).toBe("light");
   });
 });

@@ -1,41 +1,15 @@
-// The page's root: the component library's providers (following the active theme's colour scheme)
-// around the shell.
-import { createTheme, MantineProvider } from "@mantine/core";
-import { ModalsProvider } from "@mantine/modals";
-import { Notifications } from "@mantine/notifications";
-import { useState, type ReactNode } from "react";
+// The page's root: reads the stored theme once, then draws the shell. The shell's dialogs, toasts and
+// menus are the page's own blocks (shell/dialogs, ToastStack, ContextMenu); no component library's
+// provider or style sheet sits around them.
+import { useState } from "react";
 import { AppShell } from "./AppShell";
-import { colorScheme, loadTheme, useThemeSetting } from "./theme";
+import { loadTheme } from "./theme";
 
-const mantineTheme = createTheme({
-  fontFamily: "var(--hv-font-ui)",
-  fontFamilyMonospace: "var(--hv-font-mono)",
-  headings: { fontFamily: "var(--hv-font-display)" },
-  defaultRadius: 0,
-  primaryColor: "orange",
-});
-
-function ThemedProvider({ children }: { children: ReactNode }) {
+export function Root() {
   // The stored theme is read once, when the shell is created.
   useState(() => {
     loadTheme();
     return true;
   });
-  const [theme] = useThemeSetting();
-  return (
-    <MantineProvider theme={mantineTheme} forceColorScheme={colorScheme(theme)}>
-      {children}
-    </MantineProvider>
-  );
-}
-
-export function Root() {
-  return (
-    <ThemedProvider>
-      <ModalsProvider>
-        <Notifications />
-        <AppShell />
-      </ModalsProvider>
-    </ThemedProvider>
-  );
+  return <AppShell />;
 }

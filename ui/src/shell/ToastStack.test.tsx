@@ -37,10 +37,10 @@ it("shows each kind with its icon, honours a duration, and closes by hand at onc
     toast.error("Export failed: disk full", 10_000);
     toast.warning("Careful");
   });
-  expect([...document.querySelectorAll(".hv-toast")].map((t) => [t.getAttribute("data-kind"), t.firstChild!.textContent])).toEqual([
-    ["success", "✓"],
-    ["error", "✕"],
-    ["warning", "!"],
+  expect([...document.querySelectorAll(".hv-toast")].map((t) => [t.getAttribute("data-kind"), (t.firstChild as HTMLElement).dataset.icon])).toEqual([
+    ["success", "check"],
+    ["error", "close"],
+    ["warning", "alert"],
   ]);
   act(() => void fireEvent.click(screen.getAllByRole("button", { name: "Close" })[2]));
   expect(shown()).toEqual(["Saved", "Export failed: disk full"]);

@@ -1,5 +1,6 @@
 // The sidebar's stroke icons (18 px on a 24-unit box, stroke 2 in the current text colour), the
-// small edit, done and grip icons, and the product mark.
+// action icons of rows, notes and toasts, the small edit, done and grip icons, and the product mark.
+// Every symbol the page draws comes from here, never from an emoji or a symbol a font may lack.
 import type { ReactNode } from "react";
 import type { IconName } from "./views";
 
@@ -184,6 +185,71 @@ function Stroke({ size, children }: { size: number; children?: ReactNode }) {
 export function NavIcon({ name }: { name: string }) {
   const shape = (SHAPES as Record<string, ReactNode>)[name];
   return shape === undefined ? <span className="nav-icon-empty" aria-hidden="true" /> : <Stroke size={18}>{shape}</Stroke>;
+}
+
+const ACTIONS = {
+  edit: <path d="M17 3a2.828 2.828 0 1 1 4 4L7.5 20.5 2 22l1.5-5.5L17 3z" />,
+  trash: (
+    <>
+      <polyline points="3 6 5 6 21 6" />
+      <path d="M19 6l-1 14a2 2 0 0 1-2 2H8a2 2 0 0 1-2-2L5 6" />
+      <path d="M10 11v6M14 11v6M9 6V4a1 1 0 0 1 1-1h4a1 1 0 0 1 1 1v2" />
+    </>
+  ),
+  history: (
+    <>
+      <circle cx="12" cy="12" r="9" />
+      <polyline points="12 7 12 12 15 14" />
+    </>
+  ),
+  adjust: (
+    <>
+      <line x1="12" y1="3" x2="12" y2="11" />
+      <line x1="8" y1="7" x2="16" y2="7" />
+      <line x1="8" y1="17" x2="16" y2="17" />
+      <line x1="4" y1="21" x2="20" y2="3" />
+    </>
+  ),
+  restore: (
+    <>
+      <polyline points="1 4 1 10 7 10" />
+      <path d="M3.51 15a9 9 0 1 0 2.13-9.36L1 10" />
+    </>
+  ),
+  pin: (
+    <>
+      <path d="M9 3h6l-1 6 4 4H6l4-4-1-6z" />
+      <line x1="12" y1="13" x2="12" y2="21" />
+    </>
+  ),
+  check: <polyline points="20 6 9 17 4 12" />,
+  close: (
+    <>
+      <line x1="18" y1="6" x2="6" y2="18" />
+      <line x1="6" y1="6" x2="18" y2="18" />
+    </>
+  ),
+  alert: (
+    <>
+      <path d="M10.29 3.86L1.82 18a2 2 0 0 0 1.71 3h16.94a2 2 0 0 0 1.71-3L13.71 3.86a2 2 0 0 0-3.42 0z" />
+      <line x1="12" y1="9" x2="12" y2="13" />
+      <line x1="12" y1="17" x2="12.01" y2="17" />
+    </>
+  ),
+  info: (
+    <>
+      <circle cx="12" cy="12" r="10" />
+      <line x1="12" y1="16" x2="12" y2="12" />
+      <line x1="12" y1="8" x2="12.01" y2="8" />
+    </>
+  ),
+} as const;
+
+export type ActionIconName = keyof typeof ACTIONS;
+
+/** A small action icon in the current text colour (14 px unless told). */
+export function ActionIcon({ name, size = 14 }: { name: ActionIconName; size?: number }) {
+  return <Stroke size={size}>{ACTIONS[name]}</Stroke>;
 }
 
 export function EditIcon() {

@@ -11,6 +11,7 @@ import { FormDialog } from "../../shell/dialogs";
 import { useCustomerStore } from "../../stores/customerStore";
 import { useErpStore } from "../../stores/erpStore";
 import type { JsonRecord } from "../../stores/patterns";
+import { toast } from "../../stores/toastStore";
 
 const ORDER_COLOURS: Record<string, Tone> = { draft: "muted", open: "blue", shipped: "orange", closed: "green", cancelled: "red" };
 const INVOICE_COLOURS: Record<string, Tone> = { draft: "muted", sent: "blue", paid: "green", void: "muted" };
@@ -42,10 +43,11 @@ export function CustomerDetail() {
   if (!customer) return <div className="card">Select a customer</div>;
   if (loading) return <div className="card">Loading...</div>;
 
+  // The dialog refuses a blank first name at the field.
   const addContact = async (form: ContactForm) => {
-    if (form.first_name.trim() === "") throw new Error("First name is required");
     await useCustomerStore.getState().createContact({ ...form, customer_id: customer.id });
     setAdding(false);
+    toast.success(`Contact "${contactName(form)}" added`);
   };
   const removeContact = async () => {
     if (!removingId) return;
@@ -185,6 +187,7 @@ export function CustomerDetail() {
       {adding && <ContactDialog title="Add customer contact" submitLabel="Save contact" fields={CONTACT_FIELDS} onSubmit={addContact} onClose={() => setAdding(false)} />}
       {removingId && (
         <FormDialog title="Remove customer contact" submitLabel="Remove contact" onSubmit={removeContact} onClose={() => setRemovingId(null)}>
+          <p className="hv-dialog__subject">{contactName(contacts.find((c) => c.id === removingId) ?? {})}</p>
           <p>Remove this contact from the customer?</p>
         </FormDialog>
       )}

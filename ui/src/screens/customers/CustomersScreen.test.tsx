@@ -45,13 +45,13 @@ describe("the customers list", () => {
     expect(calls("get_customer_detail")).toEqual([]);
 
     backend.on("restore_customer", null);
-    fireEvent.click(within(row).getByText("Restore"));
+    fireEvent.click(within(row).getByRole("button", { name: "Restore" }));
     await waitFor(() => expect(calls("list_customers")).toHaveLength(3));
     expect(calls("restore_customer")).toEqual([{ id: "c2" }]);
     expect(calls("list_customers")[2]).toEqual({ includeInactive: true });
 
     backend.on("restore_customer", refuse("Customer not found"));
-    fireEvent.click(within(row).getByText("Restore"));
+    fireEvent.click(within(row).getByRole("button", { name: "Restore" }));
     expect((await screen.findByRole("alert")).textContent).toBe("Customer not found");
   });
 
@@ -133,14 +133,15 @@ describe("the customer detail", () => {
     expect(await screen.findByText("No orders yet")).toBeTruthy();
     expect(within(screen.getByTestId("tile-Last Order")).getByText("None")).toBeTruthy();
 
-    fireEvent.click(screen.getAllByText("Edit")[0]);
+    fireEvent.click(screen.getAllByRole("button", { name: "Edit" })[0]);
     expect((dialog().getByLabelText("Address") as HTMLInputElement).value).toBe("1 Main St");
     expect((dialog().getByLabelText("Credit Limit") as HTMLInputElement).value).toBe("5000");
     fireEvent.click(dialog().getByText("Cancel"));
 
     fireEvent.click(button("Add customer contact"));
     fireEvent.click(dialog().getByText("Save contact"));
-    expect((await dialog().findByRole("alert")).textContent).toBe("Error: First name is required");
+    expect(dialog().getByText("First name is required")).toBeTruthy();
+    expect(calls("create_contact")).toEqual([]);
     fireEvent.change(dialog().getByLabelText("First name *"), { target: { value: "Ann" } });
     fireEvent.click(dialog().getByLabelText("Primary contact"));
     fireEvent.click(dialog().getByText("Save contact"));

@@ -52,8 +52,8 @@ const columns = (noteCounts: NoteCounts): readonly Column<JsonRecord>[] => [
       </NameCell>
     ),
   },
-  { header: "Email", cell: (c) => orDash(c.email) },
-  { header: "Phone", cell: (c) => orDash(c.phone) },
+  { header: "Email", className: "rec-code", cell: (c) => orDash(c.email) },
+  { header: "Phone", className: "rec-code", cell: (c) => orDash(c.phone) },
   { header: "Terms", cell: (c) => orDash(c.terms) },
 ];
 
@@ -87,6 +87,7 @@ export function CustomersScreen() {
       search={store.search}
       setSearch={store.setSearch}
       numberOf={(c) => String(c.customer_number)}
+      subjectOf={(r) => `${String(r.customer_number)} — ${String(r.name)}`}
       select={store.selectCustomer}
       create={store.createCustomer}
       update={store.updateCustomer}

@@ -7,6 +7,7 @@ import { FormDialog, TextField } from "../../shell/dialogs";
 import { useAdjustmentStore } from "../../stores/adjustmentStore";
 import { usePartStore } from "../../stores/partStore";
 import type { JsonRecord } from "../../stores/patterns";
+import { toast } from "../../stores/toastStore";
 import { ADJ_TYPES, adjustmentArgs, QTY_ERROR, type AdjType } from "./partForms";
 
 export const formatQty = (v: unknown) => (typeof v === "number" ? v.toLocaleString() : "0");
@@ -36,6 +37,7 @@ export function AdjustInventoryDialog({ part, onClose }: { part: JsonRecord; onC
       return;
     }
     await usePartStore.getState().fetchParts();
+    toast.success(type === "count" ? `Count saved for ${String(part.part_number)}` : `Adjustment saved for ${String(part.part_number)}`);
     onClose();
   };
 

@@ -65,7 +65,7 @@ describe("the parts list", () => {
     fireEvent.click(screen.getByLabelText("Show inactive"));
     await screen.findByText("Old nut");
     const gone = rowOf("Old nut");
-    expect(within(gone).getAllByRole("button").map((b) => b.textContent)).toEqual(["Restore"]);
+    expect(within(gone).getAllByRole("button").map((b) => b.getAttribute("aria-label"))).toEqual(["Restore"]);
     fireEvent.click(gone);
     expect(screen.queryByTestId("part-detail")).toBeNull();
     fireEvent.click(rowOf("Bolt"));
@@ -77,7 +77,7 @@ describe("the parts list", () => {
     backend.on("check_part_safety", { warnings: ["This part is referenced in 1 BOM(s)."] }).on("delete_part", null);
     render(<PartsScreen />);
     await screen.findByText("Bolt");
-    fireEvent.click(within(rowOf("Bolt")).getByText("Delete"));
+    fireEvent.click(within(rowOf("Bolt")).getByRole("button", { name: "Delete" }));
     const confirm = await screen.findByRole("alertdialog");
     expect(within(confirm).getByText("Warning: This part is referenced in 1 BOM(s). This part will be deactivated.")).toBeTruthy();
     fireEvent.click(within(confirm).getByText("Delete"));
@@ -90,7 +90,7 @@ describe("the adjustment dialog", () => {
     backend.on("create_adjustment", 0);
     render(<PartsScreen />);
     await screen.findByText("Bolt");
-    fireEvent.click(within(rowOf("Bolt")).getByText("Adjust"));
+    fireEvent.click(within(rowOf("Bolt")).getByRole("button", { name: "Adjust" }));
     expect(dialog().getByText("Adjust QOH — P-1001")).toBeTruthy();
     fireEvent.change(dialog().getByLabelText("Qty Change (+ or −)"), { target: { value: "0" } });
     fireEvent.click(dialog().getByText("Save Adjustment"));
@@ -114,7 +114,7 @@ describe("the adjustment dialog", () => {
     backend.on("create_adjustment", refuse("Insufficient stock"));
     render(<PartsScreen />);
     await screen.findByText("Bolt");
-    fireEvent.click(within(rowOf("Bolt")).getByText("Adjust"));
+    fireEvent.click(within(rowOf("Bolt")).getByRole("button", { name: "Adjust" }));
     fireEvent.change(dialog().getByLabelText("Adjustment Type"), { target: { value: "issue" } });
     fireEvent.change(dialog().getByLabelText("Qty to Issue (will be subtracted)"), { target: { value: "50" } });
     fireEvent.click(dialog().getByText("Save Adjustment"));

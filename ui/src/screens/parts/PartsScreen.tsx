@@ -3,7 +3,7 @@
 import { useEffect, useId, useRef, useState, type MouseEvent } from "react";
 import { useCanEdit } from "../../lib/permissions";
 import { DASH, formatMoney } from "../../records/format";
-import { ErrorBanner, ListHeader, NameCell, RecordTable, SearchForm, SplitPanes, type Column } from "../../records/RecordList";
+import { ErrorBanner, ListHeader, NameCell, RecordTable, RowAction, SearchForm, SplitPanes, type Column } from "../../records/RecordList";
 import { useRecordScreen } from "../../records/useRecordScreen";
 import { copyEntry, openRowMenu } from "../../shell/ContextMenu";
 import { FormDialog, TextField } from "../../shell/dialogs";
@@ -21,6 +21,9 @@ import "./parts.css";
 
 export const PAGE_SIZE = 200;
 
+/** A part as a confirmation names it: its number and description. */
+const partSubject = (p: JsonRecord) => (typeof p.description === "string" && p.description !== "" ? `${String(p.part_number)} — ${p.description}` : String(p.part_number));
+
 const num = (v: unknown) => (typeof v === "number" && Number.isFinite(v) ? v : 0);
 
 /** The list's QOH colour: below the reorder point red under half of it, else orange. */
@@ -33,7 +36,7 @@ const COLUMNS: readonly Column<JsonRecord>[] = [
   { header: "Part#", cell: (p) => <span className="mono">{String(p.part_number)}</span> },
   { header: "Description", cell: (p) => <NameCell name={typeof p.description === "string" && p.description !== "" ? p.description : DASH} inactive={!p.is_active} /> },
   { header: "Category", cell: (p) => (typeof p.category === "string" && p.category !== "" ? p.category : DASH) },
-  { header: "UOM", cell: (p) => String(p.uom ?? "") },
+  { header: "UOM", className: "rec-code", cell: (p) => String(p.uom ?? "") },
   { header: "QOH", className: "rec-num", cell: (p) => <span className={qohClass(num(p.qoh), num(p.reorder_point))}>{formatQty(num(p.qoh))}</span> },
   { header: "Reorder Pt", className: "rec-num", cell: (p) => (num(p.reorder_point) > 0 ? formatQty(num(p.reorder_point)) : DASH) },
   { header: "Avg Cost", className: "rec-num", cell: (p) => formatMoney(num(p.avg_cost)) },
@@ -166,6 +169,7 @@ export function PartsScreen() {
     if (!editing) return;
     await usePartStore.getState().updatePart(updateInput(String(editing.row.id), editing.form));
     setEditing(null);
+    toast.success(`Part ${String(editing.row.part_number)} saved`);
     await screen.reload();
   };
   const closeAdjust = () => {
@@ -174,15 +178,15 @@ export function PartsScreen() {
   };
 
   const actions = (row: JsonRecord) => {
-    if (!mayEdit && row.is_active) return <Btn label="History" onClick={() => setHistory(row)} />;
-    if (!mayEdit) return null;
-    if (!row.is_active) return <Btn label="Restore" onClick={() => void screen.restore(String(row.id))} />;
+    const historyButton = <RowAction icon="history" label="History" onClick={() => setHistory(row)} />;
+    if (!mayEdit) return row.is_active ? historyButton : null;
+    if (!row.is_active) return <RowAction icon="restore" label="Restore" onClick={() => void screen.restore(String(row.id))} />;
     return (
       <>
-        <Btn label="Adjust" onClick={() => setAdjusting(row)} />
-        <Btn label="History" onClick={() => setHistory(row)} />
-        <Btn label="Edit" onClick={() => startEdit(row)} />
-        <Btn label="Delete" danger onClick={() => void screen.askDeactivate(String(row.id))} />
+        <RowAction icon="adjust" label="Adjust" onClick={() => setAdjusting(row)} />
+        {historyButton}
+        <RowAction icon="edit" label="Edit" onClick={() => startEdit(row)} />
+        <RowAction icon="trash" label="Delete" danger onClick={() => void screen.askDeactivate(String(row.id), partSubject(row))} />
       </>
     );
   };
@@ -191,7 +195,7 @@ export function PartsScreen() {
     const items: MenuItem[] = [copyEntry(String(row.part_number))];
     if (mayEdit) items.push({ label: "Edit", action: () => startEdit(row) }, { label: "Adjust Inventory", action: () => setAdjusting(row) });
     items.push({ label: "View History", action: () => setHistory(row) });
-    if (mayEdit) items.push({ label: "Delete", action: () => void screen.askDeactivate(String(row.id)), destructive: true, divider: true });
+    if (mayEdit) items.push({ label: "Delete", action: () => void screen.askDeactivate(String(row.id), partSubject(row)), destructive: true, divider: true });
     openRowMenu(event, items);
   };
 
@@ -263,13 +267,5 @@ export function PartsScreen() {
       {adjusting && <AdjustInventoryDialog part={adjusting} onClose={closeAdjust} />}
       {screen.deactivateDialog}
     </>
-  );
-}
-
-function Btn({ label, onClick, danger = false }: { label: string; onClick(): void; danger?: boolean }) {
-  return (
-    <button type="button" className={danger ? "btn btn-danger" : "btn"} onClick={onClick}>
-      {label}
-    </button>
   );
 }

@@ -9,6 +9,7 @@ import { datePart, formatMoney, orDash } from "../../records/format";
 import { NotesPanel } from "../../records/NotesPanel";
 import { ConfirmDialog } from "../../shell/dialogs";
 import type { JsonRecord } from "../../stores/patterns";
+import { toast } from "../../stores/toastStore";
 import { useVendorStore } from "../../stores/vendorStore";
 
 const CONTACT_FIELDS = [
@@ -46,9 +47,8 @@ export function VendorDetail() {
   if (!vendor) return <div className="card">Select a vendor</div>;
   if (loading) return <div className="card">Loading...</div>;
 
-  // A blank first name sends nothing; empty texts are left out.
+  // The dialog refuses a blank first name at the field; empty texts are left out.
   const addContact = async (form: ContactForm) => {
-    if (form.first_name.trim() === "") return;
     await useVendorStore.getState().createContact({
       vendor_id: vendor.id,
       first_name: form.first_name,
@@ -56,6 +56,7 @@ export function VendorDetail() {
       is_primary: form.is_primary,
     });
     setAdding(false);
+    toast.success(`Contact "${contactName(form)}" added`);
   };
   const contacts = Array.isArray(vendor.contacts) ? (vendor.contacts as JsonRecord[]) : [];
   const lead = vendor.lead_time_days;
@@ -132,14 +133,14 @@ export function VendorDetail() {
       {removingId && (
         <ConfirmDialog
           title="Remove Contact"
+          subject={contactName(contacts.find((c) => c.id === removingId) ?? {})}
           message="Remove this contact from the vendor?"
           confirmLabel="Remove"
           destructive
           onCancel={() => setRemovingId(null)}
-          onConfirm={() => {
-            const contactId = removingId;
+          onConfirm={async () => {
+            await useVendorStore.getState().deleteContact(removingId);
             setRemovingId(null);
-            void useVendorStore.getState().deleteContact(contactId).catch((e) => useVendorStore.setState({ error: String(e) }));
           }}
         />
       )}

@@ -40,7 +40,7 @@ describe("the vendors screen", () => {
     expect(calls("create_vendor")).toEqual([{ input: { name: "Bolt Bros", lead_time_days: 2 } }]);
     expect(useToastStore.getState().toasts[0].message).toBe('Vendor "Bolt Bros" created');
 
-    fireEvent.click(screen.getByText("Edit"));
+    fireEvent.click(screen.getByRole("button", { name: "Edit" }));
     expect((dialog().getByLabelText("Lead Time (days)") as HTMLInputElement).value).toBe("");
     fireEvent.click(dialog().getByText("Save"));
     await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
@@ -51,7 +51,7 @@ describe("the vendors screen", () => {
     backend.on("check_vendor_safety", { warnings: ["1 open purchase order(s) exist for this vendor."], blocking: false });
     backend.on("delete_vendor", refuse("Vendor not found"));
     await open();
-    fireEvent.click(screen.getByText("Delete"));
+    fireEvent.click(screen.getByRole("button", { name: "Delete" }));
     const confirm = await screen.findByRole("alertdialog", { name: "Delete Vendor" });
     expect(within(confirm).getByText("Warning: 1 open purchase order(s) exist for this vendor. This vendor will be deactivated.")).toBeTruthy();
     fireEvent.click(within(confirm).getByText("Delete"));

@@ -42,8 +42,8 @@ function editForm(row: JsonRecord, open: JsonRecord | null): Record<VendorField,
 const COLUMNS: readonly Column<JsonRecord>[] = [
   { header: "Code", cell: (v) => <span className="mono">{String(v.vendor_code)}</span> },
   { header: "Name", cell: (v) => <NameCell name={v.name} inactive={!v.is_active} /> },
-  { header: "Email", cell: (v) => orDash(v.email) },
-  { header: "Phone", cell: (v) => orDash(v.phone) },
+  { header: "Email", className: "rec-code", cell: (v) => orDash(v.email) },
+  { header: "Phone", className: "rec-code", cell: (v) => orDash(v.phone) },
   { header: "Terms", cell: (v) => orDash(v.terms) },
 ];
 
@@ -74,6 +74,7 @@ export function VendorsScreen() {
       search={store.search}
       setSearch={store.setSearch}
       numberOf={(v) => String(v.vendor_code)}
+      subjectOf={(r) => `${String(r.vendor_code)} — ${String(r.name)}`}
       select={store.selectVendor}
       create={store.createVendor}
       update={store.updateVendor}

@@ -1,7 +1,10 @@
 // The modal form for creating and editing records. A submission runs once at a time: the guard is
-// taken on the click itself, before anything redraws, so a double click submits once. After a failed
-// onSubmit the dialog stays open with its fields and enabled again.
-import { useRef, useState, type FormEvent, type ReactNode } from "react";
+// taken on the click itself, before anything redraws, so a double click or a held Enter submits once.
+// A required field left empty stops the submission and says so at the field. When onSubmit rejects,
+// the dialog stays open with its fields, shows the back end's message inside itself and is enabled
+// again; a caller that shows a failure its own way catches it inside onSubmit.
+import { createContext, useContext, useRef, useState, type FormEvent, type ReactNode } from "react";
+import { errorText } from "../../lib/bridge";
 import { Backdrop } from "./Backdrop";
 
 export interface FormDialogProps {
@@ -13,19 +16,47 @@ export interface FormDialogProps {
   children?: ReactNode;
 }
 
+/** What a field inside a FormDialog learns from it: whether a submission was tried (so a required
+ *  field left empty shows its message). */
+const FormDialogContext = createContext({ tried: false });
+
+export function useFormDialog() {
+  return useContext(FormDialogContext);
+}
+
+/** The message of a required field left empty. */
+export const requiredText = (label: string) => `${label} is required`;
+
+/** The required fields of a form that are empty (blank counts as empty). */
+function emptyRequired(form: HTMLFormElement): HTMLElement[] {
+  return [...form.querySelectorAll<HTMLInputElement | HTMLSelectElement | HTMLTextAreaElement>("input[required], select[required], textarea[required]")].filter(
+    (el) => el.value.trim() === "",
+  );
+}
+
 export function FormDialog({ title, onClose, onSubmit, submitLabel = "Save", loading = false, children }: FormDialogProps) {
   const running = useRef(false);
+  const formRef = useRef<HTMLFormElement>(null);
   const [submitting, setSubmitting] = useState(false);
+  const [tried, setTried] = useState(false);
+  const [error, setError] = useState<string | null>(null);
 
   const submit = async (e?: FormEvent) => {
     e?.preventDefault();
     if (running.current || loading) return;
+    setTried(true);
+    const missing = formRef.current ? emptyRequired(formRef.current) : [];
+    if (missing.length > 0) {
+      missing[0].focus();
+      return;
+    }
     running.current = true;
     setSubmitting(true);
+    setError(null);
     try {
       await onSubmit();
-    } catch {
-      // Showing the failure is the caller's business, inside its onSubmit; here it only ends the submission.
+    } catch (reason) {
+      setError(errorText(reason));
     } finally {
       running.current = false;
       setSubmitting(false);
@@ -39,6 +70,7 @@ export function FormDialog({ title, onClose, onSubmit, submitLabel = "Save", loa
   return (
     <Backdrop onDismiss={close}>
       <form
+        ref={formRef}
         className="card hv-dialog hv-dialog--form"
         role="dialog"
         aria-modal="true"
@@ -47,7 +79,14 @@ export function FormDialog({ title, onClose, onSubmit, submitLabel = "Save", loa
         noValidate
       >
         <h2 className="hv-dialog__title">{title}</h2>
-        <div className="hv-dialog__fields">{children}</div>
+        <FormDialogContext.Provider value={{ tried }}>
+          <div className="hv-dialog__fields">{children}</div>
+        </FormDialogContext.Provider>
+        {error && (
+          <div className="hv-dialog__error" role="alert" data-testid="dialog-error">
+            {error}
+          </div>
+        )}
         <div className="hv-dialog__actions">
           <button type="button" className="btn" onClick={close}>
             Cancel

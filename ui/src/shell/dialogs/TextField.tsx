@@ -1,5 +1,7 @@
-// The labelled text input that forms place inside a FormDialog.
+// The labelled input that forms place inside a FormDialog. A required field left empty says so under
+// itself once a submission was tried; an error from the caller is shown the same way.
 import { useId } from "react";
+import { requiredText, useFormDialog } from "./FormDialog";
 
 export interface TextFieldProps {
   label: string;
@@ -14,6 +16,8 @@ export interface TextFieldProps {
 export function TextField({ label, value, onChange, type = "text", placeholder, required = false, error }: TextFieldProps) {
   const id = useId();
   const errorId = `${id}-error`;
+  const { tried } = useFormDialog();
+  const shown = error ?? (required && tried && value.trim() === "" ? requiredText(label) : undefined);
   return (
     <div className="hv-field">
       <label htmlFor={id} className="hv-field__label">
@@ -22,18 +26,18 @@ export function TextField({ label, value, onChange, type = "text", placeholder, 
       </label>
       <input
         id={id}
-        className={error ? "hv-field__input hv-field__input--error" : "hv-field__input"}
+        className={shown ? "hv-field__input hv-field__input--error" : "hv-field__input"}
         type={type}
         value={value}
         placeholder={placeholder}
         required={required}
-        aria-invalid={error ? true : undefined}
-        aria-describedby={error ? errorId : undefined}
+        aria-invalid={shown ? true : undefined}
+        aria-describedby={shown ? errorId : undefined}
         onChange={(e) => onChange(e.target.value)}
       />
-      {error && (
+      {shown && (
         <div id={errorId} className="hv-field__error">
-          {error}
+          {shown}
         </div>
       )}
     </div>

@@ -48,6 +48,32 @@ describe("FormDialog", () => {
     expect((screen.getByLabelText(/Name/) as HTMLInputElement).value).toBe("Acme");
   });
 
+  it("shows a refusal inside itself, and a required field left empty at the field without submitting", async () => {
+    const onSubmit = vi.fn(() => Promise.reject("Accounting period 2026-12 is locked"));
+    function Form() {
+      const [name, setName] = useState("");
+      return (
+        <FormDialog title="New Part" onClose={() => undefined} onSubmit={onSubmit} submitLabel="Create">
+          <TextField label="Name" value={name} onChange={setName} required />
+        </FormDialog>
+      );
+    }
+    render(<Form />);
+    const input = screen.getByLabelText(/Name/) as HTMLInputElement;
+    fireEvent.change(input, { target: { value: "   " } });
+    await act(async () => void fireEvent.click(byText("Create")));
+    expect(onSubmit).not.toHaveBeenCalled();
+    expect(screen.getByText("Name is required")).toBeTruthy();
+    expect(document.activeElement).toBe(input);
+
+    fireEvent.change(input, { target: { value: "Bolt" } });
+    expect(screen.queryByText("Name is required")).toBeNull();
+    await act(async () => void fireEvent.submit(document.querySelector("form")!));
+    expect(onSubmit).toHaveBeenCalledTimes(1);
+    expect(screen.getByRole("alert").textContent).toBe("Accounting period 2026-12 is locked");
+    expect(screen.getByRole("dialog")).toBeTruthy();
+  });
+
   it("does nothing while its caller says it is loading", () => {
     const onSubmit = vi.fn();
     render(<FormDialog title="Edit" onClose={() => undefined} onSubmit={onSubmit} loading />);
@@ -74,6 +100,61 @@ describe("ConfirmDialog", () => {
   it("reads Confirm in the primary style by default", () => {
     render(<ConfirmDialog title="Mark sent?" message="" onConfirm={() => undefined} onCancel={() => undefined} />);
     expect(byText("Confirm").className).toBe("btn btn-primary");
+  });
+});
+
+describe("the dialog frame", () => {
+  function Opener({ confirm = false }: { confirm?: boolean }) {
+    const [open, setOpen] = useState(false);
+    return (
+      <>
+        <button type="button" onClick={() => setOpen(true)}>
+          Open
+        </button>
+        {open && !confirm && (
+          <FormDialog title="Edit" onClose={() => setOpen(false)} onSubmit={() => undefined}>
+            <TextField label="First" value="" onChange={() => undefined} />
+            <TextField label="Second" value="" onChange={() => undefined} />
+          </FormDialog>
+        )}
+        {open && confirm && <ConfirmDialog title="Delete part?" subject="P-1001 — Bolt" message="This part will be deactivated." destructive onConfirm={() => undefined} onCancel={() => setOpen(false)} />}
+      </>
+    );
+  }
+  const key = (k: string, shiftKey = false) => fireEvent.keyDown(document.activeElement ?? document.body, { key: k, shiftKey });
+
+  it("focuses the first field, keeps Tab inside, and on Escape closes and gives focus back to its opener", () => {
+    render(<Opener />);
+    const opener = byText("Open");
+    opener.focus();
+    fireEvent.click(opener);
+    expect(document.activeElement).toBe(screen.getByLabelText("First"));
+    key("Tab", true);
+    expect(document.activeElement).toBe(byText("Save"));
+    key("Tab");
+    expect(document.activeElement).toBe(screen.getByLabelText("First"));
+    key("Escape");
+    expect(screen.queryByRole("dialog")).toBeNull();
+    expect(document.activeElement).toBe(opener);
+  });
+
+  it("starts a destructive confirmation on Cancel, names its record, and closes on Escape", () => {
+    render(<Opener confirm />);
+    const opener = byText("Open");
+    opener.focus();
+    fireEvent.click(opener);
+    expect(document.activeElement).toBe(byText("Cancel"));
+    expect(screen.getByTestId("dialog-subject").textContent).toBe("P-1001 — Bolt");
+    key("Escape");
+    expect(screen.queryByRole("alertdialog")).toBeNull();
+    expect(document.activeElement).toBe(opener);
+  });
+
+  it("keeps a confirmation open with the refusal when its action is refused", async () => {
+    render(<ConfirmDialog title="Delete customer?" message="" onConfirm={() => Promise.reject("Customer not found")} onCancel={() => undefined} />);
+    await act(async () => void fireEvent.click(byText("Confirm")));
+    expect(screen.getByRole("alert").textContent).toBe("Customer not found");
+    expect(screen.getByRole("alertdialog")).toBeTruthy();
   });
 });
 

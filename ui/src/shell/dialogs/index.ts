@@ -1,3 +1,4 @@
+export { Backdrop, dialogOpen } from "./Backdrop";
 export { ConfirmDialog, type ConfirmDialogProps } from "./ConfirmDialog";
-export { FormDialog, type FormDialogProps } from "./FormDialog";
+export { FormDialog, requiredText, useFormDialog, type FormDialogProps } from "./FormDialog";
 export { TextField, type TextFieldProps } from "./TextField";
