@@ -66,6 +66,7 @@ describe("the parts screen", () => {
     await shot("parts-adjust-dialog.png");
     await dialog.getByRole("button", { name: "Save Adjustment" }).click();
     await dialog.waitFor({ state: "detached" });
+    await page.getByRole("status").filter({ hasText: "Adjustment saved for P-1001" }).waitFor();
     await page.waitForFunction(() => document.querySelector('.rec-split__list tbody tr[data-demo-id] td:nth-child(5)')?.textContent === "13");
     assert.equal(await qohOf("Steel tube"), "13");
 
@@ -76,6 +77,7 @@ describe("the parts screen", () => {
     await dialog.getByLabel("New Physical Count (qty on hand)").fill("0");
     await dialog.getByRole("button", { name: "Save Adjustment" }).click();
     await dialog.waitFor({ state: "detached" });
+    await page.getByRole("status").filter({ hasText: "Count saved for P-1001" }).waitFor();
     await page.waitForFunction(() => document.querySelector('.rec-split__list tbody tr[data-demo-id] td:nth-child(5)')?.textContent === "0");
 
     await row("Steel tube").getByRole("button", { name: "History" }).click();
@@ -96,7 +98,7 @@ describe("the parts screen", () => {
     await page.getByText("No lot records for this part.").waitFor();
     await page.getByText("Not used in any orders, POs, or invoices.").waitFor();
     await shot("parts-detail-history.png");
-    await page.getByRole("button", { name: "Close", exact: true }).click();
+    await page.locator(".rec-split__close").click();
     await detail.waitFor({ state: "detached" });
   });
 

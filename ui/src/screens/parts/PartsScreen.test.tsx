@@ -45,16 +45,21 @@ describe("the parts list", () => {
     const many = Array.from({ length: 201 }, (_, i) => part(i + 1));
     backend.on("list_parts", (a) => (a.offset === 0 ? many : [part(500)]));
     render(<PartsScreen />);
-    await screen.findByText("Showing 1–200");
+    // Two hundred rows make a large page: the paging strip is read by its test id, not by a search of
+    // every text on it.
+    const paging = () => screen.getByTestId("parts-paging");
+    const pagingButton = (name: string) => within(paging()).getByRole("button", { name }) as HTMLButtonElement;
+    const showing = (text: string) => waitFor(() => expect(paging().querySelector("span")!.textContent).toBe(text));
+    await showing("Showing 1–200");
     expect(calls("list_parts")[0]).toEqual({ includeInactive: false, offset: 0, limit: 201 });
-    expect(screen.queryByText("P-1201")).toBeNull();
-    expect((screen.getByText("Previous parts") as HTMLButtonElement).disabled).toBe(true);
-    fireEvent.click(screen.getByText("Next parts"));
-    await screen.findByText("Showing 201–201");
+    expect(document.querySelector('tr[data-demo-id="p201"]')).toBeNull();
+    expect(pagingButton("Previous parts").disabled).toBe(true);
+    fireEvent.click(pagingButton("Next parts"));
+    await showing("Showing 201–201");
     expect(calls("list_parts")[1]).toMatchObject({ offset: 200, limit: 201 });
-    expect((screen.getByText("Next parts") as HTMLButtonElement).disabled).toBe(true);
-    fireEvent.click(screen.getByText("Previous parts"));
-    await screen.findByText("Showing 1–200");
+    expect(pagingButton("Next parts").disabled).toBe(true);
+    fireEvent.click(pagingButton("Previous parts"));
+    await showing("Showing 1–200");
     expect(calls("list_parts")[2]).toMatchObject({ offset: 0 });
   });
 
