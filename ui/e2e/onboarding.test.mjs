@@ -61,7 +61,7 @@ describe("the onboarding wizard", () => {
     assert.equal(await page.getByTestId("onboarding-wizard").count(), 0);
   });
 
-  it("shows the company in the settings and saves a change, keeping the name when it is emptied", async () => {
+  it("shows the company in the settings, refuses an emptied name and saves a change", async () => {
     await page.locator('.hv-nav__entry[data-view="settings"]').first().click();
     await page.getByText("Company Information").waitFor();
     assert.equal(await field("Company Name").inputValue(), "Harrow Wire Works");
@@ -70,8 +70,11 @@ describe("the onboarding wizard", () => {
     await field("Phone").fill("(555) 010-2000");
     await page.getByLabel("Default Payment Terms").selectOption("Net 45");
     await page.getByRole("button", { name: "Save Settings" }).click();
+    await page.getByTestId("settings-message-main").filter({ hasText: "Error: Company name cannot be cleared" }).waitFor();
+    assert.notEqual((await call("get_company", {})).ok.phone, "(555) 010-2000", "nothing was saved");
+    await field("Company Name").fill("Harrow Wire Works");
+    await page.getByRole("button", { name: "Save Settings" }).click();
     await page.getByTestId("settings-message-main").filter({ hasText: "Settings saved." }).waitFor();
-    assert.equal(await field("Company Name").inputValue(), "Harrow Wire Works");
     await shot("settings-company.png");
     const { ok: company } = await call("get_company", {});
     assert.equal(company.name, "Harrow Wire Works");

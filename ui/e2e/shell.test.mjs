@@ -86,7 +86,7 @@ describe("the shell frame", () => {
     for (const [label, theme, expected] of [
       ["WRK", "workshop", ["#14120e", "#efe7d2", "#e38b3a", "#e38b3a"]],
       ["MNL", "manila", ["#e5dcc0", "#1e1a12", "#a8371a", "#a8371a"]],
-      ["INK", "ink", ["#0a0a0a", "#f1ecde", "#c44a2a", "#c44a2a"]],
+      ["INK", "ink", ["#0a0a0a", "#f1ecde", "#d95c38", "#d95c38"]],
     ]) {
       await page.getByRole("group", { name: "Theme" }).getByRole("button", { name: label }).click();
       assert.equal(await page.evaluate(() => document.documentElement.dataset.hvTheme), theme);

@@ -95,7 +95,7 @@ export function RecordListScreen<K extends string>(props: RecordListScreenProps<
     <>
       <ListHeader title={title}>
         {mayEdit && (
-          <button type="button" className="btn btn-primary" data-cl-action={props.newAction} onClick={() => setCreating(true)}>
+          <button type="button" className="btn btn-primary" data-cl-action={props.newAction} data-new-record onClick={() => setCreating(true)}>
             + New {label}
           </button>
         )}

@@ -88,11 +88,12 @@ describe("the shell frame", () => {
 describe("global keys", () => {
   const paletteOpen = () => document.querySelector(".hv-app")!.getAttribute("data-palette-open");
 
-  it("toggles the palette with its key, opens help with F1, and leaves keys typed in fields alone", async () => {
+  it("opens the palette with its key and closes it with Escape, opens help with F1, and leaves keys typed in fields alone", async () => {
     await renderShell();
     fireEvent.keyDown(window, { key: "G", shiftKey: true });
     expect(paletteOpen()).toBe("true");
-    fireEvent.keyDown(window, { key: "g" });
+    expect(document.activeElement).toBe(document.querySelector('[aria-label="Command"]'));
+    fireEvent.keyDown(document.activeElement!, { key: "Escape" });
     expect(paletteOpen()).toBe("false");
 
     const field = document.createElement("input");
@@ -116,6 +117,25 @@ describe("global keys", () => {
     expect(paletteOpen()).toBe("false");
     fireEvent.keyDown(window, { key: "F2" });
     expect(paletteOpen()).toBe("true");
+  });
+
+  it("goes to a view chosen in the palette, where N opens the new record and stays quiet while the dialog is open", async () => {
+    backend.on("list_customers", []);
+    await renderShell();
+    fireEvent.keyDown(window, { key: "g" });
+    const box = document.querySelector<HTMLInputElement>('[aria-label="Command"]')!;
+    fireEvent.change(box, { target: { value: "go custo" } });
+    expect([...document.querySelectorAll('[role="option"]')].map((o) => o.textContent)).toEqual(["Go to Customers"]);
+    fireEvent.keyDown(box, { key: "Enter" });
+    await act(async () => void (await new Promise((r) => setTimeout(r, 0))));
+    expect([useErpStore.getState().currentView, paletteOpen()]).toEqual(["customers", "false"]);
+
+    fireEvent.keyDown(window, { key: "n" });
+    const dialog = document.querySelector('[role="dialog"][aria-label="New Customer"]');
+    expect(dialog).toBeTruthy();
+    expect(document.activeElement).toBe(dialog!.querySelector("input"));
+    fireEvent.keyDown(window, { key: "g" });
+    expect(paletteOpen()).toBe("false");
   });
 });
 

@@ -6,7 +6,9 @@ import { useAutoBackupTimer } from "../screens/settings/autoBackupTimer";
 import { useCorvantiLinkStore } from "../stores/corvantiLinkStore";
 import { useErpStore } from "../stores/erpStore";
 import { useHotkeyStore } from "../stores/hotkeyStore";
+import { CommandPalette, newRecordButton } from "./CommandPalette";
 import { ContextMenu } from "./ContextMenu";
+import { dialogOpen } from "./dialogs";
 import { MixerView } from "./mixer/MixerView";
 import { ViewScreen } from "./screens";
 import { Sidebar } from "./Sidebar";
@@ -28,16 +30,24 @@ function isTypingTarget(target: EventTarget | null): boolean {
   return tag === "INPUT" || tag === "TEXTAREA" || tag === "SELECT" || target.isContentEditable;
 }
 
-/** The palette and help keys. The palette's open flag is toggled here; the palette draws from it. */
+/** The palette, new-record and help keys, as bound in the settings. They stay quiet while the user
+ *  types in a field, holds Ctrl, Alt or Meta (the browser's own keys), or a dialog is open (Escape
+ *  closes dialogs and the palette in the dialog frame itself). */
 function useGlobalKeys(togglePalette: () => void) {
   useEffect(() => {
     const onKey = (e: KeyboardEvent) => {
-      if (isTypingTarget(e.target) || typeof e.key !== "string") return;
+      if (isTypingTarget(e.target) || typeof e.key !== "string" || e.ctrlKey || e.altKey || e.metaKey || dialogOpen()) return;
       const key = e.key.toLowerCase();
       const { bindings } = useHotkeyStore.getState();
       if (key === bindings.command_palette?.toLowerCase()) {
         e.preventDefault();
         togglePalette();
+      } else if (key === bindings.new_record?.toLowerCase()) {
+        const button = newRecordButton();
+        if (button) {
+          e.preventDefault();
+          button.click();
+        }
       } else if (key === bindings.open_help?.toLowerCase()) {
         e.preventDefault();
         useErpStore.getState().setView("help");
@@ -157,6 +167,7 @@ export function AppShell() {
       </div>
       <ToastStack />
       <ContextMenu />
+      {paletteOpen && <CommandPalette onClose={() => setPaletteOpen(false)} />}
     </div>
   );
 }

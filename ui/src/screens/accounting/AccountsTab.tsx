@@ -102,7 +102,7 @@ export function AccountsTab({ mayAdminister }: { mayAdminister: boolean }) {
           Show inactive
         </label>
         {mayAdminister && (
-          <button type="button" className="btn btn-primary" onClick={() => setCreating(true)}>
+          <button type="button" className="btn btn-primary" data-new-record onClick={() => setCreating(true)}>
             + New Account
           </button>
         )}

@@ -188,7 +188,7 @@ export function JournalTab({ mayAdminister }: { mayAdminister: boolean }) {
           Filter
         </button>
         {mayAdminister && (
-          <button type="button" className="btn btn-primary" onClick={openEntryCard}>
+          <button type="button" className="btn btn-primary" data-new-record onClick={openEntryCard}>
             + Manual JE
           </button>
         )}

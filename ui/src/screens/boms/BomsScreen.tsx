@@ -101,7 +101,7 @@ export function BomsScreen() {
           <h2 className="bom-header__title">Bills of Materials</h2>
           <div className="bom-card__actions">
             {mayEdit && (
-              <button type="button" className="btn btn-primary" onClick={() => setCreating(true)}>
+              <button type="button" className="btn btn-primary" data-new-record onClick={() => setCreating(true)}>
                 + New BOM
               </button>
             )}

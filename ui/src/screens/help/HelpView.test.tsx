@@ -30,8 +30,8 @@ describe("HelpView", () => {
   it("filters the list without touching the article, and says when nothing matches", () => {
     render(<HelpView />);
     fireEvent.click(entry("Troubleshooting"));
-    search("ctrl+k");
-    expect(listed()).toEqual(["Getting Started", "Keyboard Shortcuts"]);
+    search("palette");
+    expect(listed()).toEqual(["Keyboard Shortcuts"]);
     expect(articleTitle()).toBe("Troubleshooting");
     search("zebra crossing");
     expect(listed()).toEqual([]);

@@ -8,6 +8,8 @@ import { CompanyIdentityFields, PaymentTermsSelect } from "./CompanyFieldsForm";
 import { companyInput, emptyCompanyFields, fieldsOfCompany, type CompanyFields } from "./companyForm";
 import "./onboarding.css";
 
+export const COMPANY_NAME_REQUIRED = "Company name cannot be cleared";
+
 export function CompanySettingsSection() {
   const company = useCompanyStore((s) => s.company);
   const fetchCompany = useCompanyStore((s) => s.fetchCompany);
@@ -25,10 +27,15 @@ export function CompanySettingsSection() {
 
   const change = (field: keyof CompanyFields, value: string) => setFields((f) => ({ ...f, [field]: value }));
 
+  // A blank name is refused here with the back end's own reason: sending none would keep the stored
+  // name while the page said "Settings saved.".
   const save = async () => {
+    if (fields.name.trim() === "") {
+      report(`Error: ${COMPANY_NAME_REQUIRED}`);
+      return;
+    }
     setSaving(true);
     try {
-      // An emptied name is left out, so the stored one stays.
       await updateCompany(companyInput(fields, undefined));
       report("Settings saved.");
     } catch (e) {

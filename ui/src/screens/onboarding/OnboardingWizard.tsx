@@ -1,6 +1,9 @@
 // The three-step set-up that a new database greets the user with: the company's identity, its default
-// payment terms, and where to start. Finishing saves the company and marks onboarding done.
-import { useState } from "react";
+// payment terms, and where to start. Finishing saves the company and marks onboarding done. Each step
+// starts on its first field (the last on its primary button) and Enter moves on; a refused save is shown
+// on the last step, which stays.
+import { useEffect, useRef, useState, type FormEvent } from "react";
+import { errorText } from "../../lib/bridge";
 import { useCompanyStore } from "../../stores/companyStore";
 import { CompanyIdentityFields, PaymentTermsSelect } from "./CompanyFieldsForm";
 import { companyInput, emptyCompanyFields, type CompanyFields } from "./companyForm";
@@ -14,20 +17,33 @@ export function OnboardingWizard({ startTour }: { startTour?: () => void }) {
   const [step, setStep] = useState(0);
   const [fields, setFields] = useState<CompanyFields>(emptyCompanyFields);
   const [saving, setSaving] = useState(false);
+  const [error, setError] = useState<string | null>(null);
+  const card = useRef<HTMLFormElement>(null);
   const change = (field: keyof CompanyFields, value: string) => setFields((f) => ({ ...f, [field]: value }));
 
   const finish = async (tour: boolean) => {
     setSaving(true);
+    setError(null);
     try {
       await updateCompany(companyInput(fields, "My Company"));
       await completeOnboarding();
-    } catch {
-      // The wizard stays on its last step; trying again is the way on.
+    } catch (e) {
+      // The wizard stays on its last step with the reason; trying again is the way on.
+      setError(errorText(e));
       setSaving(false);
       return;
     }
     setSaving(false);
     if (tour) startTour?.();
+  };
+
+  useEffect(() => {
+    card.current?.querySelector<HTMLElement>("input, select, .btn-primary")?.focus();
+  }, [step]);
+
+  const next = (e: FormEvent) => {
+    e.preventDefault();
+    if (step < STEPS - 1) setStep(step + 1);
   };
 
   return (
@@ -37,7 +53,7 @@ export function OnboardingWizard({ startTour }: { startTour?: () => void }) {
           <span key={i} className={i <= step ? "onboarding__segment onboarding__segment--done" : "onboarding__segment"} />
         ))}
       </div>
-      <div className="card onboarding__card">
+      <form ref={card} className="card onboarding__card" onSubmit={next} noValidate>
         {step === 0 && (
           <>
             <h2 className="onboarding__heading">Welcome to Quorvalinde</h2>
@@ -77,7 +93,7 @@ export function OnboardingWizard({ startTour }: { startTour?: () => void }) {
           )}
           <span className="onboarding__spacer" />
           {step < 2 ? (
-            <button type="button" className="btn btn-primary" onClick={() => setStep(step + 1)}>
+            <button type="submit" className="btn btn-primary">
               Continue
             </button>
           ) : (
@@ -91,7 +107,12 @@ export function OnboardingWizard({ startTour }: { startTour?: () => void }) {
             </>
           )}
         </div>
-      </div>
+        {error && (
+          <div className="hv-dialog__error onboarding__error" role="alert">
+            {error}
+          </div>
+        )}
+      </form>
     </div>
   );
 }

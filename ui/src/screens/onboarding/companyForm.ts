@@ -32,8 +32,9 @@ export function fieldsOfCompany(company: JsonRecord): CompanyFields {
 }
 
 /**
- * What a save sends, untrimmed. An empty optional field goes as null, which keeps the stored text; an
- * empty name is `emptyName`: "My Company" in the wizard, left out (the stored name stays) in the settings.
+ * What a save sends, untrimmed. An empty optional field goes as null, which clears the stored text; an
+ * empty name is `emptyName`: "My Company" in the wizard, left out in the settings (which refuse a blank
+ * name before saving).
  * The currency is never sent.
  */
 export function companyInput(fields: CompanyFields, emptyName: string | undefined): JsonRecord {

@@ -70,7 +70,7 @@ describe("the onboarding wizard", () => {
     expect(tour).toHaveBeenCalledTimes(1);
   });
 
-  it("stays on its last step without a message and starts no tour when saving fails", async () => {
+  it("stays on its last step with the reason and starts no tour when saving fails", async () => {
     backend.on("complete_onboarding", refuse("database is locked"));
     const tour = vi.fn();
     render(<OnboardingWizard startTour={tour} />);
@@ -80,7 +80,7 @@ describe("the onboarding wizard", () => {
     await settle();
     expect(screen.getByText("You're all set!")).toBeTruthy();
     expect(screen.getByRole("button", { name: "Take the Tour →" })).toHaveProperty("disabled", false);
-    expect(screen.queryByRole("alert")).toBeNull();
+    expect(screen.getByRole("alert").textContent).toBe("database is locked");
     expect(tour).not.toHaveBeenCalled();
   });
 });
@@ -88,7 +88,7 @@ describe("the onboarding wizard", () => {
 describe("the company section of the settings", () => {
   const STORED = { name: "Acme", address: "1 Mill Rd", phone: null, email: "ops@acme.example", tax_id: null, default_terms: "", default_currency: "USD", onboarding_complete: true };
 
-  it("shows the stored profile, keeps the name when it is emptied, and reports the save", async () => {
+  it("shows the stored profile, refuses an emptied name with the reason, and reports the save", async () => {
     backend.on("get_company", STORED);
     render(<SettingsView />);
     await settle();
@@ -96,15 +96,19 @@ describe("the company section of the settings", () => {
     expect(["Company Name", "Address", "Phone", "Email", "Tax ID / EIN", "Default Payment Terms"].map(value)).toEqual([
       "Acme", "1 Mill Rd", "", "ops@acme.example", "", "Net 30",
     ]);
-    type("Company Name", "");
+    type("Company Name", " ");
     type("Address", "");
     fireEvent.change(screen.getByLabelText("Default Payment Terms"), { target: { value: "Net 60" } });
     click("Save Settings");
     await settle();
-    expect(argsOf("update_company")).toEqual([{ input: { address: null, phone: null, email: "ops@acme.example", tax_id: null, default_terms: "Net 60" } }]);
+    expect(argsOf("update_company")).toEqual([]);
+    expect(screen.getByTestId("settings-message-main").textContent).toBe("Error: Company name cannot be cleared");
+
+    type("Company Name", "Acme Tools");
+    click("Save Settings");
+    await settle();
+    expect(argsOf("update_company")).toEqual([{ input: { name: "Acme Tools", address: null, phone: null, email: "ops@acme.example", tax_id: null, default_terms: "Net 60" } }]);
     expect(screen.getByTestId("settings-message-main").textContent).toBe("Settings saved.");
-    // The reload brings the stored texts back into the fields.
-    expect(value("Company Name")).toBe("Acme");
   });
 
   it("reports a failed save in red", async () => {

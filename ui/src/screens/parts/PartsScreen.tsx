@@ -204,7 +204,7 @@ export function PartsScreen() {
     <div ref={listRef}>
       <ListHeader title="Parts">
         {mayEdit && (
-          <button type="button" className="btn btn-primary" onClick={() => setCreating(true)}>
+          <button type="button" className="btn btn-primary" data-new-record onClick={() => setCreating(true)}>
             + New Part
           </button>
         )}

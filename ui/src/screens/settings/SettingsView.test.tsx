@@ -33,17 +33,26 @@ describe("the Keyboard Shortcuts card in the shell", () => {
     fireEvent.click(binding("new_record"));
     expect(binding("command_palette").textContent).toBe("g");
     expect(binding("new_record").textContent).toBe("press a key…");
-    press("F1");
+    press("F2");
     expect(useErpStore.getState().currentView).toBe("settings");
-    expect(binding("new_record").textContent).toBe("f1");
-    expect(JSON.parse(localStorage.getItem("quorvalinde-hotkeys")!)).toEqual({ command_palette: "g", new_record: "f1", open_help: "f1" });
+    expect(binding("new_record").textContent).toBe("f2");
+    expect(JSON.parse(localStorage.getItem("quorvalinde-hotkeys")!)).toEqual({ command_palette: "g", new_record: "f2", open_help: "f1" });
 
     fireEvent.click(binding("command_palette"));
     press("Escape");
     expect(binding("command_palette").textContent).toBe("g");
-    fireEvent.click(binding("command_palette"));
-    press("Control");
-    expect(binding("command_palette").textContent).toBe("control");
+
+    // A key another action uses, and a modifier alone, are refused with the reason; the old key stays.
+    for (const [key, reason] of [
+      ["F1", 'F1 is already the key of "Open Help".'],
+      ["Control", "Control alone cannot be a shortcut: press a letter or a function key."],
+    ]) {
+      fireEvent.click(binding("command_palette"));
+      press(key);
+      expect(screen.getByTestId("hotkey-refusal").textContent).toBe(reason);
+      expect(binding("command_palette").textContent).toBe("g");
+    }
+    expect(JSON.parse(localStorage.getItem("quorvalinde-hotkeys")!).command_palette).toBe("g");
 
     // Disarmed again: the shell's own keys work, and F1 opens help.
     press("F1");
