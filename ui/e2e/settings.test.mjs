@@ -59,11 +59,16 @@ describe("the settings view", () => {
 
     await page.reload();
     await page.locator('[data-testid="strip-rev"]', { hasText: "1.0.1" }).waitFor();
+    // The set-up wizard of the fresh database starts on its first field: the keys are the page's
+    // once that field is left.
+    await page.getByTestId("onboarding-wizard").locator("input").first().waitFor();
+    await page.evaluate(() => document.activeElement.blur());
     await page.keyboard.press("g");
     assert.equal(await paletteOpen(), "false");
     await page.keyboard.press("k");
     assert.equal(await paletteOpen(), "true");
-    await page.keyboard.press("k");
+    await page.keyboard.press("Escape");
+    assert.equal(await paletteOpen(), "false");
     await openSettings();
     assert.equal(await binding("command_palette").textContent(), "k");
 

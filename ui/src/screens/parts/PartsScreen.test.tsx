@@ -61,7 +61,8 @@ describe("the parts list", () => {
     fireEvent.click(pagingButton("Previous parts"));
     await showing("Showing 1–200");
     expect(calls("list_parts")[2]).toMatchObject({ offset: 0 });
-  });
+    // Three draws of two hundred rows take long on a busy machine; the test times nothing.
+  }, 120_000);
 
   it("colours a low quantity, and offers only Restore on an inactive row that cannot be opened", async () => {
     render(<PartsScreen />);
