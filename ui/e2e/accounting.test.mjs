@@ -74,13 +74,14 @@ describe("the accounting screen", () => {
     await shot("accounting-manual-entry.png");
     await card.getByRole("button", { name: "Post Entry" }).click();
     await card.waitFor({ state: "detached" });
+    await page.getByRole("status").filter({ hasText: "Journal entry posted" }).waitFor();
 
-    await page.locator('[data-testid="je-row"]').first().waitFor();
-    const [entry] = await cells("je-row");
-    assert.deepEqual(entry.slice(1), [TODAY, "Owner investment", entry[3], "1,500.00"]);
-    await page.locator('[data-testid="je-row"]').first().click();
+    // The posted entry's detail is shown at once, without a click in the list.
     const detail = page.getByTestId("je-detail");
     await detail.waitFor();
+    await page.locator('[data-testid="je-row"]').first().waitFor();
+    const [entry] = await cells("je-row");
+    assert.deepEqual(entry.slice(1), [TODAY, "Owner investment", "Manual", "1,500.00"]);
     assert.match(await detail.textContent(), new RegExp(`${entry[0]} — Owner investment`));
     assert.deepEqual(await cells("je-detail-line"), [
       [`${cash.account_number} ${cash.name}`, "1,500.00", "", ""],

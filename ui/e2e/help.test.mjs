@@ -28,8 +28,8 @@ describe("the help view", () => {
     assert.equal((await listed()).length, 10);
     await page.screenshot({ path: join(SCREENSHOTS, "help-getting-started.png") });
 
-    await search.fill("ctrl+k");
-    assert.deepEqual(await listed(), ["Getting Started", "Keyboard Shortcuts"]);
+    await search.fill("palette");
+    assert.deepEqual(await listed(), ["Keyboard Shortcuts"]);
     await page.screenshot({ path: join(SCREENSHOTS, "help-search.png") });
     await search.fill("no such words anywhere");
     assert.equal(await page.locator(".hv-help__none").textContent(), 'No pages match "no such words anywhere"');
@@ -50,7 +50,7 @@ describe("the help view", () => {
     assert.equal(await page.locator("h1").textContent(), "Help");
 
     await page.locator(".hv-help__entry", { hasText: "Keyboard Shortcuts" }).click();
-    assert.equal(await body.locator(".hv-help__table table").count(), 3);
+    assert.equal(await body.locator(".hv-help__table table").count(), 2);
     await page.screenshot({ path: join(SCREENSHOTS, "help-shortcuts.png") });
     assert.deepEqual(problems, []);
   });

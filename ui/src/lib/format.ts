@@ -31,3 +31,10 @@ export function dateText(value: unknown): string {
   const cut = value.indexOf("T");
   return cut === -1 ? value : value.slice(0, cut);
 }
+
+/** A stored code as words: "inventory_adjustment" reads "Inventory adjustment"; an empty one a dash. */
+export function codeWords(code: unknown): string {
+  if (typeof code !== "string" || code.trim() === "") return DASH;
+  const words = code.trim().replace(/[_-]+/g, " ").replace(/\s+/g, " ").toLowerCase();
+  return words.charAt(0).toUpperCase() + words.slice(1);
+}

@@ -83,6 +83,8 @@ describe("the manual journal entry card", () => {
     });
     expect(screen.queryByRole("region", { name: "Manual Journal Entry" })).toBeNull();
     expect(backend.names().filter((n) => n === "list_journal_entries")).toHaveLength(2);
+    // The posted entry is the one shown.
+    expect(backend.calls.filter((c) => c.cmd === "get_journal_entry_detail").map((c) => c.args)).toEqual([{ id: "je1" }]);
   });
 
   it("removes lines down to two and no further", async () => {
@@ -116,10 +118,10 @@ describe("the reports", () => {
     const card = screen.getByTestId("cash-flow");
     expect(within(card).getByText("No activity — post JEs against fixed asset accounts (1500–1999) to populate")).toBeTruthy();
     expect(within(card).getByText("Net cash from financing")).toBeTruthy();
-    const marked = within(card).getAllByText("-$200.00");
+    const marked = within(card).getAllByText("-200.00");
     expect(marked.length).toBe(2); // paid to vendors and the operating total
     for (const figure of marked) expect(figure.className).toContain("acct-neg");
-    for (const figure of within(card).getAllByText("$500.00")) expect(figure.className).not.toContain("acct-neg");
+    for (const figure of within(card).getAllByText("500.00")) expect(figure.className).not.toContain("acct-neg");
   });
 
   it("reports the back-posting's counts beside the button, and its failure", async () => {

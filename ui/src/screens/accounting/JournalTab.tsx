@@ -1,11 +1,12 @@
 // Journal entries: the dated list, one entry's detail, and the manual-entry card.
 import { useEffect, useState } from "react";
 import type { JsonRecord } from "../../stores/patterns";
+import { toast } from "../../stores/toastStore";
 import { useAccountingStore } from "./accountingStore";
 import { Amount, DateField, EmptyRow, ErrorLine, PositiveAmount, useRunner } from "./parts";
-import { DEFAULT_RANGE, emptyLine, entryTotals, fieldNumber, money, type EntryLine } from "./ledgerFormat";
+import { DEFAULT_RANGE, emptyLine, entryTotals, fieldNumber, money, sourceWords, type EntryLine } from "./ledgerFormat";
 
-const sourceOf = (source: unknown) => (typeof source === "string" && source !== "" ? source : "manual");
+const sourceOf = sourceWords;
 
 function EntryDetail({ detail, onClose }: { detail: JsonRecord; onClose(): void }) {
   const lines = Array.isArray(detail.lines) ? (detail.lines as JsonRecord[]) : [];
@@ -52,7 +53,7 @@ function EntryDetail({ detail, onClose }: { detail: JsonRecord; onClose(): void 
   );
 }
 
-export function ManualEntryCard({ onClose, onPosted }: { onClose(): void; onPosted(): void }) {
+export function ManualEntryCard({ onClose, onPosted }: { onClose(): void; onPosted(id: string | null): void }) {
   const accounts = useAccountingStore((s) => s.accounts);
   const postManualEntry = useAccountingStore((s) => s.postManualEntry);
   const [entryDate, setEntryDate] = useState(DEFAULT_RANGE.today);
@@ -69,10 +70,13 @@ export function ManualEntryCard({ onClose, onPosted }: { onClose(): void; onPost
       description,
       lines: lines.map((l) => ({ account_id: l.account_id, debit: fieldNumber(l.debit), credit: fieldNumber(l.credit), description: l.description })),
     };
-    if (!(await run(() => postManualEntry(entry)))) return;
+    let id: unknown;
+    if (!(await run(async () => (id = await postManualEntry(entry))))) return;
     setLines([emptyLine(), emptyLine()]);
     setDescription("");
-    onPosted();
+    const answer = id as string | { id?: unknown } | null | undefined;
+    const postedId = typeof answer === "string" ? answer : typeof answer?.id === "string" ? answer.id : null;
+    onPosted(postedId);
   };
 
   return (
@@ -196,9 +200,12 @@ export function JournalTab({ mayAdminister }: { mayAdminister: boolean }) {
       {entering && (
         <ManualEntryCard
           onClose={() => setEntering(false)}
-          onPosted={() => {
+          onPosted={(id) => {
             setEntering(false);
+            toast.success("Journal entry posted");
             void fetchEntries(from, to);
+            // The posted entry is the one shown.
+            if (id) void fetchDetail(id);
           }}
         />
       )}

@@ -303,7 +303,7 @@ function CashLine({ label, value, kind, note }: { label: string; value?: unknown
       <td colSpan={note ? 2 : 1}>{label}</td>
       {!note && (
         <td className="acct-num">
-          <Amount value={value} currency />
+          <Amount value={value} />
         </td>
       )}
     </tr>

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { defaultRange, dollars, emptyLine, entryTotals, isNegative, money, percentToFraction, ratePercent } from "./ledgerFormat";
+import { defaultRange, emptyLine, sourceWords, entryTotals, isNegative, money, percentToFraction, ratePercent } from "./ledgerFormat";
 import { changedInput, classToForm, emptyClassForm, formToInput } from "./productClassForm";
 import { percentOf } from "./TaxRatesCard";
 
@@ -14,8 +14,14 @@ describe("ledger figures", () => {
     expect(isNegative(value)).toBe(negative);
   });
 
-  it("shows cash flow figures as US dollars", () => {
-    expect(dollars(-2500)).toBe("-$2,500.00");
+  it.each([
+    ["inventory_adjustment", "Inventory adjustment"],
+    ["inv_issue", "Inventory issue"],
+    ["po_receipt", "PO receipt"],
+    [null, "Manual"],
+    ["", "Manual"],
+  ])("names the entry source %j as %s", (code, words) => {
+    expect(sourceWords(code)).toBe(words);
   });
 
   it("takes both default dates from the local calendar, also late in the evening of December 31", () => {

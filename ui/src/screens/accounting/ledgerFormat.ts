@@ -1,7 +1,7 @@
-// Display rules of the ledger screens: money, dates, rates and the manual-entry balance check.
+// Display rules of the ledger screens: money, dates, rates, entry sources and the manual-entry balance check.
+import { codeWords } from "../../lib/format";
 
 const MONEY = new Intl.NumberFormat("en-US", { minimumFractionDigits: 2, maximumFractionDigits: 2 });
-const DOLLARS = new Intl.NumberFormat("en-US", { style: "currency", currency: "USD" });
 const COUNT = new Intl.NumberFormat("en-US");
 
 function asNumber(value: unknown): number {
@@ -15,10 +15,18 @@ export function money(value: unknown): string {
   return MONEY.format(Math.abs(n) < 0.005 ? 0 : n);
 }
 
-/** US dollars in en-US currency form (the cash-flow statement). */
-export function dollars(value: unknown): string {
-  const n = asNumber(value);
-  return DOLLARS.format(Math.abs(n) < 0.005 ? 0 : n);
+// Source codes whose words are not their spelling with blanks.
+const SOURCE_WORDS: Readonly<Record<string, string>> = {
+  inv_issue: "Inventory issue",
+  po_receipt: "PO receipt",
+  rma_receipt: "RMA receipt",
+  rma_credit: "RMA credit",
+};
+
+/** Where a journal entry came from, in words ("Inventory adjustment"); one without a source is manual. */
+export function sourceWords(source: unknown): string {
+  const code = typeof source === "string" && source !== "" ? source : "manual";
+  return SOURCE_WORDS[code] ?? codeWords(code);
 }
 
 /** Whether an amount shows as a negative figure (drawn marked). */

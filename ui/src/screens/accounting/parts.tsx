@@ -2,13 +2,14 @@
 // the error line, the print button, the empty row, the date field and the runner of one call.
 import { useState } from "react";
 import { errorText } from "../../lib/bridge";
-import { dollars, isNegative, money } from "./ledgerFormat";
+import { isNegative, money } from "./ledgerFormat";
 
-export function Amount({ value, currency = false, bold = false }: { value: unknown; currency?: boolean; bold?: boolean }) {
+/** A statement figure: every statement writes amounts alike, two decimals without a currency sign. */
+export function Amount({ value, bold = false }: { value: unknown; bold?: boolean }) {
   const neg = isNegative(value);
   return (
     <span className={`acct-amount${neg ? " acct-neg" : ""}${bold ? " acct-strong" : ""}`} data-negative={neg || undefined}>
-      {currency ? dollars(value) : money(value)}
+      {money(value)}
     </span>
   );
 }
