@@ -28,6 +28,8 @@ describe("updateErrorMessage", () => {
     ["signature check timed out", VERIFY],
     ["Cannot save the update in /data/updates", "The update could not be completed. Cannot save the update in /data/updates"],
     ["timer ran outside", "The update could not be completed. timer ran outside"],
+    // The browser face, where the updater is not granted.
+    ["plugin:updater|check not allowed", "Updates are checked and installed by the desktop program; this browser page cannot update it."],
   ])("%s", (failure, message) => {
     expect(updateErrorMessage(failure)).toBe(message);
   });

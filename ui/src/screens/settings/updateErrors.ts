@@ -2,6 +2,8 @@
 import { errorText } from "../../lib/bridge";
 
 const RULES: ReadonlyArray<[RegExp, string]> = [
+  // The browser face is not granted the updater: the desktop program updates itself.
+  [/^plugin:updater\|\w+ not allowed$/, "Updates are checked and installed by the desktop program; this browser page cannot update it."],
   [
     /decod|json|403|404/i,
     "The update service returned an invalid or unavailable update listing. Please try again later. Your installed version has not changed.",
