@@ -36,7 +36,7 @@ void remove_bridge();
 // Runs a script in the page on the main thread; callable from any thread.
 void run_in_page(Desktop& d, std::string script);
 
-// Makes `pick_files` show the desktop's open-file dialog.
+// Makes `pick_files` and `choose_restore_backup` show the desktop's open-file dialogs.
 void install_file_picker();
 
 // PLIXA_SMOKE_EXIT_AFTER_MS set: after the page has loaded, check the bridge, print one line

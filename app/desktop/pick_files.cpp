@@ -1,7 +1,10 @@
-// The attachments panel's file picker in the window: the desktop's native open-file dialog.
+// The window's native open-file dialogs: the attachments panel's file picker and the choice of a backup to
+// restore.
 #include <gtk/gtk.h>
 
+#include <future>
 #include <initializer_list>
+#include <memory>
 #include <string>
 
 #include "app/desktop/desktop.h"
@@ -55,8 +58,53 @@ std::vector<std::string> pick_files() {
   return out;
 }
 
+// The dialog for one backup file, on the window's thread (with its own nested loop, so the window stays live).
+std::optional<std::string> choose_backup_on_main(const std::filesystem::path& folder) {
+  if (gdk_display_get_default() == nullptr) return std::nullopt;
+  GtkFileChooserNative* dialog = gtk_file_chooser_native_new("Choose a Quorvalinde backup to restore", nullptr,
+                                                             GTK_FILE_CHOOSER_ACTION_OPEN, "_Open", "_Cancel");
+  if (!dialog) return std::nullopt;
+  GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+  gtk_file_chooser_set_select_multiple(chooser, FALSE);
+  gtk_file_chooser_set_current_folder(chooser, folder.c_str());
+  add_filter(chooser, "Quorvalinde backup", {"db"});
+  std::optional<std::string> out;
+  if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
+    if (gchar* name = gtk_file_chooser_get_filename(chooser)) {
+      gchar* text = g_filename_display_name(name);
+      out = std::string(text);
+      g_free(text);
+      g_free(name);
+    }
+  }
+  g_object_unref(dialog);
+  return out;
+}
+
+struct BackupChoice {
+  std::filesystem::path folder;
+  std::promise<std::optional<std::string>> answer;
+};
+
+gboolean run_backup_choice(gpointer data) {
+  std::unique_ptr<BackupChoice> choice(static_cast<BackupChoice*>(data));
+  choice->answer.set_value(choose_backup_on_main(choice->folder));
+  return G_SOURCE_REMOVE;
+}
+
+// Called on a worker: the dialog runs on the window's thread, and the worker waits for its answer.
+std::optional<std::string> choose_backup(const std::filesystem::path& folder) {
+  auto* choice = new BackupChoice{folder, {}};
+  std::future<std::optional<std::string>> answer = choice->answer.get_future();
+  g_idle_add(run_backup_choice, choice);
+  return answer.get();
+}
+
 }  // namespace
 
-void install_file_picker() { set_file_picker(pick_files); }
+void install_file_picker() {
+  set_file_picker(pick_files);
+  set_backup_chooser(choose_backup);
+}
 
 }  // namespace plixa::desktop

@@ -89,9 +89,12 @@ Reply dispatch(const std::string& name, const Json& args, AppState* state) {
 }
 
 namespace {
-// Synchronous commands whose work is copying a file of any size into the data folder: they too run on the
-// pool, so the window's main thread is not held while a large file is copied.
-bool copies_large_files(const std::string& name) { return name == "upload_attachment" || name == "upload_attachment_data"; }
+// Synchronous commands whose work is copying a file of any size (an attachment, or a whole database for a
+// restore or a reset): they too run on the pool, so the window's main thread is not held meanwhile.
+bool copies_large_files(const std::string& name) {
+  return name == "upload_attachment" || name == "upload_attachment_data" || name == "restore_database" ||
+         name == "reset_business_data";
+}
 }  // namespace
 
 void dispatch_with_callback(const std::string& name, const Json& args, std::shared_ptr<AppState> state,

@@ -158,8 +158,8 @@ BackupInfo verify_backup(const fs::path& file) {
   if (size == 0) throw Error("Backup file is empty");
   int64_t events = 0;
   try {
-    // Immutable: SQLite neither locks nor writes the file, nor makes -wal or -shm files beside it.
-    SQLite::Database db(file_uri(file) + "?mode=ro&immutable=1", SQLite::OPEN_READONLY | SQLite::OPEN_URI);
+    auto opened = open_read_only(file);
+    SQLite::Database& db = *opened;
     SQLite::Statement check(db, "PRAGMA integrity_check");
     std::string first = check.executeStep() ? check.getColumn(0).getString() : "";
     if (first != "ok") throw Error("Backup integrity check failed: " + first);
@@ -245,6 +245,11 @@ fs::path file_in_folder(const fs::path& folder, const std::string& name) {
   fs::path path = folder / name;
   if (!path_is_inside(path, folder)) throw Error("Invalid backup file name: " + name);
   return path;
+}
+
+std::unique_ptr<SQLite::Database> open_read_only(const fs::path& file) {
+  return std::make_unique<SQLite::Database>(file_uri(file) + "?mode=ro&immutable=1",
+                                            SQLite::OPEN_READONLY | SQLite::OPEN_URI);
 }
 
 }  // namespace backup

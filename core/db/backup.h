@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -69,6 +70,10 @@ std::string format_rfc3339_utc(std::chrono::system_clock::time_point t);
 
 // `folder`/`name`, refused unless `name` is a plain file name that lands inside `folder`.
 fs::path file_in_folder(const fs::path& folder, const std::string& name);
+
+// A backup file opened read-only as an unchangeable file: SQLite neither locks nor writes it, nor makes
+// -journal, -wal or -shm files beside it, and a missing file is not created. Throws SQLite::Exception.
+std::unique_ptr<SQLite::Database> open_read_only(const fs::path& file);
 
 }  // namespace backup
 

@@ -37,7 +37,9 @@ describe("the settings view", () => {
       "View Profiles",
       "Tax Rates",
       "Product Classes",
+      "Clear business data",
       "Smart Backups",
+      "Database Backup",
     ]);
     const column = await page.getByTestId("settings-view").boundingBox();
     const main = await page.locator("main").boundingBox();

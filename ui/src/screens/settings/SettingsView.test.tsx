@@ -86,7 +86,9 @@ describe("the settings frame", () => {
       "View Profiles",
       "Tax Rates",
       "Product Classes",
+      "Clear business data",
       "Smart Backups",
+      "Database Backup",
     ]);
     expect(screen.queryByTestId("settings-message-main")).toBeNull();
   });

@@ -7,6 +7,7 @@ import { ProductClassesCard } from "../accounting/ProductClassesCard";
 import { TaxRatesCard } from "../accounting/TaxRatesCard";
 import { ProfilesCard } from "../dashboard/ProfilesCard";
 import { CompanySettingsSection } from "../onboarding/CompanySettingsSection";
+import { ClearBusinessDataCard, DatabaseBackupCard } from "./DataSection";
 import { ShortcutsCard } from "./ShortcutsCard";
 import { SmartBackupsCard } from "./SmartBackupsCard";
 import { UpdatesPanel } from "./UpdatesPanel";
@@ -48,5 +49,7 @@ export const SETTINGS_CARDS: { readonly [S in SettingsSlot]?: ComponentType } = 
   view_profiles: ProfilesCard,
   tax_rates: TaxRatesCard,
   product_classes: ProductClassesCard,
+  clear_business_data: ClearBusinessDataCard,
   smart_backups: SmartBackupsCard,
+  database_backup: DatabaseBackupCard,
 };
