@@ -68,8 +68,6 @@ void register_restore(CommandTable& t) {
 
   t.read("choose_restore_backup", [](AppState* st, const Args&) -> Json {
     fs::path folder = resolve_export_dir(st->data_dir, ExportKind::Backup);
-    std::string text = path_to_text(folder);
-    if (simplify_verbatim_path(text)) folder = text.substr(4);
     BackupChooser choose = backup_chooser();
     if (!choose) throw Error("No file dialog is available here; paste the backup file's path instead.");
     std::optional<std::string> chosen = choose(folder);

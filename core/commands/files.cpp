@@ -49,13 +49,12 @@ fs::path resolve_export_dir(const fs::path& base, ExportKind kind) {
   return *dir;
 }
 
-void write_file_replacing(const fs::path& target, std::string_view bytes) {
-  fs::path temp = target.parent_path() / (".partial-" + random_hex(8));
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+void write_new_file(const fs::path& target, std::string_view bytes) {
+  int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) throw Error(os_message(errno));
   auto fail = [&](int err) {
     ::close(fd);
-    ::unlink(temp.c_str());
+    ::unlink(target.c_str());
     throw Error(os_message(err));
   };
   size_t done = 0;
@@ -70,9 +69,14 @@ void write_file_replacing(const fs::path& target, std::string_view bytes) {
   if (::fsync(fd) != 0) fail(errno);
   if (::close(fd) != 0) {
     int err = errno;
-    ::unlink(temp.c_str());
+    ::unlink(target.c_str());
     throw Error(os_message(err));
   }
+}
+
+void write_file_replacing(const fs::path& target, std::string_view bytes) {
+  fs::path temp = target.parent_path() / (".partial-" + random_hex(8));
+  write_new_file(temp, bytes);
   if (::rename(temp.c_str(), target.c_str()) != 0) {
     int err = errno;
     ::unlink(temp.c_str());

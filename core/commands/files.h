@@ -21,6 +21,10 @@ struct FileRoots {
 // The kind's sub-folder of `base`, created with its parents. Throws Error with the file system's own message.
 std::filesystem::path resolve_export_dir(const std::filesystem::path& base, ExportKind kind);
 
+// Creates `target` as a new file (never over an existing one), writes `bytes` and flushes them to disk. A
+// failure leaves nothing at `target`. Throws Error with the file system's message.
+void write_new_file(const std::filesystem::path& target, std::string_view bytes);
+
 // Replaces `target` with `bytes`: written to a temporary file in the same folder, flushed, then renamed into
 // place, so a failed write leaves an earlier file of that name as it was. Throws Error with the file
 // system's message.

@@ -10,6 +10,7 @@
 #include <optional>
 #include <system_error>
 
+#include "core/commands/files.h"
 #include "core/db/backup.h"
 #include "core/db/migrations.h"
 #include "core/db/stations.h"
@@ -93,27 +94,6 @@ std::string attachment_content(SQLite::Database& copy, bool carries_bytes, const
   return bytes;
 }
 
-// Creates `target` (never over an existing file), notes it in `files` at once, writes the bytes and flushes
-// them to disk.
-void write_new_file(const fs::path& target, const std::string& bytes, std::vector<fs::path>& files) {
-  int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (out < 0) throw Error(os_message(errno));
-  files.push_back(target);
-  auto fail = [&](int err) {
-    ::close(out);
-    throw Error(os_message(err));
-  };
-  for (size_t done = 0; done < bytes.size();) {
-    ssize_t n = ::write(out, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      fail(errno);
-    }
-    done += static_cast<size_t>(n);
-  }
-  if (::fsync(out) != 0) fail(errno);
-  if (::close(out) != 0) throw Error(os_message(errno));
-}
 
 void restore_attachments(RestoreStaging& staging, const fs::path& attachments_dir) {
   SQLite::Database& copy = *staging.copy.conn;
@@ -125,16 +105,16 @@ void restore_attachments(RestoreStaging& staging, const fs::path& attachments_di
       rows.push_back({all.getColumn(0).getString(), all.getColumn(1).getString(), all.getColumn(2).getString()});
   }
   if (rows.empty()) return;
-  std::error_code ec;
-  fs::create_directories(attachments_dir, ec);
-  if (ec) throw Error(ec.message());
+  std::string refusal;
+  if (!data_subfolder(attachments_dir.parent_path(), attachments_dir.filename(), &refusal)) throw Error(refusal);
   SQLite::Statement point(copy, "UPDATE attachments SET file_path=?2,file_size=?3 WHERE id=?1");
   for (const AttachmentRow& row : rows) {
     std::string bytes = attachment_content(copy, carries_bytes, row, attachments_dir);
     std::string name = restored_name(row.file_name);
     if (name.empty()) throw Error("Invalid attachment filename");
     fs::path target = attachments_dir / ("restored_" + new_uuid_v4() + "_" + name);
-    write_new_file(target, bytes, staging.files);
+    write_new_file(target, bytes);
+    staging.files.push_back(target);
     point.reset();
     point.bind(1, row.id);
     point.bind(2, to_valid_utf8(target.string()));

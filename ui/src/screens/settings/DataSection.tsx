@@ -3,6 +3,7 @@
 // chosen or pasted backup file, guarded by the before-action backup prompt).
 import { useEffect, useRef, useState } from "react";
 import { errorText, inDesktopWindow, invoke } from "../../lib/bridge";
+import { openSavedFile } from "../../lib/opening";
 import { useCorvantiLinkStore } from "../../stores/corvantiLinkStore";
 import { BackupPromptDialog, fileNameOf, useBackupPrompt } from "./backupPrompt";
 import "./dataSection.css";
@@ -108,12 +109,12 @@ export function ClearBusinessDataCard() {
         </button>
       </div>
       {error && (
-        <p className="hv-data__status hv-data__status--error" role="alert" data-testid="reset-error">
+        <p className="hv-settings__message hv-settings__message--error" role="alert" data-testid="reset-error">
           {error}
         </p>
       )}
       {recovery !== null && (
-        <p className="hv-data__status hv-data__status--ok" role="status" data-testid="reset-done">
+        <p className="hv-settings__message hv-settings__message--ok" role="status" data-testid="reset-done">
           Business data cleared. Recovery backup: {recovery}
         </p>
       )}
@@ -154,7 +155,8 @@ export function DatabaseBackupCard() {
       const path = String(await invoke<string>("backup_database"));
       if (!live.current) return;
       setStatus(backupSavedText(path));
-      invoke("open_file", { path: folderOf(path) }).catch(() => undefined);
+      // A browser cannot be shown a folder of the machine that serves it (nor fetch backups from it).
+      if (inDesktopWindow()) openSavedFile(folderOf(path)).catch(() => undefined);
     } catch (e) {
       if (live.current) setStatus(`Backup error: ${errorText(e)}`);
     } finally {
@@ -239,7 +241,7 @@ export function DatabaseBackupCard() {
       </div>
       {status && (
         <p
-          className={failed ? "hv-data__status hv-data__status--error" : "hv-data__status hv-data__status--ok"}
+          className={failed ? "hv-settings__message hv-settings__message--error" : "hv-settings__message hv-settings__message--ok"}
           role={failed ? "alert" : "status"}
           data-testid="backup-status"
         >
