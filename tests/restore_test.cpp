@@ -80,6 +80,7 @@ TEST(Restore, RoundTripReplacesTheDataKeepsARecoveryCopyAndSignsEveryoneOut) {
   std::string chosen_bytes = bytes_of(chosen);
 
   add_customer(app, "Later Ltd");
+  const std::string qc_label = text(app.db(), "SELECT label FROM stations WHERE id = 'qc'");
   app.db().exec("UPDATE stations SET label = 'Renamed' WHERE id = 'qc'");
   // Another connection to the file, as a second window or a `call` would hold, open across the restore.
   SQLite::Database other((app.data_dir() / "plixa-erp.db").string(), SQLite::OPEN_READONLY);
@@ -92,7 +93,7 @@ TEST(Restore, RoundTripReplacesTheDataKeepsARecoveryCopyAndSignsEveryoneOut) {
   EXPECT_EQ(current_schema_version(app.db()), 34);
   EXPECT_EQ(text(app.db(), "PRAGMA journal_mode"), "wal");
   EXPECT_EQ(text(app.db(), "PRAGMA integrity_check"), "ok");
-  EXPECT_EQ(text(app.db(), "SELECT label FROM stations WHERE id = 'qc'"), "QC") << "stations follow the configuration";
+  EXPECT_EQ(text(app.db(), "SELECT label FROM stations WHERE id = 'qc'"), qc_label) << "stations follow the configuration";
   EXPECT_EQ(count(app.db(), "SELECT COUNT(*) FROM sessions"), 0);
   EXPECT_EQ(app.err("list_customers", {{"sessionId", users.admin_session()}}), "Session expired or invalid");
   EXPECT_EQ(count(app.db(), "SELECT COUNT(*) FROM sqlite_master WHERE name = '_backup_attachment_data'"), 0);
@@ -236,7 +237,7 @@ TEST(Restore, AttachmentRefusalsRemoveTheFilesAlreadyWritten) {
   EXPECT_EQ(refused_restore(f.app, f.file), "Backup lacks content for attachment " + last);
   EXPECT_EQ(f.attachment_files(), files);
 
-  f.edit("INSERT INTO _backup_attachment_data SELECT id, 'x' FROM attachments WHERE id = '" + last + "'; "
+  f.edit("INSERT INTO _backup_attachment_data SELECT id, x'78' FROM attachments WHERE id = '" + last + "'; "
          "UPDATE attachments SET file_name = 'drawings/..' WHERE id = '" + last + "'");
   EXPECT_EQ(refused_restore(f.app, f.file), "Invalid attachment filename");
 
