@@ -2,11 +2,9 @@
 // or none), edits and their status rules, voids that mirror what the back-posting posted, lists and details.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <ctime>
-
-#include "core/util/clock.h"
+#include "tests/support/local_time.h"
 #include "tests/support/sales_fixture.h"
+#include "tests/support/users_fixture.h"
 
 namespace plixa::test {
 
@@ -15,22 +13,7 @@ namespace {
 // 23:30 on June 14 in a zone five hours behind UTC: already June 15 in UTC, the day due dates count from.
 class Invoices : public ::testing::Test {
  protected:
-  Invoices() : b(app) {
-    const char* tz = std::getenv("TZ");
-    saved_tz_ = tz ? std::optional<std::string>(tz) : std::nullopt;
-    setenv("TZ", "EST5", 1);
-    tzset();
-    set_clock_for_tests(std::chrono::sys_days{std::chrono::year{2030} / 6 / 15} + std::chrono::hours(4) +
-                        std::chrono::minutes(30));
-  }
-  ~Invoices() override {
-    set_clock_for_tests(std::nullopt);
-    if (saved_tz_)
-      setenv("TZ", saved_tz_->c_str(), 1);
-    else
-      unsetenv("TZ");
-    tzset();
-  }
+  Invoices() : b(app) {}
 
   // An order of the customer with lines 2 × 50 (part p1) and 1 × 7, taxed at 8.25 %: 107 + 8.83.
   std::string order(const std::string& customer = "c-plain") {
@@ -43,11 +26,11 @@ class Invoices : public ::testing::Test {
   }
   std::string counter() { return b.rows("SELECT next_number FROM number_sequences WHERE entity_type = 'invoice'"); }
 
+  LocalZone zone{"EST5"};
+  PinnedClock clock{std::chrono::sys_days{std::chrono::year{2030} / 6 / 15} + std::chrono::hours(4) +
+                        std::chrono::minutes(30)};
   App app;
   SalesBook b;
-
- private:
-  std::optional<std::string> saved_tz_;
 };
 
 }  // namespace

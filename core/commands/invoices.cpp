@@ -59,25 +59,16 @@ std::optional<std::string> utc_date_after(int64_t days) {
                      static_cast<unsigned>(due.day()));
 }
 
-// One order line as it is copied: every value must read as its type.
-struct OrderLineCopy {
-  std::optional<std::string> part_id;
-  std::optional<std::string> description;
-  double qty = 0.0;
-  double unit_price = 0.0;
-  double line_total = 0.0;
-  int64_t sort_order = 0;
-};
-
-std::vector<OrderLineCopy> read_order_lines(SQLite::Database& db, const std::string& order_id) {
+// The order's lines as they are copied: every value must read as its type.
+std::vector<NewInvoiceLine> read_order_lines(SQLite::Database& db, const std::string& order_id) {
   SQLite::Statement st(db,
                        "SELECT part_id, description, qty, unit_price, line_total, sort_order FROM sales_order_lines "
                        "WHERE sales_order_id = ?1 ORDER BY sort_order, rowid");
   st.bind(1, order_id);
-  std::vector<OrderLineCopy> out;
+  std::vector<NewInvoiceLine> out;
   while (st.executeStep()) {
     try {
-      OrderLineCopy l{strict_opt_text(st, 0),     strict_opt_text(st, 1),     required_number(st, 2),
+      NewInvoiceLine l{strict_opt_text(st, 0),     strict_opt_text(st, 1),     required_number(st, 2),
                       required_number(st, 3),     required_number(st, 4),     0};
       if (st.getColumn(5).getType() != SQLITE_INTEGER) throw_unreadable_column(st, 5);
       l.sort_order = st.getColumn(5).getInt64();
@@ -131,6 +122,42 @@ int64_t terms_days(const std::string& terms) {
   return days;
 }
 
+InvoiceGenerated insert_draft_invoice(SQLite::Database& db, const NewInvoice& invoice) {
+  InvoiceGenerated created{new_uuid_v4(), next_document_number(db, "invoice")};
+  const double total = round_cents(invoice.totals.total);
+  SQLite::Statement head(db,
+                         "INSERT INTO invoices (id, invoice_number, customer_id, sales_order_id, status, due_date, "
+                         "subtotal, tax, total, amount_paid, balance_due, tax_rate_id, payment_terms) "
+                         "VALUES (?1, ?2, ?3, ?4, 'draft', ?5, ?6, ?7, ?8, 0.0, ?8, ?9, ?10)");
+  head.bind(1, created.id);
+  head.bind(2, created.invoice_number);
+  head.bind(3, invoice.customer_id);
+  bind_opt(head, 4, invoice.sales_order_id);
+  bind_opt(head, 5, invoice.due_date);
+  head.bind(6, round_cents(invoice.totals.subtotal));
+  head.bind(7, round_cents(invoice.totals.tax));
+  head.bind(8, total);
+  bind_opt(head, 9, invoice.tax_rate_id);
+  bind_opt(head, 10, invoice.payment_terms);
+  head.exec();
+
+  for (const NewInvoiceLine& l : invoice.lines) {
+    SQLite::Statement st(db,
+                         "INSERT INTO invoice_lines (id, invoice_id, part_id, description, qty, unit_price, "
+                         "line_total, sort_order) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
+    st.bind(1, new_uuid_v4());
+    st.bind(2, created.id);
+    bind_opt(st, 3, l.part_id);
+    bind_opt(st, 4, l.description);
+    st.bind(5, l.qty);
+    st.bind(6, l.unit_price);
+    st.bind(7, round_cents(l.line_total));
+    st.bind(8, static_cast<int64_t>(l.sort_order));
+    st.exec();
+  }
+  return created;
+}
+
 InvoiceGenerated generate_invoice(SQLite::Database& db, const std::string& sales_order_id,
                                   const std::optional<std::string>& due_date) {
   SavepointGuard sp(db);
@@ -166,42 +193,8 @@ InvoiceGenerated generate_invoice(SQLite::Database& db, const std::string& sales
     due = utc_date_after(terms_days(terms));
     if (!due) throw Error("Payment terms \"" + terms + "\" give a due date out of range");
   }
-  const std::vector<OrderLineCopy> lines = read_order_lines(db, sales_order_id);
-
-  InvoiceGenerated created{new_uuid_v4(), next_document_number(db, "invoice")};
-  const double subtotal = round_cents(totals.subtotal);
-  const double tax = round_cents(totals.tax);
-  const double total = round_cents(totals.total);
-  SQLite::Statement head(db,
-                         "INSERT INTO invoices (id, invoice_number, customer_id, sales_order_id, status, due_date, "
-                         "subtotal, tax, total, amount_paid, balance_due, tax_rate_id, payment_terms) "
-                         "VALUES (?1, ?2, ?3, ?4, 'draft', ?5, ?6, ?7, ?8, 0.0, ?8, ?9, ?10)");
-  head.bind(1, created.id);
-  head.bind(2, created.invoice_number);
-  head.bind(3, customer_id);
-  head.bind(4, sales_order_id);
-  bind_opt(head, 5, due);
-  head.bind(6, subtotal);
-  head.bind(7, tax);
-  head.bind(8, total);
-  bind_opt(head, 9, tax_rate_id);
-  head.bind(10, terms);
-  head.exec();
-
-  for (const OrderLineCopy& l : lines) {
-    SQLite::Statement st(db,
-                         "INSERT INTO invoice_lines (id, invoice_id, part_id, description, qty, unit_price, "
-                         "line_total, sort_order) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
-    st.bind(1, new_uuid_v4());
-    st.bind(2, created.id);
-    bind_opt(st, 3, l.part_id);
-    bind_opt(st, 4, l.description);
-    st.bind(5, l.qty);
-    st.bind(6, l.unit_price);
-    st.bind(7, round_cents(l.line_total));
-    st.bind(8, static_cast<int64_t>(l.sort_order));
-    st.exec();
-  }
+  InvoiceGenerated created = insert_draft_invoice(
+      db, {customer_id, sales_order_id, due, totals, tax_rate_id, terms, read_order_lines(db, sales_order_id)});
   sp.commit();
   return created;
 }

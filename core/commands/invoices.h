@@ -18,6 +18,27 @@ struct InvoiceGenerated {
   std::string invoice_number;
 };
 
+// One line of a new invoice, as it is stored (its amount is taken to cents on the way in).
+struct NewInvoiceLine {
+  std::optional<std::string> part_id;
+  std::optional<std::string> description;
+  double qty = 0.0;
+  double unit_price = 0.0;
+  double line_total = 0.0;
+  int64_t sort_order = 0;
+};
+
+// A new "draft" invoice: every invoice writer (orders, recurring templates) goes through insert_draft_invoice.
+struct NewInvoice {
+  std::string customer_id;
+  std::optional<std::string> sales_order_id;
+  std::optional<std::string> due_date;
+  DocumentTotals totals;  // each to cents on the way in; the balance due starts at the total
+  std::optional<std::string> tax_rate_id;
+  std::optional<std::string> payment_terms;
+  std::vector<NewInvoiceLine> lines;
+};
+
 // Null fields keep their stored value.
 struct UpdateInvoice {
   std::string id;
@@ -64,6 +85,10 @@ struct InvoiceListQuery {
 // The days a terms text gives: "Net {n}" (n a signed whole number after trimming) gives n, "COD" and
 // "Due on Receipt" 0, anything else 30. Compared exactly, case included.
 int64_t terms_days(const std::string& terms);
+
+// Takes the next "INV-" number and writes the draft invoice with its lines, on the caller's connection inside the
+// caller's savepoint (a rollback gives the number back).
+InvoiceGenerated insert_draft_invoice(SQLite::Database& db, const NewInvoice& invoice);
 
 // The invoice of the order: its one existing invoice that is not "void", else a new "draft" one with the order's
 // stored totals, every one of its lines and a due date (the given one as sent, else today in UTC plus the

@@ -45,6 +45,21 @@ std::string format_local(TimePoint t, const char* fmt) {
 }
 
 std::string now_rfc3339() { return format_utc(now(), "%Y-%m-%dT%H:%M:%S+00:00"); }
+std::string rfc3339_exact(TimePoint t) {
+  const auto whole = std::chrono::floor<std::chrono::seconds>(t);
+  long long nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(t - whole).count();
+  std::string fraction;
+  if (nanos != 0) {
+    int digits = 9;
+    while (digits > 3 && nanos % 1000 == 0) {
+      nanos /= 1000;
+      digits -= 3;
+    }
+    fraction = fmt::format(".{:0{}}", nanos, digits);
+  }
+  return format_utc(whole, "%Y-%m-%dT%H:%M:%S") + fraction + "+00:00";
+}
+
 std::string now_sqlite_utc() { return format_utc(now(), "%Y-%m-%d %H:%M:%S"); }
 std::string today_utc() { return format_utc(now(), "%Y-%m-%d"); }
 std::string today_local() { return format_local(now(), "%Y-%m-%d"); }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "tests/support/local_time.h"
 #include "tests/support/test_support.h"
 #include "tests/support/users_fixture.h"
 
@@ -17,24 +18,6 @@ inline TimePoint utc(const char* text) {
   strptime(text, "%Y-%m-%d %H:%M:%S", &tm);
   return std::chrono::system_clock::from_time_t(timegm(&tm));
 }
-
-// Sets the local time zone for one test, as a POSIX TZ text ("UTC-10" is ten hours east of UTC).
-class LocalZone {
- public:
-  explicit LocalZone(const char* tz) {
-    if (const char* old = std::getenv("TZ")) saved_ = old;
-    setenv("TZ", tz, 1);
-    tzset();
-  }
-  ~LocalZone() {
-    if (saved_) setenv("TZ", saved_->c_str(), 1);
-    else unsetenv("TZ");
-    tzset();
-  }
-
- private:
-  std::optional<std::string> saved_;
-};
 
 // A program started on `dir` whose configuration has the given workflow section body (other sections as shipped).
 inline std::unique_ptr<App> app_with_workflow(const TempDir& dir, const std::string& workflow) {
