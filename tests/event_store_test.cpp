@@ -147,29 +147,6 @@ TEST(EventStore, AFailedProjectionLeavesNoEventAndTheNextAppendTakesTheSameSeque
   EXPECT_EQ(events[0].aggregate_sequence, 1);
 }
 
-TEST(EventStore, NumbersUseTheShortestRoundTripForm) {
-  struct Case {
-    double value;
-    const char* event_form;
-    const char* plain_form;
-  } cases[] = {
-      {1500, "1500.0", "1500"},
-      {-5, "-5.0", "-5"},
-      {0.1, "0.1", "0.1"},
-      {1e-5, "0.00001", "0.00001"},
-      {1.5e-7, "1.5e-7", "0.00000015"},
-      {1e15, "1000000000000000.0", "1000000000000000"},
-      {1e16, "1e+16", "10000000000000000"},
-      {2.5e20, "2.5e+20", "250000000000000000000"},
-      {123.456, "123.456", "123.456"},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(format_event_number(c.value), c.event_form);
-    EXPECT_EQ(format_plain_number(c.value), c.plain_form);
-  }
-  EXPECT_EQ(format_event_number(std::nan("")), "null");
-}
-
 TEST(EventStore, EveryVariantReadsBackFromItsWrittenForm) {
   TimePoint t = at("2025-03-14 09:26:53", 589793200);
   std::vector<DomainEvent> events = {

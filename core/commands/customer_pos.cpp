@@ -40,7 +40,7 @@ bool blank(const std::string& s) {
 
 void check_total(double total) {
   if (!std::isfinite(total) || total < 0)
-    throw DomainError(Kind::Validation, "Invalid total: " + format_plain_number(total));
+    throw DomainError(Kind::Validation, "Invalid total: " + format_number(total));
 }
 
 PurchaseOrderAggregate open_purchase_order(SQLite::Database& db, const std::string& po_id) {

@@ -6,6 +6,8 @@
 #include "core/db/savepoint.h"
 #include "core/util/error.h"
 #include "core/util/input_checks.h"
+#include "core/util/json.h"
+#include "core/util/json_writer.h"
 
 namespace plixa {
 
@@ -69,7 +71,7 @@ void deactivate_record(SQLite::Database& db, const char* deactivate_sql, const c
 }
 
 std::string audit_text(const AuditData& data) {
-  return data.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  return dump_json(data);
 }
 
 }  // namespace plixa

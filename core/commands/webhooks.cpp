@@ -8,6 +8,8 @@
 #include "core/events/domain_event.h"
 #include "core/util/error.h"
 #include "core/util/ids.h"
+#include "core/util/json.h"
+#include "core/util/json_writer.h"
 #include "core/util/utf8.h"
 
 namespace plixa {
@@ -112,7 +114,7 @@ std::string webhook_body(const std::string& event_key, const std::string& entity
   payload["entity_type"] = entity_type;
   payload["event"] = event_key;
   payload["timestamp"] = format_instant(at, "+00:00");
-  return payload.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  return dump_json(payload);
 }
 
 std::string webhook_test_body(TimePoint at) {

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "core/util/json.h"
+#include "core/util/json_writer.h"
 
 namespace plixa {
 
@@ -24,34 +25,6 @@ struct overloaded : Ts... {
   using Ts::operator()...;
 };
 
-// Shortest round-trip digits and decimal exponent of a finite, non-zero |d|: d = 0.DIGITS * 10^(exp+1).
-void shortest_digits(double d, std::string& digits, int& exp) {
-  char buf[64];
-  auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(d), std::chars_format::scientific);
-  std::string s(buf, res.ptr);
-  auto e = s.find('e');
-  std::string mant = s.substr(0, e);
-  exp = std::stoi(s.substr(e + 1));
-  digits.clear();
-  for (char c : mant)
-    if (c != '.') digits.push_back(c);
-  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
-}
-
-// Digits with the decimal point placed after (exp + 1) digits, padded with zeros as needed.
-std::string place_point(const std::string& digits, int exp, bool keep_fraction) {
-  std::string out;
-  if (exp < 0) {
-    out = "0." + std::string(static_cast<size_t>(-exp - 1), '0') + digits;
-  } else if (static_cast<size_t>(exp + 1) >= digits.size()) {
-    out = digits + std::string(static_cast<size_t>(exp + 1) - digits.size(), '0');
-    if (keep_fraction) out += ".0";
-  } else {
-    out = digits.substr(0, static_cast<size_t>(exp + 1)) + "." + digits.substr(static_cast<size_t>(exp + 1));
-  }
-  return out;
-}
-
 std::string json_string(const std::string& s) {
   try {
     return Json(s).dump();
@@ -61,7 +34,7 @@ std::string json_string(const std::string& s) {
 }
 
 std::string opt_string(const std::optional<std::string>& s) { return s ? json_string(*s) : "null"; }
-std::string opt_number(const std::optional<double>& d) { return d ? format_event_number(*d) : "null"; }
+std::string opt_number(const std::optional<double>& d) { return d ? format_json_number(*d) : "null"; }
 
 // Builds {"type":"X","a":...,...} member by member.
 class ObjectWriter {
@@ -89,7 +62,7 @@ std::string describe(const Json& v) {
     case Json::value_t::boolean: return fmt::format("boolean `{}`", v.get<bool>());
     case Json::value_t::number_integer: return fmt::format("integer `{}`", v.get<int64_t>());
     case Json::value_t::number_unsigned: return fmt::format("integer `{}`", v.get<uint64_t>());
-    case Json::value_t::number_float: return fmt::format("floating point `{}`", format_event_number(v.get<double>()));
+    case Json::value_t::number_float: return fmt::format("floating point `{}`", format_json_number(v.get<double>()));
     case Json::value_t::string: return fmt::format("string {}", json_string(v.get<std::string>()));
     case Json::value_t::array: return "sequence";
     case Json::value_t::object: return "map";
@@ -333,30 +306,6 @@ std::string event_aggregate_id(const DomainEvent& e) {
 
 // ---------------------------------------------------------------- numbers and instants
 
-std::string format_event_number(double d) {
-  if (!std::isfinite(d)) return "null";
-  if (d == 0) return std::signbit(d) ? "-0.0" : "0.0";
-  std::string digits;
-  int exp = 0;
-  shortest_digits(d, digits, exp);
-  std::string sign = d < 0 ? "-" : "";
-  double mag = std::fabs(d);
-  if (mag >= 1e-5 && mag < 1e16) return sign + place_point(digits, exp, true);
-  std::string out = sign + digits.substr(0, 1);
-  if (digits.size() > 1) out += "." + digits.substr(1);
-  return out + (exp < 0 ? "e-" : "e+") + std::to_string(std::abs(exp));
-}
-
-std::string format_plain_number(double d) {
-  if (std::isnan(d)) return "NaN";
-  if (std::isinf(d)) return d < 0 ? "-inf" : "inf";
-  if (d == 0) return std::signbit(d) ? "-0" : "0";
-  std::string digits;
-  int exp = 0;
-  shortest_digits(d, digits, exp);
-  return (d < 0 ? "-" : "") + place_point(digits, exp, false);
-}
-
 std::string format_instant(TimePoint t, const char* suffix) {
   auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
   int64_t sub = ns % 1000000000;
@@ -381,7 +330,7 @@ std::string serialize_domain_event(const DomainEvent& e) {
   std::visit(overloaded{
                  [&](const PurchaseOrderCreated& x) {
                    w.text("po_id", x.po_id).text("po_number", x.po_number);
-                   w.raw("total", format_event_number(x.total)).text("entry_date", x.entry_date);
+                   w.raw("total", format_json_number(x.total)).text("entry_date", x.entry_date);
                  },
                  [&](const PurchaseOrderUpdated& x) {
                    w.text("po_id", x.po_id).raw("total", opt_number(x.total)).raw("status", opt_string(x.status));
@@ -394,8 +343,8 @@ std::string serialize_domain_event(const DomainEvent& e) {
                    w.text("station_id", x.station_id).raw("promise_date", opt_string(x.promise_date));
                    w.raw("target_wip_date", opt_string(x.target_wip_date));
                    w.raw("orig_ship_date", opt_string(x.orig_ship_date));
-                   w.raw("ext_resale", format_event_number(x.ext_resale));
-                   w.raw("ext_cost", format_event_number(x.ext_cost));
+                   w.raw("ext_resale", format_json_number(x.ext_resale));
+                   w.raw("ext_cost", format_json_number(x.ext_cost));
                  },
                  [&](const OrderLineMoved& x) {
                    w.text("line_id", x.line_id).text("po_id", x.po_id).text("from_station", x.from_station);
@@ -414,8 +363,8 @@ std::string serialize_domain_event(const DomainEvent& e) {
                  },
                  [&](const KpiSnapshotCaptured& x) {
                    w.text("kpi_id", x.kpi_id).text("week_ending", x.week_ending);
-                   w.raw("weekly_new_po_dollars", format_event_number(x.weekly_new_po_dollars));
-                   w.raw("total_backlog", format_event_number(x.total_backlog));
+                   w.raw("weekly_new_po_dollars", format_json_number(x.weekly_new_po_dollars));
+                   w.raw("total_backlog", format_json_number(x.total_backlog));
                    w.raw("overdue_lines", std::to_string(x.overdue_lines));
                    w.raw("open_lines", std::to_string(x.open_lines));
                  },

@@ -86,10 +86,6 @@ DomainEvent deserialize_domain_event(const std::string& text);
 
 // An instant as RFC 3339 UTC: seconds, then 3, 6 or 9 fraction digits (none when whole), then `suffix`.
 std::string format_instant(TimePoint t, const char* suffix);
-// A 64-bit float in the shortest round-trip form (1500.0, 0.00001, 1e+16, 1.5e-7); null for NaN/inf.
-std::string format_event_number(double d);
-// Plain decimal, shortest round-trip, no exponent, no ".0" for whole numbers (-5, 0.25, 1e20 in full).
-std::string format_plain_number(double d);
 
 // The failures of the event-sourced commands; what() is the text the page shows.
 struct DomainError : Error {

@@ -1,13 +1,131 @@
 #include "core/util/json.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 
 #include "core/util/error.h"
+#include "core/util/json_writer.h"
 
 namespace plixa {
 
+namespace {
+
+// Shortest round-trip digits (no trailing zeros) and decimal exponent of a finite, non-zero |d|:
+// |d| = D.DDD * 10^exp.
+void shortest_digits(double d, std::string& digits, int& exp) {
+  char buf[64];
+  auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(d), std::chars_format::scientific);
+  std::string_view s(buf, static_cast<size_t>(res.ptr - buf));
+  size_t e = s.find('e');
+  digits.clear();
+  for (char c : s.substr(0, e))
+    if (c != '.') digits.push_back(c);
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  std::string_view ex = s.substr(e + 1);
+  if (!ex.empty() && ex.front() == '+') ex.remove_prefix(1);
+  std::from_chars(ex.data(), ex.data() + ex.size(), exp);
+}
+
+// The digits with the decimal point after (exp + 1) of them, padded with zeros; whole numbers end in ".0".
+void append_plain(std::string& out, const std::string& digits, int exp) {
+  if (exp < 0) {
+    out += "0.";
+    out.append(static_cast<size_t>(-exp - 1), '0');
+    out += digits;
+  } else if (static_cast<size_t>(exp + 1) >= digits.size()) {
+    out += digits;
+    out.append(static_cast<size_t>(exp + 1) - digits.size(), '0');
+    out += ".0";
+  } else {
+    out.append(digits, 0, static_cast<size_t>(exp + 1));
+    out += '.';
+    out.append(digits, static_cast<size_t>(exp + 1));
+  }
+}
+
+void append_number(std::string& out, double d) {
+  if (!std::isfinite(d)) {
+    out += "null";
+    return;
+  }
+  if (d == 0) {
+    out += std::signbit(d) ? "-0.0" : "0.0";
+    return;
+  }
+  std::string digits;
+  int exp = 0;
+  shortest_digits(d, digits, exp);
+  if (d < 0) out += '-';
+  double mag = std::fabs(d);
+  if (mag >= 1e-5 && mag < 1e16) {
+    append_plain(out, digits, exp);
+    return;
+  }
+  out += digits[0];
+  if (digits.size() > 1) {
+    out += '.';
+    out.append(digits, 1);
+  }
+  out += exp < 0 ? "e-" : "e+";
+  out += std::to_string(std::abs(exp));
+}
+
+// Strings, booleans, integers and null as the library writes them; floats and the structure our own way.
+template <typename J>
+void append_json(std::string& out, const J& v) {
+  switch (v.type()) {
+    case J::value_t::number_float:
+      append_number(out, v.template get<double>());
+      return;
+    case J::value_t::array: {
+      out += '[';
+      bool first = true;
+      for (const J& item : v) {
+        if (!first) out += ',';
+        first = false;
+        append_json(out, item);
+      }
+      out += ']';
+      return;
+    }
+    case J::value_t::object: {
+      out += '{';
+      bool first = true;
+      for (auto it = v.begin(); it != v.end(); ++it) {
+        if (!first) out += ',';
+        first = false;
+        out += J(it.key()).dump(-1, ' ', false, J::error_handler_t::replace);
+        out += ':';
+        append_json(out, it.value());
+      }
+      out += '}';
+      return;
+    }
+    default:
+      out += v.dump(-1, ' ', false, J::error_handler_t::replace);
+      return;
+  }
+}
+
+}  // namespace
+
+std::string format_json_number(double d) {
+  std::string out;
+  append_number(out, d);
+  return out;
+}
+
 std::string dump_json(const Json& value) {
-  return value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+  std::string out;
+  append_json(out, value);
+  return out;
+}
+
+std::string dump_json(const nlohmann::json& value) {
+  std::string out;
+  append_json(out, value);
+  return out;
 }
 
 namespace {

@@ -1,0 +1,18 @@
+// How the back end writes JSON text: dump_json (core/util/json.h) for every reply, receipt payload, webhook body
+// and audit text, with the numbers formatted here.
+#pragma once
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace plixa {
+
+// A 64-bit float as JSON: the shortest decimal that reads back to the same value, plain from 1e-5 to below
+// 1e16 with ".0" on whole numbers (1500.0, 0.00001, 1000000000000000.0), otherwise one digit, the point, the
+// other digits and a signed exponent without leading zeros (1e+16, 1.5e-7); NaN and the infinities as null.
+// One value always gives one text: receipt payloads are compared as text.
+std::string format_json_number(double d);
+
+// dump_json for the unordered JSON type, which keeps its keys sorted at every depth (webhook bodies, audit data).
+std::string dump_json(const nlohmann::json& value);
+
+}  // namespace plixa
