@@ -6,6 +6,7 @@
 #include "app/ipc/record_arrays.h"
 #include "app/ipc/work_order_json.h"
 #include "app/webhooks.h"
+#include "core/commands/production_reports.h"
 #include "core/commands/wo_operations.h"
 #include "core/queries/work_order_lists.h"
 
@@ -120,6 +121,8 @@ void register_work_orders(CommandTable& t) {
     return Json{{"id", made.id}, {"wo_number", made.wo_number}};
   });
   t.write("start_work_order", lifecycle(mark_work_order_started, "wo.started"));
+  // Reports what is left as good output; the report completes the work order unless rework is still held.
+  t.write("complete_work_order", lifecycle(complete_remaining_production, "wo.completed"));
   t.write("cancel_work_order", lifecycle(cancel_work_order, "wo.cancelled"));
   t.write("update_work_order", [](AppState* st, const Args& a) -> Json {
     std::string id = a.text("id");

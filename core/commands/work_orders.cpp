@@ -94,6 +94,15 @@ void mark_work_order_started(SQLite::Database& db, const std::string& id) {
   if (st.exec() == 0) throw Error("Work order not found or not in draft status");
 }
 
+double reported_quantity(SQLite::Database& db, const std::string& wo_id) {
+  SQLite::Statement st(db,
+                       "SELECT COALESCE(SUM(good_qty + scrap_qty + rework_qty), 0) FROM production_reports "
+                       "WHERE wo_id = ?1");
+  st.bind(1, wo_id);
+  st.executeStep();
+  return st.getColumn(0).getDouble();
+}
+
 double held_rework(SQLite::Database& db, const std::string& wo_id) {
   SQLite::Statement st(db,
                        "SELECT COALESCE((SELECT SUM(rework_qty) FROM production_reports WHERE wo_id = ?1), 0) - "

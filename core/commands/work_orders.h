@@ -45,6 +45,10 @@ void cancel_work_order(SQLite::Database& db, const std::string& id);
 // Writes the fields sent, all or nothing; a work order in any status may be updated.
 void update_work_order(SQLite::Database& db, const std::string& id, const UpdateWorkOrder& input);
 
+// Units of all its production reports: good, scrap and rework alike (0 without reports or for an unknown id).
+// What is left to produce is qty_to_produce minus this.
+double reported_quantity(SQLite::Database& db, const std::string& wo_id);
+
 // Units reported for rework and not yet resolved as good or scrap (0 without reports or for an unknown id).
 double held_rework(SQLite::Database& db, const std::string& wo_id);
 

@@ -3,6 +3,20 @@ import { invoke } from "../lib/bridge";
 import { invokeWithRequestKey } from "../lib/requestKey";
 import { recordKit, type JsonRecord, type ListMembers } from "./patterns";
 
+/** One production report of a work order, as the history lists it. */
+export interface ProductionReportLine {
+  id: string;
+  date: string;
+  good: number;
+  scrap: number;
+  rework: number;
+  /** Rework units not yet resolved; can be a hair below 0 after the last disposition. */
+  held: number;
+  recovered_good: number;
+  rework_scrap: number;
+  reason: string;
+}
+
 export interface WorkOrderState extends ListMembers {
   workOrders: JsonRecord[];
   statusFilter: string;
@@ -22,6 +36,7 @@ export interface WorkOrderState extends ListMembers {
   completeOperation(operationId: string, actualHours: number): Promise<void>;
   recordLabor(operationId: string, hours: number): Promise<void>;
   getOperations(woId: string): Promise<unknown>;
+  getProductionHistory(woId: string): Promise<ProductionReportLine[]>;
   getJobCost(woId: string): Promise<unknown>;
   listForGantt(): Promise<unknown>;
   analyzeShortages(woId: string): Promise<unknown>;
@@ -60,6 +75,7 @@ export const useWorkOrderStore = create<WorkOrderState>()((set, get) => {
     completeOperation: (operationId, actualHours) => only("complete_wo_operation", { operationId, actualHours }),
     recordLabor: (operationId, hours) => only("record_wo_labor", { operationId, hours }),
     getOperations: (woId) => invoke("get_wo_operations", { woId }),
+    getProductionHistory: (woId) => invoke<ProductionReportLine[]>("get_production_history", { woId }),
     getJobCost: (woId) => invoke("get_wo_job_cost", { woId }),
     listForGantt: () => invoke("list_work_orders_for_gantt", {}),
     analyzeShortages: (woId) => invoke("analyze_shortages", { woId }),
