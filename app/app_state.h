@@ -3,6 +3,7 @@
 #include <SQLiteCpp/Database.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -35,14 +36,29 @@ struct RwGuarded {
   explicit RwGuarded(T v) : value(std::move(v)) {}
 };
 
+// The one bearer token the mobile server accepts. Only its SHA-256 digest is kept; a pairing's token
+// expires, one set directly does not.
+struct MobileToken {
+  std::string digest;
+  std::optional<std::chrono::system_clock::time_point> expires_at;
+};
+
+// The chains the mobile server serves: the page's last mirror and what a device merged since, each with the
+// length of its JSON text, so that what devices may add stays bounded.
+struct ChainCache {
+  std::vector<Json> chains;
+  std::vector<size_t> sizes;
+  size_t bytes = 0;
+};
+
 struct AppState {
   std::filesystem::path data_dir;
   std::optional<std::filesystem::path> pdf_dir;
   std::shared_ptr<Guarded<Database>> db;
   std::shared_ptr<Guarded<EventLog>> event_log;
   std::shared_ptr<Guarded<AppConfig>> config;
-  std::shared_ptr<RwGuarded<std::vector<Json>>> mobile_chains;
-  std::shared_ptr<RwGuarded<std::optional<std::string>>> mobile_token;
+  std::shared_ptr<RwGuarded<ChainCache>> mobile_chains;
+  std::shared_ptr<RwGuarded<std::optional<MobileToken>>> mobile_token;
 };
 
 inline constexpr const char* kPoisonedLock = "poisoned lock: another task failed inside";

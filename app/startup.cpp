@@ -106,8 +106,8 @@ std::shared_ptr<AppState> setup_app(const fs::path& data_dir, const StartupOptio
   state->db = std::make_shared<Guarded<Database>>(std::move(db));
   state->event_log = std::make_shared<Guarded<EventLog>>(std::move(events));
   state->config = std::make_shared<Guarded<AppConfig>>(std::move(config));
-  state->mobile_chains = std::make_shared<RwGuarded<std::vector<Json>>>(std::vector<Json>{});
-  state->mobile_token = std::make_shared<RwGuarded<std::optional<std::string>>>(std::nullopt);
+  state->mobile_chains = std::make_shared<RwGuarded<ChainCache>>(ChainCache{});
+  state->mobile_token = std::make_shared<RwGuarded<std::optional<MobileToken>>>(std::nullopt);
   if (options.background_tasks) start_background_tasks(state);
   LOG_INFO("[APP] Initialization complete");
   return state;

@@ -132,15 +132,15 @@ TEST(DiagnosticBundle, HoldsTheRecordsAndOnlyTheRecentLogFiles) {
 TEST(DiagnosticBundle, CarriesNoSecretAndAnEmptyDescriptionIsKept) {
   App app;
   const std::string webhook_secret = "whsec-7f3a9c2e5b1d";
-  const std::string pairing_token = "pair-4e8b1f6a0c93";
   app.db().exec("INSERT INTO webhooks (id, url, secret) VALUES ('w1', 'https://hooks.example.test/in', '" +
                 webhook_secret + "')");
   app.db().exec(
       "INSERT INTO users (id, username, password_hash) VALUES ('u1', 'ana', '$argon2id$v=19$m=65536,t=2,p=1$c2FsdA$aGFzaA')");
   app.db().exec("INSERT INTO sessions (id, user_id, expires_at) VALUES ('sess-digest-91b2c7', 'u1', '2099-01-01 00:00:00')");
-  app.state().mobile_token->value = pairing_token;
+  // A paired device's token is never logged and is held only as its digest.
+  const std::string pairing_token = app.ok("generate_pairing_qr")["token"];
   // A log line that would give them away, as a careless message might.
-  write_text(app.data_dir() / "logs" / "leaky.log", "token=" + pairing_token + " secret=" + webhook_secret +
+  write_text(app.data_dir() / "logs" / "leaky.log", "secret=" + webhook_secret +
                                                         " session=sess-digest-91b2c7 hash=$argon2id$v=19$m=65536,t=2,p=1$c2FsdA$aGFzaA\n");
 
   Json info = app.ok("collect_diagnostic_bundle", {{"description", " \n\t "}});
@@ -153,7 +153,7 @@ TEST(DiagnosticBundle, CarriesNoSecretAndAnEmptyDescriptionIsKept) {
   std::map<std::string, Entry> by_name(entries.begin(), entries.end());
   EXPECT_EQ(by_name["description.txt"].bytes, "");
   EXPECT_EQ(by_name["recent_logs/leaky.log"].bytes,
-            "token=[redacted] secret=[redacted] session=[redacted] hash=[redacted]\n");
+            "secret=[redacted] session=[redacted] hash=[redacted]\n");
   // The database itself never goes in.
   for (const auto& [name, e] : entries) EXPECT_EQ(e.bytes.rfind("SQLite format 3", 0), std::string::npos) << name;
 }

@@ -62,8 +62,8 @@ int schema_version_or_zero(SQLite::Database& db) {
 }
 
 // Every stored value that would let someone in: webhook secrets, session ids and password hashes (both kept
-// as digests) and the mobile pairing token. Gathered under the database lock.
-std::vector<std::string> stored_secrets(AppState& st, SQLite::Database& db) {
+// as digests). The mobile pairing token is kept only as its digest, in memory. Gathered under the database lock.
+std::vector<std::string> stored_secrets(SQLite::Database& db) {
   std::vector<std::string> out;
   for (const char* sql : {"SELECT secret FROM webhooks WHERE secret IS NOT NULL AND secret <> ''",
                           "SELECT id FROM sessions", "SELECT password_hash FROM users WHERE password_hash <> ''"}) {
@@ -73,10 +73,6 @@ std::vector<std::string> stored_secrets(AppState& st, SQLite::Database& db) {
     } catch (const std::exception&) {
       // A table this database does not have holds no secret.
     }
-  }
-  if (st.mobile_token) {
-    std::shared_lock lock(st.mobile_token->mutex);
-    if (!st.mobile_token->poisoned && st.mobile_token->value) out.push_back(*st.mobile_token->value);
   }
   return out;
 }
@@ -143,7 +139,7 @@ void register_bundle(CommandTable& t) {
       input.company_name = cfg.app.company_name;
       input.health_report_json = diagnostics::to_json(report).dump(2);
       input.event_log_json = diagnostics::to_json(events).dump(2);
-      input.secrets = stored_secrets(*st, db->conn());
+      input.secrets = stored_secrets(db->conn());
     }
     input.app_version = kAppVersion;
     input.description = trim_unicode_space(description);
