@@ -61,9 +61,13 @@ struct Pipe {
 const char* reason_of(int status) {
   switch (status) {
     case 400: return "Bad Request";
+    case 401: return "Unauthorized";
     case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 405: return "Method Not Allowed";
     case 408: return "Request Timeout";
     case 413: return "Payload Too Large";
+    case 415: return "Unsupported Media Type";
     case 431: return "Request Header Fields Too Large";
     case 501: return "Not Implemented";
     case 503: return "Service Unavailable";
@@ -72,10 +76,12 @@ const char* reason_of(int status) {
 }
 
 // A short answer written without waiting (it fits the socket's buffer), after which the connection closes.
-void answer_and_close(int fd, int status, const std::string& content_type, const std::string& body) {
-  std::string out = fmt::format("HTTP/1.1 {} {}\r\nContent-Type: {}\r\nContent-Length: {}\r\nConnection: close\r\n\r\n",
-                                status, reason_of(status), content_type, body.size()) +
-                    body;
+void answer_and_close(int fd, int status, const std::string& content_type, const std::string& body,
+                      const std::vector<std::pair<std::string, std::string>>& headers = {}) {
+  std::string out = fmt::format("HTTP/1.1 {} {}\r\n", status, reason_of(status));
+  if (!content_type.empty()) out += "Content-Type: " + content_type + "\r\n";
+  for (const auto& [name, value] : headers) out += name + ": " + value + "\r\n";
+  out += fmt::format("Content-Length: {}\r\nConnection: close\r\n\r\n", body.size()) + body;
   [[maybe_unused]] auto n = ::send(fd, out.data(), out.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
   close_socket(fd);
 }
@@ -364,7 +370,7 @@ struct GuardedServer::Impl {
       }
       GateDecision d = gate(head);
       if (d.kind == GateDecision::Refuse) {
-        answer_and_close(fd, d.status, d.content_type, d.body);
+        answer_and_close(fd, d.status, d.content_type, d.body, d.headers);
         return false;
       }
       if (d.kind == GateDecision::EventStream) {

@@ -14,6 +14,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace plixa {
 
@@ -40,8 +42,9 @@ struct RequestHead {
 struct GateDecision {
   enum Kind { Handle, Refuse, EventStream } kind = Handle;
   int status = 403;  // for Refuse
-  std::string content_type = "text/plain; charset=utf-8";
+  std::string content_type = "text/plain; charset=utf-8";  // empty: the answer has no Content-Type
   std::string body;
+  std::vector<std::pair<std::string, std::string>> headers;  // further header fields of the refusal
 };
 using Gate = std::function<GateDecision(const RequestHead&)>;
 
