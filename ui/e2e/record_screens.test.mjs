@@ -61,8 +61,14 @@ describe("the record screens at two sizes", () => {
       for (const screen of SCREENS) {
         await open(screen.view);
         await showDetail(screen.name);
-        const card = await page.locator(".rec-split__list").boundingBox();
-        const detail = await page.locator(".rec-split__detail").boundingBox();
+        // The split settles a frame or two after the detail opens: measure once the two boxes stop moving.
+        let card, detail;
+        for (let tries = 0; tries < 50; tries += 1) {
+          card = await page.locator(".rec-split__list").boundingBox();
+          detail = await page.locator(".rec-split__detail").boundingBox();
+          if (card && detail && card.x + card.width <= detail.x) break;
+          await page.waitForTimeout(100);
+        }
         assert.ok(card.x + card.width <= detail.x, `${screen.view}: the list ends before the detail begins`);
         for (const label of screen.actions) {
           const button = row(screen.name).getByRole("button", { name: label, exact: true });
