@@ -66,7 +66,7 @@ std::shared_ptr<AppState> setup_app(const fs::path& data_dir, const StartupOptio
   Database db = step([&] { return Database::open((data_dir / "plixa-erp.db").string()); });
   step([&] {
     int version = current_schema_version(*db.conn);
-    if (version >= 1 && version <= 33)
+    if (version >= 1 && version < kSchemaVersion)
       DestructiveOperationGuard::create(*db.conn, data_dir / "backups", "upgrade_v" + std::to_string(version));
     run_migrations(*db.conn);
     return 0;

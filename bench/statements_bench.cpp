@@ -1,15 +1,21 @@
-// The trial balance and the balance sheet over a ledger of one million journal lines: 500,000 two-line entries
-// spread evenly over the five years 2021 to 2025. The argument is the number of months from the first entry to
-// the as-of date, so the lines in range grow with it while the ledger stays the same: the cost of a statement
-// should follow `lines_in_range`, not the whole ledger.
+// The ledger's reports over ledgers of 100,000 and 1,000,000 journal lines: two-line entries over the three
+// years 2023 to 2025 on about 1,000 accounts, with UUID ids as the posting engine writes them (ordered ids would
+// keep the rows of one entry side by side and hide the cost of reaching them). One line in five is on the cash
+// account 1010, as a business's ledger has it.
 //
-//   build/<dir>/plixa_bench --benchmark_filter=Statement
+// Each report is printed against the floor of the same database: a plain GROUP BY account_id over the lines'
+// covering index, timed on the same ledger (`floor_ms`); `x_floor` is the report's time over that floor.
+//
+//   build/<dir>/plixa_bench --benchmark_filter=Ledger
 #include <benchmark/benchmark.h>
 
 #include <SQLiteCpp/Transaction.h>
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <random>
 
@@ -22,14 +28,16 @@ namespace plixa {
 namespace {
 
 namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
 
-constexpr int kEntries = 500000;  // two lines each
-constexpr int kYears = 5;
-constexpr int kFirstYear = 2021;
+constexpr int kAccounts = 1000;
+constexpr int kFirstYear = 2023;
+constexpr int kYears = 3;
 
 struct Ledger {
   fs::path dir;
   std::shared_ptr<AppState> state;
+  double floor_ms = 0.0;
 
   ~Ledger() {
     if (state) shutdown_app(*state);
@@ -39,16 +47,43 @@ struct Ledger {
   }
 };
 
-std::unique_ptr<Ledger> build() {
+// The accounts beyond the seeded chart, numbered and typed across the whole range of the chart.
+void add_accounts(SQLite::Database& db) {
+  static const char* const kTypes[][2] = {{"asset", "debit"},     {"liability", "credit"}, {"equity", "credit"},
+                                          {"revenue", "credit"},  {"cogs", "debit"},       {"expense", "debit"}};
+  int have = 0;
+  {
+    SQLite::Statement st(db, "SELECT COUNT(*) FROM accounts");
+    st.executeStep();
+    have = st.getColumn(0).getInt();
+  }
+  SQLite::Statement ins(db,
+                        "INSERT OR IGNORE INTO accounts (id, account_number, name, account_type, normal_balance) "
+                        "VALUES (?1, ?2, ?3, ?4, ?5)");
+  for (int i = 0; have < kAccounts; ++i) {
+    int type = i % 6;
+    ins.reset();
+    ins.bind(1, new_uuid_v4());
+    ins.bind(2, fmt::format("{}{:03}", type + 1, i / 6 % 1000));
+    ins.bind(3, fmt::format("Account {}", i));
+    ins.bind(4, kTypes[type][0]);
+    ins.bind(5, kTypes[type][1]);
+    have += ins.exec();
+  }
+}
+
+std::unique_ptr<Ledger> build(int lines) {
   auto l = std::make_unique<Ledger>();
   l->dir = fs::temp_directory_path() / ("plixa-bench-ledger-" + random_hex(6));
   fs::create_directories(l->dir);
   l->state = setup_app(l->dir, StartupOptions{false});
   SQLite::Database& db = *l->state->db->value.conn;
 
+  SQLite::Transaction tx(db);
+  add_accounts(db);
   std::vector<std::string> accounts;
   {
-    SQLite::Statement st(db, "SELECT id FROM accounts ORDER BY account_number");
+    SQLite::Statement st(db, "SELECT id FROM accounts WHERE id <> 'acc-1010' ORDER BY account_number");
     while (st.executeStep()) accounts.push_back(st.getColumn(0).getString());
   }
   const int days = kYears * 365;
@@ -56,79 +91,113 @@ std::unique_ptr<Ledger> build() {
   std::vector<std::string> dates;
   for (int d = 0; d < days; ++d) dates.push_back(add_days(first_day, d));
 
-  SQLite::Transaction tx(db);
+  // The rows as create_journal_entry writes them, without its checks (one transaction for the whole ledger).
   SQLite::Statement entry(db,
                           "INSERT INTO journal_entries (id, entry_number, entry_date, description, source_type) "
-                          "VALUES (?1, ?2, ?3, 'bench', 'manual')");
+                          "VALUES (?1, ?2, ?3, 'bench', ?4)");
   SQLite::Statement line(db,
-                         "INSERT INTO journal_entry_lines (id, journal_entry_id, account_id, debit, credit, sort_order) "
-                         "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+                         "INSERT INTO journal_entry_lines (id, journal_entry_id, account_id, debit, credit, sort_order, "
+                         "entry_date) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
   std::mt19937 rng(42);
   std::uniform_int_distribution<size_t> pick(0, accounts.size() - 1);
-  std::uniform_int_distribution<int> cents(1, 500000);
-  for (int i = 0; i < kEntries; ++i) {
-    std::string id = fmt::format("e{}", i);
+  std::uniform_int_distribution<int> cents(1, 500000), tenth(0, 9);
+  const int entries = lines / 2;
+  for (int i = 0; i < entries; ++i) {
+    std::string id = new_uuid_v4();
+    const std::string& date = dates[static_cast<size_t>(i) * days / entries];
     entry.reset();
     entry.bind(1, id);
     entry.bind(2, fmt::format("JE-{}", 1001 + i));
-    entry.bind(3, dates[static_cast<size_t>(i) * days / kEntries]);
+    entry.bind(3, date);
+    entry.bind(4, i % 3 == 0 ? "manual" : "invoice");
     entry.exec();
     double amount = cents(rng) / 100.0;
     size_t a = pick(rng), b = pick(rng);
     if (a == b) b = (b + 1) % accounts.size();
+    std::string first = tenth(rng) < 4 ? std::string("acc-1010") : accounts[a];  // one line in five on cash
     for (int k = 0; k < 2; ++k) {
       line.reset();
-      line.bind(1, fmt::format("{}-{}", id, k));
+      line.bind(1, new_uuid_v4());
       line.bind(2, id);
-      line.bind(3, accounts[k == 0 ? a : b]);
+      line.bind(3, k == 0 ? first : accounts[b]);
       line.bind(4, k == 0 ? amount : 0.0);
       line.bind(5, k == 0 ? 0.0 : amount);
       line.bind(6, k);
+      line.bind(7, date);
       line.exec();
     }
   }
   tx.commit();
+
+  // The floor: the best of a few runs of the plainest per-account sum the covering index allows.
+  double best = 1e300;
+  for (int run = 0; run < 5; ++run) {
+    auto t0 = Clock::now();
+    SQLite::Statement st(db,
+                         "SELECT account_id, TOTAL(debit), TOTAL(credit) FROM journal_entry_lines "
+                         "INDEXED BY idx_jel_account_date GROUP BY account_id");
+    int rows = 0;
+    while (st.executeStep()) ++rows;
+    benchmark::DoNotOptimize(rows);
+    best = std::min(best, std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+  }
+  l->floor_ms = best;
   return l;
 }
 
-Ledger& ledger() {
-  static std::unique_ptr<Ledger> built = build();
-  return *built;
+Ledger& ledger(int lines) {
+  static std::map<int, std::unique_ptr<Ledger>> built;
+  auto& l = built[lines];
+  if (!l) l = build(lines);
+  return *l;
 }
 
-// The last day of the month `months` after the start of the ledger.
-std::string as_of(int months) {
-  int year = kFirstYear + (months - 1) / 12, month = (months - 1) % 12 + 1;
-  return add_days(month == 12 ? fmt::format("{}-01-01", year + 1) : fmt::format("{}-{:02}-01", year, month + 1), -1);
-}
-
-void run(benchmark::State& bench, const char* command) {
-  Ledger& l = ledger();
-  std::string date = as_of(static_cast<int>(bench.range(0)));
-  Json args{{"asOf", date}};
+void run(benchmark::State& bench, const char* command, const Json& args) {
+  const int lines = static_cast<int>(bench.range(0));
+  Ledger& l = ledger(lines);
+  double total_ms = 0.0;
+  size_t size = 0;
   for (auto _ : bench) {
+    auto t0 = Clock::now();
     Reply r = dispatch(command, args, l.state.get());
+    total_ms += std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
     if (!r.ok) {
       bench.SkipWithError(r.error.c_str());
       return;
     }
+    size = r.value.is_array() ? r.value.size() : 1;
     benchmark::DoNotOptimize(r);
   }
-  SQLite::Statement st(*l.state->db->value.conn,
-                       "SELECT COUNT(*) FROM journal_entries je JOIN journal_entry_lines jl ON jl.journal_entry_id = je.id "
-                       "WHERE je.entry_date <= ?1");
-  st.bind(1, date);
-  st.executeStep();
-  bench.counters["lines_in_range"] = static_cast<double>(st.getColumn(0).getInt64());
-  bench.counters["ledger_lines"] = 2.0 * kEntries;
-  bench.SetLabel("as of " + date);
+  double mean_ms = total_ms / static_cast<double>(bench.iterations());
+  bench.counters["ledger_lines"] = lines;
+  bench.counters["floor_ms"] = l.floor_ms;
+  bench.counters["x_floor"] = mean_ms / l.floor_ms;
+  if (size != 1) bench.counters["rows_out"] = static_cast<double>(size);
 }
 
-void BM_StatementTrialBalance(benchmark::State& bench) { run(bench, "trial_balance"); }
-BENCHMARK(BM_StatementTrialBalance)->Arg(1)->Arg(6)->Arg(24)->Arg(60)->Unit(benchmark::kMillisecond);
+const std::string kLastDay = fmt::format("{}-12-31", kFirstYear + kYears - 1);
+const std::string kLastYear = fmt::format("{}-01-01", kFirstYear + kYears - 1);
 
-void BM_StatementBalanceSheet(benchmark::State& bench) { run(bench, "balance_sheet"); }
-BENCHMARK(BM_StatementBalanceSheet)->Arg(1)->Arg(6)->Arg(24)->Arg(60)->Unit(benchmark::kMillisecond);
+void BM_LedgerTrialBalance(benchmark::State& b) { run(b, "trial_balance", {{"asOf", kLastDay}}); }
+void BM_LedgerIncomeStatement(benchmark::State& b) {
+  run(b, "income_statement", {{"from", kLastYear}, {"to", kLastDay}});
+}
+void BM_LedgerBalanceSheet(benchmark::State& b) { run(b, "balance_sheet", {{"asOf", kLastDay}}); }
+void BM_LedgerCashFlow(benchmark::State& b) {
+  run(b, "cash_flow_statement", {{"from", kLastYear}, {"to", kLastDay}});
+}
+// The busiest account's last year: a fifth of that year's lines, in date order with a running balance.
+void BM_LedgerRegister(benchmark::State& b) {
+  run(b, "account_register", {{"accountId", "acc-1010"}, {"from", kLastYear}, {"to", kLastDay}});
+}
+
+#define LEDGER_SIZES ->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_LedgerTrialBalance) LEDGER_SIZES;
+BENCHMARK(BM_LedgerIncomeStatement) LEDGER_SIZES;
+BENCHMARK(BM_LedgerBalanceSheet) LEDGER_SIZES;
+BENCHMARK(BM_LedgerCashFlow) LEDGER_SIZES;
+BENCHMARK(BM_LedgerRegister) LEDGER_SIZES;
+#undef LEDGER_SIZES
 
 }  // namespace
 }  // namespace plixa

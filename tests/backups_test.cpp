@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "core/db/backup.h"
+#include "core/db/migrations.h"
 #include "core/util/clock.h"
 #include "tests/support/test_support.h"
 
@@ -65,7 +66,7 @@ TEST(Backups, ManualBackupIsVerifiedOneSelfContainedFileAndListedUnverified) {
     SQLite::Database copy(file.string(), SQLite::OPEN_READONLY);
     EXPECT_EQ(copy.execAndGet("PRAGMA journal_mode").getString(), "delete");
     EXPECT_EQ(copy.execAndGet("SELECT name FROM customers").getString(), "Acme Tooling");
-    EXPECT_EQ(count(copy, "SELECT MAX(version) FROM schema_version"), 34);
+    EXPECT_EQ(count(copy, "SELECT MAX(version) FROM schema_version"), kSchemaVersion);
   }
   EXPECT_EQ(names_in(app.data_dir() / "backups"), std::vector<std::string>{name});
 

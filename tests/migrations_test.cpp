@@ -9,6 +9,7 @@
 #include "core/db/migration_steps.h"
 #include "core/db/migrations.h"
 #include "core/log.h"
+#include "tests/support/ledger_fixture.h"
 #include "tests/support/query_rows.h"
 #include "tests/support/test_support.h"
 
@@ -91,28 +92,29 @@ const char* const kSeedQueries[] = {
 
 }  // namespace
 
-TEST(Migrations, NewDatabaseFileReachesVersion34WithItsLogLines) {
+TEST(Migrations, NewDatabaseFileReachesVersion35WithItsLogLines) {
   TempDir dir;
   Captured log;
   Database db = Database::open((dir.path() / "plixa-erp.db").string());
   run_migrations(*db.conn);
   SQLite::Database& c = *db.conn;
 
-  EXPECT_EQ(current_schema_version(c), 34);
+  EXPECT_EQ(current_schema_version(c), 35);
   EXPECT_EQ(dump(c, "SELECT group_concat(version, ',') FROM (SELECT version FROM schema_version ORDER BY rowid)"),
-            "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,30,31,32,33,34|\n");
+            "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,30,31,32,33,34,35|\n");
   EXPECT_EQ(text(c, "SELECT description FROM schema_version WHERE version = 30"), "<null>");
   EXPECT_EQ(text(c, "SELECT description FROM schema_version WHERE version = 34"),
             "V34: purchasing units and immutable PO conversion snapshots");
+  EXPECT_EQ(text(c, "SELECT description FROM schema_version WHERE version = 35"), "V35: entry date on journal lines");
   EXPECT_EQ(count(c, "SELECT COUNT(*) FROM schema_version WHERE applied_at NOT GLOB "
                      "'[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]'"),
             0);
   EXPECT_EQ(sqlite3_get_autocommit(c.getHandle()), 1);
 
-  // The lines come in order; versions 30 to 34 log nothing.
+  // The lines come in order; versions 30 to 35 log nothing.
   std::string logtext = log.text();
   std::vector<std::string> expected = {
-      "[DB] Migrating schema from version 0 to 34",
+      "[DB] Migrating schema from version 0 to 35",
       "[DB] Applied migration v1: Foundation schema",
       "[DB] Applied migration v2: Per-aggregate sequences, command deduplication",
       "[DB] Applied migration v5: Plixa ERP Lite native entity tables",
@@ -243,7 +245,7 @@ TEST(Migrations, NewDatabaseHasTheDeclaredColumnsAndIndexes) {
         "idx_users_username", "idx_sessions_expires", "idx_audit_time", "idx_sched_resume", "idx_notes_entity",
         "idx_ship_tracking", "idx_shipl_shipment", "idx_attach_entity", "idx_woo_wo", "idx_lot_serial", "idx_bls_line",
         "idx_bomop_bom", "idx_wo_due_date", "idx_shared_chains_persona", "idx_chain_schedules_next_run",
-        "idx_product_classes_active", "idx_parts_product_class", "idx_wo_purchase_orders"})
+        "idx_product_classes_active", "idx_parts_product_class", "idx_wo_purchase_orders", "idx_jel_account_date"})
     EXPECT_EQ(text(c, std::string("SELECT type FROM sqlite_master WHERE name = '") + index + "'"), "index") << index;
   EXPECT_EQ(text(c, "SELECT sql LIKE '%UNIQUE%' FROM sqlite_master WHERE name = 'idx_event_store_aggregate_seq'"), "1");
 }
@@ -365,7 +367,7 @@ INSERT INTO part_purchase_units (part_id, purchase_uom, stock_uom, stock_per_pur
 }
 
 TEST(Migrations, DatabaseAtOrAboveTheCurrentVersionIsLeftAlone) {
-  for (int version : {34, 40}) {
+  for (int version : {35, 40}) {
     Database mem = Database::open_in_memory();
     run_migrations(*mem.conn);
     if (version == 40) mem.conn->exec("INSERT INTO schema_version (version) VALUES (40)");
@@ -386,19 +388,19 @@ TEST(Migrations, UpgradeContinuesAfterTheRecordedVersion) {
     int from;
     const char* first_run;
   };
-  for (const Case& k : {Case{12, "v13"}, Case{28, nullptr}, Case{33, nullptr}}) {
+  for (const Case& k : {Case{12, "v13"}, Case{28, nullptr}, Case{33, nullptr}, Case{34, nullptr}}) {
     OldDatabase old(k.from);
     ASSERT_EQ(current_schema_version(old.conn()), k.from);
     Captured log;
     run_migrations(old.conn());
-    EXPECT_NE(log.text().find("[DB] Migrating schema from version " + std::to_string(k.from) + " to 34"),
+    EXPECT_NE(log.text().find("[DB] Migrating schema from version " + std::to_string(k.from) + " to 35"),
               std::string::npos);
     if (k.first_run) {
       EXPECT_NE(log.text().find(std::string("[DB] Applied migration ") + k.first_run), std::string::npos);
       EXPECT_EQ(log.text().find("[DB] Applied migration v12"), std::string::npos);
     }
-    EXPECT_EQ(current_schema_version(old.conn()), 34);
-    EXPECT_EQ(count(old.conn(), "SELECT COUNT(*) FROM schema_version"), 33);
+    EXPECT_EQ(current_schema_version(old.conn()), 35);
+    EXPECT_EQ(count(old.conn(), "SELECT COUNT(*) FROM schema_version"), 34);
     EXPECT_EQ(count(old.conn(), "SELECT COUNT(*) FROM schema_version WHERE version = 29"), 0);
     EXPECT_EQ(count(old.conn(), "SELECT COUNT(*) FROM schema_version WHERE version IN (13, 15)"), 2);
   }
@@ -416,7 +418,7 @@ INSERT INTO event_store (event_id, aggregate_type, aggregate_id, event_type, eve
   ('e4', 'po', 'a', 'LineMoved', '{}', 'x');
 )sql");
   run_migrations(old.conn());
-  EXPECT_EQ(current_schema_version(old.conn()), 34);
+  EXPECT_EQ(current_schema_version(old.conn()), 35);
   EXPECT_EQ(dump(old.conn(), "SELECT event_id, aggregate_sequence FROM event_store ORDER BY sequence_id"),
             "e1|1|\ne2|1|\ne3|2|\ne4|3|\n");
   EXPECT_EQ(failure(old.conn(), "UPDATE event_store SET aggregate_sequence = 9"),
@@ -474,7 +476,7 @@ TEST(Migrations, Version24AddsTheDueDateOnlyWhenMissing) {
     OldDatabase old(23);
     old.conn().exec("ALTER TABLE work_orders ADD COLUMN due_date TEXT");
     run_migrations(old.conn());
-    EXPECT_EQ(current_schema_version(old.conn()), 34);
+    EXPECT_EQ(current_schema_version(old.conn()), 35);
     EXPECT_FALSE(has_object(old.conn(), "idx_wo_due_date"));
     EXPECT_EQ(count(old.conn(), "SELECT COUNT(*) FROM schema_version WHERE version = 24"), 1);
   }
@@ -496,7 +498,7 @@ INSERT INTO invoices (id, invoice_number, customer_id) VALUES ('i1', 'INV-1', 'c
 INSERT INTO invoice_payments (id, invoice_id, amount) VALUES ('pay1', 'i1', 5.0);
 )sql");
   run_migrations(old.conn());
-  EXPECT_EQ(current_schema_version(old.conn()), 34);
+  EXPECT_EQ(current_schema_version(old.conn()), 35);
   EXPECT_TRUE(has_object(old.conn(), "idx_parts_product_class"));
   EXPECT_EQ(dump(old.conn(), "SELECT method, is_reconstructed, credit_amount, received_amount FROM invoice_payments"),
             "|0|0.0|<null>|\n");
@@ -515,6 +517,79 @@ INSERT INTO native_po_lines (id, po_id, part_id, sort_order) VALUES ('l1', 'n1',
             "BOX|BOX|1.0|\n||1.0|\n");
 }
 
+// The same ledger written by this build's engine, and as an earlier build left it in a version-34 file:
+// once that file is upgraded, every line carries its entry's date and every report gives the same figures.
+TEST(Migrations, Version35DatesTheLinesOfAnExistingLedgerAndTheReportsAgree) {
+  App fresh;
+  struct Posting {
+    const char* date;
+    const char* source;
+    std::vector<JeLineInput> lines;
+  };
+  const Posting postings[] = {
+      {"2025-11-20", "manual", {dr("acc-1010", 1000), cr("acc-3100", 1000)}},
+      {"2025-12-15", "test", {dr("acc-1100", 250.5), cr("acc-4100", 250.5)}},
+      {"2026-01-10", "manual", {dr("acc-1010", 300.25), cr("acc-4100", 300.25)}},
+      {"2026-02-01", "manual", {dr("acc-6100", 120.1), dr("acc-1500", 400), cr("acc-1010", 520.1)}},
+      {"2026-03-31", "test", {dr("acc-5100", 80), cr("acc-1200", 80)}},
+      {"2026-04-02", "test", {dr("acc-1010", 50), cr("acc-1100", 50)}},
+  };
+  for (const Posting& p : postings) ASSERT_EQ(post_error(fresh, p.date, p.lines, p.source), "") << p.date;
+
+  auto reports = [](App& app) {
+    std::vector<std::string> out;
+    auto add = [&](const char* command, const Json& args) { out.push_back(app.ok(command, args).dump()); };
+    for (const char* as_of : {"2025-12-31", "2026-02-01", "2026-03-31"}) {
+      add("trial_balance", {{"asOf", as_of}});
+      add("balance_sheet", {{"asOf", as_of}});
+    }
+    add("income_statement", {{"from", "2026-01-01"}, {"to", "2026-03-31"}});
+    add("cash_flow_statement", {{"from", "2026-01-01"}, {"to", "2026-03-31"}});
+    for (const char* account : {"acc-1010", "acc-4100"}) add("account_register", {{"accountId", account}});
+    add("account_register", {{"accountId", "acc-1010"}, {"from", "2026-01-10"}, {"to", "2026-02-01"}});
+    return out;
+  };
+  std::vector<std::string> expected = reports(fresh);
+  // Not a comparison of empty reports: the opening cash and the quarter's figures are there.
+  Json cash_flow = Json::parse(expected[7]);
+  EXPECT_EQ(cash_flow["beginning_cash"], 1000.0) << expected[7];
+  EXPECT_EQ(cash_flow["net_investing"], -400.0) << expected[7];
+
+  OldDatabase old(34);
+  {
+    SQLite::Statement attach(old.conn(), "ATTACH DATABASE ?1 AS fresh");
+    attach.bind(1, (fresh.data_dir() / "plixa-erp.db").string());
+    attach.exec();
+  }
+  old.conn().exec(R"sql(
+INSERT INTO journal_entries SELECT * FROM fresh.journal_entries;
+INSERT INTO journal_entry_lines (id, journal_entry_id, account_id, debit, credit, description, sort_order)
+SELECT id, journal_entry_id, account_id, debit, credit, description, sort_order FROM fresh.journal_entry_lines;
+DETACH DATABASE fresh;
+)sql");
+  ASSERT_FALSE(has_column(old.conn(), "journal_entry_lines", "entry_date"));
+
+  App upgraded(old.dir.path());
+  SQLite::Database& c = upgraded.db();
+  EXPECT_EQ(current_schema_version(c), 35);
+  EXPECT_EQ(count(c, "SELECT COUNT(*) FROM journal_entry_lines"), 13);
+  EXPECT_EQ(count(c, "SELECT COUNT(*) FROM journal_entry_lines l JOIN journal_entries je ON je.id = "
+                     "l.journal_entry_id WHERE l.entry_date IS NOT je.entry_date"),
+            0);
+  EXPECT_EQ(reports(upgraded), expected);
+
+  // A line written outside the engine takes its entry's date; a header's new date reaches its lines.
+  std::string je = text(c, "SELECT id FROM journal_entries WHERE entry_date = '2026-01-10'");
+  SQLite::Statement line(c, "INSERT INTO journal_entry_lines (id, journal_entry_id, account_id, credit, sort_order) "
+                            "VALUES ('extra', ?1, 'acc-4900', 0.5, 2)");
+  line.bind(1, je);
+  line.exec();
+  EXPECT_EQ(text(c, "SELECT entry_date FROM journal_entry_lines WHERE id = 'extra'"), "2026-01-10");
+  c.exec("UPDATE journal_entries SET entry_date = '2026-01-11' WHERE entry_date = '2026-01-10'");
+  EXPECT_EQ(dump(c, "SELECT DISTINCT entry_date FROM journal_entry_lines WHERE journal_entry_id = '" + je + "'"),
+            "2026-01-11|\n");
+}
+
 // A user-made account with one of the new system numbers is adopted as that system account (so it can no
 // longer be deactivated); the upgrade goes on.
 TEST(Migrations, Version31AdoptsAnExistingAccountWithASystemNumber) {
@@ -523,7 +598,7 @@ TEST(Migrations, Version31AdoptsAnExistingAccountWithASystemNumber) {
                   "VALUES ('mine', '2250', 'Deposits Held', 'liability', 'credit')");
   Captured log;
   run_migrations(old.conn());
-  EXPECT_EQ(current_schema_version(old.conn()), 34);
+  EXPECT_EQ(current_schema_version(old.conn()), 35);
   EXPECT_EQ(dump(old.conn(), "SELECT id, name, is_system FROM accounts WHERE account_number = '2250'"),
             "mine|Deposits Held|1|\n");
   EXPECT_EQ(count(old.conn(), "SELECT COUNT(*) FROM accounts WHERE id = 'system-customer-credit'"), 0);
@@ -568,7 +643,7 @@ TEST(Migrations, FailedMigrationLeavesThePreviousVersion) {
     EXPECT_EQ(failure_of_migrations(old.conn()), err);
     old.conn().exec(k.repair);
     run_migrations(old.conn());
-    EXPECT_EQ(current_schema_version(old.conn()), 34);
+    EXPECT_EQ(current_schema_version(old.conn()), 35);
     EXPECT_TRUE(has_object(old.conn(), k.absent_table));
   }
 }
@@ -597,7 +672,7 @@ TEST(Migrations, StartUpBacksUpAnOlderDatabaseBeforeUpgrading) {
     db.conn->exec("INSERT INTO customers (id, customer_number, name, terms) VALUES ('c1', 'C-1', 'Acme', '5')");
   }
   App app(dir.path());
-  EXPECT_EQ(current_schema_version(app.db()), 34);
+  EXPECT_EQ(current_schema_version(app.db()), 35);
   EXPECT_EQ(text(app.db(), "SELECT terms FROM customers"), "1% 10 Net 30");
   // One self-contained file: no -wal or -shm beside it, before or after it is read.
   std::vector<fs::path> backups;

@@ -90,7 +90,7 @@ TEST(Restore, RoundTripReplacesTheDataKeepsARecoveryCopyAndSignsEveryoneOut) {
 
   EXPECT_EQ(customer_names(app.db()), std::vector<std::string>{"Acme Tooling"});
   EXPECT_EQ(customer_names(other), std::vector<std::string>{"Acme Tooling"}) << "other connections see the new data";
-  EXPECT_EQ(current_schema_version(app.db()), 34);
+  EXPECT_EQ(current_schema_version(app.db()), kSchemaVersion);
   EXPECT_EQ(text(app.db(), "PRAGMA journal_mode"), "wal");
   EXPECT_EQ(text(app.db(), "PRAGMA integrity_check"), "ok");
   EXPECT_EQ(text(app.db(), "SELECT label FROM stations WHERE id = 'qc'"), qc_label) << "stations follow the configuration";
@@ -136,7 +136,8 @@ TEST(Restore, BadBackupsAreRefusedAndChangeNothing) {
   fs::copy_file(good, dir.path() / "newer.db");
   {
     SQLite::Database newer((dir.path() / "newer.db").string(), SQLite::OPEN_READWRITE);
-    newer.exec("INSERT INTO schema_version (version, description) VALUES (35, 'from a later program')");
+    newer.exec("INSERT INTO schema_version (version, description) VALUES (" + std::to_string(kSchemaVersion + 1) +
+               ", 'from a later program')");
   }
   fs::copy_file(good, dir.path() / "incomplete.db");
   {
@@ -189,7 +190,7 @@ TEST(Restore, OlderBackupIsMigratedWithoutChangingTheFile) {
   std::string before = bytes_of(old);
   EXPECT_EQ(app.ok("restore_database", {{"srcPath", old.string()}}), nullptr);
   EXPECT_EQ(customer_names(app.db()), std::vector<std::string>{"Old Customer"});
-  EXPECT_EQ(current_schema_version(app.db()), 34);
+  EXPECT_EQ(current_schema_version(app.db()), kSchemaVersion);
   EXPECT_EQ(bytes_of(old), before);
   EXPECT_EQ(files_named(dir.path(), "v20.db").size(), 1u) << "nothing beside the file";
   EXPECT_EQ(count(app.db(), "PRAGMA page_size"), 4096);

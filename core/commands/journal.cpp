@@ -116,9 +116,10 @@ PostedEntry create_journal_entry(SQLite::Database& db, const std::string& entry_
   bind_opt(header, 6, source_id);
   header.exec();
 
+  // Each line carries its entry's date, which the reports read from the lines' own index.
   SQLite::Statement line(db,
                          "INSERT INTO journal_entry_lines (id, journal_entry_id, account_id, debit, credit, "
-                         "description, sort_order) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+                         "description, sort_order, entry_date) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
   for (size_t i = 0; i < stored.size(); ++i) {
     line.reset();
     line.bind(1, new_uuid_v4());
@@ -128,6 +129,7 @@ PostedEntry create_journal_entry(SQLite::Database& db, const std::string& entry_
     line.bind(5, stored[i].credit);
     bind_opt(line, 6, stored[i].description);
     line.bind(7, static_cast<int64_t>(i));
+    line.bind(8, date);
     line.exec();
   }
   sp.commit();

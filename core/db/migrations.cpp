@@ -50,6 +50,7 @@ const Migration kMigrations[] = {
     {32, migrate_v32, nullptr},
     {33, migrate_v33, nullptr},
     {34, migrate_v34, nullptr},
+    {35, migrate_v35, nullptr},
 };
 
 }  // namespace

@@ -6,9 +6,9 @@
 
 namespace plixa {
 
-inline constexpr int kSchemaVersion = 34;
+inline constexpr int kSchemaVersion = 35;
 
-// Brings the database to version 34; throws (SQLite::Exception or Error) with the first failing step's message.
+// Brings the database to kSchemaVersion; throws (SQLite::Exception or Error) with the first failing step's message.
 void run_migrations(SQLite::Database& db);
 
 // Runs `sql` only when `table` has no column named `column`.

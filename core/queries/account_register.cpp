@@ -19,11 +19,12 @@ std::vector<RegisterLine> account_register(SQLite::Database& db, const std::stri
 
   // Fixed fragments only; the bounds are bound as ?2 and ?3.
   std::string sql =
-      "SELECT je.entry_number, je.entry_date, je.description, l.debit, l.credit "
+      "SELECT je.entry_number, l.entry_date, je.description, l.debit, l.credit "
       "FROM journal_entry_lines l JOIN journal_entries je ON je.id = l.journal_entry_id WHERE l.account_id = ?1";
-  if (from) sql += " AND je.entry_date >= ?2";
-  if (to) sql += " AND je.entry_date <= ?3";
-  sql += " ORDER BY je.entry_date, je.entry_number, l.sort_order";
+  // The lines' (account, date) index yields them in date order; only each date's lines are sorted further.
+  if (from) sql += " AND l.entry_date >= ?2";
+  if (to) sql += " AND l.entry_date <= ?3";
+  sql += " ORDER BY l.entry_date, je.entry_number, l.sort_order";
   SQLite::Statement st(db, sql);
   st.bind(1, account_id);
   if (from) st.bind(2, *from);

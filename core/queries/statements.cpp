@@ -29,23 +29,24 @@ struct AccountSums {
   double all_credits() const { return credits_before + credits; }
 };
 
-// The lines are reached through the entries of the range (the entry-date index, then the lines of each entry),
-// so a statement costs what its range holds, not the whole ledger. Deactivated accounts count like any other.
+// Account by account, the lines of the range are one stretch of the lines' (account, date, debit, credit)
+// index, so a statement reads only the index entries its range holds and groups them without sorting.
+// Deactivated accounts count like any other.
 std::vector<AccountSums> account_sums(SQLite::Database& db, const std::optional<std::string>& from,
                                       const std::string& to, const std::optional<std::string>& split) {
   std::string sql =
       "SELECT a.account_number, a.name, a.account_type, a.normal_balance, "
       "s.debits_before, s.credits_before, s.debits, s.credits FROM ("
-      "SELECT l.account_id AS account_id, "
-      "TOTAL(CASE WHEN je.entry_date < ?3 THEN l.debit END) AS debits_before, "
-      "TOTAL(CASE WHEN je.entry_date < ?3 THEN l.credit END) AS credits_before, "
-      "TOTAL(CASE WHEN je.entry_date < ?3 THEN NULL ELSE l.debit END) AS debits, "
-      "TOTAL(CASE WHEN je.entry_date < ?3 THEN NULL ELSE l.credit END) AS credits "
-      "FROM journal_entries je CROSS JOIN journal_entry_lines l ON l.journal_entry_id = je.id "
-      "WHERE je.entry_date <= ?2";
-  if (from) sql += " AND je.entry_date >= ?1";
+      "SELECT x.id AS account_id, "
+      "TOTAL(CASE WHEN l.entry_date < ?3 THEN l.debit END) AS debits_before, "
+      "TOTAL(CASE WHEN l.entry_date < ?3 THEN l.credit END) AS credits_before, "
+      "TOTAL(CASE WHEN l.entry_date < ?3 THEN NULL ELSE l.debit END) AS debits, "
+      "TOTAL(CASE WHEN l.entry_date < ?3 THEN NULL ELSE l.credit END) AS credits "
+      "FROM accounts x CROSS JOIN journal_entry_lines l ON l.account_id = x.id "
+      "WHERE l.entry_date <= ?2";
+  if (from) sql += " AND l.entry_date >= ?1";
   sql +=
-      " GROUP BY l.account_id) s JOIN accounts a ON a.id = s.account_id "
+      " GROUP BY x.id) s JOIN accounts a ON a.id = s.account_id "
       "ORDER BY a.account_number";
   SQLite::Statement st(db, sql);
   if (from) st.bind(1, *from);
