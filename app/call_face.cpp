@@ -1,3 +1,8 @@
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 
 #include "app/faces.h"
@@ -7,7 +12,27 @@
 
 namespace plixa {
 
+namespace {
+
+enum class Written { Ok, Closed, Failed };
+
+// Writes all of `text` to standard output. A reader that has gone away (`| head`) is Closed: the program then
+// stops answering and shuts down cleanly instead of being killed by the signal of the broken pipe.
+Written write_stdout(const std::string& text) {
+  size_t done = 0;
+  while (done < text.size()) {
+    ssize_t n = ::write(STDOUT_FILENO, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno == EPIPE ? Written::Closed : Written::Failed;
+    done += static_cast<size_t>(n);
+  }
+  return Written::Ok;
+}
+
+}  // namespace
+
 int run_call_face(const std::optional<std::string>& command, const std::optional<std::string>& json_args) {
+  ::signal(SIGPIPE, SIG_IGN);
   std::shared_ptr<AppState> state;
   try {
     state = setup_app(resolve_data_dir(), StartupOptions{false});
@@ -29,7 +54,10 @@ int run_call_face(const std::optional<std::string>& command, const std::optional
     }
     Reply r = dispatch(*command, input, state.get());
     if (r.ok) {
-      std::cout << dump_json(r.value) << "\n";
+      if (write_stdout(dump_json(r.value) + "\n") == Written::Failed) {
+        std::cerr << "Cannot write the result: " << std::strerror(errno) << "\n";
+        status = 1;
+      }
     } else {
       std::cerr << r.error << "\n";
       status = 1;
@@ -48,7 +76,13 @@ int run_call_face(const std::optional<std::string>& command, const std::optional
       } catch (const std::exception& e) {
         out = Json{{"error", std::string("Invalid request line: ") + e.what()}};
       }
-      std::cout << dump_json(out) << std::endl;
+      Written w = write_stdout(dump_json(out) + "\n");
+      if (w == Written::Closed) break;
+      if (w == Written::Failed) {
+        std::cerr << "Cannot write the answer: " << std::strerror(errno) << "\n";
+        status = 1;
+        break;
+      }
     }
   }
   shutdown_app(*state);

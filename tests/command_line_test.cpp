@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <signal.h>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -85,6 +86,58 @@ TEST(CommandLine, CallLoadsNoWindowLibraries) {
   ASSERT_NE(r.err.find("libsqlite3"), std::string::npos) << "the loader reported nothing:\n" << r.err.substr(0, 2000);
   for (const char* library : {"libgtk-3", "libwebkit2gtk", "libgdk-3", "libjavascriptcoregtk", "plixa-erp-window"})
     EXPECT_EQ(r.err.find(library), std::string::npos) << library << " was loaded";
+}
+
+// A reader that stops early (`| head -c 60`) closes the pipe: the program ends quietly, as a clean shutdown, both
+// for one command and for a stream of request lines, and the next start finds no unclean shutdown.
+TEST(CommandLine, ClosedStandardOutputIsACleanShutdown) {
+  const std::string request = R"({"command": "get_company", "args": {}})"
+                              "\n";
+  struct Case {
+    std::vector<std::string> args;
+    std::string input;
+  };
+  for (const Case& k : {Case{{"call", "get_company", "{}"}, ""}, Case{{"call"}, request + request + request}}) {
+    SCOPED_TRACE(k.args.size());
+    TempDir dir;
+    int out[2], in[2];
+    ASSERT_EQ(pipe(out), 0);
+    ASSERT_EQ(pipe(in), 0);
+    fs::path err = dir.path() / "stderr.txt";
+    pid_t pid = fork();
+    if (pid == 0) {
+      signal(SIGPIPE, SIG_DFL);  // as a shell starts it, whatever this test process does with the signal
+      setenv("PLIXA_DATA_DIR", (dir.path() / "data").c_str(), 1);
+      setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+      dup2(out[1], 1);
+      dup2(in[0], 0);
+      int err_fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(err_fd, 2);
+      close(out[0]);
+      close(out[1]);
+      close(in[0]);
+      close(in[1]);
+      std::vector<std::string> copy = k.args;
+      std::vector<char*> argv{const_cast<char*>(PLIXA_BINARY)};
+      for (auto& a : copy) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      execv(PLIXA_BINARY, argv.data());
+      _exit(127);
+    }
+    // The reader is gone before the program writes anything.
+    close(out[0]);
+    close(out[1]);
+    close(in[0]);
+    ASSERT_EQ(write(in[1], k.input.data(), k.input.size()), static_cast<ssize_t>(k.input.size()));
+    close(in[1]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_FALSE(WIFSIGNALED(status)) << "killed by signal " << WTERMSIG(status);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(read_text(err), "");
+    EXPECT_TRUE(fs::exists(dir.path() / "data" / "shutdown_clean"));
+    EXPECT_FALSE(fs::exists(dir.path() / "data" / ".running"));
+  }
 }
 
 }  // namespace
