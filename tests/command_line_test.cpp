@@ -46,7 +46,7 @@ TEST(CommandLine, ServeOnPortZeroPrintsTheBoundAddress) {
     setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
     dup2(out[1], 1);
     close(out[0]);
-    execl(PLIXA_BINARY, PLIXA_BINARY, "serve", "--port", "0", static_cast<char*>(nullptr));
+    execl(plixa_binary(), plixa_binary(), "serve", "--port", "0", static_cast<char*>(nullptr));
     _exit(127);
   }
   close(out[1]);

@@ -72,7 +72,7 @@ struct Desktop {
       for (const auto& [k, v] : extra) setenv(k.c_str(), v.c_str(), 1);
       freopen(out.c_str(), "w", stdout);
       freopen(err.c_str(), "w", stderr);
-      execlp("xvfb-run", "xvfb-run", "-a", "-s", "-screen 0 1600x1000x24", PLIXA_BINARY, static_cast<char*>(nullptr));
+      execlp("xvfb-run", "xvfb-run", "-a", "-s", "-screen 0 1600x1000x24", plixa_binary(), static_cast<char*>(nullptr));
       _exit(127);
     }
     int status = 0;

@@ -30,7 +30,7 @@ std::vector<ProcessResult> run_all_at_once(const std::vector<std::vector<std::st
   envp.push_back(nullptr);
 
   TempDir io;
-  std::string bin = PLIXA_BINARY;
+  std::string bin = plixa_binary();
   std::vector<pid_t> pids;
   for (size_t i = 0; i < commands.size(); ++i) {
     std::vector<std::string> args = commands[i];

@@ -61,6 +61,8 @@ void write_text(const fs::path& p, const std::string& text) {
   std::ofstream(p, std::ios::binary) << text;
 }
 
+const char* plixa_binary() { return PLIXA_BINARY; }
+
 ProcessResult run_binary(const std::vector<std::string>& args, const fs::path& data_dir, const std::string& input,
                          const std::vector<std::pair<std::string, std::string>>& env) {
   TempDir io;
@@ -78,7 +80,7 @@ ProcessResult run_binary(const std::vector<std::string>& args, const fs::path& d
     dup2(out_fd, 1);
     dup2(err_fd, 2);
     std::vector<char*> argv;
-    std::string bin = PLIXA_BINARY;
+    std::string bin = plixa_binary();
     argv.push_back(bin.data());
     std::vector<std::string> copy = args;
     for (auto& a : copy) argv.push_back(a.data());

@@ -50,6 +50,9 @@ class App {
   std::shared_ptr<AppState> state_;
 };
 
+// The path of the built executable.
+const char* plixa_binary();
+
 // Runs the built executable with arguments and standard input; returns exit status, stdout and stderr.
 struct ProcessResult {
   int status = -1;
