@@ -118,10 +118,10 @@ TEST(CommandLine, ClosedStandardOutputIsACleanShutdown) {
       close(in[0]);
       close(in[1]);
       std::vector<std::string> copy = k.args;
-      std::vector<char*> argv{const_cast<char*>(PLIXA_BINARY)};
+      std::vector<char*> argv{const_cast<char*>(plixa_binary())};
       for (auto& a : copy) argv.push_back(a.data());
       argv.push_back(nullptr);
-      execv(PLIXA_BINARY, argv.data());
+      execv(plixa_binary(), argv.data());
       _exit(127);
     }
     // The reader is gone before the program writes anything.
