@@ -1,0 +1,18 @@
+// The "Export CSV" buttons of the record lists: run one export command (it takes no arguments and answers the
+// written file's full path), then open that file at once. Each screen decides what a failure shows, so the
+// helper hands the failure's text to the caller and never throws.
+import { errorText, invoke } from "./bridge";
+import { openSavedFile } from "./opening";
+
+/** Runs `command`, opens the file it wrote and answers its path; on a failure of either step answers null
+ *  after passing the error's text to `onError` (left out, the failure is dropped). */
+export async function exportAndOpen(command: string, onError?: (message: string) => void): Promise<string | null> {
+  try {
+    const path = await invoke<string>(command);
+    await openSavedFile(path);
+    return path;
+  } catch (reason) {
+    onError?.(errorText(reason));
+    return null;
+  }
+}
