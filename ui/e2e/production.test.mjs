@@ -3,10 +3,8 @@
 // orders view with a refused and an accepted move to a configured station, a completion, a line's
 // history and the printed order, with screenshots.
 //
-// Work orders have no commands of their own yet: they are written into the data folder's database with
-// sqlite3 before the page loads. Customer purchase orders and their lines go through the served commands.
+// Work orders, customer purchase orders and their lines go through the served commands.
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
 import { chmodSync, existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -40,20 +38,19 @@ describe("the production screens", () => {
     chmodSync(join(home, "xdg-open"), 0o755);
     ({ page, problems, call } = served = await openServedPage({
       env: { PATH: home, HOME: home, XDG_CONFIG_HOME: join(home, ".config"), BROWSER: "" },
-      // Two open work orders at "Cutting" (one overdue), one at "Welding" with no due date.
-      beforeOpen: (s) =>
-        execFileSync("sqlite3", [join(s.dataDir, "plixa-erp.db")], {
-          input: `PRAGMA busy_timeout = 5000;
-INSERT INTO work_orders (id, wo_number, bom_id, output_part_id, status, work_center, due_date) VALUES
-  ('wo-1', 'WO-1001', 'b', 'p', 'draft', 'Cutting', '${isoDay(-3)}'),
-  ('wo-2', 'WO-1002', 'b', 'p', 'in_progress', 'Cutting', '${isoDay(30)}'),
-  ('wo-3', 'WO-1003', 'b', 'p', 'draft', 'Welding', NULL);
-`,
-        }),
     }));
     page.on("dialog", (d) => d.dismiss());
     await ok("complete_onboarding", {});
     await ok("update_company", { input: { name: "Harrow Wire Works", phone: "(555) 010-2000", tax_id: "12-3456789" } });
+
+    // Two open work orders at "Cutting" (one overdue, one started), one at "Welding" with no due date.
+    const output = await ok("create_part", { input: { description: "Bracket" } });
+    const bom = await ok("create_bom", { input: { output_part_id: output.id, qty_produced: 1, lines: [] } });
+    for (const [work_center, due_date, start] of [["Cutting", isoDay(-3), false], ["Cutting", isoDay(30), true], ["Welding", null, false]]) {
+      const wo = await ok("create_work_order", { input: { bom_id: bom.id, qty_to_produce: 1 } });
+      await ok("update_work_order", { id: wo.id, input: due_date ? { work_center, due_date } : { work_center } });
+      if (start) await ok("start_work_order", { id: wo.id });
+    }
   });
 
   after(async () => {

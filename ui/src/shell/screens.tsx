@@ -15,6 +15,7 @@ import { NotesScreen } from "../screens/notes/NotesScreen";
 import { SettingsView } from "../screens/settings/SettingsView";
 import { CustomersScreen } from "../screens/customers/CustomersScreen";
 import { VendorsScreen } from "../screens/vendors/VendorsScreen";
+import { WorkOrdersScreen } from "../screens/work_orders/WorkOrdersScreen";
 import { isViewId, viewTitle, type ViewId } from "./views";
 
 export const SCREENS: { readonly [V in ViewId]?: ComponentType } = {
@@ -30,6 +31,7 @@ export const SCREENS: { readonly [V in ViewId]?: ComponentType } = {
   help: HelpView,
   notes: NotesScreen,
   audit_log: AuditLogScreen,
+  work_orders: WorkOrdersScreen,
 };
 
 /** The stand-in for a view whose screen is not part of this build. */
