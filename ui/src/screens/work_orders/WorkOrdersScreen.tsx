@@ -135,6 +135,7 @@ export function WorkOrdersScreen() {
       setScreenError(errorText(e));
       return;
     }
+    setScreenError(null);
     await reload();
   };
 
