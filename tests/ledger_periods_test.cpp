@@ -64,6 +64,9 @@ TEST(LedgerPeriods, OpeningAnUnknownMonthCreatesItOnce) {
   EXPECT_EQ(first["closed_at"], nullptr);
   EXPECT_EQ(lock(app, 2024, 11, false), first);
   EXPECT_EQ(ledger_rows(app, "fiscal_periods"), 1);
+  std::vector<std::string> actions;
+  for (const AuditEntry& e : list_audit_log(app.db(), AuditFilter{})) actions.push_back(e.action);
+  EXPECT_EQ(actions, (std::vector<std::string>{"unlock", "create"}));  // newest first
 }
 
 TEST(LedgerPeriods, ListIsNewestMonthFirst) {
@@ -90,19 +93,23 @@ TEST(LedgerPeriods, LocksNeedAnAdminSessionAndAreAudited) {
   Json p = app.ok("set_period_lock",
                   {{"year", 2026}, {"month", 3}, {"lock", true}, {"sessionId", users.admin_session()}});
   lock(app, 2026, 3, false);  // the local user, without a session
+  app.ok("set_period_lock", {{"year", 2026}, {"month", 3}, {"lock", true}, {"sessionId", users.admin_session()}});
 
   AuditFilter filter;
   filter.entity_type = "fiscal_period";
   auto rows = list_audit_log(app.db(), filter);
-  ASSERT_EQ(rows.size(), 2u);
-  EXPECT_EQ(rows[1].action, "lock");
-  EXPECT_EQ(rows[1].entity_id, p["id"]);
-  EXPECT_EQ(rows[1].user_id, users.admin_id());
-  EXPECT_EQ(rows[1].new_data,
+  ASSERT_EQ(rows.size(), 3u);
+  // A month met for the first time is created, even when it starts locked; later changes lock and unlock it.
+  EXPECT_EQ(rows[2].action, "create");
+  EXPECT_EQ(rows[2].entity_id, p["id"]);
+  EXPECT_EQ(rows[2].user_id, users.admin_id());
+  EXPECT_EQ(rows[2].new_data,
             R"({"year":2026,"month":3,"is_locked":true,"closed_at":"2030-01-01T00:00:05+00:00"})");
-  EXPECT_EQ(rows[0].action, "unlock");
-  EXPECT_EQ(rows[0].user_id, std::nullopt);
-  EXPECT_EQ(rows[0].new_data, R"({"year":2026,"month":3,"is_locked":false,"closed_at":null})");
+  EXPECT_EQ(rows[1].action, "unlock");
+  EXPECT_EQ(rows[1].user_id, std::nullopt);
+  EXPECT_EQ(rows[1].new_data, R"({"year":2026,"month":3,"is_locked":false,"closed_at":null})");
+  EXPECT_EQ(rows[0].action, "lock");
+  EXPECT_EQ(rows[0].entity_id, p["id"]);
 }
 
 }  // namespace plixa::test

@@ -69,6 +69,11 @@ FiscalPeriod set_period_lock(SQLite::Database& db, int64_t year, int64_t month, 
 
   // The change and its audit row stand or fall together.
   SavepointGuard sp(db);
+  SQLite::Statement existing(db, "SELECT 1 FROM fiscal_periods WHERE year=?1 AND month=?2");
+  existing.bind(1, year);
+  existing.bind(2, month);
+  const bool is_new = !existing.executeStep();
+  existing.reset();
   SQLite::Statement upsert(db,
                            "INSERT INTO fiscal_periods (id, year, month, is_locked, closed_at) "
                            "VALUES (?1, ?2, ?3, ?4, ?5) ON CONFLICT (year, month) "
@@ -88,7 +93,8 @@ FiscalPeriod set_period_lock(SQLite::Database& db, int64_t year, int64_t month, 
   if (!read_period(read, p)) throw Error("Invalid column type in fiscal_periods");
 
   Json data{{"year", p.year}, {"month", p.month}, {"is_locked", p.is_locked}, {"closed_at", opt_json(p.closed_at)}};
-  record_audit(db, lock ? "lock" : "unlock", "fiscal_period", p.id, dump_json(data), user_id);
+  // A period met for the first time is a new record, whether it starts locked or open.
+  record_audit(db, is_new ? "create" : lock ? "lock" : "unlock", "fiscal_period", p.id, dump_json(data), user_id);
   sp.commit();
   return p;
 }

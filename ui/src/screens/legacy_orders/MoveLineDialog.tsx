@@ -4,7 +4,7 @@ import { useEffect, useState } from "react";
 import { errorText, invoke } from "../../lib/bridge";
 import { Backdrop } from "../../shell/dialogs/Backdrop";
 import type { JsonRecord } from "../../stores/patterns";
-import { stationText } from "./legacyOrders";
+import { moveRefusalText, stationText } from "./legacyOrders";
 
 interface Station {
   id: string;
@@ -44,7 +44,7 @@ export function MoveLineDialog({
     try {
       await onMove(String(line.id), chosen);
     } catch (e) {
-      setError(errorText(e));
+      setError(moveRefusalText(errorText(e), stations));
       setMoving(false);
       return;
     }

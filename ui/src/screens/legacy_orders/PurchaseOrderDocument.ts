@@ -29,22 +29,33 @@ export function purchaseOrderMeta(order: JsonRecord): { label: string; value: st
   ];
 }
 
+/** The space kept free at the end of each column, so a right-aligned figure never touches the next column. */
+const GUTTER = 14;
+/** The header's letter spacing, in points. */
+export const HEADER_SPACING = 0.5;
+
+/** Where each column's text is anchored across a table `width` points wide starting at `left`: the column's
+ *  start for left-aligned text, its end less the gutter for right-aligned text. */
+export function purchaseOrderColumns(left: number, width: number): { header: string; x: number; right: boolean }[] {
+  let x = left;
+  return COLUMNS.map((c) => {
+    const start = x;
+    x += c.width * width;
+    return { header: c.header, x: c.right ? x - GUTTER : start, right: !!c.right };
+  });
+}
+
 function drawTable(doc: jsPDF, order: JsonRecord, top: number): number {
   const left = PAGE_MARGIN;
   const width = doc.internal.pageSize.getWidth() - 2 * PAGE_MARGIN;
-  const xs: number[] = [];
-  let x = left;
-  for (const c of COLUMNS) {
-    xs.push(x);
-    x += c.width * width;
-  }
-  const cellX = (i: number) => (COLUMNS[i].right ? xs[i] + COLUMNS[i].width * width - 4 : xs[i]);
+  const columns = purchaseOrderColumns(left, width);
+  const cellX = (i: number) => columns[i].x;
 
   let y = top + 8 + 8;
   doc.setFont("helvetica", "bold");
   doc.setFontSize(8);
   doc.setTextColor("#666666");
-  COLUMNS.forEach((c, i) => spacedText(doc, c.header, cellX(i), y, 0.5, c.right ? "right" : "left"));
+  COLUMNS.forEach((c, i) => spacedText(doc, c.header, cellX(i), y, HEADER_SPACING, c.right ? "right" : "left"));
   y += 6;
   doc.setDrawColor("#333333");
   doc.setLineWidth(1.5);

@@ -1,13 +1,13 @@
 import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { documentMoney } from "../../lib/pdf";
+import { documentMoney, newLetterDocument } from "../../lib/pdf";
 import { useCompanyStore } from "../../stores/companyStore";
 import { useLegacyPoStore } from "../../stores/legacyPoStore";
 import { useToastStore } from "../../stores/toastStore";
 import { installFakeBackend, refuse, type FakeBackend } from "../../test/fakeBackend";
 import { LegacyPoView } from "./LegacyPoDetail";
-import { historyDescription, historyTime, poFileName, type HistoryEntry } from "./legacyOrders";
-import { purchaseOrderMeta, purchaseOrderRows } from "./PurchaseOrderDocument";
+import { historyDescription, historyTime, moveRefusalText, poFileName, type HistoryEntry } from "./legacyOrders";
+import { HEADER_SPACING, purchaseOrderColumns, purchaseOrderMeta, purchaseOrderRows } from "./PurchaseOrderDocument";
 
 vi.setConfig({ testTimeout: 30_000 });
 
@@ -106,7 +106,9 @@ describe("an order's lines", () => {
     fireEvent.change(within(dialog).getByLabelText("Move to"), { target: { value: "unreleased" } });
     fireEvent.click(move);
     await settle();
-    expect(within(screen.getByTestId("move-line-dialog")).getByRole("alert").textContent).toBe("Invalid station transition: 'wire' -> 'unreleased'");
+    expect(within(screen.getByTestId("move-line-dialog")).getByRole("alert").textContent).toBe(
+      "The workflow does not allow a line to move from Wire to Unreleased.",
+    );
 
     backend.on("move_order_line", null);
     const again = screen.getByTestId("move-line-dialog");
@@ -117,6 +119,11 @@ describe("an order's lines", () => {
     expect(argsOf("move_order_line").at(-1)).toEqual({ request: { line_id: "a", to_station: "terminal", moved_by: "operator" } });
     expect(argsOf("get_po_detail")).toHaveLength(2);
   });
+
+  it.each([
+    ["Invalid station transition: 'wire' -> 'gone'", "The workflow does not allow a line to move from Wire to gone."],
+    ["Order line not found: a", "Order line not found: a"],
+  ])("words the refusal %j as %j", (message, shown) => expect(moveRefusalText(message, STATIONS)).toBe(shown));
 
   it("completes a line at once and reloads; a failure shows in an alert", async () => {
     const alert = vi.spyOn(window, "alert").mockImplementation(() => undefined);
@@ -221,5 +228,28 @@ describe("the printed order", () => {
       { label: "Lines", value: "3" },
     ]);
     expect([documentMoney(-1234567.891), documentMoney(0), documentMoney(-0.001)]).toEqual(["$-1,234,567.89", "$0.00", "$0.00"]);
+  });
+
+  it("keeps every header and cell clear of its neighbours, with a wide order's figures", () => {
+    const doc = newLetterDocument();
+    const left = 40;
+    const width = doc.internal.pageSize.getWidth() - 2 * left;
+    const columns = purchaseOrderColumns(left, width);
+    const wide = { lines: [{ ordline_id: "OL-2026-00042", station_label: "Final Inspection", promise_date: "2026-12-31", ext_resale: -1234567.89, ext_cost: 987654.32, status: "completed" }] };
+    const spans = (texts: string[], size: number, spacing: number) => {
+      doc.setFontSize(size);
+      return texts.map((t, i) => {
+        const w = doc.getTextWidth(t) + spacing * t.length;
+        const { x, right } = columns[i];
+        return right ? [x - w, x] : [x, x + w];
+      });
+    };
+    for (const row of [
+      spans(columns.map((c) => c.header.toUpperCase()), 8, HEADER_SPACING),
+      spans(purchaseOrderRows(wide)[0], 9, 0),
+    ]) {
+      for (let i = 1; i < row.length; i++) expect(row[i][0] - row[i - 1][1]).toBeGreaterThanOrEqual(8);
+      expect(row.at(-1)![1]).toBeLessThanOrEqual(left + width);
+    }
   });
 });

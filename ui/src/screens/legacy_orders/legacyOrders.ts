@@ -19,6 +19,15 @@ export function stationText(line: JsonRecord): string {
   return label || id || "—";
 }
 
+/** The back end refuses a move with the stations' ids; a person knows them by their labels. Other texts are
+ *  shown as they came. */
+export function moveRefusalText(message: string, stations: { id: string; label: string }[]): string {
+  const refused = /^Invalid station transition: '(.*)' -> '(.*)'$/.exec(message);
+  if (!refused) return message;
+  const label = (id: string) => stations.find((s) => s.id === id)?.label || id;
+  return `The workflow does not allow a line to move from ${label(refused[1])} to ${label(refused[2])}.`;
+}
+
 /** "OrderLineMoved" reads "Order Line Moved". */
 export function eventTypeText(type: string): string {
   return type.replace(/([A-Z])/g, " $1").trim();
