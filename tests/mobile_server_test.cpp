@@ -1,5 +1,5 @@
 // The mobile server over loopback, as a paired device meets it: the ping, the token check, listing and
-// merging chains, the body rules and caps, and the bounded cache.
+// merging chains, the body rules and caps, the bounded cache, slow and idle clients, and a taken port.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -303,6 +303,117 @@ TEST_F(MobileServerTest, BrokenLocksAnswer500ForTheCacheAnd401ForTheToken) {
   app.state().mobile_token->poisoned = true;
   expect_bare(request("GET", "/api/chains", {"Authorization: " + auth}), 401);
   EXPECT_EQ(request("GET", "/api/ping").status, 200);
+}
+
+TEST_F(MobileServerTest, BadTokensAreNeverAcceptedAndIdleOrSlowClientsHoldNothingUp) {
+  start({0, 1500, 1500});
+  const std::string good = pair();
+  // Ten thousand wrong tokens of the right length, from eight clients at once.
+  std::atomic<int> accepted{0}, refused{0};
+  std::vector<std::thread> clients;
+  for (int c = 0; c < 8; ++c)
+    clients.emplace_back([&, c] {
+      for (int i = c; i < 10000; i += 8) {
+        std::string wrong = fmt::format("{:024x}", i);
+        if (wrong == good) continue;
+        Answer a = request("GET", "/api/chains", {"Authorization: Bearer " + wrong});
+        (a.status == 200 ? accepted : refused)++;
+      }
+    });
+  for (auto& t : clients) t.join();
+  EXPECT_EQ(accepted, 0);
+  EXPECT_EQ(refused, 10000);
+
+  // A hundred connections that send nothing, and one that stalls half way through its header.
+  std::vector<int> idle;
+  for (int i = 0; i < 100; ++i) idle.push_back(connect_to(port));
+  int slow = connect_to(port);
+  send_all(slow, "GET /api/chains HTTP/1.1\r\nAuthorization: Bearer " + good);
+  EXPECT_EQ(request("GET", "/api/ping").status, 200);
+  EXPECT_EQ(list("Bearer " + good)["count"], 0);
+
+  Answer timed_out = parse_answer(read_all(slow, 15s));
+  EXPECT_EQ(timed_out.status, 408);
+  int closed = 0;
+  for (int fd : idle) {
+    char c;
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 15000) > 0 && ::recv(fd, &c, 1, 0) == 0) ++closed;
+    ::close(fd);
+  }
+  EXPECT_EQ(closed, 100);
+  ::close(slow);
+}
+
+// A listening socket on a port of the system's choosing, held for the test.
+struct TakenPort {
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  int port = 0;
+  TakenPort() {
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_ANY);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    ::listen(fd, 1);
+    socklen_t len = sizeof addr;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    port = ntohs(addr.sin_port);
+  }
+  ~TakenPort() { ::close(fd); }
+};
+
+const std::string kConfig =
+    "[app]\ncompany_name = \"Acme\"\n"
+    "[database]\nwal_autocheckpoint = 1000\nbackup_after_writes = 100\ndisk_warn_mb = 500\ndisk_critical_mb = 100\n"
+    "[workflow]\nstations = [{id = \"a\", label = \"A\", order = 1, category = \"production\"}]\n"
+    "transitions = [{from = \"a\", to = []}]\n"
+    "[backup]\nhourly_retention = 24\ndaily_retention = 30\nwrite_interval = 100\n";
+
+TEST(MobileServerStart, ATakenPortIsLoggedAndTheProgramRunsOnWithoutTheServer) {
+  TakenPort taken;
+  TempDir dir;
+  write_text(dir.path() / "plixa-erp.toml", kConfig + "[mobile_server]\nport = " + std::to_string(taken.port) + "\n");
+  log::capture_for_tests(true);
+  std::shared_ptr<AppState> state = setup_app(dir.path(), StartupOptions{true});
+  std::string logged = log::captured();
+  log::capture_for_tests(false);
+  EXPECT_NE(logged.find(fmt::format("[MobileServer] Failed to bind :{} — Address already in use (os error 98)",
+                                    taken.port)),
+            std::string::npos)
+      << logged;
+  EXPECT_NE(logged.find("[APP] Initialization complete"), std::string::npos);
+  Reply pairing = dispatch("generate_pairing_qr", Json::object(), state.get());
+  ASSERT_TRUE(pairing.ok) << pairing.error;
+  EXPECT_EQ(pairing.value["url"].get<std::string>().substr(pairing.value["url"].get<std::string>().rfind(':')),
+            ":" + std::to_string(taken.port));
+  shutdown_app(*state);
+}
+
+TEST(MobileServerStart, TheProgramListensOnItsConfiguredPortAndTellsDevicesThatPort) {
+  TempDir dir;
+  write_text(dir.path() / "plixa-erp.toml", kConfig + "[mobile_server]\nport = 0\n");
+  log::capture_for_tests(true);
+  std::shared_ptr<AppState> state = setup_app(dir.path(), StartupOptions{true});
+  std::string logged = log::captured();
+  log::capture_for_tests(false);
+  Reply pairing = dispatch("generate_pairing_qr", Json::object(), state.get());
+  ASSERT_TRUE(pairing.ok);
+  std::string url = pairing.value["url"];
+  int port = std::stoi(url.substr(url.rfind(':') + 1));
+  EXPECT_NE(port, 0);
+  EXPECT_NE(logged.find(fmt::format("[MobileServer] Listening on :{}", port)), std::string::npos) << logged;
+  int fd = connect_to(port);
+  ASSERT_GE(fd, 0);
+  send_all(fd, "GET /api/chains HTTP/1.1\r\nConnection: close\r\nAuthorization: Bearer " +
+                   pairing.value["token"].get<std::string>() + "\r\n\r\n");
+  EXPECT_EQ(parse_answer(read_all(fd)).body, R"({"chains":[],"count":0})");
+  ::close(fd);
+  shutdown_app(*state);
+  EXPECT_LT(connect_to(port), 0);  // stopped with the program
+
+  EXPECT_EQ(load_mobile_server_settings(TempDir().path()).port, 8780);
+  write_text(dir.path() / "plixa-erp.toml", kConfig + "[mobile_server]\nport = 70000\n");
+  EXPECT_THROW(load_mobile_server_settings(dir.path()), Error);
 }
 
 }  // namespace
