@@ -2,7 +2,10 @@
 
 #include <brotli/decode.h>
 
+#include <cctype>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <vector>
 
 namespace plixa {
@@ -31,6 +34,37 @@ std::string decompress_asset(const EmbeddedAsset& asset) {
   } while (r == BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT);
   BrotliDecoderDestroyInstance(s);
   return out;
+}
+
+const std::string& decompressed_asset(const EmbeddedAsset& asset) {
+  static std::mutex mutex;
+  static std::map<const EmbeddedAsset*, std::string> copies;  // node-based: references stay valid
+  std::lock_guard lock(mutex);
+  auto it = copies.find(&asset);
+  if (it == copies.end()) it = copies.emplace(&asset, decompress_asset(asset)).first;
+  return it->second;
+}
+
+bool accepts_brotli(const std::string& accept_encoding) {
+  size_t pos = 0;
+  while (pos <= accept_encoding.size()) {
+    size_t end = accept_encoding.find(',', pos);
+    if (end == std::string::npos) end = accept_encoding.size();
+    std::string item = accept_encoding.substr(pos, end - pos);
+    pos = end + 1;
+    for (char& c : item) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::string coding = item.substr(0, item.find(';'));
+    coding.erase(0, coding.find_first_not_of(" \t"));
+    coding.erase(coding.find_last_not_of(" \t") + 1);
+    if (coding != "br") continue;
+    // "br;q=0" (any spelling of zero) refuses it.
+    size_t q = item.find("q=");
+    if (q == std::string::npos) return true;
+    std::string weight = item.substr(q + 2);
+    weight.erase(weight.find_last_not_of(" \t") + 1);
+    return weight.find_first_not_of("0.") != std::string::npos;
+  }
+  return false;
 }
 
 }  // namespace plixa

@@ -126,16 +126,19 @@ bool parse_head(const std::string& text, RequestHead& head) {
   return true;
 }
 
-// Drops the Accept-Encoding field from a request's header (the first `head_len` bytes), so the answer goes
-// out as it is: over the loopback interface compressing costs far more time than it saves.
-void drop_accept_encoding(std::string& bytes, size_t& head_len) {
+// Renames the Accept-Encoding field of a request's header (the first `head_len` bytes) to
+// kClientAcceptEncoding, so the HTTP server never compresses an answer itself (over the loopback interface
+// compressing costs far more time than it saves) while the handlers still see what the client accepts.
+void hide_accept_encoding(std::string& bytes, size_t& head_len) {
+  static const std::string kName = "accept-encoding:";
+  const std::string renamed = std::string(kClientAcceptEncoding) + ":";
   size_t pos = bytes.find("\r\n") + 2;
   while (pos < head_len - 2) {
     size_t end = bytes.find("\r\n", pos);
-    if (lower(bytes.substr(pos, 16)) == "accept-encoding:") {
-      bytes.erase(pos, end + 2 - pos);
-      head_len -= end + 2 - pos;
-      continue;
+    if (lower(bytes.substr(pos, kName.size())) == kName) {
+      bytes.replace(pos, kName.size(), renamed);
+      head_len += renamed.size() - kName.size();
+      end += renamed.size() - kName.size();
     }
     pos = end + 2;
   }
@@ -382,7 +385,7 @@ struct GuardedServer::Impl {
         return false;
       }
       size_t head_len = end + 4;
-      drop_accept_encoding(c.bytes, head_len);
+      hide_accept_encoding(c.bytes, head_len);
       c.head_done = true;
       c.needed = head_len + *length;
       if (c.bytes.size() < c.needed && lower(head.header("expect")) == "100-continue") {

@@ -19,6 +19,9 @@
 
 namespace plixa {
 
+// The request header under which the handlers find the client's Accept-Encoding (see serve_connections.cpp).
+inline constexpr const char* kClientAcceptEncoding = "X-Client-Accept-Encoding";
+
 struct ConnectionLimits {
   std::chrono::milliseconds request_deadline{10000};
   std::chrono::milliseconds idle_timeout{5000};

@@ -129,7 +129,15 @@ int run_serve_face(int port) {
         return;
       }
     }
-    res.set_content(decompress_asset(*a), mime);
+    // The script and the style sheet go out as stored: the brotli bytes to a client that takes them, a copy
+    // decompressed once to any other. Only the page itself is answered per request (its headers and cookie).
+    res.set_header("Vary", "Accept-Encoding");
+    if (mime.rfind("text/html", 0) != 0 && accepts_brotli(req.get_header_value(kClientAcceptEncoding))) {
+      res.set_header("Content-Encoding", "br");
+      res.set_content(reinterpret_cast<const char*>(a->brotli), a->brotli_size, mime);
+      return;
+    }
+    res.set_content(decompressed_asset(*a), mime);
   };
   server.Get("/", serve_asset);
   server.Get(R"(/assets/.*)", serve_asset);

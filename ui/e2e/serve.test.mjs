@@ -1,6 +1,8 @@
 // The page as a browser meets it: served by `plixa-erp serve`, calling commands through its bridge.
 import assert from "node:assert/strict";
 import { createHash } from "node:crypto";
+import { get } from "node:http";
+import { brotliDecompressSync } from "node:zlib";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { SCREENSHOTS, openServedPage } from "./harness.mjs";
@@ -44,6 +46,27 @@ describe("the page in a browser", () => {
     const other = await page.request.get(new URL("/no/such/file.png", server.url).href);
     assert.equal(other.status(), 200);
     assert.match(await other.text(), /<title>Quorvalinde<\/title>/);
+  });
+
+  it("sends the script as its stored brotli bytes to a client that takes them, and plain to any other", async () => {
+    const bundlePath = await page.locator('script[type="module"]').getAttribute("src");
+    const fetchRaw = (acceptEncoding) =>
+      new Promise((resolve, reject) => {
+        const headers = acceptEncoding ? { "Accept-Encoding": acceptEncoding } : {};
+        get(new URL(bundlePath, server.url), { headers }, (res) => {
+          const chunks = [];
+          res.on("data", (c) => chunks.push(c));
+          res.on("end", () => resolve({ headers: res.headers, body: Buffer.concat(chunks) }));
+        }).on("error", reject);
+      });
+    const compressed = await fetchRaw("gzip, deflate, br");
+    assert.equal(compressed.headers["content-encoding"], "br");
+    assert.match(compressed.headers.vary ?? "", /Accept-Encoding/);
+    for (const other of [undefined, "gzip, deflate", "br;q=0"]) {
+      const plain = await fetchRaw(other);
+      assert.equal(plain.headers["content-encoding"], undefined, String(other));
+      assert.ok(brotliDecompressSync(compressed.body).equals(plain.body), String(other));
+    }
   });
 
   it("answers an unknown command with the dispatcher's text", async () => {
