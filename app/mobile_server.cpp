@@ -121,6 +121,7 @@ struct MobileServer::Impl {
   std::thread thread;
   std::atomic<int> port{0};
   std::atomic<bool> stopping{false};
+  std::atomic<bool> listen_returned{false};
 };
 
 MobileServer::MobileServer() : impl_(std::make_unique<Impl>()) {}
@@ -198,9 +199,11 @@ bool MobileServer::start(const std::shared_ptr<AppState>& state, const MobileSer
   impl_->port = bound;
   LOG_INFO("[MobileServer] Listening on :{}", bound);
   impl_->server = std::move(server);
+  impl_->listen_returned = false;
   impl_->thread = std::thread([impl = impl_.get()] {
     if (!impl->server->listen_after_bind() && !impl->stopping)
       LOG_ERROR("[MobileServer] Stopped: {}", std::strerror(errno));
+    impl->listen_returned = true;
   });
   return true;
 }
@@ -208,7 +211,12 @@ bool MobileServer::start(const std::shared_ptr<AppState>& state, const MobileSer
 void MobileServer::stop() {
   if (!impl_->server) return;
   impl_->stopping = true;
-  impl_->server->stop();
+  // The HTTP server ignores a stop that comes before its thread has entered the accept loop, so a stop
+  // right after a start would wait for ever: ask again until the loop has returned.
+  while (!impl_->listen_returned) {
+    impl_->server->stop();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
   if (impl_->thread.joinable()) impl_->thread.join();
   impl_->server->close_connections();
   impl_->server.reset();

@@ -305,6 +305,17 @@ TEST_F(MobileServerTest, BrokenLocksAnswer500ForTheCacheAnd401ForTheToken) {
   EXPECT_EQ(request("GET", "/api/ping").status, 200);
 }
 
+TEST(MobileServerStop, AStopRightAfterAStartReturns) {
+  // The program stops the server at shutdown, which may come before its thread is listening.
+  App app;
+  for (int i = 0; i < 100; ++i) {
+    MobileServer server;
+    ASSERT_TRUE(server.start(app.shared(), MobileServerSettings{0}));
+    server.stop();
+    EXPECT_EQ(server.port(), 0);
+  }
+}
+
 TEST_F(MobileServerTest, BadTokensAreNeverAcceptedAndIdleOrSlowClientsHoldNothingUp) {
   start({0, 1500, 1500});
   const std::string good = pair();

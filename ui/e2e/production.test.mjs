@@ -108,7 +108,7 @@ describe("the production screens", () => {
     await dialog.getByLabel("Move to").selectOption("qc");
     await dialog.getByRole("button", { name: "Move" }).click();
     await dialog.getByRole("alert").waitFor();
-    assert.equal(await dialog.getByRole("alert").textContent(), "Invalid station transition: 'unreleased' -> 'qc'");
+    assert.equal(await dialog.getByRole("alert").textContent(), "The workflow does not allow a line to move from Unreleased to Quality Control.");
     await shot("legacy-move-refused.png");
     await dialog.getByLabel("Move to").selectOption("staging");
     await dialog.getByRole("button", { name: "Move" }).click();
@@ -120,6 +120,16 @@ describe("the production screens", () => {
     await second.locator(".lpo-badge", { hasText: "completed" }).waitFor();
     assert.deepEqual(await second.getByRole("button").allTextContents(), ["History"]);
     await shot("legacy-orders-detail.png");
+
+    // At 1024×700 the order's status and every action of the detail stay on screen and take an ordinary click.
+    const size = page.viewportSize();
+    await page.setViewportSize({ width: 1024, height: 700 });
+    const detail = page.getByTestId("legacy-po-detail");
+    await detail.locator(".lpo-badge").first().scrollIntoViewIfNeeded();
+    assert.ok(await detail.locator(".lpo-badge").first().isVisible());
+    for (const button of await detail.getByRole("button").all()) await button.click({ trial: true, timeout: 5000 });
+    await page.screenshot({ path: join(SCREENSHOTS, "legacy-orders-detail-1024.png") });
+    await page.setViewportSize(size);
 
     await first.getByRole("button", { name: "History" }).click();
     const history = page.getByTestId("line-history-dialog");
