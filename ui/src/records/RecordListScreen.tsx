@@ -1,9 +1,10 @@
-// One list-and-detail screen of records (customers, vendors): the header with "+ New", the search with
+// One list-and-detail screen of records (customers, vendors): the header with "+ New" and "Export CSV", the search with
 // the inactive filter, the table with Edit, Delete and Restore, the new and edit dialogs, the confirmation
 // with the safety check's warnings, and the selected record's detail beside the list.
 import { useState, type ReactNode } from "react";
 import type { JsonRecord } from "../stores/patterns";
 import { toast } from "../stores/toastStore";
+import { exportAndOpen } from "../lib/exportFile";
 import { useCanEdit } from "../lib/permissions";
 import { emptyForm, RecordFormDialog, type FormFieldSpec } from "./RecordForm";
 import { ErrorBanner, ListHeader, RecordTable, RowAction, SearchForm, SplitPanes, type Column } from "./RecordList";
@@ -17,6 +18,8 @@ export interface RecordListScreenProps<K extends string> extends Omit<RecordScre
   emptyText: string;
   /** The recorder's id of the "+ New" button, when it has one. */
   newAction?: string;
+  /** The command behind "Export CSV"; a failure of the export or of opening its file is dropped. */
+  exportCommand: string;
   closeLabel: string;
   columns: readonly Column<JsonRecord>[];
   fields: readonly FormFieldSpec<K>[];
@@ -99,6 +102,9 @@ export function RecordListScreen<K extends string>(props: RecordListScreenProps<
             + New {label}
           </button>
         )}
+        <button type="button" className="btn" onClick={() => void exportAndOpen(props.exportCommand)}>
+          Export CSV
+        </button>
         <button type="button" className="btn" onClick={() => void screen.reload()}>
           Refresh
         </button>

@@ -1,6 +1,7 @@
 // The parts view: the paged, searchable list with create, edit, deactivate, restore, stock adjustments
 // and the movement history, and beside it the selected part's detail.
 import { useEffect, useId, useRef, useState, type MouseEvent } from "react";
+import { exportAndOpen } from "../../lib/exportFile";
 import { useCanEdit } from "../../lib/permissions";
 import { DASH, formatMoney } from "../../records/format";
 import { ErrorBanner, ListHeader, NameCell, RecordTable, RowAction, SearchForm, SplitPanes, type Column } from "../../records/RecordList";
@@ -208,6 +209,9 @@ export function PartsScreen() {
             + New Part
           </button>
         )}
+        <button type="button" className="btn" onClick={() => void exportAndOpen("export_parts_csv")}>
+          Export CSV
+        </button>
         <button type="button" className="btn" onClick={() => void screen.reload()}>
           Refresh
         </button>

@@ -62,6 +62,7 @@ export function VendorsScreen() {
       label="Vendor"
       placeholder="Search vendors..."
       emptyText={'No vendors yet. Click "+ New Vendor" to create one.'}
+      exportCommand="export_vendors_csv"
       closeLabel="Close"
       columns={COLUMNS}
       fields={FIELDS}
