@@ -18,7 +18,7 @@ export function Field({ label, value, mono = false, wide = false }: { label: str
   );
 }
 
-export type Tone = "muted" | "blue" | "orange" | "green" | "red" | "plain";
+export type Tone = "muted" | "blue" | "orange" | "green" | "red" | "accent" | "plain";
 
 export function StatTile({ label, value, tone = "plain" }: { label: string; value: ReactNode; tone?: Tone }) {
   return (

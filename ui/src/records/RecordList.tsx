@@ -19,8 +19,9 @@ export interface SearchFormProps {
   onChange(value: string): void;
   /** The "Search" button and Enter: typing alone loads nothing. */
   onSubmit(): void;
-  showInactive: boolean;
-  onShowInactive(value: boolean): void;
+  /** The "Show inactive" check box, for lists of records that can be deactivated. */
+  showInactive?: boolean;
+  onShowInactive?(value: boolean): void;
 }
 
 export function SearchForm({ placeholder, value, onChange, onSubmit, showInactive, onShowInactive }: SearchFormProps) {
@@ -34,7 +35,7 @@ export function SearchForm({ placeholder, value, onChange, onSubmit, showInactiv
       <button type="submit" className="btn">
         Search
       </button>
-      <Checkbox label="Show inactive" checked={showInactive} onChange={onShowInactive} />
+      {onShowInactive && <Checkbox label="Show inactive" checked={showInactive ?? false} onChange={onShowInactive} />}
     </form>
   );
 }
@@ -89,9 +90,11 @@ export interface RecordTableProps<R> {
   actions?(row: R): ReactNode;
   loading: boolean;
   emptyText: string;
+  /** What the empty body reads while the rows load. */
+  loadingText?: string;
 }
 
-export function RecordTable<R>({ columns, rows, rowId, inactive, selectedId, onSelect, onRowMenu, actions, loading, emptyText }: RecordTableProps<R>) {
+export function RecordTable<R>({ columns, rows, rowId, inactive, selectedId, onSelect, onRowMenu, actions, loading, emptyText, loadingText = "Loading..." }: RecordTableProps<R>) {
   const span = columns.length + (actions ? 1 : 0);
   // The table scrolls sideways inside its own card; the actions column stays in view at its right edge.
   return (
@@ -111,7 +114,7 @@ export function RecordTable<R>({ columns, rows, rowId, inactive, selectedId, onS
           {rows.length === 0 && (
             <tr>
               <td className="rec-empty" colSpan={span}>
-                {loading ? "Loading..." : emptyText}
+                {loading ? loadingText : emptyText}
               </td>
             </tr>
           )}

@@ -243,6 +243,12 @@ const ACTIONS = {
       <line x1="12" y1="8" x2="12.01" y2="8" />
     </>
   ),
+  bulb: (
+    <>
+      <path d="M9 18h6M10 22h4" />
+      <path d="M12 2a7 7 0 0 0-4 12.7c.6.5 1 1.3 1 2.1V18h6v-1.2c0-.8.4-1.6 1-2.1A7 7 0 0 0 12 2z" />
+    </>
+  ),
 } as const;
 
 export type ActionIconName = keyof typeof ACTIONS;

@@ -16,6 +16,8 @@ import { SettingsView } from "../screens/settings/SettingsView";
 import { CustomersScreen } from "../screens/customers/CustomersScreen";
 import { VendorsScreen } from "../screens/vendors/VendorsScreen";
 import { WorkOrdersScreen } from "../screens/work_orders/WorkOrdersScreen";
+import { QuotesScreen } from "../screens/sales/QuotesScreen";
+import { SalesOrdersScreen } from "../screens/sales/SalesOrdersScreen";
 import { isViewId, viewTitle, type ViewId } from "./views";
 
 export const SCREENS: { readonly [V in ViewId]?: ComponentType } = {
@@ -32,6 +34,8 @@ export const SCREENS: { readonly [V in ViewId]?: ComponentType } = {
   notes: NotesScreen,
   audit_log: AuditLogScreen,
   work_orders: WorkOrdersScreen,
+  sales_orders: SalesOrdersScreen,
+  quotes: QuotesScreen,
 };
 
 /** The stand-in for a view whose screen is not part of this build. */

@@ -2,3 +2,4 @@ export { Backdrop, dialogOpen } from "./Backdrop";
 export { ConfirmDialog, type ConfirmDialogProps } from "./ConfirmDialog";
 export { FormDialog, requiredText, useFormDialog, type FormDialogProps } from "./FormDialog";
 export { TextField, type TextFieldProps } from "./TextField";
+export { SelectField, type SelectFieldProps } from "./SelectField";
