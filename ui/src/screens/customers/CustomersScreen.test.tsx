@@ -78,6 +78,18 @@ describe("the customers list", () => {
     await waitFor(() => expect(calls("delete_customer")).toEqual([{ id: "c1" }]));
     expect(calls("check_customer_safety")).toEqual([{ id: "c1" }]);
   });
+  it("exports to CSV and opens the file; a failed export or a failed opening shows nothing", async () => {
+    await open();
+    backend.on("export_customers_csv", "/data/customers/customers_2026-12-16.csv").on("open_file", refuse("no opener"));
+    fireEvent.click(button("Export CSV"));
+    await waitFor(() => expect(calls("open_file")).toEqual([{ path: "/data/customers/customers_2026-12-16.csv" }]));
+    backend.on("export_customers_csv", refuse("database is locked"));
+    fireEvent.click(button("Export CSV"));
+    await waitFor(() => expect(calls("export_customers_csv")).toHaveLength(2));
+    await act(async () => undefined);
+    expect(useToastStore.getState().toasts).toEqual([]);
+    expect(screen.queryByRole("alert")).toBeNull();
+  });
 });
 
 describe("the customer forms", () => {
