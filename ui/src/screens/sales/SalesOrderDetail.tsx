@@ -193,7 +193,7 @@ export function SalesOrderDetail() {
                 <th className="rec-num">Shipped</th>
                 <th className="rec-num">Unit Price</th>
                 <th className="rec-num">Total</th>
-                <th className="sales-ship-cell" aria-label="Ship" />
+                <th className="rec-actions sales-ship-cell" aria-label="Ship" />
               </tr>
             </thead>
             <tbody>
@@ -211,7 +211,7 @@ export function SalesOrderDetail() {
                     <td className="rec-num">{shippedCell(line)}</td>
                     <td className="rec-num">{formatMoney(line.unit_price)}</td>
                     <td className="rec-num">{formatMoney(line.line_total)}</td>
-                    <td className="sales-ship-cell">
+                    <td className="rec-actions sales-ship-cell">
                       {shippable && mayEdit && (
                         <span className="sales-ship">
                           <input
@@ -243,7 +243,7 @@ export function SalesOrderDetail() {
                   Total
                 </td>
                 <td className="rec-num">{formatMoney(order.total)}</td>
-                <td />
+                <td className="rec-actions" />
               </tr>
             </tbody>
           </table>

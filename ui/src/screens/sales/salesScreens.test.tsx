@@ -27,8 +27,13 @@ const CUSTOMER = { id: "c1", customer_number: "C-1001", name: "Acme Tools", is_a
 
 let backend: FakeBackend;
 beforeEach(() => {
-  for (const store of [useSalesOrderStore, useQuoteStore, useCustomerStore, usePartStore, useTaxRateStore, useCompanyStore, useErpStore])
-    store.setState(store.getInitialState(), true);
+  useSalesOrderStore.setState(useSalesOrderStore.getInitialState(), true);
+  useQuoteStore.setState(useQuoteStore.getInitialState(), true);
+  useCustomerStore.setState(useCustomerStore.getInitialState(), true);
+  usePartStore.setState(usePartStore.getInitialState(), true);
+  useTaxRateStore.setState(useTaxRateStore.getInitialState(), true);
+  useCompanyStore.setState(useCompanyStore.getInitialState(), true);
+  useErpStore.setState(useErpStore.getInitialState(), true);
   useToastStore.setState({ toasts: [] });
   useBackupConfigStore.setState({ triggerActions: ["restore_database"] });
   backend = installFakeBackend();
