@@ -4,16 +4,16 @@ import assert from "node:assert/strict";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { SCREENSHOTS, openServedPage } from "./harness.mjs";
-import { fillDialog, listedNames, row, sql } from "./records.mjs";
+import { fillDialog, listedNames, row } from "./records.mjs";
 
 describe("the customers screen", () => {
-  let server;
   let served;
   let page;
   let problems;
+  let ok;
 
   before(async () => {
-    ({ server, page, problems } = served = await openServedPage());
+    ({ page, problems, ok } = served = await openServedPage());
     await page.locator('.hv-nav__entry[data-view="customers"]').first().click();
   });
 
@@ -46,8 +46,10 @@ describe("the customers screen", () => {
 
   it("warns of open documents before deactivating, and restores", async () => {
     const id = await row(page, "Acme Tools").getAttribute("data-demo-id");
-    sql(server, `INSERT INTO sales_orders (id, order_number, customer_id, status) VALUES ('so-1', 'SO-1001', '${id}', 'open')`);
-    sql(server, `INSERT INTO invoices (id, invoice_number, customer_id, status, total, balance_due) VALUES ('in-1', 'INV-1001', '${id}', 'sent', 90, 90)`);
+    // An open order and the unpaid invoice made from it, through the commands the sales screens use.
+    const order = await ok("create_sales_order", { input: { customer_id: id, tax_rate_id: null, lines: [{ description: "Cable drum", qty: 1, unit_price: 90 }] } });
+    await ok("update_sales_order_status", { id: order.id, status: "open" });
+    await ok("generate_invoice", { salesOrderId: order.id });
 
     await row(page, "Acme Tools").getByRole("button", { name: "Delete" }).click();
     const confirm = page.getByRole("alertdialog", { name: "Delete Customer" });
