@@ -2,7 +2,10 @@
 // runs in the shared frame of correction_frame.h.
 #include "app/ipc/correction_frame.h"
 #include "app/ipc/dispatcher.h"
+#include "core/commands/money_corrections.h"
 #include "core/commands/production_reports.h"
+#include "core/commands/receipt_corrections.h"
+#include "core/queries/invoice_recovery.h"
 #include "core/queries/production_history.h"
 
 namespace plixa {
@@ -21,6 +24,26 @@ Json to_json(const ProductionHistoryLine& l) {
               {"scrap", l.scrap}};
 }
 
+Json to_json(const InvoiceRecovery& r) {
+  Json credits = Json::array();
+  for (const RecoveryCredit& c : r.credits)
+    credits.push_back(Json{{"amount", c.amount},
+                           {"date", c.date},
+                           {"id", c.id},
+                           {"reason", opt_json(c.reason)},
+                           {"reversed_at", opt_json(c.reversed_at)}});
+  Json payments = Json::array();
+  for (const RecoveryPayment& p : r.payments)
+    payments.push_back(Json{{"applied", p.applied},
+                            {"credit", p.credit},
+                            {"date", p.date},
+                            {"id", p.id},
+                            {"reason", opt_json(p.reason)},
+                            {"received", p.received},
+                            {"reversed_at", opt_json(p.reversed_at)}});
+  return Json{{"available_credit", r.available_credit}, {"credits", credits}, {"payments", payments}};
+}
+
 void register_corrections(CommandTable& t) {
   t.write("report_production",
           correction({text_arg("woId"), number_arg("goodQty"), number_arg("scrapQty"), number_arg("reworkQty"),
@@ -37,6 +60,39 @@ void register_corrections(CommandTable& t) {
                        return nullptr;
                      }));
 
+  t.write("correct_po_receipt",
+          correction({text_arg("lineId"), number_arg("receivedQty"), text_arg("reason")},
+                     [](SQLite::Database& db, const CorrectionArgs& a) -> Json {
+                       post_receipt_correction(db, a.text("lineId"), a.number("receivedQty"), a.text("reason"));
+                       return nullptr;
+                     }));
+  t.write("reverse_invoice_payment", correction({text_arg("id"), text_arg("reason")},
+                                                [](SQLite::Database& db, const CorrectionArgs& a) -> Json {
+                                                  post_payment_reversal(db, a.text("id"), a.text("reason"));
+                                                  return nullptr;
+                                                }));
+  t.write("refund_customer_credit",
+          correction({text_arg("customerId"), number_arg("amount"), text_arg("reason")},
+                     [](SQLite::Database& db, const CorrectionArgs& a) -> Json {
+                       post_credit_refund(db, a.text("customerId"), a.number("amount"), a.text("reason"));
+                       return nullptr;
+                     }));
+  t.write("reverse_invoice_credit", correction({text_arg("id"), text_arg("reason")},
+                                               [](SQLite::Database& db, const CorrectionArgs& a) -> Json {
+                                                 post_credit_reversal(db, a.text("id"), a.text("reason"));
+                                                 return nullptr;
+                                               }));
+  t.write("issue_rma_credit", correction({text_arg("id"), number_arg("amount"), text_arg("reason")},
+                                         [](SQLite::Database& db, const CorrectionArgs& a) -> Json {
+                                           post_rma_credit(db, a.text("id"), a.number("amount"), a.text("reason"));
+                                           return nullptr;
+                                         }));
+
+  t.read("get_invoice_recovery", [](AppState* st, const Args& a) -> Json {
+    std::string invoice_id = a.text("invoiceId");
+    DbLock db(*st);
+    return to_json(invoice_recovery(db.conn(), invoice_id));
+  });
   t.read("get_production_history", [](AppState* st, const Args& a) -> Json {
     std::string wo_id = a.text("woId");
     DbLock db(*st);

@@ -35,11 +35,6 @@ void add_customer_credit(SQLite::Database& db, const std::string& customer_id, d
   upd.exec();
 }
 
-namespace {
-// Credit may fall short of the applied amount by this much (a stored credit of 99.9995 covers 100.00).
-constexpr double kCreditTolerance = 0.001;
-}  // namespace
-
 double apply_credit(SQLite::Database& db, const std::string& customer_id, const std::string& invoice_id,
                     double amount) {
   if (!std::isfinite(amount) || round_cents(amount) <= 0) throw Error("Amount must be positive and finite");
@@ -52,7 +47,8 @@ double apply_credit(SQLite::Database& db, const std::string& customer_id, const 
 
   const double credit = customer_credit(db, customer_id);
   const double applied = round_cents(std::min(asked, inv.balance_due));
-  if (applied > credit + kCreditTolerance) throw Error("Insufficient credit balance");
+  // A stored credit of 99.9995 covers 100.00.
+  if (applied > credit + kAvailableTolerance) throw Error("Insufficient credit balance");
   const double new_balance = balance_after(inv, applied);
   const std::string application_id = new_uuid_v4();
   SQLite::Statement ins(db, "INSERT INTO credit_applications (id, customer_id, invoice_id, amount) "

@@ -16,6 +16,10 @@ void require_amount_in_range(double amount);
 constexpr double kBalanceTolerance = 0.005;
 bool is_settled(double balance);
 
+// A money check against an available amount (credit to refund, amount paid to take back, received value to
+// cover bills) lets the caller's side exceed it by this much.
+constexpr double kAvailableTolerance = 0.001;
+
 // Quantities compare with a small tolerance, so 0.7 + 0.1 covers an issue of 0.8.
 constexpr double kQtyTolerance = 1e-9;
 bool qty_at_least(double have, double need);
