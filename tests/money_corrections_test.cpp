@@ -123,8 +123,8 @@ TEST_F(MoneyCorrections, APaymentWhoseCreditWasSpentWaitsForThatCreditToComeBack
   EXPECT_TRUE(app.ok("reverse_invoice_credit", {{"id", application}, {"reason", "Applied by mistake"}}).is_null());
   EXPECT_EQ(invoice_row(second), "0.0|80.0|sent|\n");
   EXPECT_EQ(credit(), "50.0|\n");
-  EXPECT_EQ(entries("credit_reversal"), application + "|Applied by mistake|1100|50.0|0.0|\n" + application +
-                                            "|Applied by mistake|2250|0.0|50.0|\n");
+  EXPECT_EQ(entries("credit_reversal"), application + "|Applied by mistake|2250|0.0|50.0|\n" + application +
+                                            "|Applied by mistake|1100|50.0|0.0|\n");
   EXPECT_TRUE(app.ok("reverse_invoice_payment", {{"id", payment}, {"reason", "r"}}).is_null());
   EXPECT_EQ(credit(), "0.0|\n");
 

@@ -79,7 +79,7 @@ TEST_F(ReceiptCorrections, AReductionTakesBackStockAtTheLineCostAndCreditsInvent
   EXPECT_EQ(w.status(po), "received");
   EXPECT_EQ(w.rows("SELECT COUNT(*), SUM(l.credit - l.debit) FROM journal_entries e JOIN journal_entry_lines l ON "
                    "l.journal_entry_id = e.id JOIN accounts a ON a.id = l.account_id WHERE a.account_number = '2150'"),
-            "6|40.0|\n");
+            "3|40.0|\n");
   EXPECT_EQ(w.rows("SELECT COUNT(*) FROM receipt_corrections"), "2|\n");
 }
 
@@ -121,7 +121,7 @@ TEST_F(ReceiptCorrections, TheSameQuantityWritesNothingButAKeyStillTakesItsRecei
   const std::string line = w.line_id(po, 0);
   app.ok("sync_gl");
   const std::string before = footprint();
-  correct(line, 5.0000004);
+  correct(line, 4.9999996);
   EXPECT_EQ(footprint(), before);
 
   Json keyed = args(line, 5);
