@@ -284,6 +284,7 @@ static_assert(kCommands.size() == 255);
 constexpr std::array kExtraCommands = std::to_array<CommandName>({
     {"logout", 2, kSync, kState},
     {"upload_attachment_data", 13, kSync, kState},
+    {"ask_local_model", 1, kSync, kNoState, kWaitsOnNetwork},
 });
 }  // namespace
 

@@ -8,7 +8,7 @@ namespace plixa {
 
 struct CommandName {
   std::string_view name;
-  int subsystem;        // 2 to 14
+  int subsystem;        // 1 to 14
   bool asynchronous;    // runs on a worker thread, not the window's thread
   bool uses_state;      // takes AppState
   // Synchronous by the interface, but waits on the network: the faces still run it on a worker, so a slow
@@ -19,7 +19,7 @@ struct CommandName {
 // The 255 commands of the page's interface, grouped by subsystem.
 std::span<const CommandName> command_names();
 
-// Commands the program adds beyond that interface (revoking a session).
+// Commands the program adds beyond that interface (revoking a session, asking the local language model).
 std::span<const CommandName> extra_command_names();
 
 // The entry of a name in either list, matched exactly; null for any other name.

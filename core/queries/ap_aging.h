@@ -2,17 +2,12 @@
 #pragma once
 #include <SQLiteCpp/Database.h>
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
-namespace plixa {
+#include "core/queries/aging_buckets.h"
 
-struct AgingBucket {
-  std::string bucket;  // "Current", "1-30 days", "31-60 days", "61-90 days", "90+ days"
-  int64_t count = 0;
-  double total = 0.0;  // Σ balance_due
-};
+namespace plixa {
 
 // Always the five buckets in that order, empty ones included. A bill counts while it has a positive balance, is
 // not void and has a due date; `as_of` is "YYYY-MM-DD" (the command passes today's UTC date).

@@ -25,4 +25,10 @@ ArAgingSummary ar_aging_summary(SQLite::Database& db, const std::string& as_of) 
                         st.getColumn(6).getDouble()};
 }
 
+std::vector<AgingBucket> ar_aging_buckets(SQLite::Database& db, const std::string& as_of) {
+  return age_balances(db,
+                      "FROM invoices WHERE balance_due > 0 AND LOWER(status) NOT IN ('paid','void','credit')",
+                      as_of, Undated::Current);
+}
+
 }  // namespace plixa

@@ -4,6 +4,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "core/queries/aging_buckets.h"
 
 namespace plixa {
 
@@ -20,5 +23,10 @@ struct ArAgingSummary {
 // Open invoices are those with a positive balance that are neither "void" nor "credit". Due dates are compared as
 // "YYYY-MM-DD" text with `as_of`: due yesterday is 1 day past due, due 30 days ago still in 1–30.
 ArAgingSummary ar_aging_summary(SQLite::Database& db, const std::string& as_of);
+
+// The five buckets of the receivables, empty ones included: invoices with a positive balance whose status, in any
+// case, is none of paid, void and credit. An invoice without a due date is owed all the same and counts as
+// current, so the buckets add up to everything customers owe.
+std::vector<AgingBucket> ar_aging_buckets(SQLite::Database& db, const std::string& as_of);
 
 }  // namespace plixa

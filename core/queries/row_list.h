@@ -1,0 +1,29 @@
+// Reading a row list the lenient way of the read-only lists: a row that cannot be turned into its record is left
+// out without notice, and a failure while stepping ends the list with the rows read so far.
+#pragma once
+#include <SQLiteCpp/Statement.h>
+
+#include <vector>
+
+namespace plixa {
+
+// `read(row)` fills a record from the statement's current row and says whether it could.
+template <typename Row, typename Read>
+void append_rows(SQLite::Statement& st, std::vector<Row>& out, Read read) {
+  try {
+    while (st.executeStep()) {
+      Row r;
+      if (read(r)) out.push_back(std::move(r));
+    }
+  } catch (const SQLite::Exception&) {
+  }
+}
+
+template <typename Row, typename Read>
+std::vector<Row> read_rows(SQLite::Statement& st, Read read) {
+  std::vector<Row> out;
+  append_rows(st, out, read);
+  return out;
+}
+
+}  // namespace plixa
