@@ -1,6 +1,6 @@
-// The frame around every screen: the sidebar, the header with the view's title and the theme switch,
-// the title strip, the main area with the current view's screen, and the overlays (toasts, context
-// menu). It owns the global keys and the hooks that feed the chain recorder.
+// The frame around every screen: the sidebar, the header with the view's title, the search box and the
+// theme switch, the title strip, the main area with the current view's screen, and the overlays (toasts,
+// context menu). It owns the global keys and the hooks that feed the chain recorder.
 import { useEffect, useState } from "react";
 import { useAutoBackupTimer } from "../screens/settings/autoBackupTimer";
 import { useCorvantiLinkStore } from "../stores/corvantiLinkStore";
@@ -9,6 +9,7 @@ import { useHotkeyStore } from "../stores/hotkeyStore";
 import { CommandPalette, newRecordButton } from "./CommandPalette";
 import { ContextMenu } from "./ContextMenu";
 import { dialogOpen } from "./dialogs";
+import { focusGlobalSearch, GlobalSearchBox } from "./GlobalSearchBox";
 import { MixerView } from "./mixer/MixerView";
 import { ViewScreen } from "./screens";
 import { Sidebar } from "./Sidebar";
@@ -30,13 +31,19 @@ function isTypingTarget(target: EventTarget | null): boolean {
   return tag === "INPUT" || tag === "TEXTAREA" || tag === "SELECT" || target.isContentEditable;
 }
 
-/** The palette, new-record and help keys, as bound in the settings. They stay quiet while the user
- *  types in a field, holds Ctrl, Alt or Meta (the browser's own keys), or a dialog is open (Escape
- *  closes dialogs and the palette in the dialog frame itself). */
+/** The palette, new-record and help keys, as bound in the settings, and "/" for the search box. They
+ *  stay quiet while the user types in a field, holds Ctrl, Alt or Meta (the browser's own keys), or a
+ *  dialog is open (Escape closes dialogs and the palette in the dialog frame itself). Ctrl+K (Cmd+K)
+ *  reaches the search box from fields too, but not from inside an open dialog. */
 function useGlobalKeys(togglePalette: () => void) {
   useEffect(() => {
     const onKey = (e: KeyboardEvent) => {
-      if (isTypingTarget(e.target) || typeof e.key !== "string" || e.ctrlKey || e.altKey || e.metaKey || dialogOpen()) return;
+      if (typeof e.key !== "string" || dialogOpen()) return;
+      if (e.key === "k" && (e.ctrlKey || e.metaKey) && !e.altKey && !e.shiftKey) {
+        if (focusGlobalSearch()) e.preventDefault();
+        return;
+      }
+      if (isTypingTarget(e.target) || e.ctrlKey || e.altKey || e.metaKey) return;
       const key = e.key.toLowerCase();
       const { bindings } = useHotkeyStore.getState();
       if (key === bindings.command_palette?.toLowerCase()) {
@@ -51,6 +58,8 @@ function useGlobalKeys(togglePalette: () => void) {
       } else if (key === bindings.open_help?.toLowerCase()) {
         e.preventDefault();
         useErpStore.getState().setView("help");
+      } else if (e.key === "/") {
+        if (focusGlobalSearch()) e.preventDefault();
       }
     };
     window.addEventListener("keydown", onKey);
@@ -105,6 +114,7 @@ function Header({ view }: { view: string }) {
         {section && <span className="hv-pn">{section}</span>}
       </div>
       <div className="hv-header__tools">
+        <GlobalSearchBox />
         <ThemeSwitch />
       </div>
     </header>

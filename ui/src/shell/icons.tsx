@@ -223,6 +223,12 @@ const ACTIONS = {
     </>
   ),
   check: <polyline points="20 6 9 17 4 12" />,
+  search: (
+    <>
+      <circle cx="11" cy="11" r="7" />
+      <line x1="21" y1="21" x2="16.65" y2="16.65" />
+    </>
+  ),
   close: (
     <>
       <line x1="18" y1="6" x2="6" y2="18" />
