@@ -72,10 +72,13 @@ Reply run(const CommandSpec& spec, const Json& args, AppState* state) {
     r.value = spec.handler(spec.uses_state ? state : nullptr, a);
     r.ok = true;
   } catch (const SQLite::Exception& e) {
+    settle_lock_failure(std::current_exception());
     r.error = database_error_text(e);
   } catch (const std::exception& e) {
+    settle_lock_failure(std::current_exception());
     r.error = e.what();
   } catch (...) {
+    settle_lock_failure(std::current_exception());
     r.error = fmt::format("Command {} failed", spec.name);
   }
   return r;

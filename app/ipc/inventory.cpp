@@ -1,5 +1,6 @@
 // Commands of stock: manual movements and physical counts, the journal of stock changes, and lots.
 #include "app/ipc/dispatcher.h"
+#include "app/ipc/input_records.h"
 #include "app/ipc/record_arrays.h"
 #include "core/commands/adjustments.h"
 #include "core/commands/lots.h"
@@ -9,10 +10,7 @@ namespace {
 
 CreateAdjustment read_adjustment(const Args& a) {
   return positional_record(a, "input", "struct CreateAdjustment",
-                           {"part_id", "adj_type", "qty_delta", "reason", "reference"}, [](RecordReader& r) {
-                             return CreateAdjustment{r.text("part_id"), r.text("adj_type"), r.number("qty_delta"),
-                                                     r.opt_text("reason"), r.opt_text("reference")};
-                           });
+                           {"part_id", "adj_type", "qty_delta", "reason", "reference"}, read_create_adjustment);
 }
 
 CreateLot read_lot(const Args& a) {

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "app/ipc/dispatcher.h"
+#include "app/ipc/input_records.h"
 #include "core/commands/company.h"
 #include "core/commands/contacts.h"
 #include "core/commands/customers.h"
@@ -94,18 +95,6 @@ UpdateCompany read_update_company(const RecordReader &r) {
       read_edit(r, "tax_id"), read_edit(r, "default_terms"), read_edit(r, "default_currency")};
 }
 
-CreateCustomer read_create_customer(const RecordReader &r) {
-  CreateCustomer c;
-  c.name = r.text("name");
-  c.email = r.opt_text("email");
-  c.phone = r.opt_text("phone");
-  c.address = r.opt_text("address");
-  c.terms = r.opt_text("terms");
-  c.credit_limit = r.opt_number("credit_limit");
-  c.default_tax_rate_id = r.opt_text("default_tax_rate_id");
-  return c;
-}
-
 UpdateCustomer read_update_customer(const RecordReader &r) {
   UpdateCustomer c;
   c.id = r.text("id");
@@ -117,17 +106,6 @@ UpdateCustomer read_update_customer(const RecordReader &r) {
   c.credit_limit = r.opt_number("credit_limit");
   c.default_tax_rate_id = read_edit(r, "default_tax_rate_id");
   return c;
-}
-
-CreateVendor read_create_vendor(const RecordReader &r) {
-  CreateVendor v;
-  v.name = r.text("name");
-  v.email = r.opt_text("email");
-  v.phone = r.opt_text("phone");
-  v.address = r.opt_text("address");
-  v.terms = r.opt_text("terms");
-  v.lead_time_days = r.opt_whole("lead_time_days", "i32", kI32Min, kI32Max);
-  return v;
 }
 
 UpdateVendor read_update_vendor(const RecordReader &r) {

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "app/ipc/dispatcher.h"
+#include "app/ipc/input_records.h"
 #include "core/commands/parts.h"
 #include "core/commands/preferred_vendors.h"
 #include "core/queries/parts.h"
@@ -20,20 +21,6 @@ TextEdit read_text_edit(const RecordReader& r, const char* field) {
   if (!r.present(field)) return TextEdit::keep();
   auto v = r.opt_text(field);
   return v ? TextEdit::set(*v) : TextEdit::clear();
-}
-
-CreatePart read_create_part(const RecordReader& r) {
-  CreatePart p;
-  p.description = r.opt_text("description");
-  p.category = r.opt_text("category");
-  p.uom = r.opt_text("uom");
-  p.avg_cost = r.opt_number("avg_cost");
-  p.list_price = r.opt_number("list_price");
-  p.qoh = r.opt_number("qoh");
-  p.reorder_point = r.opt_number("reorder_point");
-  p.preferred_vendor_id = r.opt_text("preferred_vendor_id");
-  p.barcode = r.opt_text("barcode");
-  return p;
 }
 
 UpdatePart read_update_part(const RecordReader& r) {

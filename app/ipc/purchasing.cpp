@@ -1,6 +1,7 @@
 // Commands of purchasing: purchase units, purchase orders to vendors (create, send, cancel, detail, list),
 // receiving, and the reorder run. Webhooks go out after the database lock is released.
 #include "app/ipc/dispatcher.h"
+#include "app/ipc/input_records.h"
 #include "app/ipc/record_arrays.h"
 #include "app/webhooks.h"
 #include "core/commands/po_receiving.h"
@@ -18,18 +19,7 @@ constexpr const char kPoEntity[] = "purchase_order";
 // ---------------------------------------------------------------- reading arguments
 
 CreateNativePo read_create_po(const Args& a) {
-  return a.record("input", "struct CreateNativePo", [](RecordReader& r) {
-    CreateNativePo po{r.text("vendor_id"), r.opt_text("expected_date"), r.opt_text("notes"), {}};
-    if (!r.present("lines")) throw RecordError("missing field `lines`");
-    const Json& lines = r.raw("lines");
-    if (!lines.is_array()) throw RecordError("invalid type: " + describe_json(lines) + ", expected a sequence");
-    for (const Json& item : lines) {
-      RecordReader l(item, "struct NativePoLineInput");
-      po.lines.push_back(NativePoLineInput{l.opt_text("part_id"), l.opt_text("description"),
-                                           l.number("qty_ordered"), l.number("unit_cost"), std::nullopt});
-    }
-    return po;
-  });
+  return a.record("input", "struct CreateNativePo", read_create_native_po);
 }
 
 // Each line an object {line_id, qty} or a pair [line_id, qty].

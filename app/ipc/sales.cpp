@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "app/ipc/dispatcher.h"
+#include "app/ipc/input_records.h"
 #include "app/webhooks.h"
 #include "core/commands/invoices.h"
 #include "core/commands/quotes.h"
@@ -11,26 +12,6 @@
 
 namespace plixa {
 namespace {
-
-LineItemInput read_line(const RecordReader& r) {
-  return LineItemInput{r.opt_text("part_id"), r.opt_text("description"), r.number("qty"), r.number("unit_price")};
-}
-
-std::vector<LineItemInput> read_lines(const RecordReader& r) {
-  const Json& v = r.raw("lines");
-  if (v.is_null()) throw RecordError("missing field `lines`");
-  if (!v.is_array()) throw RecordError("invalid type: " + describe_json(v) + ", expected a sequence");
-  std::vector<LineItemInput> out;
-  for (const Json& item : v) out.push_back(read_line(RecordReader(item, "struct LineItemInput")));
-  return out;
-}
-
-// Not sent: the customer's default rate; sent as null: "No tax"; a text: that rate.
-DocumentTaxRate read_tax_rate(const RecordReader& r) {
-  if (!r.present("tax_rate_id")) return DocumentTaxRate::customer_default();
-  auto id = r.opt_text("tax_rate_id");
-  return id ? DocumentTaxRate::rate(*id) : DocumentTaxRate::none();
-}
 
 DocumentFilter read_filter(const Args& a) { return DocumentFilter{a.opt_text("search"), a.opt_text("statusFilter")}; }
 
@@ -62,9 +43,7 @@ auto locked(AppState* st, F&& work) {
 
 void register_sales_orders(CommandTable& t) {
   t.write("create_sales_order", [](AppState* st, const Args& a) -> Json {
-    auto input = a.record("input", "struct CreateSalesOrder", [](RecordReader& r) {
-      return CreateSalesOrder{r.text("customer_id"), r.opt_text("notes"), read_tax_rate(r), read_lines(r)};
-    });
+    auto input = a.record("input", "struct CreateSalesOrder", read_create_sales_order);
     SalesOrderCreated created = locked(st, [&](SQLite::Database& db) { return create_sales_order(db, input); });
     dispatch_webhook_event(st->db, "so.created", "sales_order", created.id,
                            Json{{"order_number", created.order_number}});
@@ -84,7 +63,7 @@ void register_sales_orders(CommandTable& t) {
 
   t.write("add_so_line", [](AppState* st, const Args& a) -> Json {
     auto order_id = a.text("orderId");
-    auto line = a.record("line", "struct LineItemInput", read_line);
+    auto line = a.record("line", "struct LineItemInput", read_line_item);
     return locked(st, [&](SQLite::Database& db) { return add_so_line(db, order_id, line); });
   });
 
@@ -130,10 +109,7 @@ void register_sales_orders(CommandTable& t) {
 
 void register_quotes(CommandTable& t) {
   t.write("create_quote", [](AppState* st, const Args& a) -> Json {
-    auto input = a.record("input", "struct CreateQuote", [](RecordReader& r) {
-      return CreateQuote{r.text("customer_id"), r.opt_text("expiration_date"), r.opt_text("notes"),
-                         read_tax_rate(r), read_lines(r)};
-    });
+    auto input = a.record("input", "struct CreateQuote", read_create_quote);
     QuoteCreated created = locked(st, [&](SQLite::Database& db) { return create_quote(db, input); });
     return Json{{"id", created.id}, {"quote_number", created.quote_number}};
   });

@@ -3,6 +3,7 @@
 #include "core/commands/work_orders.h"
 
 #include "app/ipc/dispatcher.h"
+#include "app/ipc/input_records.h"
 #include "app/ipc/record_arrays.h"
 #include "app/ipc/work_order_json.h"
 #include "app/webhooks.h"
@@ -17,9 +18,7 @@ constexpr const char* kEntityType = "work_order";
 
 CreateWorkOrder read_create(const Args& a) {
   return positional_record(a, "input", "struct CreateWorkOrder", {"bom_id", "qty_to_produce", "notes"},
-                           [](RecordReader& r) {
-                             return CreateWorkOrder{r.text("bom_id"), r.number("qty_to_produce"), r.opt_text("notes")};
-                           });
+                           read_create_work_order);
 }
 
 UpdateWorkOrder read_update(const Args& a) {
