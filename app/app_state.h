@@ -80,12 +80,12 @@ class DbLock {
   int failures_at_entry_;
 };
 
-// When a lock is broken, decided once for the whole program. A holder "failed inside" the database lock when an
+// When a lock is broken, decided once for the program: a holder "failed inside" the database lock when an
 // exception other than the program's own errors (Error), the database's (SQLite::Exception) and the system's
-// (std::system_error: files, threads) escaped while it held a DbLock: a fault of the program, not a refusal, which may have left the connection half-way. Every place
-// that catches the failure of a command or of a background task hands it here; when that failure unwound
-// through a DbLock on the same thread, the lock is marked poisoned, and from then on every user of it answers
-// kPoisonedLock until the program is restarted. Any other failure only clears the thread's record.
+// (std::system_error: files, threads) escaped while it held a DbLock, a fault that may have left work half-done.
+// Every place that catches the failure of a command or of a background task hands it here; when it unwound
+// through a DbLock on the same thread, the lock is marked poisoned, and every later user answers kPoisonedLock
+// until the program is restarted. Any other failure only clears the thread's record.
 void settle_lock_failure(const std::exception_ptr& failure);
 
 // A copy of the configuration, read under its mutex.

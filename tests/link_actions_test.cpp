@@ -113,8 +113,6 @@ TEST_F(LinkActions, EachStepReadsItsArgumentsInOrderWithTheDecodersTexts) {
        "missing field `unit_price`"},
       {"create_native_po", {{"input", {{"vendor_id", "v-1"}, {"lines", "none"}}}},
        "invalid type: string \"none\", expected a sequence"},
-      {"create_adjustment", {{"input", {{"part_id", "p"}, {"adj_type", "count"}, {"qty_delta", 1}}}},
-       "Physical count requires an absolute quantity and expected stock"},
       {"send_native_po", {{"poId", "no-such-po"}}, "PO not found or not in draft status"},
       {"start_work_order", {{"id", "no-such-wo"}}, "Work order not found or not in draft status"},
   };
@@ -139,8 +137,8 @@ TEST_F(LinkActions, AFailedStepUndoesEverythingItWroteAndItsDocumentNumber) {
 TEST_F(LinkActions, ASaleRunsFromOrderToPaymentAndStockAndLedgerFollow) {
   std::string customer = ok("create_customer", {{"input", {{"name", "Acme"}, {"terms", "Net 30"}}}})["id"];
   Json part = ok("create_part", {{"input", {{"description", "Widget"}, {"avg_cost", 2.5}, {"qoh", 4}}}});
-  Json order = ok("create_sales_order",
-                  {{"input", {{"customer_id", customer}, {"lines", {{{"part_id", part["id"]}, {"qty", 2}, {"unit_price", 50}}}}}}});
+  Json lines = Json::array({Json{{"part_id", part["id"]}, {"qty", 2}, {"unit_price", 50}}});
+  Json order = ok("create_sales_order", {{"input", {{"customer_id", customer}, {"lines", lines}}}});
   EXPECT_EQ(ok("update_sales_order_status", {{"id", order["id"]}, {"status", "open"}}), nullptr);
   // A due date that is not a string counts as none: the customer's terms decide.
   Json invoice = ok("generate_invoice", {{"salesOrderId", order["id"]}, {"dueDate", 20300101}});
@@ -156,6 +154,8 @@ TEST_F(LinkActions, ASaleRunsFromOrderToPaymentAndStockAndLedgerFollow) {
   EXPECT_EQ(ok("create_adjustment",
                {{"input", {{"part_id", part["id"]}, {"adj_type", "receipt"}, {"qty_delta", 6}, {"reason", "found"}}}}),
             10.0);
+  EXPECT_EQ(err("create_adjustment", {{"input", {{"part_id", part["id"]}, {"adj_type", "count"}, {"qty_delta", 6}}}}),
+            "Physical count requires an absolute quantity and expected stock");
   for (Json args : {Json(nullptr), Json::array({1}), Json::object()}) {
     Json synced = ok("sync_gl", args);
     EXPECT_EQ(synced.begin().key(), "invoices_posted");
@@ -167,7 +167,8 @@ TEST_F(LinkActions, ASaleRunsFromOrderToPaymentAndStockAndLedgerFollow) {
 
 TEST_F(LinkActions, QuotesVendorsPurchaseOrdersAndWorkOrdersRunAsSteps) {
   std::string customer = ok("create_customer", {{"input", {{"name", "Acme"}}}})["id"];
-  Json quote = ok("create_quote", {{"input", {{"customer_id", customer}, {"lines", {{{"description", "Setup"}, {"qty", 1}, {"unit_price", 5}}}}}}});
+  Json quote_lines = Json::array({Json{{"description", "Setup"}, {"qty", 1}, {"unit_price", 5}}});
+  Json quote = ok("create_quote", {{"input", {{"customer_id", customer}, {"lines", quote_lines}}}});
   EXPECT_EQ(quote["quote_number"], "Q-1001");
   Json converted = ok("convert_quote_to_order", {{"quoteId", quote["id"]}});
   EXPECT_EQ(converted["order_number"], "SO-1001");
@@ -176,8 +177,8 @@ TEST_F(LinkActions, QuotesVendorsPurchaseOrdersAndWorkOrdersRunAsSteps) {
   Json vendor = ok("create_vendor", {{"input", {{"name", "Steel Co"}, {"lead_time_days", 5}}}});
   EXPECT_EQ(vendor["vendor_code"], "V-1001");
   std::string rod = part("ROD-1", 2.0, 0.0);
-  Json po = ok("create_native_po",
-               {{"input", {{"vendor_id", vendor["id"]}, {"lines", {{{"part_id", rod}, {"qty_ordered", 10}, {"unit_cost", 3}}}}}}});
+  Json po_lines = Json::array({Json{{"part_id", rod}, {"qty_ordered", 10}, {"unit_cost", 3}}});
+  Json po = ok("create_native_po", {{"input", {{"vendor_id", vendor["id"]}, {"lines", po_lines}}}});
   EXPECT_EQ(po["po_number"], "PO-1001");
   EXPECT_EQ(ok("send_native_po", {{"poId", po["id"]}}), nullptr);
   EXPECT_EQ(ok("receive_native_po", {{"poId", po["id"]}}), nullptr);
@@ -188,7 +189,8 @@ TEST_F(LinkActions, QuotesVendorsPurchaseOrdersAndWorkOrdersRunAsSteps) {
   EXPECT_EQ(wo.size(), 2u);
   EXPECT_EQ(ok("start_work_order", {{"id", wo["id"]}}), nullptr);
   EXPECT_EQ(ok("complete_work_order", {{"id", wo["id"]}}), nullptr);
-  EXPECT_EQ(rows("SELECT w.status, p.qoh FROM work_orders w JOIN parts p ON p.id = w.output_part_id"), "complete|3.0|\n");
+  EXPECT_EQ(rows("SELECT w.status, p.qoh FROM work_orders w JOIN parts p ON p.id = w.output_part_id"),
+            "complete|3.0|\n");
   EXPECT_EQ(err("complete_work_order", {{"id", wo["id"]}}).empty(), false);
 
   EXPECT_EQ(ok("delete_vendor", {{"id", vendor["id"]}}), nullptr);

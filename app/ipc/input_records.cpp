@@ -22,7 +22,8 @@ const Json& required_sequence(const RecordReader& r, const char* field) {
 
 std::vector<LineItemInput> read_line_items(const RecordReader& r) {
   std::vector<LineItemInput> out;
-  for (const Json& item : required_sequence(r, "lines")) out.push_back(read_line_item(RecordReader(item, "struct LineItemInput")));
+  for (const Json& item : required_sequence(r, "lines"))
+    out.push_back(read_line_item(RecordReader(item, "struct LineItemInput")));
   return out;
 }
 
