@@ -78,7 +78,8 @@ TEST_F(SharedChains, TheRecordComesAsAnObjectOrAnArrayOfItsThirteenFields) {
   EXPECT_EQ(rows("SELECT entity_scope, graph_json, created_by FROM shared_chains"), "<null>|<null>|<null>|\n");
 
   Json as_array = Json::array();
-  for (const auto& [k, v] : chain("sc-2", "y").items()) as_array.push_back(v);
+  const Json full = chain("sc-2", "y");  // items() of a temporary would outlive it
+  for (const auto& [k, v] : full.items()) as_array.push_back(v);
   EXPECT_EQ(save(as_array)["id"], "sc-2");
 
   const std::string prefix = "invalid args `chain` for command `save_shared_chain`: ";
