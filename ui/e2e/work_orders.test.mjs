@@ -98,11 +98,28 @@ describe("the work orders screen", () => {
     const [listed] = await cells("wo-row");
     assert.deepEqual(listed.slice(0, 5), ["WO-1001", "BOM-1001", "P-1001", "4", "draft"]);
     assert.match(listed[5], /^\d{4}-\d\d-\d\d/);
+    await shot("work-orders-list.png");
+
+    // The list exports to a CSV file of the work orders' export folder, which a browser opens in a tab.
+    const [fetched] = await Promise.all([
+      page.context().waitForEvent("request", (r) => r.url().includes("/files?path=")),
+      page.getByRole("button", { name: "Export CSV" }).click(),
+    ]);
+    const exported = new URL(fetched.url()).searchParams.get("path");
+    assert.match(exported, /\/work_orders\/work_orders_\d{4}-\d\d-\d\d\.csv$/);
+    assert.match(readFileSync(exported, "utf8"), /^wo_number,bom_name,output_part_number,[^\n]*\r?\nWO-1001,BOM-1001,P-1001,4.0000,draft,,,/);
+    for (const tab of page.context().pages()) if (tab !== page) await tab.close();
+
+    // The row's own menu copies its number or opens it.
+    await row("WO-1001").click({ button: "right" });
+    const menu = page.getByRole("menu");
+    assert.deepEqual(await menu.getByRole("menuitem").allTextContents(), ["Copy WO-1001", "Open"]);
+    await menu.getByRole("menuitem", { name: "Open" }).click();
+    await detail().waitFor();
+    assert.equal(await row("WO-1001").getAttribute("data-selected"), "true");
   });
 
   it("starts the work order and works its routing with labour booked", async () => {
-    await row("WO-1001").click();
-    await detail().waitFor();
     assert.match(await detail().textContent(), /Rush for the spring order/);
     await detail().getByRole("button", { name: "Start" }).click();
     await confirm("Start Work Order", "Start");
@@ -247,6 +264,10 @@ describe("the work orders screen", () => {
     const today = Number(await page.getByTestId("gantt-today").getAttribute("x1"));
     assert.ok(Math.abs(left - Math.min(Math.max(0, today - visible / 2), widest - visible)) <= 1, `${left} ${today} ${visible}`);
     await shot("work-orders-gantt.png");
+    const theme = (label) => page.getByRole("group", { name: "Theme" }).getByRole("button", { name: label }).click();
+    await theme("MNL");
+    await shot("work-orders-gantt-manila.png");
+    await theme("WRK");
     await page.setViewportSize({ width: 1024, height: 700 });
     await page.getByTestId("wo-gantt").waitFor();
     await shot("work-orders-gantt-1024.png");
@@ -254,6 +275,9 @@ describe("the work orders screen", () => {
     await row("WO-1001").click();
     await detail().waitFor();
     await shot("work-orders-detail-1024.png");
+    await page.locator(".hv-nav__collapse").click();
+    await shot("work-orders-detail-1024-collapsed.png");
+    await page.locator(".hv-nav__collapse").click();
     await page.setViewportSize({ width: 1400, height: 900 });
     assert.deepEqual(problems, []);
   });

@@ -116,4 +116,13 @@ describe("the job traveler", () => {
     });
     expect(all.flat().filter((t) => t.startsWith("Step "))).toHaveLength(24);
   });
+
+  it("carries notes longer than a page onto the next instead of cutting them", () => {
+    const notes = Array.from({ length: 90 }, (_, i) => `Check ${i + 1}.`).join("\n");
+    const all = pages({ workOrder: { ...WO, notes } });
+    const printed = all.flat().filter((t) => t.startsWith("Check "));
+    expect(printed).toHaveLength(90);
+    expect(printed.at(-1)).toBe("Check 90.");
+    expect(all.at(-1)).toContain(`Printed 12/16/2026 | Page ${all.length} of ${all.length}`);
+  });
 });

@@ -79,6 +79,8 @@ export function jobTravelerDocument(input: TravelerInput): DrawDocument {
 
 class TravelerPages {
   private y = 0;
+  /** Where the body of the current page begins, under its header. */
+  private bodyTop = 0;
   private readonly width: number;
   private readonly height: number;
   private readonly right: number;
@@ -118,9 +120,9 @@ class TravelerPages {
     this.doc.line(x1, y, x2, y);
   }
 
-  /** Starts a new page unless `needed` points still fit above the bottom margin. */
+  /** Starts a new page unless `needed` points still fit above the bottom margin, or the page is still empty. */
   private keep(needed: number) {
-    if (this.y + needed <= this.height - BOTTOM_MARGIN) return;
+    if (this.y <= this.bodyTop || this.y + needed <= this.height - BOTTOM_MARGIN) return;
     this.doc.addPage();
     this.header();
   }
@@ -139,6 +141,7 @@ class TravelerPages {
     doc.text("Keep with parts through final inspection", this.right, top + 28, { align: "right" });
     this.rule(MARGIN, top + 36, this.right, 2, INK);
     this.y = top + 36 + 14;
+    this.bodyTop = this.y;
   }
 
   /** A label over a value on a rule; a blank value leaves the rule for handwriting. */
@@ -228,23 +231,26 @@ class TravelerPages {
     const tableRight = xs[xs.length - 1] + OPERATION_COLUMNS[OPERATION_COLUMNS.length - 1][1];
     for (const op of ops) {
       const showRate = this.input.showRates === true;
-      const rowHeight = 34 + (showRate ? 9 : 0) + 22;
-      this.keep(rowHeight);
+      this.font("bold", 9);
+      const nameWidth = OPERATION_COLUMNS[1][1] - 6;
+      const name = (this.doc.splitTextToSize(text(op.operation_name), nameWidth) as string[]).slice(0, 3);
+      const below = (Math.max(1, name.length) - 1) * 10 + (showRate ? 9 : 0);
+      this.keep(34 + below + 22);
       const top = this.y;
       const base = top + 13;
+      name.forEach((line, i) => this.doc.text(line, xs[1] + 3, base + i * 10));
       this.font("normal", 9);
       this.doc.text(figure(op.sort_order), xs[0] + 3, base);
-      this.font("bold", 9);
-      this.doc.text((this.doc.splitTextToSize(text(op.operation_name), OPERATION_COLUMNS[1][1] - 6) as string[])[0] ?? "", xs[1] + 3, base);
       this.font("normal", 7, LABEL);
       const center = text(op.work_center) !== "" ? text(op.work_center) : "Work center: __________";
-      this.doc.text(`${center} | ${words(op.status)}`, xs[1] + 3, base + 10, { maxWidth: OPERATION_COLUMNS[1][1] - 6 });
-      if (showRate) this.doc.text(`Rate: $${num(op.labor_rate).toFixed(2)}/h`, xs[1] + 3, base + 19);
+      const detailsY = base + 10 + (Math.max(1, name.length) - 1) * 10;
+      this.doc.text(`${center} | ${words(op.status)}`, xs[1] + 3, detailsY, { maxWidth: nameWidth });
+      if (showRate) this.doc.text(`Rate: $${num(op.labor_rate).toFixed(2)}/h`, xs[1] + 3, detailsY + 9);
       this.font("normal", 9);
       const completed = text(op.completed_at);
       const cells = [hoursCell(op), "______", "______", completed !== "" ? completed.slice(0, 10) : "___________", "__________"];
       cells.forEach((c, i) => this.doc.text(c, xs[i + 2] + 3, base));
-      this.y = top + 34 + (showRate ? 9 : 0);
+      this.y = top + 34 + below;
       this.font("normal", 7, LABEL);
       this.doc.text("Instructions / drawing reference / checks:", xs[1] + 3, this.y);
       this.y += 14;
@@ -311,21 +317,31 @@ class TravelerPages {
     this.y += 16;
   }
 
+  /** The notes in a framed box; notes longer than what is left of a page go on in a box on the next. */
   private notes() {
     this.font("normal", 9);
-    const lines = this.doc.splitTextToSize(text(this.wo.notes), this.right - MARGIN - 16) as string[];
     const lineHeight = 9 * 1.4;
-    const room = this.height - BOTTOM_MARGIN - MARGIN - 60 - 16;
-    const shown = lines.slice(0, Math.max(1, Math.floor(room / lineHeight)));
-    const height = Math.max(40, shown.length * lineHeight + 16);
-    this.keep(16 + height);
+    const lines = this.doc.splitTextToSize(text(this.wo.notes), this.right - MARGIN - 16) as string[];
+    let rest = lines.length > 0 ? lines : [""];
+    const boxFor = (count: number) => Math.max(40, count * lineHeight + 16);
+    this.keep(16 + boxFor(rest.length));
     this.font("bold", 10);
     this.doc.text("JOB NOTES / ISSUES", MARGIN, this.y);
     this.y += 8;
-    this.box(height);
-    this.font("normal", 9);
-    shown.forEach((line, i) => this.doc.text(line, MARGIN + 8, this.y + 14 + i * lineHeight));
-    this.y += height;
+    for (;;) {
+      const room = this.height - BOTTOM_MARGIN - this.y;
+      const fit = Math.max(1, Math.floor((room - 16) / lineHeight));
+      const shown = rest.slice(0, fit);
+      rest = rest.slice(fit);
+      const height = boxFor(shown.length);
+      this.box(height);
+      this.font("normal", 9);
+      shown.forEach((line, i) => this.doc.text(line, MARGIN + 8, this.y + 14 + i * lineHeight));
+      this.y += height;
+      if (rest.length === 0) return;
+      this.doc.addPage();
+      this.header();
+    }
   }
 
   private footers() {

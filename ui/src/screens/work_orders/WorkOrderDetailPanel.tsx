@@ -107,7 +107,7 @@ export function WorkOrderDetailPanel(props: WorkOrderDetailPanelProps) {
     if (dueDraft === null) return;
     setDueSaving(true);
     try {
-      await store.updateWorkOrder(woId, { due_date: dueDraft === "" ? null : dueDraft });
+      await store.updateWorkOrder(woId, { due_date: dueDraft });
     } catch (e) {
       toast.error(errorText(e));
       setDueSaving(false);
@@ -201,7 +201,14 @@ export function WorkOrderDetailPanel(props: WorkOrderDetailPanelProps) {
             ) : (
               <span className="wo-due">
                 <input type="date" aria-label="Due date" value={dueDraft} onChange={(e) => setDueDraft(e.target.value)} />
-                <button type="button" className="btn btn-sm btn-primary" disabled={dueSaving} onClick={() => void saveDue()}>
+                {/* A stored due date cannot be cleared (an empty date changes nothing), so an empty input saves nothing. */}
+                <button
+                  type="button"
+                  className="btn btn-sm btn-primary"
+                  disabled={dueSaving || dueDraft === ""}
+                  title={dueDraft === "" ? "Choose a date to save" : undefined}
+                  onClick={() => void saveDue()}
+                >
                   Save
                 </button>
                 <button type="button" className="btn btn-sm" title="Stop editing" onClick={() => setDueDraft(null)}>

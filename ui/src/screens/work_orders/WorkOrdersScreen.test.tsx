@@ -1,5 +1,6 @@
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { useCompanyStore } from "../../stores/companyStore";
 import { useToastStore } from "../../stores/toastStore";
 import { useWorkOrderStore } from "../../stores/workOrderStore";
 import { installFakeBackend, refuse, type FakeBackend } from "../../test/fakeBackend";
@@ -150,7 +151,7 @@ describe("the open work order", () => {
     expect(screen.getByTestId("wo-banner").textContent).toBe("Cannot cancel work order with status 'complete'");
   });
 
-  it("shows a due date before today in red, not today's, and saves an edited one", async () => {
+  it("shows a due date before today in red, not today's, saves an edited one and never an emptied one", async () => {
     details.w1 = detailOf("w1", { due_date: yesterday });
     details.w0 = detailOf("w0", { due_date: today });
     backend.on("update_work_order", (a) => {
@@ -164,6 +165,8 @@ describe("the open work order", () => {
     expect(screen.getByTestId("wo-due-date").className).toBe("");
 
     await click(button("Edit"));
+    fireEvent.change(screen.getByLabelText("Due date"), { target: { value: "" } });
+    expect(button("Save").hasAttribute("disabled")).toBe(true);
     fireEvent.change(screen.getByLabelText("Due date"), { target: { value: "2027-03-01" } });
     await click(button("Save"));
     expect(argsOf("update_work_order")).toEqual([{ id: "w0", input: { due_date: "2027-03-01" } }]);
@@ -252,5 +255,59 @@ describe("the Gantt view", () => {
     await click(button("List View"));
     await click(button("Gantt View"));
     expect(screen.getByTestId("wo-gantt").textContent).toBe("No work orders to display in Gantt view.");
+  });
+});
+
+describe("printing the job traveler", () => {
+  const parts = [
+    { id: "p1", part_number: "FRAME", description: "Welded frame", uom: "ea" },
+    { id: "p1x", part_number: "FRAME-2", description: "Other", uom: "box" },
+    { id: "p2", part_number: "TUBE", description: "Steel tube", uom: "ft" },
+  ];
+  beforeEach(() => {
+    backend
+      .on("get_wo_operations", [])
+      .on("get_wo_pick_list", [
+        { component_part_id: "p2", part_number: "TUBE", description: "Steel tube", qty_required: 4, qoh: 9, shortfall: 0 },
+        { component_part_id: "p3", part_number: "GONE", description: null, qty_required: 1, qoh: 0, shortfall: 1 },
+      ])
+      .on("list_parts", (a) => parts.filter((p) => p.part_number.startsWith(String(a.search))))
+      .on("save_export_file", (a) => `/docs/PDFs/work_orders/${String(a.filename)}`)
+      .on("open_file", null);
+  });
+
+  it("needs the company record, then saves the traveler under the work order's number and says so", async () => {
+    useCompanyStore.setState({ company: null });
+    backend.on("get_company", refuse("no company"));
+    await renderScreen();
+    const detail = await openRow(0);
+    await click(button("Print Traveler", detail));
+    expect(toasts()).toEqual([["error", "Company info not loaded"]]);
+    expect(argsOf("get_wo_operations")).toEqual([]);
+
+    useCompanyStore.setState({ company: { name: "Harrow Wire Works" } });
+    await click(button("Print Traveler", detail));
+    expect(argsOf("get_wo_operations")).toEqual([{ woId: "w1" }]);
+    expect(argsOf("get_wo_pick_list")).toEqual([{ id: "w1" }]);
+    // The output part first, then each component, inactive ones included.
+    expect(argsOf("list_parts")).toEqual([
+      { search: "FRAME", includeInactive: true },
+      { search: "TUBE", includeInactive: true },
+      { search: "GONE", includeInactive: true },
+    ]);
+    const [saved] = argsOf("save_export_file");
+    expect([saved.filename, saved.kind]).toEqual(["WO-1002-traveler.pdf", "work_order_pdf"]);
+    expect(argsOf("open_file")).toEqual([{ path: "/docs/PDFs/work_orders/WO-1002-traveler.pdf" }]);
+    expect(toasts()[1]).toEqual(["success", "Traveler saved: WO-1002-traveler.pdf"]);
+  });
+
+  it("shows a failure to save as an error toast and says nothing was saved", async () => {
+    useCompanyStore.setState({ company: { name: "Harrow Wire Works" } });
+    backend.on("save_export_file", refuse("Permission denied"));
+    await renderScreen();
+    const detail = await openRow(0);
+    await click(button("Print Traveler", detail));
+    expect(toasts()).toEqual([["error", "Permission denied"]]);
+    expect(button("Print Traveler", detail).hasAttribute("disabled")).toBe(false);
   });
 });
