@@ -17,8 +17,11 @@ describe("the mixer", () => {
     expect(pressedCount()).toBe("⊟ 2");
     expect(screen.getByText("Up to 2 modules — pick any combination")).toBeTruthy();
     expect([...document.querySelectorAll(".hv-mixer__position")].map((p) => p.textContent)).toEqual(["Panel 1", "Panel 2"]);
-    const drawn = [...document.querySelectorAll(".hv-mixer__panel")].map((p) => p.querySelector("[data-testid]")?.getAttribute("data-testid"));
-    expect(drawn).toEqual(["dashboard-view", "view-placeholder"]);
+    const drawn = [...document.querySelectorAll(".hv-mixer__panel")];
+    expect(drawn[0].querySelector("[data-testid]")?.getAttribute("data-testid")).toBe("dashboard-view");
+    // The second panel draws the sales orders list itself, not the placeholder of a view not built yet.
+    expect(drawn[1].querySelector('[data-testid="view-placeholder"]')).toBeNull();
+    expect(drawn[1].querySelector('[data-testid="on-file"]')).not.toBeNull();
   });
 
   it("keeps hidden panels' choices and stores every change whole", () => {
