@@ -50,7 +50,7 @@ describe("the help view", () => {
     assert.equal(await page.locator("h1").textContent(), "Help");
 
     await page.locator(".hv-help__entry", { hasText: "Keyboard Shortcuts" }).click();
-    assert.equal(await body.locator(".hv-help__table table").count(), 3);  // global, dialogs and the palette, the search box
+    assert.equal(await body.locator(".hv-help__table table").count(), 4);  // global, dialogs and the palette, the search box, the scan box
     await page.screenshot({ path: join(SCREENSHOTS, "help-shortcuts.png") });
     assert.deepEqual(problems, []);
   });

@@ -38,3 +38,9 @@ export function codeWords(code: unknown): string {
   const words = code.trim().replace(/[_-]+/g, " ").replace(/\s+/g, " ").toLowerCase();
   return words.charAt(0).toUpperCase() + words.slice(1);
 }
+
+/** A date as YYYY-MM-DD in the local calendar. */
+export function localDate(d: Date): string {
+  const pad = (n: number) => String(n).padStart(2, "0");
+  return `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())}`;
+}

@@ -1,7 +1,9 @@
-// Whether the page may change records. The page starts in the single-user ("solo") connection mode and
-// no screen changes it, so editing is allowed; in the multi-user mode only the roles "user" and "admin"
-// may edit.
-export type ConnectionMode = "solo" | "multi";
+// Whether the page may change records, and whether it may administer. Both follow the connection: in the
+// single-user ("solo") mode, where the page starts and no screen moves it, everything is allowed; in the
+// multi-user mode editing needs the role "user" or "admin", administering the role "admin".
+import { useConnectionStore, type ConnectionMode } from "../stores/connectionStore";
+
+export type { ConnectionMode };
 
 export function canEdit(mode: ConnectionMode, role: string | null): boolean {
   return mode === "solo" || role === "user" || role === "admin";
@@ -9,16 +11,14 @@ export function canEdit(mode: ConnectionMode, role: string | null): boolean {
 
 /** What editing screens ask before showing their create, edit and delete controls. */
 export function useCanEdit(): boolean {
-  return canEdit("solo", null);
+  return useConnectionStore((s) => canEdit(s.mode, s.role));
 }
 
-/** Whether the page may administer (ledger and settings controls): always in the single-user mode, and in
- *  the multi-user mode only for the role "admin". */
 export function canAdminister(mode: ConnectionMode, role: string | null): boolean {
   return mode === "solo" || role === "admin";
 }
 
-/** What administering controls ask before they are shown. */
+/** What administering controls (ledger and settings) ask before they are shown. */
 export function useCanAdminister(): boolean {
-  return canAdminister("solo", null);
+  return useConnectionStore((s) => canAdminister(s.mode, s.role));
 }

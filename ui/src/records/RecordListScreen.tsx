@@ -6,6 +6,7 @@ import type { JsonRecord } from "../stores/patterns";
 import { toast } from "../stores/toastStore";
 import { exportAndOpen } from "../lib/exportFile";
 import { useCanEdit } from "../lib/permissions";
+import { prefilledForm, usePrefill } from "../shell/prefill";
 import { emptyForm, RecordFormDialog, type FormFieldSpec } from "./RecordForm";
 import { ErrorBanner, ListHeader, RecordTable, RowAction, SearchForm, SplitPanes, type Column } from "./RecordList";
 import { showRowMenu, useRecordScreen, type RecordScreenSpec } from "./useRecordScreen";
@@ -18,6 +19,8 @@ export interface RecordListScreenProps<K extends string> extends Omit<RecordScre
   emptyText: string;
   /** The recorder's id of the "+ New" button, when it has one. */
   newAction?: string;
+  /** The prefill target whose fields fill and open the new-record form, when the screen takes one. */
+  prefillTarget?: string;
   /** The command behind "Export CSV"; a failure of the export or of opening its file is dropped. */
   exportCommand: string;
   closeLabel: string;
@@ -57,6 +60,13 @@ export function RecordListScreen<K extends string>(props: RecordListScreenProps<
   const [newForm, setNewForm] = useState(empty);
   const [editingId, setEditingId] = useState<string | null>(null);
   const [editForm, setEditForm] = useState(empty);
+
+  // A scanned prefill fills the new form's own fields and opens it.
+  usePrefill(props.prefillTarget ?? "", (values) => {
+    if (!props.prefillTarget || !mayEdit) return;
+    setNewForm((form) => prefilledForm(form, values, fields.map((f) => f.key)));
+    setCreating(true);
+  });
 
   // The name is a required field: the dialog refuses a blank one at the field before this runs.
   const create = async () => {

@@ -117,17 +117,19 @@ describe("global keys", () => {
     expect(paletteOpen()).toBe("false");
     fireEvent.keyDown(window, { key: "F2" });
     expect(paletteOpen()).toBe("true");
+    await act(async () => undefined);
   });
 
   it("goes to a view chosen in the palette, where N opens the new record and stays quiet while the dialog is open", async () => {
     backend.on("list_customers", []);
     await renderShell();
     fireEvent.keyDown(window, { key: "g" });
+    await act(async () => undefined);
     const box = document.querySelector<HTMLInputElement>('[aria-label="Command"]')!;
-    fireEvent.change(box, { target: { value: "go custo" } });
-    expect([...document.querySelectorAll('[role="option"]')].map((o) => o.textContent)).toEqual(["Go to Customers"]);
+    fireEvent.change(box, { target: { value: "customers" } });
+    expect([...document.querySelectorAll('[role="option"] .hv-palette__label')].map((o) => o.textContent)).toEqual(["Customers"]);
     fireEvent.keyDown(box, { key: "Enter" });
-    await act(async () => void (await new Promise((r) => setTimeout(r, 0))));
+    await act(async () => undefined);
     expect([useErpStore.getState().currentView, paletteOpen()]).toEqual(["customers", "false"]);
 
     fireEvent.keyDown(window, { key: "n" });
@@ -136,6 +138,44 @@ describe("global keys", () => {
     expect(document.activeElement).toBe(dialog!.querySelector("input"));
     fireEvent.keyDown(window, { key: "g" });
     expect(paletteOpen()).toBe("false");
+  });
+});
+
+describe("global keys and the scan box", () => {
+  const paletteOpen = () => document.querySelector(".hv-app")!.getAttribute("data-palette-open");
+  const advance = (ms: number) => act(() => void vi.advanceTimersByTime(ms));
+
+  it("keep a scanner burst's keys from the shortcuts, while a key pressed alone still works", async () => {
+    backend.on("list_parts", []);
+    await renderShell();
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout", "performance"] });
+    try {
+      fireEvent.click(document.querySelector(".hv-scan__auto")!);
+      for (const key of [..."g/n12", "Enter"]) {
+        fireEvent.keyDown(document.body, { key });
+        advance(5);
+      }
+      advance(200);
+      await act(async () => undefined);
+      expect(paletteOpen()).toBe("false");
+      expect(document.activeElement).toBe(document.body);
+      expect(backend.calls.filter((c) => c.cmd === "list_parts").map((c) => c.args.search)).toEqual(["g/n12"]);
+      expect(document.querySelector<HTMLInputElement>('[aria-label="Scan barcode"]')!.value).toBe("g/n12");
+
+      fireEvent.keyDown(document.body, { key: "g" });
+      advance(60);
+      expect(paletteOpen()).toBe("true");
+      await act(async () => undefined);
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
+  it("puts the scan box before the search box in the header", async () => {
+    await renderShell();
+    const tools = [...document.querySelector(".hv-header__tools")!.children];
+    expect(tools[0].getAttribute("data-qa-label")).toBe("ScanBar");
+    expect(tools[1].hasAttribute("data-global-search") || tools[1].querySelector("[data-global-search]") !== null).toBe(true);
   });
 });
 

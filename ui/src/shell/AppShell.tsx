@@ -9,8 +9,10 @@ import { useHotkeyStore } from "../stores/hotkeyStore";
 import { CommandPalette, newRecordButton } from "./CommandPalette";
 import { ContextMenu } from "./ContextMenu";
 import { dialogOpen } from "./dialogs";
-import { focusGlobalSearch, GlobalSearchBox } from "./GlobalSearchBox";
+import { focusGlobalSearch, GlobalSearchBox, globalSearchShown } from "./GlobalSearchBox";
 import { MixerView } from "./mixer/MixerView";
+import { ScanBar } from "./ScanBar";
+import { isBurstKey, isTypingTarget, runShortcut } from "./scanCapture";
 import { ViewScreen } from "./screens";
 import { Sidebar } from "./Sidebar";
 import { ThemeSwitch, useAppliedTheme } from "./theme";
@@ -24,21 +26,15 @@ export function utcDate(now: Date = new Date()): string {
   return now.toISOString().slice(0, 10);
 }
 
-/** Key presses meant for a field: inputs, text areas, drop-down lists and editable elements. */
-function isTypingTarget(target: EventTarget | null): boolean {
-  if (!(target instanceof HTMLElement)) return false;
-  const tag = target.tagName;
-  return tag === "INPUT" || tag === "TEXTAREA" || tag === "SELECT" || target.isContentEditable;
-}
-
 /** The palette, new-record and help keys, as bound in the settings, and "/" for the search box. They
  *  stay quiet while the user types in a field, holds Ctrl, Alt or Meta (the browser's own keys), or a
  *  dialog is open (Escape closes dialogs and the palette in the dialog frame itself). Ctrl+K (Cmd+K)
- *  reaches the search box from fields too, but not from inside an open dialog. */
+ *  reaches the search box from fields too, but not from inside an open dialog. The keys of a scanner
+ *  burst are not shortcuts. */
 function useGlobalKeys(togglePalette: () => void) {
   useEffect(() => {
     const onKey = (e: KeyboardEvent) => {
-      if (typeof e.key !== "string" || dialogOpen()) return;
+      if (typeof e.key !== "string" || dialogOpen() || isBurstKey(e)) return;
       if (e.key === "k" && (e.ctrlKey || e.metaKey) && !e.altKey && !e.shiftKey) {
         if (focusGlobalSearch()) e.preventDefault();
         return;
@@ -48,18 +44,20 @@ function useGlobalKeys(togglePalette: () => void) {
       const { bindings } = useHotkeyStore.getState();
       if (key === bindings.command_palette?.toLowerCase()) {
         e.preventDefault();
-        togglePalette();
+        runShortcut(e, togglePalette);
       } else if (key === bindings.new_record?.toLowerCase()) {
-        const button = newRecordButton();
-        if (button) {
+        if (newRecordButton()) {
           e.preventDefault();
-          button.click();
+          runShortcut(e, () => newRecordButton()?.click());
         }
       } else if (key === bindings.open_help?.toLowerCase()) {
         e.preventDefault();
-        useErpStore.getState().setView("help");
+        runShortcut(e, () => useErpStore.getState().setView("help"));
       } else if (e.key === "/") {
-        if (focusGlobalSearch()) e.preventDefault();
+        if (globalSearchShown()) {
+          e.preventDefault();
+          runShortcut(e, focusGlobalSearch);
+        }
       }
     };
     window.addEventListener("keydown", onKey);
@@ -114,6 +112,7 @@ function Header({ view }: { view: string }) {
         {section && <span className="hv-pn">{section}</span>}
       </div>
       <div className="hv-header__tools">
+        <ScanBar />
         <GlobalSearchBox />
         <ThemeSwitch />
       </div>
@@ -159,6 +158,7 @@ export function AppShell() {
   const view: string = useErpStore((s) => s.currentView);
   const [paletteOpen, setPaletteOpen] = useState(false);
   const [togglePalette] = useState(() => () => setPaletteOpen((open) => !open));
+  const [closePalette] = useState(() => () => setPaletteOpen(false));
   useGlobalKeys(togglePalette);
   useChainRecorder();
   useAutoBackupTimer();
@@ -175,9 +175,9 @@ export function AppShell() {
           </main>
         </div>
       </div>
+      <CommandPalette open={paletteOpen} onClose={closePalette} />
       <ToastStack />
       <ContextMenu />
-      {paletteOpen && <CommandPalette onClose={() => setPaletteOpen(false)} />}
     </div>
   );
 }

@@ -1,48 +1,301 @@
-// The command palette: a search box over the page's views and the current view's "new record", opened
-// with the palette key (G unless rebound). Typing filters, ↑ and ↓ move, Enter runs the chosen entry,
-// Escape closes. It is a dialog like any other: focus goes to its box and comes back when it closes.
-import { useMemo, useState, type KeyboardEvent } from "react";
+// The command palette: one box over every main view, the most relevant live records (recent sales orders,
+// unpaid invoices, open quotes, customers, parts) and two one-step actions (invoice an open order,
+// convert a quote). Opened and closed with the palette key (G unless rebound). Typing filters by a
+// subsequence match, ↑ and ↓ move, Enter runs the chosen entry, Escape closes. Its query, selection and
+// live records last as long as the page; each opening empties the query and reloads the records.
+import { useEffect, useRef, useState, type KeyboardEvent } from "react";
+import { invoke } from "../lib/bridge";
+import { formatWholeDollars, localDate } from "../lib/format";
+import { useAuthSessionStore } from "../stores/authSessionStore";
+import { useConnectionStore } from "../stores/connectionStore";
 import { useErpStore } from "../stores/erpStore";
+import type { JsonRecord } from "../stores/patterns";
 import { Backdrop } from "./dialogs";
-import { NAV_ITEMS, viewTitle } from "./views";
+import type { ViewId } from "./views";
 
 export interface PaletteEntry {
   id: string;
   label: string;
-  run(): void;
+  subtitle?: string;
+  category: string;
+  keywords?: string;
+  badge?: string;
+  badgeColor?: string;
+  onSelect(): void | Promise<void>;
 }
 
-/** The "+ New ..." button of the screen on show, when it has one. */
+export interface PaletteView {
+  id: ViewId;
+  label: string;
+  keywords?: string;
+  adminOnly?: boolean;
+}
+
+/** The views the palette goes to, in its order; corvanti_link, rma and help have no entry. */
+export const PALETTE_VIEWS: readonly PaletteView[] = [
+  { id: "dashboard", label: "Dashboard" },
+  { id: "mixer", label: "Mixer", keywords: "split multi panel layout" },
+  { id: "sales_orders", label: "Sales Orders", keywords: "SO orders" },
+  { id: "customers", label: "Customers" },
+  { id: "quotes", label: "Quotes", keywords: "estimate" },
+  { id: "invoices", label: "Invoices", keywords: "billing AR" },
+  { id: "parts", label: "Parts", keywords: "inventory items" },
+  { id: "boms", label: "BOMs", keywords: "bill of materials" },
+  { id: "work_orders", label: "Work Orders", keywords: "manufacturing production WO" },
+  { id: "vendors", label: "Vendors", keywords: "suppliers" },
+  { id: "purchasing", label: "Purchasing", keywords: "PO purchase orders" },
+  { id: "vendor_bills", label: "Vendor Bills", keywords: "AP accounts payable" },
+  { id: "recurring", label: "Recurring Invoices", keywords: "subscription" },
+  { id: "accounting", label: "Accounting", keywords: "GL journal ledger" },
+  { id: "orders", label: "Legacy POs" },
+  { id: "board", label: "Production Board" },
+  { id: "reports", label: "Reports" },
+  { id: "notes", label: "Notes", keywords: "comments annotations" },
+  { id: "audit_log", label: "Audit Log", keywords: "audit trail history changes" },
+  { id: "diagnostics", label: "Diagnostics", adminOnly: true },
+  { id: "settings", label: "Settings" },
+];
+
+/** The "+ New ..." button of the screen on show, when it has one (the new-record key presses it). */
 export function newRecordButton(): HTMLButtonElement | null {
   return document.querySelector<HTMLButtonElement>(".hv-content [data-new-record]:not(:disabled)");
 }
 
-function entries(): PaletteEntry[] {
-  const list: PaletteEntry[] = [];
-  const button = newRecordButton();
-  if (button) {
-    const label = (button.textContent ?? "").replace(/^\+\s*/, "").trim();
-    list.push({ id: "new_record", label: label || "New record", run: () => button.click() });
-  }
-  for (const item of NAV_ITEMS) list.push({ id: `view:${item.id}`, label: `Go to ${item.label}`, run: () => useErpStore.getState().setView(item.id) });
-  return list;
+/** The navigation entries: favourites first, then the others, both in the palette's order. Views for
+ *  administrators are left out only in the multi-user mode for a user who is not "admin". */
+export function navigationEntries(favorites: readonly string[], role: string | null, mode: string, close: () => void): PaletteEntry[] {
+  const allowed = PALETTE_VIEWS.filter((v) => !v.adminOnly || role === "admin" || mode !== "multi");
+  const entry = (v: PaletteView, category: string): PaletteEntry => ({
+    id: `nav-${v.id}`,
+    label: v.label,
+    category,
+    ...(v.keywords ? { keywords: v.keywords } : {}),
+    onSelect: () => {
+      useErpStore.getState().setView(v.id);
+      close();
+    },
+  });
+  return [
+    ...allowed.filter((v) => favorites.includes(v.id)).map((v) => entry(v, "★ Favorites")),
+    ...allowed.filter((v) => !favorites.includes(v.id)).map((v) => entry(v, "Go to")),
+  ];
 }
 
-export function CommandPalette({ onClose }: { onClose(): void }) {
-  const all = useMemo(entries, []);
-  const [text, setText] = useState("");
+/** Whether every character of the query turns up in the entry's text in order (spaces included). */
+export function matchesQuery(entry: PaletteEntry, query: string): boolean {
+  if (query === "") return true;
+  const hay = `${entry.label} ${entry.category} ${entry.subtitle ?? ""} ${entry.keywords ?? ""}`.toLowerCase();
+  let from = 0;
+  for (const ch of query.toLowerCase()) {
+    const found = hay.indexOf(ch, from);
+    if (found === -1) return false;
+    from = found + ch.length;
+  }
+  return true;
+}
+
+/** The due date of an invoice made from the palette: thirty days after today, in the local calendar. */
+export function paletteDueDate(now: Date = new Date()): string {
+  return localDate(new Date(now.getFullYear(), now.getMonth(), now.getDate() + 30));
+}
+
+export interface LiveLists {
+  salesOrders: JsonRecord[];
+  invoices: JsonRecord[];
+  quotes: JsonRecord[];
+  customers: JsonRecord[];
+  parts: JsonRecord[];
+}
+
+const str = (v: unknown) => (v === null || v === undefined ? "" : String(v));
+const num = (v: unknown) => (typeof v === "number" && Number.isFinite(v) ? v : 0);
+
+const SO_BADGE: Record<string, string> = { open: "var(--accent-blue)", shipped: "var(--accent-green)" };
+
+/** The live record entries in their order: sales orders (each open one followed by its invoice action),
+ *  unpaid invoices, open and draft quotes (each followed by its conversion), customers, parts. */
+export function liveEntries(lists: LiveLists, close: () => void): PaletteEntry[] {
+  const go = (view: ViewId) => () => {
+    useErpStore.getState().setView(view);
+    close();
+  };
+  const out: PaletteEntry[] = [];
+  for (const so of lists.salesOrders.slice(0, 10)) {
+    const number = str(so.order_number);
+    const subtitle = `${str(so.customer_name)} · ${formatWholeDollars(so.total)}`;
+    const status = str(so.status);
+    out.push({
+      id: `so-${str(so.id)}`,
+      label: number,
+      subtitle,
+      category: "Sales Order",
+      keywords: `${number} ${str(so.customer_name)}`,
+      badge: status,
+      badgeColor: SO_BADGE[status] ?? "var(--text-muted)",
+      onSelect: go("sales_orders"),
+    });
+    if (status === "open")
+      out.push({
+        id: `so-invoice-${str(so.id)}`,
+        label: `Generate Invoice → ${number}`,
+        subtitle,
+        category: "Action",
+        keywords: `${number} ${str(so.customer_name)} invoice create`,
+        onSelect: async () => {
+          await invoke("generate_invoice", { salesOrderId: so.id, dueDate: paletteDueDate() });
+          go("invoices")();
+        },
+      });
+  }
+  for (const inv of lists.invoices.filter((i) => num(i.balance_due) > 0).slice(0, 8)) {
+    const number = str(inv.invoice_number);
+    const status = str(inv.status);
+    out.push({
+      id: `inv-${str(inv.id)}`,
+      label: number,
+      subtitle: `${str(inv.customer_name)} · ${formatWholeDollars(inv.balance_due)} due`,
+      category: "Invoice",
+      keywords: `${number} ${str(inv.customer_name)} unpaid`,
+      badge: status,
+      badgeColor: status === "overdue" ? "var(--accent-red)" : "var(--accent-yellow)",
+      onSelect: go("invoices"),
+    });
+  }
+  for (const q of lists.quotes.filter((q) => q.status === "draft" || q.status === "open").slice(0, 6)) {
+    const number = str(q.quote_number);
+    const subtitle = `${str(q.customer_name)} · ${formatWholeDollars(q.total)}`;
+    out.push({
+      id: `quote-${str(q.id)}`,
+      label: number,
+      subtitle,
+      category: "Quote",
+      keywords: `${number} ${str(q.customer_name)}`,
+      badge: str(q.status),
+      badgeColor: "var(--text-muted)",
+      onSelect: go("quotes"),
+    });
+    out.push({
+      id: `quote-convert-${str(q.id)}`,
+      label: `Convert to Sales Order → ${number}`,
+      subtitle,
+      category: "Action",
+      keywords: `${number} ${str(q.customer_name)} convert order`,
+      onSelect: async () => {
+        await invoke("convert_quote_to_order", { quoteId: q.id });
+        go("sales_orders")();
+      },
+    });
+  }
+  for (const c of lists.customers.slice(0, 8))
+    out.push({
+      id: `cust-${str(c.id)}`,
+      label: `${str(c.customer_number)} — ${str(c.name)}`,
+      category: "Customer",
+      keywords: `${str(c.customer_number)} ${str(c.name)}`,
+      onSelect: go("customers"),
+    });
+  for (const p of lists.parts.slice(0, 6)) {
+    const out_ = num(p.qoh) <= 0;
+    const description = str(p.description);
+    const subtitle = out_ ? (description ? `${description} · out of stock` : "out of stock") : description;
+    out.push({
+      id: `part-${str(p.id)}`,
+      label: str(p.part_number),
+      ...(subtitle ? { subtitle } : {}),
+      category: "Part",
+      keywords: `${str(p.part_number)} ${description}`,
+      ...(out_ ? { badge: "out of stock", badgeColor: "var(--accent-red)" } : {}),
+      onSelect: go("parts"),
+    });
+  }
+  return out;
+}
+
+/** The five lists, asked for at once; a list whose command fails counts as empty. */
+async function loadLiveLists(): Promise<LiveLists> {
+  const list = (command: string, args: Record<string, unknown>) =>
+    invoke<JsonRecord[]>(command, args).then(
+      (rows) => (Array.isArray(rows) ? rows : []),
+      () => [] as JsonRecord[],
+    );
+  const [salesOrders, invoices, quotes, customers, parts] = await Promise.all([
+    list("list_sales_orders", { search: "", statusFilter: null }),
+    list("list_invoices", { search: "" }),
+    list("list_quotes", { search: "" }),
+    list("list_customers", { search: "" }),
+    list("list_parts", { search: "" }),
+  ]);
+  return { salesOrders, invoices, quotes, customers, parts };
+}
+
+function KeyCap({ children }: { children: string }) {
+  return <kbd className="hv-palette__key">{children}</kbd>;
+}
+
+export function CommandPalette({ open, onClose }: { open: boolean; onClose(): void }) {
+  const currentView = useErpStore((s) => s.currentView);
+  const favorites = useErpStore((s) => s.favoritedViews);
+  const role = useAuthSessionStore((s) => s.user?.role ?? null);
+  const mode = useConnectionStore((s) => s.mode);
+  const [query, setQuery] = useState("");
   const [at, setAt] = useState(0);
-  const words = text.toLowerCase().split(/\s+/).filter(Boolean);
-  const shown = all.filter((e) => words.every((w) => e.label.toLowerCase().includes(w)));
+  const [loading, setLoading] = useState(false);
+  const [running, setRunning] = useState(false);
+  const [lists, setLists] = useState<LiveLists | null>(null);
+  const runningRef = useRef(false);
+  const input = useRef<HTMLInputElement>(null);
+  const list = useRef<HTMLUListElement>(null);
+  const close = useRef(onClose);
+  close.current = onClose;
+
+  useEffect(() => {
+    if (!open) return;
+    setQuery("");
+    setAt(0);
+    const focus = setTimeout(() => input.current?.focus(), 30);
+    let current = true;
+    setLoading(true);
+    void loadLiveLists().then((loaded) => {
+      if (!current) return;
+      setLists(loaded);
+      setLoading(false);
+    });
+    return () => {
+      current = false;
+      clearTimeout(focus);
+      setLoading(false);
+    };
+  }, [open]);
+
+  const closePalette = () => close.current();
+  const live = lists ? liveEntries(lists, closePalette) : [];
+  const all = [...navigationEntries(favorites, role, mode, closePalette), ...live];
+  const shown = all.filter((e) => matchesQuery(e, query));
   const chosen = Math.min(at, Math.max(0, shown.length - 1));
 
-  const run = (entry: PaletteEntry | undefined) => {
-    if (!entry) return;
-    onClose();
-    // The dialog closes first, so a dialog the entry opens is not taken for the palette's.
-    setTimeout(() => entry.run(), 0);
+  useEffect(() => {
+    if (!open) return;
+    list.current?.querySelector<HTMLElement>('[aria-selected="true"]')?.scrollIntoView?.({ block: "nearest" });
+  }, [open, chosen, query]);
+
+  if (!open) return null;
+
+  const run = async (entry: PaletteEntry | undefined) => {
+    if (!entry || runningRef.current) return;
+    runningRef.current = true;
+    setRunning(true);
+    try {
+      await entry.onSelect();
+    } catch {
+      // The palette stays open with its query; the view does not change.
+    } finally {
+      runningRef.current = false;
+      setRunning(false);
+      setTimeout(() => input.current?.focus(), 0);
+    }
   };
-  const onKey = (e: KeyboardEvent) => {
+
+  const onKey = (e: KeyboardEvent<HTMLInputElement>) => {
     if (e.key === "ArrowDown") {
       e.preventDefault();
       setAt(Math.min(chosen + 1, shown.length - 1));
@@ -51,44 +304,86 @@ export function CommandPalette({ onClose }: { onClose(): void }) {
       setAt(Math.max(chosen - 1, 0));
     } else if (e.key === "Enter") {
       e.preventDefault();
-      run(shown[chosen]);
+      void run(shown[chosen]);
     }
   };
 
   return (
     <Backdrop onDismiss={onClose}>
-      <div className="card hv-dialog hv-palette" role="dialog" aria-modal="true" aria-label="Command palette" data-testid="command-palette">
-        <input
-          className="hv-palette__input"
-          aria-label="Command"
-          placeholder={`Type a command or a view (now: ${viewTitle(useErpStore.getState().currentView)})`}
-          value={text}
-          onChange={(e) => {
-            setText(e.target.value);
-            setAt(0);
-          }}
-          onKeyDown={onKey}
-          role="combobox"
-          aria-expanded="true"
-          aria-controls="hv-palette-list"
-          aria-activedescendant={shown[chosen] ? `hv-palette-${shown[chosen].id}` : undefined}
-        />
-        <ul className="hv-palette__list" id="hv-palette-list" role="listbox" aria-label="Commands">
-          {shown.length === 0 && <li className="hv-palette__empty">No matching command</li>}
-          {shown.map((entry, i) => (
-            <li
-              key={entry.id}
-              id={`hv-palette-${entry.id}`}
-              role="option"
-              aria-selected={i === chosen}
-              className="hv-palette__entry"
-              onMouseEnter={() => setAt(i)}
-              onClick={() => run(entry)}
-            >
-              {entry.label}
-            </li>
-          ))}
+      <div className="hv-palette" role="dialog" aria-modal="true" aria-label="Command palette" data-testid="command-palette">
+        <div className="hv-palette__search">
+          <svg className="hv-palette__icon" width="16" height="16" viewBox="0 0 24 24" fill="none" stroke="currentColor" strokeWidth="2" aria-hidden="true">
+            <circle cx="11" cy="11" r="8" />
+            <line x1="21" y1="21" x2="16.65" y2="16.65" />
+          </svg>
+          <input
+            ref={input}
+            className="hv-palette__input"
+            aria-label="Command"
+            placeholder={loading ? "Loading…" : "Go to, search, or act…"}
+            value={query}
+            disabled={running}
+            onChange={(e) => {
+              setQuery(e.target.value);
+              setAt(0);
+            }}
+            onKeyDown={onKey}
+            role="combobox"
+            aria-expanded="true"
+            aria-controls="hv-palette-list"
+            aria-activedescendant={shown[chosen] ? `hv-palette-${shown[chosen].id}` : undefined}
+            autoComplete="off"
+            spellCheck={false}
+          />
+          {running ? <span className="hv-palette__running">running…</span> : <KeyCap>Esc</KeyCap>}
+        </div>
+        <ul className="hv-palette__list" id="hv-palette-list" role="listbox" aria-label="Commands" ref={list}>
+          {shown.length === 0 && <li className="hv-palette__empty">{loading ? "Loading…" : `No results for "${query}"`}</li>}
+          {shown.map((entry, i) => {
+            const current = entry.id === `nav-${currentView}`;
+            const selected = i === chosen;
+            return (
+              <li
+                key={entry.id}
+                id={`hv-palette-${entry.id}`}
+                role="option"
+                aria-selected={selected}
+                data-current={current || undefined}
+                className="hv-palette__entry"
+                onMouseMove={() => i !== chosen && setAt(i)}
+                onMouseDown={(e) => {
+                  e.preventDefault();
+                  void run(entry);
+                }}
+              >
+                <span className="hv-palette__category">{entry.category}</span>
+                <span className="hv-palette__text">
+                  <span className="hv-palette__label">{entry.label}</span>
+                  {entry.subtitle && <span className="hv-palette__subtitle">{entry.subtitle}</span>}
+                </span>
+                {entry.badge && (
+                  <span className="hv-palette__badge" style={{ color: entry.badgeColor ?? "var(--text-muted)" }}>
+                    {entry.badge}
+                  </span>
+                )}
+                {current && <span className="hv-palette__current">current</span>}
+                {selected && !entry.badge && !current && <span className="hv-palette__enter">↵</span>}
+              </li>
+            );
+          })}
         </ul>
+        <div className="hv-palette__footer">
+          <span>
+            <KeyCap>↑↓</KeyCap> navigate
+          </span>
+          <span>
+            <KeyCap>↵</KeyCap> select
+          </span>
+          <span>
+            <KeyCap>Esc</KeyCap> close
+          </span>
+          {live.length > 0 && <span className="hv-palette__count">{`${live.length} live records`}</span>}
+        </div>
       </div>
     </Backdrop>
   );

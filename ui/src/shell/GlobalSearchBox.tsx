@@ -33,9 +33,16 @@ export const QUESTION_PLACEHOLDER = "Ask anything... where do I find overdue inv
 const SEARCH_DELAY_MS = 150;
 const QUESTION_DELAY_MS = 500;
 
+const searchInput = () => document.querySelector<HTMLInputElement>("[data-global-search] input");
+
+/** Whether the header shows the search box. */
+export function globalSearchShown(): boolean {
+  return searchInput() !== null;
+}
+
 /** Puts the focus in the header's search box (Ctrl+K and "/"). */
 export function focusGlobalSearch(): boolean {
-  const input = document.querySelector<HTMLInputElement>("[data-global-search] input");
+  const input = searchInput();
   if (!input) return false;
   input.focus();
   input.select();

@@ -1,5 +1,5 @@
 // Display rules of the ledger screens: money, dates, rates, entry sources and the manual-entry balance check.
-import { codeWords } from "../../lib/format";
+import { codeWords, localDate } from "../../lib/format";
 
 const MONEY = new Intl.NumberFormat("en-US", { minimumFractionDigits: 2, maximumFractionDigits: 2 });
 const COUNT = new Intl.NumberFormat("en-US");
@@ -39,11 +39,7 @@ export function count(value: unknown): string {
   return COUNT.format(asNumber(value));
 }
 
-/** A date as YYYY-MM-DD in the local calendar. */
-export function localDate(d: Date): string {
-  const pad = (n: number) => String(n).padStart(2, "0");
-  return `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())}`;
-}
+export { localDate };
 
 /** The default date range of the ledger tabs, both in the local calendar: January 1 of this year to today. */
 export function defaultRange(now: Date = new Date()): { startOfYear: string; today: string } {

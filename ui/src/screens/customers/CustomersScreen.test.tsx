@@ -3,6 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeBackend, refuse, type FakeBackend } from "../../test/fakeBackend";
 import { useCustomerStore } from "../../stores/customerStore";
 import { useToastStore } from "../../stores/toastStore";
+import { firePrefill } from "../../shell/prefill";
 import { CustomersScreen } from "./CustomersScreen";
 
 vi.setConfig({ testTimeout: 30_000 });
@@ -161,5 +162,21 @@ describe("the customer detail", () => {
     expect(calls("create_contact")).toEqual([
       { input: { first_name: "Ann", last_name: "", title: "", email: "", phone: "", is_primary: true, customer_id: "c1" } },
     ]);
+  });
+});
+
+describe("a scanned prefill", () => {
+  it("fills the new-customer form's given fields as text and opens it; other targets and nulls change nothing", async () => {
+    backend.on("create_customer", { id: "c9", customer_number: "C-1009" });
+    await open();
+    act(() => firePrefill("parts", { name: "Not for me" }));
+    expect(screen.queryByRole("dialog")).toBeNull();
+    act(() => firePrefill("customers", { name: "Birch Mills", credit_limit: 2500, terms: null, fax: "ignored" }));
+    expect(dialog().getByText("New Customer")).toBeTruthy();
+    expect((dialog().getByLabelText(/^Name/) as HTMLInputElement).value).toBe("Birch Mills");
+    expect((dialog().getByLabelText("Credit Limit") as HTMLInputElement).value).toBe("2500");
+    expect((dialog().getByLabelText("Terms") as HTMLInputElement).value).toBe("");
+    fireEvent.click(dialog().getByText("Create"));
+    await waitFor(() => expect(calls("create_customer")).toEqual([{ input: { name: "Birch Mills", credit_limit: 2500 } }]));
   });
 });

@@ -75,6 +75,7 @@ export function CustomersScreen() {
       placeholder="Search customers..."
       emptyText={'No customers yet. Click "+ New Customer" to create one.'}
       newAction="customer-new"
+      prefillTarget="customers"
       exportCommand="export_customers_csv"
       closeLabel="✕ Close"
       columns={listColumns}

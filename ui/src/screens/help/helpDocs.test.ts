@@ -27,7 +27,8 @@ describe("the shipped guides", () => {
     ]);
     expect(headings("purchasing")).toContain("GL sync");
     expect(headings("keyboard-shortcuts")).toEqual([
-      "Global", "In a dialog or the palette", "In the search box", "Customizing shortcuts", "Power-user tip",
+      "Global", "In a dialog or the palette", "The command palette", "In the search box", "The scan box", "Customizing shortcuts",
+      "Power-user tip",
     ]);
     expect(headings("troubleshooting")).toEqual([
       "Logs", "Reporting a bug", "The app won't start", "A button doesn't do anything", "The app feels slow",
@@ -121,8 +122,8 @@ describe("renderGuide", () => {
     expect(div.querySelector("pre code")?.textContent).toBe("plain <code>\n");
   });
 
-  it("shows the three key lists of the shortcuts guide as tables", () => {
+  it("shows the four key lists of the shortcuts guide as tables", () => {
     const guide = HELP_DOCS.find((d) => d.slug === "keyboard-shortcuts")!;
-    expect(box(guide.body).querySelectorAll("table")).toHaveLength(3);
+    expect(box(guide.body).querySelectorAll("table")).toHaveLength(4);
   });
 });

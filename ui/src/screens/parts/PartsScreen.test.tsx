@@ -1,9 +1,10 @@
-import { fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeBackend, refuse, type FakeBackend } from "../../test/fakeBackend";
 import { useErpStore } from "../../stores/erpStore";
 import { usePartStore } from "../../stores/partStore";
 import { useToastStore } from "../../stores/toastStore";
+import { firePrefill } from "../../shell/prefill";
 import { PartsScreen } from "./PartsScreen";
 
 vi.setConfig({ testTimeout: 30_000 });
@@ -164,5 +165,28 @@ describe("the part detail", () => {
 
     fireEvent.click(within(screen.getByTestId("used-sales-orders")).getByText("SO-1001"));
     expect(useErpStore.getState()).toMatchObject({ currentView: "sales_orders", selectedEntityId: "so1" });
+  });
+});
+
+describe("a scanned prefill", () => {
+  it("opens the new-part form filled with the given fields", async () => {
+    render(<PartsScreen />);
+    await screen.findByText("Bolt");
+    act(() => firePrefill("parts", { description: "Hinge", avg_cost: 1.25, qoh: 0, barcode: "0042", uom: null }));
+    expect(dialog().getByText("New Part")).toBeTruthy();
+    const value = (label: string) => (dialog().getByLabelText(label) as HTMLInputElement).value;
+    expect([value("Description"), value("Avg Cost"), value("Qty on Hand"), value("Barcode"), value("Unit of Measure")]).toEqual(["Hinge", "1.25", "0", "0042", "EA"]);
+  });
+
+  it.each([
+    ["the number of a loaded part", { part_number: "P-1001" }, "Adjust QOH — P-1001"],
+    ["a number not loaded", { part_number: "P-9999" }, null],
+    ["no number", {}, null],
+  ])("for adjustments with %s opens that part's adjustment or nothing", async (_, fields, title) => {
+    render(<PartsScreen />);
+    await screen.findByText("Bolt");
+    act(() => firePrefill("adjustments", fields));
+    if (title) expect(dialog().getByText(title)).toBeTruthy();
+    else expect(screen.queryByRole("dialog")).toBeNull();
   });
 });

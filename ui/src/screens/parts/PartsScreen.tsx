@@ -7,6 +7,7 @@ import { DASH, formatMoney } from "../../records/format";
 import { ErrorBanner, ListHeader, NameCell, RecordTable, RowAction, SearchForm, SplitPanes, type Column } from "../../records/RecordList";
 import { useRecordScreen } from "../../records/useRecordScreen";
 import { copyEntry, openRowMenu } from "../../shell/ContextMenu";
+import { prefilledForm, usePrefill } from "../../shell/prefill";
 import { FormDialog, TextField } from "../../shell/dialogs";
 import type { MenuItem } from "../../stores/contextMenuStore";
 import { useErpStore } from "../../stores/erpStore";
@@ -152,6 +153,19 @@ export function PartsScreen() {
     const rows = listRef.current?.querySelectorAll<HTMLElement>("tr[data-demo-id]") ?? [];
     [...rows].find((r) => r.dataset.demoId === navId)?.scrollIntoView?.({ behavior: "smooth", block: "center" });
   }, [navId, parts]);
+
+  // A scanned prefill fills and opens the new-part form, or opens the adjustment of a loaded part by its number.
+  usePrefill("parts", (values) => {
+    if (!mayEdit) return;
+    setNewForm((form) => prefilledForm(form, values, NEW_FIELDS));
+    setCreating(true);
+  });
+  usePrefill("adjustments", (values) => {
+    const number = values.part_number;
+    if (!mayEdit || number === null || number === undefined || number === "") return;
+    const part = usePartStore.getState().parts.find((p) => p.part_number === String(number));
+    if (part && part.is_active !== false) setAdjusting(part);
+  });
 
   // The detail and the dialogs show the row as last loaded.
   const current = (row: JsonRecord | null) => (row ? (parts.find((p) => p.id === row.id) ?? row) : null);

@@ -1,0 +1,137 @@
+// The command palette and the part scan box in a browser over the real program: the palette opened with
+// its key, a record's list reached from it and an open order invoiced from it; a scanner's burst picked up
+// page-wide with AUTO on (a code holding "g" and "/" opens no palette and no search box) and the part
+// opened from the match; a form prefill filling the new-part form. Screenshots of each.
+import assert from "node:assert/strict";
+import { join } from "node:path";
+import { after, before, describe, it } from "node:test";
+import { SCREENSHOTS, openServedPage } from "./harness.mjs";
+
+/** Today plus thirty days in the browser's local calendar, as the palette writes a due date. */
+const dueIn30 = (page) =>
+  page.evaluate(() => {
+    const now = new Date();
+    const d = new Date(now.getFullYear(), now.getMonth(), now.getDate() + 30);
+    return `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, "0")}-${String(d.getDate()).padStart(2, "0")}`;
+  });
+
+describe("the command palette and the scan box", () => {
+  let served;
+  let page;
+  let problems;
+  let ok;
+  let order;
+  let part;
+
+  before(async () => {
+    ({ page, problems, ok } = served = await openServedPage());
+    const customer = await ok("create_customer", { input: { name: "Acme Tooling" } });
+    order = await ok("create_sales_order", { input: { customer_id: customer.id, tax_rate_id: null, lines: [{ description: "Cable drum", qty: 2, unit_price: 617.25 }] } });
+    await ok("update_sales_order_status", { id: order.id, status: "open" });
+    part = await ok("create_part", { input: { description: "Hinge, stainless", uom: "EA", avg_cost: 1.5, list_price: 4, qoh: 10, barcode: "g/7731" } });
+    await page.reload();
+    await page.locator('[data-testid="strip-rev"]', { hasText: "1.0.1" }).waitFor();
+  });
+
+  after(() => served?.close());
+
+  const palette = () => page.getByTestId("command-palette");
+  const command = () => page.getByLabel("Command", { exact: true });
+  const heading = () => page.locator("h1").textContent();
+  const shot = (name) => page.screenshot({ path: join(SCREENSHOTS, name) });
+
+  it("opens with its key, lists the live records and goes to a record's list", async () => {
+    await page.locator("main").click({ position: { x: 5, y: 5 } });
+    await page.keyboard.press("g");
+    await palette().waitFor();
+    await page.locator(".hv-palette__count", { hasText: "live records" }).waitFor();
+    const so = page.locator('[role="option"]', { hasText: order.order_number }).first();
+    assert.equal(await so.locator(".hv-palette__subtitle").textContent(), "Acme Tooling · $1,235");
+    assert.equal(await so.locator(".hv-palette__badge").textContent(), "open");
+    await shot("palette-open.png");
+
+    await command().fill(order.order_number.toLowerCase());
+    await shot("palette-filtered.png");
+    await page.keyboard.press("Enter");
+    await palette().waitFor({ state: "hidden" });
+    assert.equal(await heading(), "Sales Orders");
+
+    await page.locator("main").click({ position: { x: 5, y: 5 } });
+    await page.keyboard.press("g");
+    assert.equal(await command().inputValue(), "", "each opening empties the query");
+    await command().fill("zzzq");
+    assert.equal(await page.locator(".hv-palette__empty").textContent(), 'No results for "zzzq"');
+    await page.keyboard.press("Escape");
+    await palette().waitFor({ state: "hidden" });
+  });
+
+  it("invoices an open order from its action, due thirty days ahead, and shows the invoices", async () => {
+    await page.keyboard.press("g");
+    await page.locator('[role="option"]', { hasText: `Generate Invoice → ${order.order_number}` }).waitFor();
+    await command().fill(`generate invoice ${order.order_number}`);
+    await page.keyboard.press("Enter");
+    await palette().waitFor({ state: "hidden" });
+    assert.equal(await heading(), "Invoices");
+    const invoices = await ok("list_invoices", { search: "" });
+    assert.equal(invoices.length, 1);
+    assert.equal(invoices[0].due_date.slice(0, 10), await dueIn30(page));
+    assert.deepEqual(problems, []);
+  });
+
+  it("picks a scanner's burst out of the page with AUTO on and opens the part from the match", async () => {
+    await page.locator(".hv-scan__auto").click();
+    assert.equal(await page.getByLabel("Scan barcode").getAttribute("placeholder"), "Auto-scanning...");
+    await page.locator("main").click({ position: { x: 5, y: 5 } });
+    await page.keyboard.type("g/7731", { delay: 5 });
+    await page.keyboard.press("Enter");
+    const match = page.locator(".hv-scan__part", { hasText: part.part_number });
+    await match.waitFor();
+    assert.equal(await page.getByLabel("Scan barcode").inputValue(), "g/7731");
+    assert.equal(await palette().count(), 0, "the burst's g opened no palette");
+    assert.equal(await page.evaluate(() => document.activeElement?.closest("[data-global-search]") ?? null), null);
+    assert.equal(await page.locator(".hv-scan__heading").textContent(), "1 match");
+    await shot("scan-match.png");
+
+    await match.click();
+    assert.equal(await heading(), "Parts");
+    await page.getByTestId("part-detail").waitFor();
+    assert.equal(await page.locator('tr[data-selected="true"]').getAttribute("data-demo-id"), part.id);
+    assert.equal(await page.getByLabel("Scan barcode").inputValue(), "");
+    await page.locator(".hv-scan__auto").click();
+    assert.deepEqual(problems, []);
+  });
+
+  it("fills and opens the new-part form from a prefill on the parts screen", async () => {
+    await page.evaluate(() =>
+      document.dispatchEvent(new CustomEvent("qvl:prefill", { detail: { view: "parts", fields: { description: "Gasket", avg_cost: 0.75, barcode: "GK-1" } } })),
+    );
+    const dialog = page.getByRole("dialog", { name: "New Part" });
+    await dialog.waitFor();
+    assert.equal(await dialog.getByLabel("Description").inputValue(), "Gasket");
+    assert.equal(await dialog.getByLabel("Avg Cost").inputValue(), "0.75");
+    assert.equal(await dialog.getByLabel("Barcode").inputValue(), "GK-1");
+    await shot("prefill-new-part.png");
+    await dialog.getByRole("button", { name: "Cancel" }).click();
+    assert.deepEqual(problems, []);
+  });
+
+  it("fits the palette and the scan box's list in a 1024 by 700 window", async () => {
+    await page.setViewportSize({ width: 1024, height: 700 });
+    try {
+      await page.getByLabel("Scan barcode").fill("hinge");
+      await page.locator(".hv-scan__part", { hasText: part.part_number }).waitFor();
+      const list = await page.locator(".hv-scan__panel").boundingBox();
+      assert.ok(list.x + list.width <= 1024, "the match list stays inside the window");
+      await shot("scan-match-1024.png");
+      await page.keyboard.press("Escape");
+      await page.keyboard.press("g");
+      await palette().waitFor();
+      const box = await palette().boundingBox();
+      assert.ok(box.y + box.height <= 700 && box.x >= 0 && box.x + box.width <= 1024);
+      await shot("palette-1024.png");
+      await page.keyboard.press("Escape");
+    } finally {
+      await page.setViewportSize({ width: 1400, height: 900 });
+    }
+  });
+});
