@@ -63,6 +63,19 @@ void append_utf8(std::string& out, char32_t c) {
   }
 }
 
+bool is_valid_utf8(std::string_view s) {
+  for (size_t i = 0; i < s.size();) {
+    if (static_cast<unsigned char>(s[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    const size_t at = i;
+    // A replacement character decoded from one byte was an invalid sequence; a real U+FFFD takes three.
+    if (next_code_point(s, i) == kReplacementChar && i - at == 1) return false;
+  }
+  return true;
+}
+
 std::string to_valid_utf8(std::string_view s) {
   std::string out;
   out.reserve(s.size());

@@ -14,6 +14,9 @@ char32_t next_code_point(std::string_view s, size_t& i);
 // Appends the UTF-8 form of a code point.
 void append_utf8(std::string& out, char32_t c);
 
+// Whether the text is well-formed UTF-8 (no bad lead, truncated, overlong or surrogate sequence).
+bool is_valid_utf8(std::string_view s);
+
 // The text with every invalid sequence replaced by U+FFFD.
 std::string to_valid_utf8(std::string_view s);
 

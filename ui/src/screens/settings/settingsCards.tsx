@@ -8,6 +8,8 @@ import { TaxRatesCard } from "../accounting/TaxRatesCard";
 import { ProfilesCard } from "../dashboard/ProfilesCard";
 import { CompanySettingsSection } from "../onboarding/CompanySettingsSection";
 import { ClearBusinessDataCard, DatabaseBackupCard } from "./DataSection";
+import { ExportDataCard } from "./ExportDataCard";
+import { ImportDataCard } from "./ImportDataCard";
 import { ShortcutsCard } from "./ShortcutsCard";
 import { SmartBackupsCard } from "./SmartBackupsCard";
 import { UpdatesPanel } from "./UpdatesPanel";
@@ -52,4 +54,6 @@ export const SETTINGS_CARDS: { readonly [S in SettingsSlot]?: ComponentType } = 
   clear_business_data: ClearBusinessDataCard,
   smart_backups: SmartBackupsCard,
   database_backup: DatabaseBackupCard,
+  import_data: ImportDataCard,
+  export_data: ExportDataCard,
 };

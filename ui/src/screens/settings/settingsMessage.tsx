@@ -1,7 +1,8 @@
 // The settings view's two shared message lines: "main" under the heading (company and sample-data
 // results) and "data" above the import and export cards. A card reports with
 // `const report = useSettingsMessage("main"); report("Settings saved.")`. A text beginning with
-// "Error" shows in red, any other in green; a line stays empty until a card reports.
+// "Error" (or, on the data line, "Import error" or "Export error") shows in red, any other in green; a line
+// stays empty until a card reports.
 import { createContext, useContext, useMemo, useState, type ReactNode } from "react";
 
 export type MessageLine = "main" | "data";
@@ -28,7 +29,7 @@ export function useSettingsMessage(line: MessageLine): (text: string) => void {
 export function SettingsMessageLine({ line }: { line: MessageLine }) {
   const text = useContext(SettingsMessages)?.texts[line] ?? "";
   if (!text) return null;
-  const error = text.startsWith("Error");
+  const error = /^(Error|Import error|Export error)/.test(text);
   return (
     <div
       className={error ? "hv-settings__message hv-settings__message--error" : "hv-settings__message hv-settings__message--ok"}

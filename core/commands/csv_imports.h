@@ -1,0 +1,66 @@
+// Importing customers, vendors and parts from CSV text (the settings' "Import Data" card and chain actions).
+//
+// The first record is the header and is never imported; columns are taken by position. Every data row goes
+// through the ordinary creation operation of its kind (create_customer, create_vendor, create_part), so numbers,
+// checks and audit rows are the same as on the record screens. A row that cannot be imported costs only that
+// row: it is counted as skipped with one message "Row {n}: ..." (data rows are numbered from 2, by record, not
+// by line) and the import goes on. Nothing is checked for duplicates.
+//
+// The whole file runs inside one savepoint of its own (each row's creation nests inside it), so the rows are
+// written together when the import returns. A failed row's own savepoint is rolled back; the other rows stay.
+//
+// Running an import inside a caller's savepoint (the chain executor, all or nothing):
+//
+//   SavepointGuard sp(db);                         // the caller's, held for its whole action
+//   ImportResult r = import_parts_csv(db, csv_text, user_id);
+//   if (!r.errors.empty()) throw Error("Import rolled back: " + join_import_errors(r));  // sp rolls back
+//   ...
+//   sp.commit();
+//
+// The import's own savepoint then nests in the caller's: every row it created lives in the caller's savepoint,
+// and the caller's rollback removes them all; nothing is left open either way.
+//
+// Errors: the operations report bad rows in the result and throw nothing for them. They throw only when the
+// database itself fails around the file (the file's savepoint cannot be opened or released: a locked or full
+// database); then no row of the file is stored.
+#pragma once
+#include <SQLiteCpp/Database.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/util/json.h"
+
+namespace plixa {
+
+struct ImportResult {
+  uint64_t imported = 0;
+  uint64_t skipped = 0;             // always errors.size()
+  std::vector<std::string> errors;  // one per refused row, in the order of the rows
+};
+
+// Columns: name, email, phone, address, terms, credit_limit. A row without a name is refused; a credit limit
+// that is not a finite nonnegative number is left out without a message.
+ImportResult import_customers_csv(SQLite::Database& db, std::string_view csv,
+                                  const std::optional<std::string>& user_id = std::nullopt);
+
+// Columns: name, email, phone, address, terms, lead_time_days. A row without a name is refused; a lead time
+// that is not a nonnegative 32-bit whole number is left out without a message.
+ImportResult import_vendors_csv(SQLite::Database& db, std::string_view csv,
+                                const std::optional<std::string>& user_id = std::nullopt);
+
+// Columns: description, category, uom, avg_cost, list_price, qoh, reorder_point. No column is required; a
+// number column that is given must be a finite nonnegative number, or the row is refused.
+ImportResult import_parts_csv(SQLite::Database& db, std::string_view csv,
+                              const std::optional<std::string>& user_id = std::nullopt);
+
+// The messages joined by "; ".
+std::string join_import_errors(const ImportResult& result);
+
+// {"imported": n, "skipped": n, "errors": [...]}, in that order.
+Json import_result_json(const ImportResult& result);
+
+}  // namespace plixa

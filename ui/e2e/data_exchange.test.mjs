@@ -1,0 +1,132 @@
+// The "Import Data" and "Export Data" cards of the settings view in a browser against `plixa-erp serve`: a
+// customers file with a bad row previewed and imported (the summary names the row), the import started from the
+// keyboard behind the backup prompt, an export opened in a new tab as a download, and an export the file system
+// refuses shown in red on the data line; at both window sizes.
+import assert from "node:assert/strict";
+import { existsSync, readFileSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { after, before, describe, it } from "node:test";
+import { SCREENSHOTS, openServedPage } from "./harness.mjs";
+
+describe("importing and exporting data in the settings view", () => {
+  let served;
+  let server;
+  let page;
+  let problems;
+  let ok;
+
+  before(async () => {
+    ({ server, page, problems, ok } = served = await openServedPage());
+  });
+
+  after(() => served?.close());
+
+  const customers = async () => (await ok("list_customers", {})).map((c) => c.name).sort();
+  const importCard = () => page.getByTestId("settings-card-import-data");
+  const dataLine = () => page.getByTestId("settings-message-data");
+  const pick = (name, text) => page.getByTestId("import-file").setInputFiles({ name, mimeType: "text/csv", buffer: Buffer.from(text) });
+
+  it("places the cards after Database Backup, with the data message line between", async () => {
+    await page.locator('.hv-nav__entry[data-view="settings"]').first().click();
+    await page.getByTestId("settings-view").waitFor();
+    const titles = await page.$$eval(".hv-settings__title", (ts) => ts.map((t) => t.textContent));
+    const at = titles.indexOf("Database Backup");
+    assert.deepEqual(titles.slice(at, at + 3), ["Database Backup", "Import Data", "Export Data"]);
+    assert.equal(await page.getByTestId("import-run").isDisabled(), true);
+    const labels = await page.getByTestId("settings-card-export-data").locator("button").allTextContents();
+    assert.equal(labels.length, 10);
+    assert.deepEqual(labels.slice(3, 6), ["Export Sales Orders", "Export Invoices", "Export Native Pos"]);
+    assert.equal(labels[9], "Export Quickbooks Iif");
+  });
+
+  it("previews a customers file and imports it, naming the refused row", async () => {
+    await importCard().scrollIntoViewIfNeeded();
+    await page.getByTestId("import-kind").selectOption("customers");
+    await pick("customers.csv", 'name,email,phone,address,terms,credit_limit\nAcme Tools,a@acme.test,,"1 Main St, Springfield",Net 30,2500\n,nobody@x.test\n"Beta ""B"" Co"\n');
+    const preview = page.getByTestId("import-preview");
+    await preview.waitFor();
+    assert.equal(await preview.locator("p").textContent(), "Preview (first 3 rows):");
+    const first = await preview.locator("tr").first().locator("td").allTextContents();
+    assert.deepEqual(first, ["name", "email", "phone", "address", "terms", "credit_limit"]);
+    assert.deepEqual(await preview.locator("tr").nth(2).locator("td").allTextContents(), ["—", "nobody@x.test"]);
+    await page.screenshot({ path: join(SCREENSHOTS, "settings-import-preview.png") });
+
+    await page.getByTestId("import-run").click();
+    const result = page.getByTestId("import-result");
+    await result.waitFor();
+    assert.equal(await result.locator(".hv-exchange__imported").textContent(), "Imported: 2");
+    assert.equal(await result.locator(".hv-exchange__skipped").textContent(), "Skipped: 1");
+    assert.deepEqual(await page.getByTestId("import-errors").locator("li").allTextContents(), ["Row 3: name is required"]);
+    assert.equal(await preview.count(), 0);
+    assert.equal(await page.getByTestId("import-run").isDisabled(), true);
+    assert.deepEqual(await customers(), ["Acme Tools", 'Beta "B" Co']);
+    await page.screenshot({ path: join(SCREENSHOTS, "settings-import-result.png") });
+  });
+
+  it("runs a parts import from the keyboard behind the backup prompt, and changing the kind clears the result", async () => {
+    await page.getByText("CSV Import", { exact: true }).click();
+    await page.getByTestId("import-kind").selectOption("parts");
+    assert.equal(await page.getByTestId("import-result").count(), 0);
+    await pick("parts.csv", "description,category,uom,avg_cost\nBracket,Hardware,EA,2.5\nBad,,,abc\n");
+    await page.getByTestId("import-preview").waitFor();
+    await page.getByTestId("import-run").focus();
+    await page.keyboard.press("Enter");
+    await page.getByTestId("backup-prompt").waitFor();
+    await page.getByRole("button", { name: "Skip & Continue" }).click();
+    await page.getByTestId("import-result").waitFor();
+    assert.deepEqual(await page.getByTestId("import-errors").locator("li").allTextContents(), [
+      "Row 3: avg_cost must be a finite nonnegative number",
+    ]);
+    assert.deepEqual((await ok("list_parts", {})).map((p) => p.description), ["Bracket"]);
+    await page.getByText("CSV Import", { exact: true }).click();
+  });
+
+  it("opens an export in a new tab and shows a refused one in red on the data line", async () => {
+    const exportCard = page.getByTestId("settings-card-export-data");
+    await exportCard.scrollIntoViewIfNeeded();
+    const tab = page.context().waitForEvent("page");
+    await page.getByTestId("export-customers").click();
+    const opened = await tab;
+    const address = new URL(opened.url());
+    assert.equal(address.pathname, "/files");
+    const path = address.searchParams.get("path");
+    assert.match(path, /\/customers\/customers_\d{4}-\d{2}-\d{2}\.csv$/);
+    assert.ok(existsSync(path));
+    assert.match(readFileSync(path, "utf8"), /^customer_number,name,email,phone,terms\n/);
+    await opened.close();
+
+    // A plain file where the vendors folder belongs: the export cannot make its folder.
+    writeFileSync(join(server.dataDir, "vendors"), "in the way");
+    await page.getByTestId("export-vendors").click();
+    await dataLine().filter({ hasText: "Export error: " }).waitFor();
+    const colour = await dataLine().evaluate((e) => getComputedStyle(e).color);
+    const red = await page.evaluate(() => {
+      const probe = document.createElement("span");
+      probe.style.color = "var(--accent-red)";
+      document.body.appendChild(probe);
+      const c = getComputedStyle(probe).color;
+      probe.remove();
+      return c;
+    });
+    assert.equal(colour, red);
+    assert.equal(await page.getByTestId("export-vendors").textContent(), "Export Vendors");
+    await page.screenshot({ path: join(SCREENSHOTS, "settings-export-error.png") });
+  });
+
+  it("keeps every control of both cards in view at 1024 by 700", async () => {
+    await page.setViewportSize({ width: 1024, height: 700 });
+    await importCard().scrollIntoViewIfNeeded();
+    for (const id of ["import-kind", "import-file", "import-template", "import-run"]) {
+      const box = await page.getByTestId(id).boundingBox();
+      assert.ok(box && box.x >= 0 && box.x + box.width <= 1024, id);
+    }
+    const card = await page.getByTestId("settings-card-export-data").boundingBox();
+    for (const button of await page.getByTestId("settings-card-export-data").locator("button").all()) {
+      const box = await button.boundingBox();
+      assert.ok(box.x >= card.x && box.x + box.width <= card.x + card.width);
+    }
+    await page.screenshot({ path: join(SCREENSHOTS, "settings-data-exchange-1024.png") });
+    await page.setViewportSize({ width: 1440, height: 900 });
+    assert.deepEqual(problems.filter((p) => !p.includes("404")), []);
+  });
+});
