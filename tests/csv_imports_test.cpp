@@ -54,7 +54,7 @@ TEST(CsvImports, BadCustomerRowsAreReportedByRowNumberAndTheRestImported) {
       "Lost,,,,,\n";
   Json r = import(app, "import_customers_csv", csv);
   EXPECT_EQ(r, result(3, {"Row 3: name is required", "Row 5: name is required",
-                          "Row 7: the quote opened on line 8 is never closed"}));
+                          "Row 7: the quote opened on line 9 is never closed"}));
   EXPECT_EQ(column(app, "customers", "name"), (std::vector<std::string>{"Acme", "Multi, Line", "Say \"Hi\""}));
   EXPECT_EQ(column(app, "customers", "customer_number"), (std::vector<std::string>{"C-1001", "C-1002", "C-1003"}));
   EXPECT_EQ(column(app, "customers", "address"), (std::vector<std::string>{"1 Main St", "1 Main St\nSuite 2", "NULL"}));
@@ -163,7 +163,7 @@ TEST(CsvImports, AFailingCreationCostsOnlyItsRowAndNamesTheDatabasesMessage) {
   EXPECT_EQ(column(app, "customers", "customer_number"), std::vector<std::string>{"C-1001"});
 
   // A NUL inside a cell is refused by the creation's own check.
-  Json r = import(app, "import_vendors_csv", std::string("h\nV,a\0b\n", 9));
+  Json r = import(app, "import_vendors_csv", std::string("h\nV,a\0b\n", 8));
   ASSERT_EQ(r["errors"].size(), 1u);
   EXPECT_EQ(r["errors"][0], "Row 2: Email must not contain NUL characters");
 }
