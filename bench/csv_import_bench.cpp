@@ -74,7 +74,11 @@ void run_import(benchmark::State& bench, const char* command, std::string (*make
     Reply r = dispatch(command, args, state.get());
     total_ms += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     bench.PauseTiming();
-    if (!r.ok || r.value["imported"] != rows) bench.SkipWithError(r.ok ? dump_json(r.value).substr(0, 200) : r.error);
+    if (!r.ok || r.value["imported"] != rows) {
+      static std::string why;  // outlives the call, whatever the library keeps
+      why = r.ok ? dump_json(r.value).substr(0, 200) : r.error;
+      bench.SkipWithError(why.c_str());
+    }
     shutdown_app(*state);
     state.reset();
     fs::remove_all(data);
