@@ -89,6 +89,8 @@ describe("the settings frame", () => {
       "Clear business data",
       "Smart Backups",
       "Database Backup",
+      "Import Data",
+      "Export Data",
     ]);
     expect(screen.queryByTestId("settings-message-main")).toBeNull();
   });
