@@ -45,7 +45,7 @@ describe("importing and exporting data in the settings view", () => {
     await pick("customers.csv", 'name,email,phone,address,terms,credit_limit\nAcme Tools,a@acme.test,,"1 Main St, Springfield",Net 30,2500\n,nobody@x.test\n"Beta ""B"" Co"\n');
     const preview = page.getByTestId("import-preview");
     await preview.waitFor();
-    assert.equal(await preview.locator("p").textContent(), "Preview (first 3 rows):");
+    assert.equal(await preview.locator("p").textContent(), "Preview (first 4 rows):");
     const first = await preview.locator("tr").first().locator("td").allTextContents();
     assert.deepEqual(first, ["name", "email", "phone", "address", "terms", "credit_limit"]);
     assert.deepEqual(await preview.locator("tr").nth(2).locator("td").allTextContents(), ["—", "nobody@x.test"]);
@@ -84,12 +84,13 @@ describe("importing and exporting data in the settings view", () => {
   it("opens an export in a new tab and shows a refused one in red on the data line", async () => {
     const exportCard = page.getByTestId("settings-card-export-data");
     await exportCard.scrollIntoViewIfNeeded();
-    const tab = page.context().waitForEvent("page");
-    await page.getByTestId("export-customers").click();
-    const opened = await tab;
-    const address = new URL(opened.url());
-    assert.equal(address.pathname, "/files");
-    const path = address.searchParams.get("path");
+    // The tab downloads the CSV and never shows an address of its own: the path is in what it asks for.
+    const [request, opened] = await Promise.all([
+      page.context().waitForEvent("request", (r) => new URL(r.url()).pathname === "/files"),
+      page.waitForEvent("popup"),
+      page.getByTestId("export-customers").click(),
+    ]);
+    const path = new URL(request.url()).searchParams.get("path");
     assert.match(path, /\/customers\/customers_\d{4}-\d{2}-\d{2}\.csv$/);
     assert.ok(existsSync(path));
     assert.match(readFileSync(path, "utf8"), /^customer_number,name,email,phone,terms\n/);

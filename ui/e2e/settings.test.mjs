@@ -40,6 +40,8 @@ describe("the settings view", () => {
       "Clear business data",
       "Smart Backups",
       "Database Backup",
+      "Import Data",
+      "Export Data",
     ]);
     const column = await page.getByTestId("settings-view").boundingBox();
     const main = await page.locator("main").boundingBox();
