@@ -115,6 +115,8 @@ TEST_F(LinkActions, EachStepReadsItsArgumentsInOrderWithTheDecodersTexts) {
        "invalid type: string \"none\", expected a sequence"},
       {"send_native_po", {{"poId", "no-such-po"}}, "PO not found or not in draft status"},
       {"start_work_order", {{"id", "no-such-wo"}}, "Work order not found or not in draft status"},
+      {"import_parts_csv", {{"input", "description\nBolt\n"}}, "Missing argument: csvData"},
+      {"import_customers_csv", {{"csvData", 5}}, "invalid type: integer `5`, expected a string"},
   };
   for (const Case& c : cases) EXPECT_EQ(err(c.command, c.args), c.error) << c.command << " " << dump_json(c.args);
   EXPECT_EQ(rows("SELECT COUNT(*) FROM mutation_receipts"), "0|\n");
@@ -221,10 +223,43 @@ TEST_F(LinkActions, ASessionIsHeldToTheStepsOwnCommand) {
             "user_user|\n");
 }
 
-TEST_F(LinkActions, CsvImportsAreRefusedPlainlyUntilTheyCanRunWhole) {
-  for (const char* name : {"import_parts_csv", "import_vendors_csv", "import_customers_csv"})
-    EXPECT_EQ(err(name, {{"csvData", "name\nAcme\n"}}), "CSV imports cannot run as chain steps yet") << name;
+TEST_F(LinkActions, ACsvImportStepCreatesEveryRowOrNone) {
+  // Ten customers, the fifth without a name: the step creates none of them and names the row.
+  std::string csv = "name,email\n";
+  for (int i = 1; i <= 10; ++i) csv += (i == 5 ? std::string(",nobody@x.test") : "Customer " + std::to_string(i)) + "\n";
+  const std::string counters = "SELECT entity_type, next_number FROM number_sequences ORDER BY entity_type";
+  const std::string before = rows(counters);
+  EXPECT_EQ(err("import_customers_csv", {{"csvData", csv}}), "Import rolled back: Row 6: name is required");
   EXPECT_EQ(rows("SELECT COUNT(*) FROM customers"), "0|\n");
+  EXPECT_EQ(rows("SELECT COUNT(*) FROM audit_log"), "0|\n");
+  EXPECT_EQ(rows(counters), before);
+  EXPECT_EQ(rows("SELECT COUNT(*) FROM mutation_receipts"), "0|\n");
+  // The same file through the page's command keeps the nine good rows.
+  EXPECT_EQ(dump_json(app.ok("import_customers_csv", {{"csvData", csv}})),
+            R"({"imported":9,"skipped":1,"errors":["Row 6: name is required"]})");
+
+  // Parts with opening stock: every message joined, and the stock's ledger entries go with the rows.
+  const std::string parts =
+      "description,category,uom,avg_cost,list_price,qoh,reorder_point\n"
+      "Bracket,,EA,2.5,,4\n"
+      "Bolt,,EA,abc\n"
+      "Nut,,EA,1,,10\n"
+      "Washer,,EA,1,-1\n";
+  EXPECT_EQ(err("import_parts_csv", {{"csvData", parts}}),
+            "Import rolled back: Row 3: avg_cost must be a finite nonnegative number; "
+            "Row 5: list_price must be a finite nonnegative number");
+  EXPECT_EQ(rows("SELECT COUNT(*) FROM parts"), "0|\n");
+  EXPECT_EQ(rows("SELECT COUNT(*) FROM journal_entries"), "0|\n");
+
+  // A clean file replies with its counts; the rows stay, numbered from the first number.
+  Json made = ok("import_vendors_csv", {{"csvData", "name,email,phone,address,terms,lead_time_days\nSteel Co,,,,,5\n\nBolt Co\n"}});
+  EXPECT_EQ(dump_json(made), R"({"imported":2,"skipped":0,"errors":[]})");
+  EXPECT_EQ(rows("SELECT vendor_code, name, lead_time_days FROM vendors ORDER BY vendor_code"),
+            "V-1001|Steel Co|5|\nV-1002|Bolt Co|<null>|\n");
+  EXPECT_EQ(dump_json(ok("import_parts_csv", {{"csvData", "description"}})), R"({"imported":0,"skipped":0,"errors":[]})");
+  EXPECT_EQ(ok("import_parts_csv", {{"csvData", parts.substr(0, parts.find("Bolt"))}})["imported"], 1);
+  EXPECT_EQ(rows("SELECT part_number, qoh FROM parts"), "P-1001|4.0|\n");
+  EXPECT_EQ(rows("SELECT COUNT(*) FROM journal_entries WHERE source_type = 'opening_inventory'"), "1|\n");
 }
 
 }  // namespace

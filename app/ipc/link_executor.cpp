@@ -8,6 +8,7 @@
 
 #include "app/ipc/input_records.h"
 #include "core/commands/adjustments.h"
+#include "core/commands/csv_imports.h"
 #include "core/commands/invoices.h"
 #include "core/commands/payments.h"
 #include "core/commands/po_receiving.h"
@@ -43,9 +44,16 @@ Json pair(const char* number_key, const std::string& id, const std::string& numb
   return Json{{"id", id}, {number_key, number}};
 }
 
-// The CSV imports wait for the all-or-nothing import operations; until then a chain step says so plainly.
-Json import_not_ready(SQLite::Database&, const Json&, const std::optional<std::string>&) {
-  throw Error("CSV imports cannot run as chain steps yet");
+using ImportFn = ImportResult (*)(SQLite::Database&, std::string_view, const std::optional<std::string>&);
+
+// A CSV import as a step runs all rows or none: any refused row fails the step with every message, and the
+// caller's savepoint rollback takes back the rows the import did create.
+Step importing(ImportFn import) {
+  return [import](SQLite::Database& db, const Json& a, const std::optional<std::string>& user) {
+    ImportResult r = import(db, get_link_string_arg(a, "csvData"), user);
+    if (!r.errors.empty()) throw Error("Import rolled back: " + join_import_errors(r));
+    return import_result_json(r);
+  };
 }
 
 const std::map<std::string, Step>& steps() {
@@ -149,9 +157,9 @@ const std::map<std::string, Step>& steps() {
        }},
       {"sync_gl",
        [](SQLite::Database& db, const Json&, const auto&) { return gl_sync_result_to_json(post_unposted_to_gl(db)); }},
-      {"import_parts_csv", import_not_ready},
-      {"import_vendors_csv", import_not_ready},
-      {"import_customers_csv", import_not_ready},
+      {"import_parts_csv", importing(import_parts_csv)},
+      {"import_vendors_csv", importing(import_vendors_csv)},
+      {"import_customers_csv", importing(import_customers_csv)},
   };
   return all;
 }
