@@ -6,6 +6,7 @@
 // would open the palette or the search box halfway through a scan), so while the capture is on a
 // single-character shortcut waits one key gap before it acts, and a key that follows within the gap
 // drops it: that key and the ones after it are the burst's.
+import { isTypingTarget } from "./typing";
 
 /** The longest pause between two keystrokes of one scan. */
 export const KEY_GAP_MS = 50;
@@ -14,12 +15,6 @@ export const MIN_SCAN_LENGTH = 3;
 /** A scan without a final Enter ends after this much silence. */
 export const IDLE_END_MS = 100;
 
-/** Key presses meant for a field: inputs, text areas, drop-down lists and editable elements. */
-export function isTypingTarget(target: EventTarget | null): boolean {
-  if (!(target instanceof HTMLElement)) return false;
-  const tag = target.tagName;
-  return tag === "INPUT" || tag === "TEXTAREA" || tag === "SELECT" || target.isContentEditable;
-}
 
 const burstKeys = new WeakSet<Event>();
 let capturing = false;
