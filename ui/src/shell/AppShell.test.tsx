@@ -16,7 +16,7 @@ beforeEach(() => {
   backend = installFakeBackend().on("plugin:app|version", "1.0.1");
   useErpStore.setState({ currentView: "dashboard", selectedEntityId: null, sidebarCollapsed: false, navOrder: [...DEFAULT_NAV_ORDER], favoritedViews: [] });
   useHotkeyStore.setState({ bindings: loadBindings() });
-  useCorvantiLinkStore.setState({ recording: { active: false, steps: [] } });
+  useCorvantiLinkStore.setState({ recording: { active: false, steps: [], startedAt: null } });
 });
 afterEach(() => {
   backend.uninstall();
@@ -182,7 +182,7 @@ describe("global keys and the scan box", () => {
 describe("the chain recorder hooks", () => {
   it("records navigations and screen button clicks while recording, and nothing in settings or from the sidebar", async () => {
     await renderShell();
-    act(() => useCorvantiLinkStore.setState({ recording: { active: true, steps: [] } }));
+    act(() => useCorvantiLinkStore.setState({ recording: { active: true, steps: [], startedAt: null } }));
     go("customers", "c-1");
     const save = document.createElement("button");
     save.textContent = "  Save ";
@@ -190,7 +190,7 @@ describe("the chain recorder hooks", () => {
     fireEvent.click(save);
     fireEvent.click(sidebarEntry("settings"));
     fireEvent.click(save);
-    act(() => useCorvantiLinkStore.setState({ recording: { active: false, steps: useCorvantiLinkStore.getState().recording.steps } }));
+    act(() => useCorvantiLinkStore.setState({ recording: { active: false, steps: useCorvantiLinkStore.getState().recording.steps, startedAt: null } }));
     go("parts");
 
     expect(useCorvantiLinkStore.getState().recording.steps).toEqual([

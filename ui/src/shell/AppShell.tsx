@@ -2,6 +2,7 @@
 // theme switch, the title strip, the main area with the current view's screen, and the overlays (toasts,
 // context menu). It owns the global keys and the hooks that feed the chain recorder.
 import { useEffect, useState } from "react";
+import { startChainFeature } from "../chains/runner";
 import { useAutoBackupTimer } from "../screens/settings/autoBackupTimer";
 import { useCorvantiLinkStore } from "../stores/corvantiLinkStore";
 import { useErpStore } from "../stores/erpStore";
@@ -162,6 +163,7 @@ export function AppShell() {
   const [closePalette] = useState(() => () => setPaletteOpen(false));
   useGlobalKeys(togglePalette);
   useChainRecorder();
+  useEffect(startChainFeature, []);
   useAutoBackupTimer();
 
   return (

@@ -30,7 +30,7 @@ beforeEach(() => {
 afterEach(() => backend.uninstall());
 
 /** Lets the chain store take context, as it does while a chain runs. */
-const runChain = () => useCorvantiLinkStore.setState({ runContext: {} });
+const runChain = () => useCorvantiLinkStore.setState({ activeChainId: "cl-1", chainContext: {}, runContext: {} });
 const chainContext = () => useCorvantiLinkStore.getState().runContext;
 
 describe("Load", () => {

@@ -15,7 +15,7 @@ beforeEach(() => {
   localStorage.clear();
   sessionStorage.clear();
   useBackupConfigStore.setState({ triggerActions: ["restore_database"] });
-  useCorvantiLinkStore.setState({ runContext: null });
+  useCorvantiLinkStore.setState({ activeChainId: null, runContext: null });
   reload = vi.fn();
   pageReload.run = reload as () => void;
 });
@@ -33,7 +33,7 @@ describe("Clear business data", () => {
   });
 
   it("refuses while a chain runs, sending nothing", async () => {
-    useCorvantiLinkStore.setState({ runContext: {} });
+    useCorvantiLinkStore.setState({ activeChainId: "cl-1", runContext: {} });
     render(<ClearBusinessDataCard />);
     type("reset-confirm", "RESET");
     fireEvent.click(resetButton());

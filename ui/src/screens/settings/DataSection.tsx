@@ -4,21 +4,15 @@
 import { useEffect, useRef, useState } from "react";
 import { errorText, inDesktopWindow, invoke } from "../../lib/bridge";
 import { openSavedFile } from "../../lib/opening";
-import { useCorvantiLinkStore } from "../../stores/corvantiLinkStore";
+import { automationInProgress, SAVED_GRAPH_RUN_PREFIX } from "../../chains/runner";
+import { LINKS_KEY } from "../../stores/corvantiLinkStore";
 import { BackupPromptDialog, fileNameOf, useBackupPrompt } from "./backupPrompt";
 import "./dataSection.css";
 
 export const RESET_WORD = "RESET";
 export const RESET_BACKUP_KEY = "quorvalinde-reset-backup";
-const CHAIN_LINKS_KEY = "quorvalinde-corvanti-links";
 const SIGNED_IN_KEY = "quorvalinde-auth-session";
 const PENDING_GRAPH_KEY = "quorvalinde.pending-graph";
-const SAVED_GRAPH_RUN_PREFIX = "quorvalinde.saved-graph-run.";
-
-/** Whether an automation of the page is in progress (a chain run for now). */
-function automationInProgress(): boolean {
-  return useCorvantiLinkStore.getState().runContext !== null;
-}
 
 /**
  * After a reset the browser storage forgets what belonged to the cleared database: chain links shared
@@ -26,12 +20,12 @@ function automationInProgress(): boolean {
  */
 export function tidyStorageAfterReset(): void {
   try {
-    const raw = localStorage.getItem(CHAIN_LINKS_KEY);
+    const raw = localStorage.getItem(LINKS_KEY);
     if (raw !== null) {
       const links: unknown = JSON.parse(raw);
       if (Array.isArray(links)) {
         const kept = links.filter((l) => !(l && typeof l === "object" && (l as { scope?: unknown }).scope === "shared"));
-        localStorage.setItem(CHAIN_LINKS_KEY, JSON.stringify(kept));
+        localStorage.setItem(LINKS_KEY, JSON.stringify(kept));
       }
     }
   } catch {

@@ -1,0 +1,269 @@
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { useCorvantiLinkStore } from "../stores/corvantiLinkStore";
+import { useErpStore } from "../stores/erpStore";
+import { installFakeBackend, refuse, type FakeBackend } from "../test/fakeBackend";
+import {
+  SAVED_GRAPH_RUN_PREFIX,
+  automationInProgress,
+  handleScheduleFired,
+  playStep,
+  refreshSharedChains,
+  runSavedGraph,
+  shareChain,
+  startChainByName,
+} from "./runner";
+import type { ChainRecord, ChainStep, GraphNode } from "./types";
+import { useWorkflowStatusStore } from "./workflowStatus";
+
+let backend: FakeBackend;
+const store = () => useCorvantiLinkStore.getState();
+const status = () => useWorkflowStatusStore.getState();
+const erp = () => useErpStore.getState();
+const originalRects = Element.prototype.getClientRects;
+
+const linear = (name: string, steps: ChainStep[]) => store().addLink({ name, description: "", persona: "Sales", source: "manual", steps });
+
+beforeEach(() => {
+  localStorage.clear();
+  document.body.innerHTML = "";
+  backend = installFakeBackend().on("sync_chains", null);
+  useCorvantiLinkStore.setState(useCorvantiLinkStore.getInitialState(), true);
+  useCorvantiLinkStore.setState({ links: [] });
+  useWorkflowStatusStore.setState({ running: false, message: "", failed: false });
+  useErpStore.setState({ currentView: "dashboard", selectedEntityId: null });
+  // jsdom lays nothing out: a button counts as shown unless it is hidden.
+  Element.prototype.getClientRects = function (this: Element) {
+    return (this.closest("[hidden]") ? [] : [{}]) as unknown as DOMRectList;
+  };
+});
+afterEach(() => {
+  backend.uninstall();
+  Element.prototype.getClientRects = originalRects;
+});
+
+const buttons = (html: string) => {
+  document.body.innerHTML = html;
+  const clicks: string[] = [];
+  document.querySelectorAll("button").forEach((b, i) => b.addEventListener("click", () => clicks.push(String(i))));
+  return clicks;
+};
+
+describe("playing a step", () => {
+  it("opens the view with the record named by the context", async () => {
+    const c = linear("Flow", [{ label: "Customer", view: "customers", entityId: "${Context.customer_id}" }]);
+    store().startChain(c.id);
+    store().setChainContext({ customer_id: "c7" });
+    expect(await playStep(c.steps[0])).toBe(true);
+    expect(erp()).toMatchObject({ currentView: "customers", selectedEntityId: "c7" });
+  });
+
+  it("stops the chain when the context lacks the record", async () => {
+    const c = linear("Flow", [{ label: "Customer", view: "customers", entityId: "${context.customer_id}" }]);
+    store().startChain(c.id);
+    expect(await playStep(c.steps[0])).toBe(false);
+    expect(status()).toMatchObject({ failed: true, message: "Recorded workflow stopped: Error: Missing workflow context for ${context.customer_id}" });
+    expect(store().activeChainId).toBeNull();
+    expect(erp().currentView).toBe("dashboard");
+  });
+
+  it("clicks the one shown, enabled button carrying the action, and refuses when there is not exactly one", async () => {
+    let clicks = buttons(`<button data-cl-action="so-new">+ New Order</button><button disabled>so-new</button><div hidden><button>so-new</button></div>`);
+    expect(await playStep({ type: "action", actionText: "so-new", label: "Click" })).toBe(true);
+    expect(clicks).toEqual(["0"]);
+
+    clicks = buttons(`<button> Ship Order </button><button data-cl-action="Ship Order">Ship</button>`);
+    expect(await playStep({ type: "action", actionText: "Ship Order", label: "Click" })).toBe(false);
+    expect(clicks).toEqual([]);
+    expect(status().message).toBe(
+      "Recorded workflow stopped: Error: Action 'Ship Order' needs exactly one available button; found 2. Open the correct record and retry.",
+    );
+    expect(await playStep({ type: "action", label: "Click" })).toBe(false);
+    expect(status().message).toBe("Recorded workflow stopped: Error: Recorded action has no target");
+  });
+
+  it("focuses a field by id or name, and names one that is missing", async () => {
+    document.body.innerHTML = `<input name="qty" /><input id="note" />`;
+    expect(await playStep({ label: "Qty", fieldId: "qty" })).toBe(true);
+    expect(document.activeElement?.getAttribute("name")).toBe("qty");
+    expect(await playStep({ label: "Lost", fieldId: "nowhere" })).toBe(false);
+    expect(status().message).toBe("Recorded workflow stopped: Error: Field unavailable: nowhere");
+  });
+
+  it("checks the whole chain first and plays nothing of a broken one", async () => {
+    const c = linear("Broken", [{ label: "a", view: "customers" }, { label: "b", branches: [{ condition: "true", goto: 9, label: "far" }] }]);
+    store().startChain(c.id);
+    expect(await playStep(c.steps[0])).toBe(false);
+    expect(status().message).toBe("Recorded workflow stopped: Error: Step 2: Error: Branch destination is outside the workflow");
+    expect(erp().currentView).toBe("dashboard");
+  });
+
+  it("reports nothing when the chain was stopped while the step settled", async () => {
+    const c = linear("Flow", [{ label: "Customers", view: "customers" }]);
+    store().startChain(c.id);
+    const played = playStep(c.steps[0]);
+    store().stopChain();
+    expect(await played).toBe(false);
+    expect(status()).toMatchObject({ failed: false, message: "" });
+  });
+});
+
+describe("starting by name", () => {
+  it("starts the chain of that name, else adds the given chain as automatic and starts it", async () => {
+    const existing = linear("Scan flow", [{ label: "Parts", view: "parts" }]);
+    await startChainByName({ name: "Scan flow", description: "Scanned chain: Scan flow", persona: "Auto", folder: "Scanned", steps: [{ label: "Other", view: "vendors" }] } as never);
+    expect(store().links).toHaveLength(1);
+    expect(store().links[0].useCount).toBe(1);
+    expect(erp().currentView).toBe("parts");
+    expect(store().activeChainId).toBe(existing.id);
+
+    await startChainByName({ name: "New scan", description: "", persona: "Auto", folder: "Scanned", steps: [{ label: "Vendors", view: "vendors" }] } as never);
+    const added = store().links[1];
+    expect(added).toMatchObject({ name: "New scan", source: "auto", useCount: 1, folder: "Scanned" });
+    expect(store().activeChainId).toBe(added.id);
+    expect(erp().currentView).toBe("vendors");
+  });
+});
+
+describe("the shared library", () => {
+  const row = (id: string, extra: Record<string, unknown> = {}) => ({
+    id, name: `Shared ${id}`, description: "d", persona: "AP", folder: "Accounting", entity_scope: null,
+    steps_json: JSON.stringify([{ label: "Invoices", view: "invoices" }]), graph_json: null,
+    created_by: null, created_at: "2026-01-02T03:04:05.000Z", updated_at: "x", use_count: 3, version: 2, ...extra,
+  });
+
+  it("replaces the shared chains after the local ones and keeps the list on a failure", async () => {
+    const local = linear("Local", []);
+    useCorvantiLinkStore.setState({ links: [...store().links, { ...local, id: "shared-old", scope: "shared", sharedId: "old" }] });
+    backend.on("list_shared_chains", [row("s1"), row("s2", { steps_json: "{bad", graph_json: '{"nodes":[],"edges":[]}' })]);
+    await refreshSharedChains();
+    expect(store().links.map((l) => l.id)).toEqual([local.id, "shared-s1", "shared-s2"]);
+    expect(store().links[1]).toEqual({
+      id: "shared-s1", name: "Shared s1", description: "d", persona: "AP", folder: "Accounting",
+      steps: [{ label: "Invoices", view: "invoices" }], source: "manual", createdAt: "2026-01-02T03:04:05.000Z",
+      useCount: 3, scope: "shared", sharedId: "s1", sharedVersion: 2,
+    });
+    expect(store().links[2]).toMatchObject({ steps: [], graph: { nodes: [], edges: [] } });
+
+    backend.on("list_shared_chains", refuse("database is locked"));
+    await refreshSharedChains();
+    expect(store().links).toHaveLength(3);
+  });
+
+  it("shares a new chain as version 0 under a new id, and a library chain under its own", async () => {
+    backend.on("save_shared_chain", null).on("list_shared_chains", []);
+    const local = linear("Local", [{ label: "a" }]);
+    await shareChain(local);
+    await shareChain({ ...local, sharedId: "s9", sharedVersion: 4 });
+    const sent = backend.calls.filter((c) => c.cmd === "save_shared_chain").map((c) => c.args.chain as Record<string, unknown>);
+    expect(sent[0]).toMatchObject({ name: "Local", description: "", steps_json: '[{"label":"a"}]', graph_json: null, created_by: null, version: 0, entity_scope: null });
+    expect(sent[0].id).toMatch(/^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/);
+    expect(sent[1]).toMatchObject({ id: "s9", version: 4 });
+    expect(Object.keys(sent[0])).toEqual([
+      "id", "name", "description", "persona", "folder", "entity_scope", "steps_json", "graph_json", "created_by", "created_at", "updated_at", "use_count", "version",
+    ]);
+  });
+});
+
+const actionNode = (id: string, command: string, params: Record<string, string>): GraphNode => ({
+  id, type: "action", label: id, x: 0, y: 0, ports: [], config: { action: { command, params } },
+});
+const graphChain = (nodes: GraphNode[]): ChainRecord =>
+  store().addLink({
+    name: "Graph", description: "", persona: "Sales", source: "manual", steps: [],
+    graph: { nodes, edges: nodes.slice(1).map((n, i) => ({ id: `e${i}`, fromNode: nodes[i].id, fromPort: "out", toNode: n.id, toPort: "in" })) },
+  });
+
+describe("saved graph runs", () => {
+  const keys = () => backend.calls.filter((c) => c.cmd === "execute_link_action").map((c) => c.args.requestKey as string);
+
+  it("keeps the run id after a failure, reuses it for the unchanged graph, and takes a new one once a node is edited", async () => {
+    let fail = true;
+    backend.on("execute_link_action", (a) => {
+      if (a.command === "create_sales_order" && fail) return refuse("Customer not found")(a);
+      return { id: "c1", customer_number: "C-1001" };
+    });
+    const c = graphChain([actionNode("n1", "create_customer", { name: "Nuts Inc" }), actionNode("n2", "create_sales_order", { customer_id: "${upstream.id}", lines: '[{"qty":1,"unit_price":2}]' })]);
+    await runSavedGraph(c);
+    expect(status()).toMatchObject({ running: false, failed: true, message: "Workflow failed. Action failed: Customer not found" });
+    const runId = keys()[0].split(":")[0];
+    expect(keys()).toEqual([`${runId}:n1`, `${runId}:n2`]);
+    expect(JSON.parse(localStorage.getItem(SAVED_GRAPH_RUN_PREFIX + c.id)!).runId).toBe(runId);
+
+    fail = false;
+    await runSavedGraph(c);
+    expect(keys().slice(2)).toEqual([`${runId}:n1`, `${runId}:n2`]);
+    expect(status()).toMatchObject({ failed: false, message: "Completed Graph" });
+    expect(localStorage.getItem(SAVED_GRAPH_RUN_PREFIX + c.id)).toBeNull();
+
+    fail = true;
+    await runSavedGraph(c);
+    const edited = { ...c, graph: { ...c.graph!, nodes: [c.graph!.nodes[0], actionNode("n2", "create_sales_order", { customer_id: "c1", lines: '[{"qty":2,"unit_price":2}]' })] } };
+    await runSavedGraph(edited);
+    const [failedRun, editedRun] = [keys()[4].split(":")[0], keys()[6].split(":")[0]];
+    expect(editedRun).not.toBe(failedRun);
+  });
+
+  it("ends a playing chain, ignores a second start while running, and refuses a graph without nodes", async () => {
+    const flow = linear("Flow", [{ label: "a", view: "customers" }]);
+    store().startChain(flow.id);
+    const empty = { ...graphChain([]), name: "Empty" };
+    await runSavedGraph(empty);
+    expect(store().activeChainId).toBeNull();
+    expect(status()).toMatchObject({ running: false, failed: true, message: "Error: Saved workflow has no graph nodes" });
+
+    useWorkflowStatusStore.setState({ running: true, message: "Running other", failed: false });
+    expect(automationInProgress()).toBe(true);
+    await runSavedGraph(graphChain([actionNode("n1", "sync_gl", {})]));
+    expect(status().message).toBe("Running other");
+  });
+});
+
+describe("scheduled runs", () => {
+  const fired = (chainId: string, source = "local") => ({ dispatched_at: "2026-12-16 08:00:00", schedule_id: "sch-1", chain_id: chainId, chain_source: source });
+  const finished = () => backend.calls.filter((c) => c.cmd === "finish_scheduled_run").map((c) => c.args);
+
+  beforeEach(() => backend.on("begin_scheduled_run", true).on("finish_scheduled_run", null).on("list_shared_chains", []));
+
+  it("runs a navigation-only chain headless to the end, counting one use", async () => {
+    const c = linear("Nightly", [{ label: "Parts", view: "parts" }, { label: "Board", view: "board" }]);
+    await handleScheduleFired(fired(c.id));
+    expect(finished()).toEqual([{ id: "sch-1", dispatchedAt: "2026-12-16 08:00:00", status: "completed" }]);
+    expect(erp().currentView).toBe("board");
+    expect(store().links[0].useCount).toBe(1);
+    expect(store().activeChainId).toBeNull();
+  });
+
+  it("defers while a chain plays, refuses one that needs an operator, and fails one it cannot find", async () => {
+    const playing = linear("Playing", [{ label: "a", view: "customers" }]);
+    const waiting = linear("Waiting", [{ label: "[WAIT] Open the PO", view: "purchasing" }]);
+    store().startChain(playing.id);
+    await handleScheduleFired(fired(waiting.id));
+    expect(store().activeChainId).toBe(playing.id);
+    store().stopChain();
+    await handleScheduleFired(fired(waiting.id));
+    expect(status()).toMatchObject({ failed: true, message: "Scheduled 'Waiting' needs supervised playback. Use graph actions for unattended business operations." });
+    expect(erp().currentView).toBe("dashboard");
+    await handleScheduleFired(fired("s-gone", "shared"));
+    expect(finished().map((f) => f.status)).toEqual(["deferred", "needs_operator", "failed"]);
+    expect(backend.names()).toContain("list_shared_chains");
+  });
+
+  it("does nothing for a firing claimed elsewhere, and says so when the outcome cannot be recorded", async () => {
+    const c = linear("Nightly", [{ label: "Parts", view: "parts" }]);
+    backend.on("begin_scheduled_run", false);
+    await handleScheduleFired(fired(c.id));
+    expect(finished()).toEqual([]);
+    expect(erp().currentView).toBe("dashboard");
+
+    backend.on("begin_scheduled_run", true).on("finish_scheduled_run", refuse("Schedule not found"));
+    await handleScheduleFired(fired(c.id));
+    expect(status()).toMatchObject({ failed: true, message: "Schedule result could not be recorded: Schedule not found" });
+  });
+
+  it("reports a graph chain that fails as failed", async () => {
+    backend.on("execute_link_action", refuse("Unknown customer"));
+    const c = graphChain([actionNode("n1", "sync_gl", {}), actionNode("n2", "delete_customer", { id: "x" })]);
+    await handleScheduleFired(fired(c.id));
+    expect(finished().map((f) => f.status)).toEqual(["failed"]);
+  });
+});

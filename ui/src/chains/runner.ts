@@ -1,0 +1,335 @@
+// The chain runner: plays a linear chain's steps in the live page (opening views, selecting records,
+// clicking the one matching button, focusing fields), runs saved graph chains on the run engine with a run
+// id that survives a stop or a failure, keeps the shared-library chains in step with the back end, starts
+// chains by name for scans and shared codes, and answers the back end's scheduler when a schedule fires.
+import { invoke, listen } from "../lib/bridge";
+import { newUuidV4 } from "../lib/uuid";
+import { isTypingTarget } from "../shell/typing";
+import { isViewId, type ViewId } from "../shell/views";
+import { useCorvantiLinkStore, type ChainContext } from "../stores/corvantiLinkStore";
+import { useErpStore } from "../stores/erpStore";
+import { checkSteps, errorForm } from "./condition";
+import { graphRunIdentity, graphRunInProgress, runGraph, type RunStatus } from "./engine";
+import { fromSharedRow, isWaitStep, toSharedWire, type ChainRecord, type ChainStep, type GraphNode, type NewChain } from "./types";
+import { failWorkflow, setWorkflowStatus, useWorkflowStatusStore } from "./workflowStatus";
+
+export const SAVED_GRAPH_RUN_PREFIX = "quorvalinde.saved-graph-run.";
+export const STEP_SETTLE_MS = 200;
+const STOP_POLL_MS = 100;
+
+const links = () => useCorvantiLinkStore.getState();
+const sleep = (ms: number) => new Promise<void>((resolve) => setTimeout(resolve, ms));
+
+/** Whether a graph run, a running workflow or a playing chain is in progress (resets wait for them). */
+export function automationInProgress(): boolean {
+  return graphRunInProgress() || useWorkflowStatusStore.getState().running || links().activeChainId !== null;
+}
+
+// ---- context templates and page access -------------------------------------------------------------
+
+const CONTEXT_TEMPLATE = /\$\{context\.([A-Za-z0-9_]+)\}/gi;
+
+/** Fills "${context.KEY}" templates from the context; null when a value is missing or empty, or a
+ *  template is left. */
+export function resolveEntityId(template: string, context: ChainContext): string | null {
+  let missing = false;
+  const text = template.replace(CONTEXT_TEMPLATE, (_whole, key: string) => {
+    const value = Object.prototype.hasOwnProperty.call(context, key) ? context[key] : undefined;
+    if (value === undefined || value === null || value === "") missing = true;
+    return value === undefined || value === null ? "" : String(value);
+  });
+  return missing || text.includes("${") ? null : text;
+}
+
+/** Opens a view, with a record when the target names one. */
+function openTarget(view: string, entityId: string | undefined, context: ChainContext): void {
+  let record: string | null = null;
+  if (entityId !== undefined) {
+    record = resolveEntityId(entityId, context);
+    if (record === null) throw new Error(`Missing workflow context for ${entityId}`);
+  }
+  const target = (isViewId(view) ? view : "dashboard") as ViewId;
+  const erp = useErpStore.getState();
+  if (record !== null && record !== "") erp.navigateToEntity(target, record);
+  else erp.setView(target);
+}
+
+/** The element of a field: by DOM id, else the first with that name. */
+function focusField(fieldId: string): void {
+  const element = document.getElementById(fieldId) ?? document.getElementsByName(fieldId)[0];
+  if (!element) throw new Error(`Field unavailable: ${fieldId}`);
+  element.focus();
+}
+
+/** Clicks the one enabled, laid-out button whose recorder id or text is the action's. */
+function clickAction(actionText: string): void {
+  const matches = [...document.querySelectorAll("button")].filter(
+    (b) =>
+      !b.disabled &&
+      b.getClientRects().length > 0 &&
+      (b.getAttribute("data-cl-action") === actionText || (b.textContent ?? "").trim() === actionText),
+  );
+  if (matches.length !== 1) {
+    throw new Error(`Action '${actionText}' needs exactly one available button; found ${matches.length}. Open the correct record and retry.`);
+  }
+  matches[0].click();
+}
+
+// ---- linear chains ---------------------------------------------------------------------------------
+
+/** Plays one step of the playing chain (or a single step outside one); false when it was not carried out. */
+export async function playStep(step: ChainStep): Promise<boolean> {
+  const chainId = links().activeChainId;
+  try {
+    const chain = chainId === null ? undefined : links().links.find((l) => l.id === chainId);
+    checkSteps(chain ? chain.steps : [step]);
+    if (step.view) openTarget(step.view, step.entityId, links().chainContext);
+    await sleep(STEP_SETTLE_MS);
+    if (chainId !== null && links().activeChainId !== chainId) return false;
+    if (step.type === "action") {
+      if (!step.actionText) throw new Error("Recorded action has no target");
+      clickAction(step.actionText);
+    }
+    if (step.fieldId) focusField(step.fieldId);
+    return true;
+  } catch (e) {
+    links().stopChain();
+    failWorkflow(`Recorded workflow stopped: ${errorForm(e)}`);
+    return false;
+  }
+}
+
+// ---- saved graph chains ----------------------------------------------------------------------------
+
+let stopRequested = false;
+
+/** Asks the saved-graph run in progress to stop (before its next node; waits and delays within 100 ms). */
+export function stopSavedGraph(): void {
+  stopRequested = true;
+}
+
+/** Waits for the operator to press `key` outside fields (the press is consumed), or for a stop. */
+function waitForKey(key: string, stopped: () => boolean): Promise<void> {
+  const wanted = key.toLowerCase();
+  return new Promise((resolve) => {
+    const finish = () => {
+      window.removeEventListener("keydown", onKey, true);
+      clearInterval(poll);
+      resolve();
+    };
+    const onKey = (e: KeyboardEvent) => {
+      if (isTypingTarget(e.target)) return;
+      const name = e.key === " " ? "Space" : e.key;
+      if (typeof name !== "string" || name.toLowerCase() !== wanted) return;
+      e.preventDefault();
+      e.stopPropagation();
+      finish();
+    };
+    const poll = setInterval(() => stopped() && finish(), STOP_POLL_MS);
+    window.addEventListener("keydown", onKey, true);
+  });
+}
+
+/** The operator's yes or no; tests replace it. */
+export const operatorConfirm = { ask: (text: string): boolean | Promise<boolean> => window.confirm(text) };
+
+interface StoredRun {
+  identity: string;
+  runId: string;
+}
+
+function storedRun(key: string): StoredRun | null {
+  try {
+    const value = JSON.parse(localStorage.getItem(key) ?? "null") as StoredRun | null;
+    return value && typeof value.identity === "string" && typeof value.runId === "string" ? value : null;
+  } catch {
+    return null;
+  }
+}
+
+/** Runs a chain's graph. Does nothing while a workflow runs; the outcome is in the workflow status. */
+export async function runSavedGraph(chain: ChainRecord): Promise<void> {
+  if (useWorkflowStatusStore.getState().running) return;
+  const context = { ...links().chainContext };
+  links().stopChain();
+  stopRequested = false;
+  setWorkflowStatus({ running: true, failed: false, message: `Running ${chain.name}` });
+  try {
+    const runKey = SAVED_GRAPH_RUN_PREFIX + chain.id;
+    const nodes = chain.graph?.nodes ?? [];
+    const edges = chain.graph?.edges ?? [];
+    if (nodes.length === 0) throw new Error("Saved workflow has no graph nodes");
+    const identity = graphRunIdentity(nodes, edges);
+    const previous = storedRun(runKey);
+    const runId = previous && previous.identity === identity ? previous.runId : newUuidV4();
+    localStorage.setItem(runKey, JSON.stringify({ identity, runId }));
+
+    const stopped = () => stopRequested;
+    const result = await runGraph(nodes, edges, runId, {
+      stopped,
+      before: async (node: GraphNode) => {
+        if (node.view) {
+          openTarget(node.view, node.entityId, context);
+          await sleep(STEP_SETTLE_MS);
+        }
+        if (node.fieldId) {
+          const field = document.getElementById(node.fieldId);
+          if (!field) throw new Error(`Field unavailable: ${node.fieldId}`);
+          field.focus();
+        }
+      },
+      update: (_id: string, status: RunStatus, r) => {
+        if (status === "skipped") return;
+        const { failed } = useWorkflowStatusStore.getState();
+        setWorkflowStatus({ message: r.message, failed: failed || status === "failed" });
+      },
+      approve: (node) => operatorConfirm.ask(node.config?.approval?.prompt || `Approve ${node.label}?`),
+      wait: (node) => {
+        const key = node.config?.wait?.key || "Space";
+        setWorkflowStatus({ message: node.config?.wait?.message || `Press ${key} to continue` });
+        return waitForKey(key, stopped);
+      },
+    });
+    if (result.success) {
+      localStorage.removeItem(runKey);
+      setWorkflowStatus({ failed: false, message: `Completed ${chain.name}` });
+    } else if (stopRequested) {
+      failWorkflow(`Stopped ${chain.name}. Replay resumes safely.`);
+    } else {
+      const first = Object.values(result.results).find((r) => !r.success);
+      failWorkflow(`Workflow failed. ${first ? first.message : "Check its configuration."}`);
+    }
+  } catch (e) {
+    failWorkflow(errorForm(e));
+  } finally {
+    setWorkflowStatus({ running: false });
+  }
+}
+
+// ---- starting --------------------------------------------------------------------------------------
+
+/** Starts a chain: its graph when it has one, else its first step. */
+export async function startChainRun(chain: ChainRecord): Promise<void> {
+  if (useWorkflowStatusStore.getState().running) return;
+  if (chain.graph) return runSavedGraph(chain);
+  if (!Array.isArray(chain.steps) || chain.steps.length === 0) return;
+  links().startChain(chain.id);
+  await playStep(chain.steps[0]);
+}
+
+/** Starts the chain of that name, or adds this one (as an automatic chain unless it says otherwise) and
+ *  starts it. */
+export async function startChainByName(chain: NewChain): Promise<void> {
+  const existing = links().links.find((l) => l.name === chain.name);
+  const target = existing ?? links().addLink({ ...chain, source: chain.source ?? "auto" });
+  await startChainRun(target);
+}
+
+// ---- the shared library ----------------------------------------------------------------------------
+
+/** Replaces the shared chains in the list with the library's; a failure changes nothing. */
+export async function refreshSharedChains(): Promise<void> {
+  try {
+    const rows = await invoke<Record<string, unknown>[]>("list_shared_chains");
+    const shared = (Array.isArray(rows) ? rows : []).map(fromSharedRow);
+    links().replaceLinks([...links().links.filter((l) => l.scope !== "shared"), ...shared]);
+  } catch (e) {
+    console.debug("[CorvantiLink] shared chain refresh skipped:", e);
+  }
+}
+
+export async function shareChain(chain: ChainRecord): Promise<void> {
+  try {
+    await invoke("save_shared_chain", { chain: toSharedWire(chain) });
+  } catch {
+    // Not shown: the refresh tells what the library holds.
+  }
+  await refreshSharedChains();
+}
+
+export async function unshareChain(chain: ChainRecord): Promise<void> {
+  try {
+    await invoke("delete_shared_chain", { id: chain.sharedId });
+  } catch {
+    // Not shown, as sharing.
+  }
+  await refreshSharedChains();
+}
+
+// ---- scheduled runs --------------------------------------------------------------------------------
+
+export interface ScheduleFired {
+  dispatched_at: string;
+  schedule_id: string;
+  chain_id: string;
+  chain_source: string;
+}
+
+/** A linear chain that cannot run unattended: it clicks, focuses, branches or waits for someone. */
+function needsOperator(chain: ChainRecord): boolean {
+  return chain.steps.some((s) => s.type === "action" || s.fieldId || s.branches || isWaitStep(s));
+}
+
+/** Claims a fired schedule, runs its chain (or defers or refuses it) and reports the outcome. */
+export async function handleScheduleFired(fired: ScheduleFired): Promise<void> {
+  const id = fired.schedule_id;
+  const dispatchedAt = fired.dispatched_at;
+  const finish = (status: "completed" | "failed" | "deferred" | "needs_operator") =>
+    invoke("finish_scheduled_run", { id, dispatchedAt, status });
+  try {
+    const claimed = await invoke<boolean>("begin_scheduled_run", { id, dispatchedAt });
+    if (claimed !== true) return;
+    let status: "completed" | "failed" | "deferred" | "needs_operator";
+    try {
+      status = await runScheduled(fired);
+    } catch (e) {
+      failWorkflow(`Scheduled workflow failed: ${errorForm(e)}`);
+      status = "failed";
+    }
+    await finish(status);
+  } catch (e) {
+    failWorkflow(`Schedule result could not be recorded: ${errorForm(e)}`);
+  }
+}
+
+async function runScheduled(fired: ScheduleFired): Promise<"completed" | "failed" | "deferred" | "needs_operator"> {
+  if (links().activeChainId !== null || graphRunInProgress()) return "deferred";
+  const shared = fired.chain_source === "shared";
+  const find = () => links().links.find((l) => (shared ? l.sharedId === fired.chain_id : l.id === fired.chain_id));
+  let chain = find();
+  if (!chain && shared) {
+    await refreshSharedChains();
+    chain = find();
+  }
+  if (!chain) return "failed";
+  if (chain.graph) {
+    await runSavedGraph(chain);
+    return useWorkflowStatusStore.getState().failed ? "failed" : "completed";
+  }
+  if (needsOperator(chain)) {
+    failWorkflow(`Scheduled '${chain.name}' needs supervised playback. Use graph actions for unattended business operations.`);
+    return "needs_operator";
+  }
+  links().startChainHeadless(chain.id);
+  for (const step of chain.steps) {
+    if (!(await playStep(step))) return "failed";
+  }
+  links().stopChain();
+  return "completed";
+}
+
+/** What the shell starts when it mounts: the listener of fired schedules and the first shared-library
+ *  refresh. Answers the operation that ends the listener. */
+export function startChainFeature(): () => void {
+  let ended = false;
+  let unlisten: (() => void) | null = null;
+  void listen<ScheduleFired>("chain-schedule-fired", (e) => void handleScheduleFired(e.payload)).then((stop) => {
+    if (ended) stop();
+    else unlisten = stop;
+  });
+  void refreshSharedChains();
+  return () => {
+    ended = true;
+    unlisten?.();
+  };
+}

@@ -1,0 +1,26 @@
+// The one line of chain progress the chain bar shows: whether a run is under way, its message, and
+// whether something failed.
+import { create } from "zustand";
+
+export interface WorkflowStatus {
+  running: boolean;
+  message: string;
+  failed: boolean;
+  setStatus(status: Partial<Pick<WorkflowStatus, "running" | "message" | "failed">>): void;
+  /** Clears the message (the bar's "Dismiss"). */
+  dismiss(): void;
+}
+
+export const useWorkflowStatusStore = create<WorkflowStatus>()((set) => ({
+  running: false,
+  message: "",
+  failed: false,
+  setStatus: (status) => set(status),
+  dismiss: () => set({ message: "", failed: false }),
+}));
+
+export const setWorkflowStatus = (status: Partial<Pick<WorkflowStatus, "running" | "message" | "failed">>) =>
+  useWorkflowStatusStore.getState().setStatus(status);
+
+/** Marks the status failed with a message. */
+export const failWorkflow = (message: string) => setWorkflowStatus({ failed: true, message });
