@@ -1,7 +1,7 @@
 // Starts `plixa-erp serve` on a port it picks itself over a temporary data folder, and Debian's Chromium through
 // playwright-core with a fresh profile and no background networking; `openServedPage` does both and opens
 // the page, as every browser suite begins.
-import { spawn } from "node:child_process";
+import { execFileSync, spawn } from "node:child_process";
 import { mkdtempSync, mkdirSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
@@ -92,6 +92,13 @@ export async function startBrowser() {
       rmSync(profile, { recursive: true, force: true });
     },
   };
+}
+
+/** The text of a PDF file, and its pages as PNG files named `{name}-{n}.png` beside the screenshots. */
+export function readPdf(path, name) {
+  const text = execFileSync("pdftotext", ["-layout", path, "-"]).toString();
+  execFileSync("pdftoppm", ["-png", "-r", "80", path, join(SCREENSHOTS, name)]);
+  return text;
 }
 
 /** Commands through the served page's bridge, as a screen calls them: `call` answers {ok} or {error},

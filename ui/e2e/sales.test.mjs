@@ -4,25 +4,17 @@
 // are read back as text and rendered to PNG pages beside the screenshots. Each screen at 1440×900 and
 // 1024×700, sidebar open and collapsed.
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
 import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { basename, join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { SCREENSHOTS, openServedPage } from "./harness.mjs";
+import { SCREENSHOTS, openServedPage, readPdf } from "./harness.mjs";
 
 const SIZES = [
   { name: "1440", width: 1440, height: 900, collapsed: false },
   { name: "1024", width: 1024, height: 700, collapsed: false },
   { name: "1024-collapsed", width: 1024, height: 700, collapsed: true },
 ];
-
-/** The text of a PDF file, and its pages as PNG files named `{name}-{n}.png` beside the screenshots. */
-function readPdf(path, name) {
-  const text = execFileSync("pdftotext", ["-layout", path, "-"]).toString();
-  execFileSync("pdftoppm", ["-png", "-r", "80", path, join(SCREENSHOTS, name)]);
-  return text;
-}
 
 describe("the sales screens", () => {
   let served;

@@ -39,8 +39,8 @@ export function codeWords(code: unknown): string {
   return words.charAt(0).toUpperCase() + words.slice(1);
 }
 
-/** A date as YYYY-MM-DD in the local calendar. */
-export function localDate(d: Date): string {
+/** A date as "YYYY-MM-DD" in the local calendar (today where the user is, not in UTC). */
+export function localDate(d: Date = new Date()): string {
   const pad = (n: number) => String(n).padStart(2, "0");
   return `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())}`;
 }

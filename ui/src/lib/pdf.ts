@@ -241,6 +241,35 @@ export function drawTable<R>(doc: jsPDF, columns: readonly PrintColumn<R>[], row
   return y;
 }
 
+/**
+ * The totals under a line table, right-aligned in a block 38 % of the width: each row a label and its
+ * amount, the row "Total" in 11 pt bold above a rule. Returns where the block ends.
+ */
+export function drawTotals(doc: jsPDF, rows: readonly [string, string][], top: number): number {
+  const right = doc.internal.pageSize.getWidth() - PAGE_MARGIN;
+  const left = right - 0.38 * (right - PAGE_MARGIN);
+  let y = roomFor(doc, top, rows.length * 16 + 8);
+  for (const [label, value] of rows) {
+    if (label === "Total") {
+      y += 4;
+      doc.setDrawColor("#333333");
+      doc.setLineWidth(1.5);
+      doc.line(left, y, right, y);
+      set(doc, "bold", 11, "#1a1a1a");
+      doc.text(label, left, y + 4 + 11);
+      doc.text(value, right, y + 4 + 11, { align: "right" });
+      y += 4 + 11 + 4;
+    } else {
+      set(doc, "normal", 9, "#555555");
+      doc.text(label, left, y + 4 + 9);
+      set(doc, "normal", 9, "#1a1a1a");
+      doc.text(value, right, y + 4 + 9, { align: "right" });
+      y += 4 + 9 + 3;
+    }
+  }
+  return y;
+}
+
 /** The texts of the notes block: its label in spaced capitals, then the notes wrapped across the page. */
 export function drawNotes(doc: jsPDF, top: number, notes: unknown): number {
   const text = textOf(notes).trim();

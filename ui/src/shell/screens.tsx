@@ -11,6 +11,8 @@ import { LegacyPoView } from "../screens/legacy_orders/LegacyPoDetail";
 import { ProductionBoardView } from "../screens/production/ProductionBoardView";
 import { HelpView } from "../screens/help/HelpView";
 import { PartsScreen } from "../screens/parts/PartsScreen";
+import { PurchasingScreen } from "../screens/purchasing/PurchasingScreen";
+import { VendorBillsScreen } from "../screens/purchasing/VendorBillsScreen";
 import { NotesScreen } from "../screens/notes/NotesScreen";
 import { SettingsView } from "../screens/settings/SettingsView";
 import { CustomersScreen } from "../screens/customers/CustomersScreen";
@@ -36,6 +38,8 @@ export const SCREENS: { readonly [V in ViewId]?: ComponentType } = {
   work_orders: WorkOrdersScreen,
   sales_orders: SalesOrdersScreen,
   quotes: QuotesScreen,
+  purchasing: PurchasingScreen,
+  vendor_bills: VendorBillsScreen,
 };
 
 /** The stand-in for a view whose screen is not part of this build. */

@@ -10,6 +10,7 @@ import {
   drawDocumentFrame,
   drawNotes,
   drawTable,
+  drawTotals,
   roomFor,
   safeBaseName,
   type CompanyHeading,
@@ -64,7 +65,6 @@ export function totalRows(detail: JsonRecord): [string, string][] {
   return rows;
 }
 
-const contentWidth = (doc: jsPDF) => doc.internal.pageSize.getWidth() - 2 * PAGE_MARGIN;
 const rightEdge = (doc: jsPDF) => doc.internal.pageSize.getWidth() - PAGE_MARGIN;
 
 function font(doc: jsPDF, weight: "normal" | "bold", size: number, colour: string) {
@@ -75,30 +75,8 @@ function font(doc: jsPDF, weight: "normal" | "bold", size: number, colour: strin
 
 /** The line table with its totals, right-aligned in a block 38 % of the width; returns where it ends. */
 function drawLineItems(doc: jsPDF, detail: JsonRecord, top: number): number {
-  let y = drawTable(doc, LINE_COLUMNS, linesOf(detail), top) + 8;
-  const right = rightEdge(doc);
-  const left = right - 0.38 * contentWidth(doc);
-  const rows = totalRows(detail);
-  y = roomFor(doc, y, rows.length * 16 + 8);
-  for (const [label, value] of rows) {
-    if (label === "Total") {
-      y += 4;
-      doc.setDrawColor("#333333");
-      doc.setLineWidth(1.5);
-      doc.line(left, y, right, y);
-      font(doc, "bold", 11, "#1a1a1a");
-      doc.text(label, left, y + 4 + 11);
-      doc.text(value, right, y + 4 + 11, { align: "right" });
-      y += 4 + 11 + 4;
-    } else {
-      font(doc, "normal", 9, "#555555");
-      doc.text(label, left, y + 4 + 9);
-      font(doc, "normal", 9, "#1a1a1a");
-      doc.text(value, right, y + 4 + 9, { align: "right" });
-      y += 4 + 9 + 3;
-    }
-  }
-  return y + 16;
+  const y = drawTable(doc, LINE_COLUMNS, linesOf(detail), top) + 8;
+  return drawTotals(doc, totalRows(detail), y) + 16;
 }
 
 /** The invoice's "Amount Paid" and "Balance Due", side by side at the right, 24 apart. */

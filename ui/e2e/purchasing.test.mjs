@@ -1,0 +1,161 @@
+// The purchasing screen in a browser over the real program: a purchase order made through the form with a
+// part bought by the box, a refused order, sending, receiving part of it and then the rest, a receipt
+// correction, the order's PDF, and the list filtered by status, with screenshots at 1400×900 and 1024×700.
+//
+// The company, the vendor and the parts are made through the served commands.
+import assert from "node:assert/strict";
+import { readFileSync } from "node:fs";
+import { join } from "node:path";
+import { after, before, describe, it } from "node:test";
+import { SCREENSHOTS, openServedPage, readPdf } from "./harness.mjs";
+
+describe("the purchasing screen", () => {
+  let served;
+  let page;
+  let problems;
+  let ok;
+  const ids = {};
+
+  const shot = (name) => page.screenshot({ path: join(SCREENSHOTS, name), fullPage: true });
+  const detail = () => page.getByTestId("po-detail");
+  const row = (number) => page.locator(".rec-table tbody tr[data-demo-id]").filter({ hasText: number });
+  const confirm = async (title, label) => {
+    const dialog = page.getByRole("alertdialog", { name: title });
+    await dialog.getByRole("button", { name: label }).click();
+    await dialog.waitFor({ state: "detached" });
+  };
+
+  before(async () => {
+    ({ page, problems, ok } = served = await openServedPage());
+    await ok("complete_onboarding", {});
+    await ok("update_company", { input: { name: "Harrow Wire Works", address: "1 Mill Lane" } });
+    ids.vendor = (await ok("create_vendor", { input: { name: "Steel Supply" } })).id;
+    ids.tube = (await ok("create_part", { input: { description: "Steel tube", uom: "EA", avg_cost: 2 } })).id;
+    ids.bolt = (await ok("create_part", { input: { description: "Bolt M6", uom: "EA" } })).id;
+    await ok("set_purchase_units", { partId: ids.tube, purchaseUom: "BOX", stockPerPurchase: 12 });
+  });
+
+  after(() => served?.close());
+
+  it("creates an order through the form, with the part's purchasing units on its line", async () => {
+    await page.locator('.hv-nav__entry[data-view="purchasing"]').first().click();
+    assert.equal(await page.locator("h1").textContent(), "Purchase Orders");
+    await page.getByText('No purchase orders yet. Click "+ New PO" to create one.').waitFor();
+
+    // From the keyboard: N opens the form, Escape leaves it.
+    await page.keyboard.press("n");
+    const dialog = page.getByRole("dialog", { name: "New Purchase Order" });
+    await dialog.waitFor();
+    await page.keyboard.press("Escape");
+    await dialog.waitFor({ state: "detached" });
+
+    await page.getByRole("button", { name: "+ New PO" }).click();
+    await dialog.getByLabel("Vendor *").selectOption({ label: "Steel Supply" });
+    await dialog.getByLabel("Expected Date").fill("2027-01-15");
+    await dialog.getByLabel("Notes").fill("Deliver to dock 2");
+    await dialog.getByLabel("Line 1 part").selectOption({ label: "P-1001 — Steel tube" });
+    await dialog.getByLabel("Qty", { exact: true }).fill("3");
+    await dialog.getByLabel("Unit Cost", { exact: true }).fill("20");
+    await dialog.getByText("Order quantity and unit cost are in BOX. 1 BOX = 12 EA. This line receives 36 EA.").waitFor();
+    await dialog.getByRole("button", { name: "+ Add" }).click();
+    await dialog.getByLabel("Line 2 description").fill("Freight");
+    await dialog.getByLabel("Unit Cost", { exact: true }).nth(1).fill("15");
+    await shot("purchasing-new-po.png");
+    await dialog.getByRole("button", { name: "Create" }).click();
+    await dialog.waitFor({ state: "detached" });
+    await row("PO-1001").waitFor();
+    assert.deepEqual(await row("PO-1001").locator("td").allTextContents(), [
+      "PO-1001",
+      "Steel Supply",
+      "draft",
+      "2027-01-15",
+      "2",
+      "$75.00",
+      new Date().toISOString().slice(0, 10),
+    ]);
+  });
+
+  it("refuses an order line of quantity 0 inside the dialog, which keeps its entries", async () => {
+    await page.getByRole("button", { name: "+ New PO" }).click();
+    const dialog = page.getByRole("dialog", { name: "New Purchase Order" });
+    await dialog.getByLabel("Vendor *").selectOption({ label: "Steel Supply" });
+    await dialog.getByLabel("Line 1 part").selectOption({ label: "P-1002 — Bolt M6" });
+    await dialog.getByLabel("Qty", { exact: true }).fill("0");
+    await dialog.getByLabel("Unit Cost", { exact: true }).fill("1");
+    await dialog.getByText("Order quantity and unit cost are in EA. 1 EA = 1 EA. This line receives 0 EA.").waitFor();
+    await dialog.getByRole("button", { name: "Create" }).click();
+    await dialog.getByTestId("dialog-error").getByText("Enter positive finite quantities and nonnegative finite costs").waitFor();
+    assert.equal(await dialog.getByLabel("Qty", { exact: true }).inputValue(), "0");
+    await dialog.getByRole("button", { name: "Cancel" }).click();
+    await dialog.waitFor({ state: "detached" });
+    assert.equal(await page.locator(".rec-table tbody tr[data-demo-id]").count(), 1);
+  });
+
+  it("sends the order, receives part of it and then the rest, and corrects a receipt", async () => {
+    await row("PO-1001").click();
+    await detail().getByText("Vendor: Steel Supply").waitFor();
+    await detail().getByRole("button", { name: "Mark Sent" }).click();
+    await confirm("Mark PO Sent", "Mark Sent");
+    await detail().locator(".rec-status", { hasText: "sent" }).waitFor();
+    assert.equal(await detail().getByRole("button", { name: "Mark Sent" }).count(), 0);
+
+    await detail().getByRole("button", { name: "Receive..." }).click();
+    const receive = page.getByRole("dialog", { name: "Receive — PO-1001" });
+    await receive.getByText("1 non-inventory line(s) not shown (no part linked).").waitFor();
+    const qty = receive.getByLabel("Receive quantity (BOX)");
+    assert.equal(await qty.inputValue(), "3");
+    await qty.fill("1");
+    await receive.getByText("Receiving 1 BOX adds 12 EA to inventory.").waitFor();
+    await shot("purchasing-receive.png");
+    await receive.getByRole("button", { name: "Confirm Receipt" }).click();
+    await receive.waitFor({ state: "detached" });
+    const tubeLine = detail().getByTestId("po-line-row").first();
+    await tubeLine.getByText("12 EA in stock units").waitFor();
+    const parts = await ok("list_parts", { search: "Steel tube" });
+    assert.equal(parts[0].qoh, 12);
+
+    await page.getByRole("button", { name: "Correct receipt — P-1001" }).click();
+    const correct = page.getByRole("dialog", { name: "Correct received quantity" });
+    await correct.getByLabel("Correct total received").fill("2");
+    await correct.getByLabel("Reason").fill("Second box was on the pallet");
+    await correct.getByRole("button", { name: "Correct received quantity" }).click();
+    await correct.waitFor({ state: "detached" });
+    await tubeLine.getByText("24 EA in stock units").waitFor();
+
+    await detail().getByRole("button", { name: "Receive..." }).click();
+    assert.equal(await receive.getByLabel("Receive quantity (BOX)").inputValue(), "1");
+    await receive.getByRole("button", { name: "Confirm Receipt" }).click();
+    await receive.waitFor({ state: "detached" });
+    await detail().locator(".rec-status", { hasText: "received" }).waitFor();
+    assert.deepEqual(await detail().getByRole("button").allTextContents(), ["PDF", "Close"]);
+    await row("PO-1001").locator(".rec-status", { hasText: "received" }).waitFor();
+    await shot("purchasing-received.png");
+  });
+
+  it("prints the order to PO-1001.pdf in the purchase-order folder", async () => {
+    const [tab] = await Promise.all([page.waitForEvent("popup"), detail().getByRole("button", { name: "PDF" }).click()]);
+    const saved = new URL(tab.url()).searchParams.get("path");
+    assert.ok(saved.endsWith(join("purchase_orders", "PO-1001.pdf")), saved);
+    assert.equal(readFileSync(saved).subarray(0, 5).toString(), "%PDF-");
+    const text = readPdf(saved, "purchasing-po-pdf");
+    for (const expected of ["PURCHASE ORDER", "PO-1001", "Steel Supply", "Expected", "2027-01-15", "3 BOX", "$20.00 / BOX", "Freight", "$75.00", "Deliver to dock 2"])
+      assert.ok(text.includes(expected), `${expected} in:\n${text}`);
+    await tab.close();
+  });
+
+  it("filters by status at once and fits a small window", async () => {
+    await detail().getByRole("button", { name: "Close" }).click();
+    await page.getByLabel("Status").selectOption("draft");
+    await page.getByText('No purchase orders yet. Click "+ New PO" to create one.').waitFor();
+    await page.getByLabel("Status").selectOption("");
+    await row("PO-1001").waitFor();
+    await page.setViewportSize({ width: 1024, height: 700 });
+    await row("PO-1001").click();
+    await detail().waitFor();
+    const box = await detail().getByRole("button", { name: "Close" }).boundingBox();
+    assert.ok(box && box.x + box.width <= 1024, "the detail's buttons stay inside the window");
+    await shot("purchasing-small.png");
+    await page.setViewportSize({ width: 1400, height: 900 });
+    assert.deepEqual(problems, []);
+  });
+});
