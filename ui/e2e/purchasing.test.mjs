@@ -1,6 +1,8 @@
-// The purchasing screen in a browser over the real program: a purchase order made through the form with a
-// part bought by the box, a refused order, sending, receiving part of it and then the rest, a receipt
-// correction, the order's PDF, and the list filtered by status, with screenshots at 1400×900 and 1024×700.
+// The purchasing and vendor bills screens in a browser over the real program: a part set to be bought by the
+// box in its purchasing-units dialog, a purchase order made through the form with that part, a refused order,
+// sending, receiving part of it and then the rest, a receipt correction, the order's PDF, the list filtered
+// by status; then the order billed, the bill paid, the payment reversed and the bill voided. Screenshots at
+// 1400×900 and 1024×700.
 //
 // The company, the vendor and the parts are made through the served commands.
 import assert from "node:assert/strict";
@@ -9,7 +11,7 @@ import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { SCREENSHOTS, openServedPage, readPdf } from "./harness.mjs";
 
-describe("the purchasing screen", () => {
+describe("the purchasing and vendor bills screens", () => {
   let served;
   let page;
   let problems;
@@ -32,10 +34,24 @@ describe("the purchasing screen", () => {
     ids.vendor = (await ok("create_vendor", { input: { name: "Steel Supply" } })).id;
     ids.tube = (await ok("create_part", { input: { description: "Steel tube", uom: "EA", avg_cost: 2 } })).id;
     ids.bolt = (await ok("create_part", { input: { description: "Bolt M6", uom: "EA" } })).id;
-    await ok("set_purchase_units", { partId: ids.tube, purchaseUom: "BOX", stockPerPurchase: 12 });
   });
 
   after(() => served?.close());
+
+  it("sets a part's purchasing units in its dialog", async () => {
+    await page.locator('.hv-nav__entry[data-view="parts"]').first().click();
+    const tube = page.locator(".rec-table tbody tr[data-demo-id]").filter({ hasText: "Steel tube" });
+    await tube.getByRole("button", { name: "Purchasing units" }).click();
+    const dialog = page.getByRole("dialog", { name: "Purchasing units — P-1001" });
+    await dialog.getByText("Inventory and manufacturing use EA. Set how this specific material and stock size is purchased.").waitFor();
+    await dialog.getByLabel("Purchasing unit").fill("BOX");
+    await dialog.getByLabel("Stock units per purchasing unit (EA)").fill("12");
+    await dialog.getByText("1 BOX = 12 EA").waitFor();
+    await page.screenshot({ path: join(SCREENSHOTS, "parts-purchasing-units.png") });
+    await dialog.getByRole("button", { name: "Save" }).click();
+    await dialog.waitFor({ state: "detached" });
+    assert.deepEqual(await ok("get_purchase_units", { partId: ids.tube }), { purchase_uom: "BOX", stock_uom: "EA", stock_per_purchase: 12 });
+  });
 
   it("creates an order through the form, with the part's purchasing units on its line", async () => {
     await page.locator('.hv-nav__entry[data-view="purchasing"]').first().click();
@@ -155,6 +171,63 @@ describe("the purchasing screen", () => {
     const box = await detail().getByRole("button", { name: "Close" }).boundingBox();
     assert.ok(box && box.x + box.width <= 1024, "the detail's buttons stay inside the window");
     await shot("purchasing-small.png");
+    await page.setViewportSize({ width: 1400, height: 900 });
+    assert.deepEqual(problems, []);
+  });
+
+  it("bills the received order, pays the bill, reverses the payment and voids the bill", async () => {
+    await page.locator('.hv-nav__entry[data-view="vendor_bills"]').first().click();
+    await page.getByText("No bills yet.").waitFor();
+    await page.getByRole("button", { name: "+ New Bill" }).click();
+    const dialog = page.getByRole("dialog", { name: "New Vendor Bill" });
+    await dialog.getByLabel("Vendor").selectOption({ label: "V-1001 — Steel Supply" });
+    const order = dialog.getByLabel("Received purchase order (optional)");
+    await order.locator("option", { hasText: "PO-1001" }).waitFor({ state: "attached" });
+    await order.selectOption({ label: "PO-1001" });
+    await dialog.getByLabel("Amount").fill("75");
+    await dialog.getByLabel("Due Date").fill("2027-01-31");
+    await dialog.getByRole("button", { name: "Create" }).click();
+    await dialog.waitFor({ state: "detached" });
+    const bill = page.locator(".rec-table tbody tr[data-demo-id]").filter({ hasText: "Steel Supply" });
+    await bill.getByRole("button", { name: "Pay" }).waitFor();
+    const tile = (label) => page.getByTestId(`tile-${label}`).locator(".hv-stat__value");
+    assert.equal(await tile("Total AP Outstanding").textContent(), "$75.00");
+    assert.equal(await tile("Open Bills").textContent(), "1");
+
+    await bill.getByRole("button", { name: "Pay" }).click();
+    const pay = page.getByRole("dialog", { name: "Record Bill Payment" });
+    assert.equal(await pay.getByLabel("Amount").inputValue(), "75");
+    await pay.getByLabel("Amount").fill("80");
+    await pay.getByRole("button", { name: "Record Payment" }).click();
+    await page.getByTestId("vb-notice").getByText("Error: Payment exceeds the bill balance", { exact: false }).waitFor();
+    await pay.getByLabel("Amount").fill("75");
+    await pay.getByRole("button", { name: "Record Payment" }).click();
+    await pay.waitFor({ state: "detached" });
+    await page.getByTestId("vb-notice").getByText("Payment recorded. Remaining: $0.00").waitFor();
+    await bill.locator(".rec-status", { hasText: "paid" }).waitFor();
+    assert.equal(await tile("Total AP Outstanding").textContent(), "$0.00");
+
+    await bill.click();
+    const history = page.getByTestId("bill-payment-history");
+    await history.getByRole("button", { name: "Reverse vendor payment" }).waitFor();
+    await shot("vendor-bills-paid.png");
+    await history.getByRole("button", { name: "Reverse vendor payment" }).click();
+    const reverse = page.getByRole("dialog", { name: "Reverse vendor payment" });
+    await reverse.getByLabel("Reason").fill("Paid from the wrong account");
+    await reverse.getByRole("button", { name: "Reverse vendor payment" }).click();
+    await reverse.waitFor({ state: "detached" });
+    await history.getByText("Reversed: Paid from the wrong account", { exact: false }).waitFor();
+    await page.getByTestId("vb-bill").locator(".vb-pill", { hasText: "OPEN" }).waitFor();
+    await bill.locator(".rec-status", { hasText: "open" }).waitFor();
+
+    await bill.getByRole("button", { name: "Void" }).click();
+    const ask = page.getByRole("alertdialog", { name: "Void Bill" });
+    await ask.getByRole("button", { name: "Void" }).click();
+    await ask.waitFor({ state: "detached" });
+    await bill.locator(".rec-status", { hasText: "void" }).waitFor();
+    assert.equal(await bill.getByRole("button").count(), 0);
+    await page.setViewportSize({ width: 1024, height: 700 });
+    await shot("vendor-bills-small.png");
     await page.setViewportSize({ width: 1400, height: 900 });
     assert.deepEqual(problems, []);
   });

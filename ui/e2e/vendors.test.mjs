@@ -1,19 +1,20 @@
-// The vendors screen in a browser on a fresh database: create, edit, search, deactivate with the safety
-// check's warning, and restore, with screenshots.
+// The vendors screen in a browser on a fresh database: create, edit, search, the selected vendor's
+// purchasing figures, deactivate with the safety check's warning, and restore, with screenshots. The purchase
+// orders and the bill are made through the served commands.
 import assert from "node:assert/strict";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { SCREENSHOTS, openServedPage } from "./harness.mjs";
-import { fillDialog, listedNames, row, sql } from "./records.mjs";
+import { fillDialog, listedNames, row } from "./records.mjs";
 
 describe("the vendors screen", () => {
-  let server;
   let served;
   let page;
   let problems;
+  let ok;
 
   before(async () => {
-    ({ server, page, problems } = served = await openServedPage());
+    ({ page, problems, ok } = served = await openServedPage());
     await page.locator('.hv-nav__entry[data-view="vendors"]').first().click();
   });
 
@@ -46,8 +47,21 @@ describe("the vendors screen", () => {
 
   it("warns of open documents before deactivating, and restores", async () => {
     const id = await row(page, "Steel Supply").getAttribute("data-demo-id");
-    sql(server, `INSERT INTO native_purchase_orders (id, po_number, vendor_id, status) VALUES ('po-1', 'PO-1001', '${id}', 'sent'), ('po-2', 'PO-1002', '${id}', 'draft')`);
-    sql(server, `INSERT INTO vendor_bills (id, bill_number, vendor_id, status, amount, balance_due) VALUES ('vb-1', 'VB-1001', '${id}', 'open', 40, 40)`);
+    const order = (cost) => ok("create_native_po", { input: { vendor_id: id, lines: [{ description: "Steel bar", qty_ordered: 1, unit_cost: cost }] } });
+    const sent = await order(40);
+    await ok("send_native_po", { poId: sent.id });
+    await order(15);
+    await ok("create_vendor_bill", { input: { vendor_id: id, po_id: sent.id, amount: 40 } });
+
+    await row(page, "Steel Supply").click();
+    const tile = (label) => page.getByTestId(`tile-${label}`).locator(".hv-stat__value");
+    await tile("Total POs").waitFor();
+    assert.deepEqual(
+      await Promise.all(["Total POs", "Open POs", "Total Bills", "AP Outstanding"].map((l) => tile(l).textContent())),
+      ["2", "2", "1", "$40.00"],
+    );
+    await page.screenshot({ path: join(SCREENSHOTS, "vendors-purchasing-tiles.png") });
+    await page.getByRole("button", { name: "Close" }).click();
 
     await row(page, "Steel Supply").click({ button: "right" });
     await page.getByRole("menuitem", { name: "Delete" }).click();

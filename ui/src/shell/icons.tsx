@@ -255,6 +255,13 @@ const ACTIONS = {
       <path d="M12 2a7 7 0 0 0-4 12.7c.6.5 1 1.3 1 2.1V18h6v-1.2c0-.8.4-1.6 1-2.1A7 7 0 0 0 12 2z" />
     </>
   ),
+  box: (
+    <>
+      <path d="M21 16V8l-9-5-9 5v8l9 5 9-5z" />
+      <polyline points="3.3 7 12 12 20.7 7" />
+      <line x1="12" y1="22" x2="12" y2="12" />
+    </>
+  ),
 } as const;
 
 export type ActionIconName = keyof typeof ACTIONS;

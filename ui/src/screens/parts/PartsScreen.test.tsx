@@ -130,6 +130,44 @@ describe("the adjustment dialog", () => {
   });
 });
 
+describe("the purchasing units dialog", () => {
+  it("starts from the stored units, shows the conversion as it is typed, and saves the factor as a number", async () => {
+    backend.on("get_purchase_units", { purchase_uom: "EA", stock_uom: "EA", stock_per_purchase: 1 }).on("set_purchase_units", null);
+    render(<PartsScreen />);
+    await screen.findByText("Bolt");
+    fireEvent.click(within(rowOf("Bolt")).getByRole("button", { name: "Purchasing units" }));
+    expect(dialog().getByText("Purchasing units — P-1001")).toBeTruthy();
+    await waitFor(() => expect((dialog().getByLabelText("Purchasing unit") as HTMLInputElement).value).toBe("EA"));
+    expect(dialog().getByText("Inventory and manufacturing use EA. Set how this specific material and stock size is purchased.")).toBeTruthy();
+    fireEvent.change(dialog().getByLabelText("Purchasing unit"), { target: { value: "" } });
+    expect(dialog().getByTestId("units-line").textContent).toBe("1 purchasing unit = 1 EA");
+    fireEvent.change(dialog().getByLabelText("Purchasing unit"), { target: { value: "BOX" } });
+    fireEvent.change(dialog().getByLabelText("Stock units per purchasing unit (EA)"), { target: { value: "12.5" } });
+    expect(dialog().getByTestId("units-line").textContent).toBe("1 BOX = 12.5 EA");
+    fireEvent.click(dialog().getByText("Save"));
+    await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
+    expect(calls("set_purchase_units")).toEqual([{ partId: "p1", purchaseUom: "BOX", stockPerPurchase: 12.5 }]);
+    expect(calls("list_parts")).toHaveLength(1);
+  });
+
+  it("shows a refused save inside the dialog, and keeps Save disabled after a failed load", async () => {
+    backend.on("get_purchase_units", { purchase_uom: "EA", stock_uom: "EA", stock_per_purchase: 1 }).on("set_purchase_units", refuse("Stock units per purchasing unit must be positive"));
+    render(<PartsScreen />);
+    await screen.findByText("Bolt");
+    fireEvent.click(within(rowOf("Bolt")).getByRole("button", { name: "Purchasing units" }));
+    await waitFor(() => expect(dialog().getByRole("button", { name: "Save" })).toBeTruthy());
+    fireEvent.change(dialog().getByLabelText("Stock units per purchasing unit (EA)"), { target: { value: "0" } });
+    fireEvent.click(dialog().getByText("Save"));
+    expect((await dialog().findByRole("alert")).textContent).toBe("Stock units per purchasing unit must be positive");
+    fireEvent.click(dialog().getByText("Cancel"));
+
+    backend.on("get_purchase_units", refuse("Part not found"));
+    fireEvent.click(within(rowOf("Bolt")).getByRole("button", { name: "Purchasing units" }));
+    expect((await dialog().findByRole("alert")).textContent).toBe("Part not found");
+    expect(dialog().getByRole("button", { name: "Saving..." }).hasAttribute("disabled")).toBe(true);
+  });
+});
+
 describe("the part detail", () => {
   it("opens the part another screen names through the navigation store", async () => {
     useErpStore.getState().navigateToEntity("parts", "p1");

@@ -18,6 +18,7 @@ import { useVendorStore } from "../../stores/vendorStore";
 import { AdjustInventoryDialog, formatQty } from "./AdjustInventoryDialog";
 import { AdjustmentHistory } from "./AdjustmentHistory";
 import { PartDetail } from "./PartDetail";
+import { PurchasingUnitsDialog } from "./PurchasingUnitsDialog";
 import { createInput, editFormOf, newPartForm, updateInput, type EditForm, type PartField, type PartForm } from "./partForms";
 import "./parts.css";
 
@@ -139,6 +140,7 @@ export function PartsScreen() {
   const [editing, setEditing] = useState<{ row: JsonRecord; form: EditForm } | null>(null);
   const [adjusting, setAdjusting] = useState<JsonRecord | null>(null);
   const [history, setHistory] = useState<JsonRecord | null>(null);
+  const [units, setUnits] = useState<JsonRecord | null>(null);
   const listRef = useRef<HTMLDivElement>(null);
 
   useEffect(() => {
@@ -201,6 +203,7 @@ export function PartsScreen() {
         <RowAction icon="adjust" label="Adjust" onClick={() => setAdjusting(row)} />
         {historyButton}
         <RowAction icon="edit" label="Edit" onClick={() => startEdit(row)} />
+        <RowAction icon="box" label="Purchasing units" onClick={() => setUnits(row)} />
         <RowAction icon="trash" label="Delete" danger onClick={() => void screen.askDeactivate(String(row.id), partSubject(row))} />
       </>
     );
@@ -283,6 +286,7 @@ export function PartsScreen() {
         />
       )}
       {adjusting && <AdjustInventoryDialog part={adjusting} onClose={closeAdjust} />}
+      {units && <PurchasingUnitsDialog part={units} onClose={() => setUnits(null)} />}
       {screen.deactivateDialog}
     </>
   );

@@ -1,4 +1,5 @@
-// The selected vendor: its record, purchasing activity figures, contacts, and its attachments and notes.
+// The selected vendor: its record, its purchase orders and bills, purchasing activity figures, contacts, and
+// its attachments and notes.
 import { useEffect, useState } from "react";
 import { invoke } from "../../lib/bridge";
 import { AttachmentsPanel } from "../../records/AttachmentsPanel";
@@ -10,6 +11,7 @@ import { NotesPanel } from "../../records/NotesPanel";
 import { ConfirmDialog } from "../../shell/dialogs";
 import type { JsonRecord } from "../../stores/patterns";
 import { toast } from "../../stores/toastStore";
+import { vendorBillTotals } from "../../stores/vendorBillStore";
 import { useVendorStore } from "../../stores/vendorStore";
 
 const CONTACT_FIELDS = [
@@ -20,6 +22,28 @@ const CONTACT_FIELDS = [
   { key: "phone", label: "Phone" },
 ] as const;
 
+interface PurchasingSummary {
+  totalPos: number;
+  openPos: number;
+  totalBills: number;
+  outstanding: number;
+}
+
+/** The vendor's purchase orders and bills, counted; a failure of either counts as none. */
+async function purchasingSummary(vendorId: string): Promise<PurchasingSummary> {
+  const [orders, bills] = await Promise.all([
+    invoke<JsonRecord[]>("list_native_pos", { vendorId, statusFilter: null }).catch((): JsonRecord[] => []),
+    vendorBillTotals(vendorId),
+  ]);
+  const own = orders.filter((o) => o.vendor_id === vendorId);
+  return {
+    totalPos: own.length,
+    openPos: own.filter((o) => o.status !== "received" && o.status !== "cancelled").length,
+    totalBills: bills.count,
+    outstanding: bills.outstanding,
+  };
+}
+
 /** "1.5d" for an average lead time; a dash for none. */
 export function leadDays(value: unknown): string {
   return typeof value === "number" && Number.isFinite(value) ? `${value.toFixed(1)}d` : "—";
@@ -28,14 +52,17 @@ export function leadDays(value: unknown): string {
 export function VendorDetail() {
   const { selectedVendor: vendor, loading } = useVendorStore();
   const [activity, setActivity] = useState<JsonRecord | null>(null);
+  const [summary, setSummary] = useState<PurchasingSummary | null>(null);
   const [adding, setAdding] = useState(false);
   const [removingId, setRemovingId] = useState<string | null>(null);
   const id = vendor?.id;
 
   useEffect(() => {
     setActivity(null);
+    setSummary(null);
     if (!id) return;
     let current = true;
+    void purchasingSummary(id).then((s) => current && setSummary(s));
     invoke<JsonRecord>("get_vendor_activity", { vendorId: id })
       .then((a) => current && setActivity(a))
       .catch(() => undefined);
@@ -75,6 +102,15 @@ export function VendorDetail() {
           {typeof vendor.address === "string" && vendor.address !== "" && <Field label="Address:" value={vendor.address} wide />}
         </FieldGrid>
       </div>
+
+      {summary && (
+        <Tiles>
+          <StatTile label="Total POs" value={String(summary.totalPos)} />
+          <StatTile label="Open POs" value={String(summary.openPos)} tone={summary.openPos > 0 ? "blue" : "plain"} />
+          <StatTile label="Total Bills" value={String(summary.totalBills)} />
+          <StatTile label="AP Outstanding" value={formatMoney(summary.outstanding)} tone={summary.outstanding > 0 ? "orange" : "plain"} />
+        </Tiles>
+      )}
 
       {activity && (
         <Tiles>

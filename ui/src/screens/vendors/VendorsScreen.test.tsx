@@ -98,4 +98,32 @@ describe("the vendors screen", () => {
     await act(async () => undefined);
     expect(screen.queryByTestId("tile-YTD Spend")).toBeNull();
   });
+
+  it("counts the vendor's own orders and bills in the purchasing tiles; a failed list counts as none", async () => {
+    backend
+      .on("list_native_pos", [
+        { id: "po1", vendor_id: "v1", status: "draft" },
+        { id: "po2", vendor_id: "v1", status: "received" },
+        { id: "po3", vendor_id: "v1", status: "cancelled" },
+        { id: "po4", vendor_id: "v1", status: "sent" },
+      ])
+      .on("list_vendor_bills", [
+        { id: "b1", balance_due: 40.5 },
+        { id: "b2", balance_due: 0 },
+      ]);
+    await open();
+    fireEvent.click(screen.getByText("Steel Co"));
+    const value = (label: string) => screen.getByTestId(`tile-${label}`).querySelector(".hv-stat__value")!.textContent;
+    await screen.findByTestId("tile-Total POs");
+    expect(["Total POs", "Open POs", "Total Bills", "AP Outstanding"].map(value)).toEqual(["4", "2", "2", "$40.50"]);
+    expect(calls("list_native_pos")).toEqual([{ vendorId: "v1", statusFilter: null }]);
+    expect(calls("list_vendor_bills")[0]).toMatchObject({ vendorId: "v1" });
+
+    backend.on("list_native_pos", refuse("database is locked"));
+    fireEvent.click(screen.getByText("Close"));
+    fireEvent.click(screen.getByText("Steel Co"));
+    await waitFor(() => expect(calls("list_native_pos")).toHaveLength(2));
+    await screen.findByTestId("tile-Total POs");
+    expect(["Total POs", "Open POs", "Total Bills", "AP Outstanding"].map(value)).toEqual(["0", "0", "2", "$40.50"]);
+  });
 });
