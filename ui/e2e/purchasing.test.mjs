@@ -34,6 +34,9 @@ describe("the purchasing and vendor bills screens", () => {
     ids.vendor = (await ok("create_vendor", { input: { name: "Steel Supply" } })).id;
     ids.tube = (await ok("create_part", { input: { description: "Steel tube", uom: "EA", avg_cost: 2 } })).id;
     ids.bolt = (await ok("create_part", { input: { description: "Bolt M6", uom: "EA" } })).id;
+    // The page reads the company heading when it loads.
+    await page.reload();
+    await page.locator('[data-testid="strip-rev"]', { hasText: "1.0.1" }).waitFor();
   });
 
   after(() => served?.close());
@@ -44,7 +47,7 @@ describe("the purchasing and vendor bills screens", () => {
     await tube.getByRole("button", { name: "Purchasing units" }).click();
     const dialog = page.getByRole("dialog", { name: "Purchasing units — P-1001" });
     await dialog.getByText("Inventory and manufacturing use EA. Set how this specific material and stock size is purchased.").waitFor();
-    await dialog.getByLabel("Purchasing unit").fill("BOX");
+    await dialog.getByLabel("Purchasing unit", { exact: true }).fill("BOX");
     await dialog.getByLabel("Stock units per purchasing unit (EA)").fill("12");
     await dialog.getByText("1 BOX = 12 EA").waitFor();
     await page.screenshot({ path: join(SCREENSHOTS, "parts-purchasing-units.png") });
@@ -74,21 +77,17 @@ describe("the purchasing and vendor bills screens", () => {
     await dialog.getByLabel("Unit Cost", { exact: true }).fill("20");
     await dialog.getByText("Order quantity and unit cost are in BOX. 1 BOX = 12 EA. This line receives 36 EA.").waitFor();
     await dialog.getByRole("button", { name: "+ Add" }).click();
-    await dialog.getByLabel("Line 2 description").fill("Freight");
-    await dialog.getByLabel("Unit Cost", { exact: true }).nth(1).fill("15");
+    await dialog.getByLabel("Line 2 part").selectOption({ label: "P-1002 — Bolt M6" });
+    await dialog.getByLabel("Qty", { exact: true }).nth(1).fill("10");
+    await dialog.getByLabel("Unit Cost", { exact: true }).nth(1).fill("1.5");
+    await dialog.getByText("Order quantity and unit cost are in EA. 1 EA = 1 EA. This line receives 10 EA.").waitFor();
     await shot("purchasing-new-po.png");
     await dialog.getByRole("button", { name: "Create" }).click();
     await dialog.waitFor({ state: "detached" });
     await row("PO-1001").waitFor();
-    assert.deepEqual(await row("PO-1001").locator("td").allTextContents(), [
-      "PO-1001",
-      "Steel Supply",
-      "draft",
-      "2027-01-15",
-      "2",
-      "$75.00",
-      new Date().toISOString().slice(0, 10),
-    ]);
+    const cells = await row("PO-1001").locator("td").allTextContents();
+    assert.deepEqual(cells.slice(0, 6), ["PO-1001", "Steel Supply", "draft", "2027-01-15", "2", "$75.00"]);
+    assert.ok(cells[6].startsWith(new Date().toISOString().slice(0, 10)), cells[6]);
   });
 
   it("refuses an order line of quantity 0 inside the dialog, which keeps its entries", async () => {
@@ -117,7 +116,7 @@ describe("the purchasing and vendor bills screens", () => {
 
     await detail().getByRole("button", { name: "Receive..." }).click();
     const receive = page.getByRole("dialog", { name: "Receive — PO-1001" });
-    await receive.getByText("1 non-inventory line(s) not shown (no part linked).").waitFor();
+    assert.equal(await receive.getByLabel("Receive quantity (EA)").inputValue(), "10");
     const qty = receive.getByLabel("Receive quantity (BOX)");
     assert.equal(await qty.inputValue(), "3");
     await qty.fill("1");
@@ -140,6 +139,7 @@ describe("the purchasing and vendor bills screens", () => {
 
     await detail().getByRole("button", { name: "Receive..." }).click();
     assert.equal(await receive.getByLabel("Receive quantity (BOX)").inputValue(), "1");
+    assert.equal(await receive.getByLabel("Receive quantity (EA)").isDisabled(), true);
     await receive.getByRole("button", { name: "Confirm Receipt" }).click();
     await receive.waitFor({ state: "detached" });
     await detail().locator(".rec-status", { hasText: "received" }).waitFor();
@@ -154,7 +154,7 @@ describe("the purchasing and vendor bills screens", () => {
     assert.ok(saved.endsWith(join("purchase_orders", "PO-1001.pdf")), saved);
     assert.equal(readFileSync(saved).subarray(0, 5).toString(), "%PDF-");
     const text = readPdf(saved, "purchasing-po-pdf");
-    for (const expected of ["PURCHASE ORDER", "PO-1001", "Steel Supply", "Expected", "2027-01-15", "3 BOX", "$20.00 / BOX", "Freight", "$75.00", "Deliver to dock 2"])
+    for (const expected of ["Harrow Wire Works", "PURCHASE ORDER", "PO-1001", "VENDOR", "Steel Supply", "EXPECTED", "2027-01-15", "3 BOX", "$20.00 / BOX", "10 EA", "$1.50 / EA", "$75.00", "Deliver to dock 2"])
       assert.ok(text.includes(expected), `${expected} in:\n${text}`);
     await tab.close();
   });

@@ -50,7 +50,7 @@ describe("the shell frame", () => {
     expect(useErpStore.getState()).toMatchObject({ currentView: "purchasing", selectedEntityId: null });
     expect(heading().textContent).toBe("Purchase Orders");
     expect(screen.getByText("§ 4.02 Purchase Orders")).toBeTruthy();
-    expect(screen.getByTestId("view-placeholder").textContent).toContain("Purchase Orders");
+    expect(document.querySelector(".hv-content [data-testid=purchasing-screen]")).toBeTruthy();
     expect(document.querySelector('[data-active="true"]')?.textContent).toBe("Purchasing");
     expect(await screen.findByText("1.0.1", { selector: "[data-testid=strip-rev]" })).toBeTruthy();
   });
