@@ -51,7 +51,7 @@ describe("the vendors screen", () => {
     const sent = await order(40);
     await ok("send_native_po", { poId: sent.id });
     await order(15);
-    await ok("create_vendor_bill", { input: { vendor_id: id, po_id: sent.id, amount: 40 } });
+    await ok("create_vendor_bill", { input: { vendor_id: id, amount: 40 } });
 
     await row(page, "Steel Supply").click();
     const tile = (label) => page.getByTestId(`tile-${label}`).locator(".hv-stat__value");
@@ -61,7 +61,7 @@ describe("the vendors screen", () => {
       ["2", "2", "1", "$40.00"],
     );
     await page.screenshot({ path: join(SCREENSHOTS, "vendors-purchasing-tiles.png") });
-    await page.getByRole("button", { name: "Close" }).click();
+    await page.locator(".rec-split__close").click();
 
     await row(page, "Steel Supply").click({ button: "right" });
     await page.getByRole("menuitem", { name: "Delete" }).click();

@@ -90,7 +90,7 @@ describe("the bill list", () => {
     await click(rowOf("VB-1004"));
     const card = screen.getByTestId("vb-bill");
     expect(within(card).getByText("VOID").className).toBe("vb-pill vb-pill--green");
-    expect(screen.getByTestId("vendor-bills-screen").dataset.detail).toBe("true");
+    expect(document.querySelector(".rec-split")?.getAttribute("data-detail")).toBe("true");
     await click(rowOf("VB-1004"));
     expect(screen.queryByTestId("vb-bill")).toBeNull();
 

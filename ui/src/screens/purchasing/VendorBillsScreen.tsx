@@ -8,7 +8,7 @@ import { AttachmentsPanel } from "../../records/AttachmentsPanel";
 import { StatTile, StatusBadge, Tiles, type Tone } from "../../records/DetailBlocks";
 import { DASH, datePart, formatMoney } from "../../records/format";
 import { NotesPanel } from "../../records/NotesPanel";
-import { ListHeader, RecordTable, type Column } from "../../records/RecordList";
+import { ListHeader, RecordTable, SplitPanes, type Column } from "../../records/RecordList";
 import { ConfirmDialog, FormDialog, TextField } from "../../shell/dialogs";
 import { isOverdue, todayUtc, useVendorBillStore, type NewVendorBill, type VendorBill } from "../../stores/vendorBillStore";
 import { useVendorStore } from "../../stores/vendorStore";
@@ -175,22 +175,23 @@ export function VendorBillsScreen() {
   );
 
   return (
-    <div className="vb-screen" data-testid="vendor-bills-screen" data-detail={selected ? "true" : undefined}>
-      <div className="vb-screen__list card">
-        <BackupPromptDialog open={prompt.guardState.open} actionLabel={prompt.actionLabel} onDecision={prompt.onDecision} />
-        {list}
-      </div>
-      {selected && (
-        <div className="vb-screen__detail">
-          <button type="button" className="btn vb-screen__close" onClick={() => setSelectedId(null)}>
-            Close
-          </button>
-          <BillCard bill={selected} />
-          <BillPaymentHistory billId={selected.id} balanceDue={selected.balance_due} onReversed={fetchBills} />
-          <AttachmentsPanel entityType="vendor_bill" entityId={selected.id} />
-          <NotesPanel entityType="vendor_bill" entityId={selected.id} />
-        </div>
-      )}
+    <div className="vb-screen" data-testid="vendor-bills-screen">
+      <BackupPromptDialog open={prompt.guardState.open} actionLabel={prompt.actionLabel} onDecision={prompt.onDecision} />
+      <SplitPanes
+        list={list}
+        detail={
+          selected ? (
+            <>
+              <BillCard bill={selected} />
+              <BillPaymentHistory billId={selected.id} balanceDue={selected.balance_due} onReversed={fetchBills} />
+              <AttachmentsPanel entityType="vendor_bill" entityId={selected.id} />
+              <NotesPanel entityType="vendor_bill" entityId={selected.id} />
+            </>
+          ) : null
+        }
+        closeLabel="Close"
+        onClose={() => setSelectedId(null)}
+      />
 
       {creating && <NewBillDialog onCreate={createBill} onNotice={showNotice} onClose={() => setCreating(false)} />}
       {paying && (
