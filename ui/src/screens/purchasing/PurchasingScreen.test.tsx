@@ -2,6 +2,7 @@ import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { PENDING_KEY_PREFIX } from "../../lib/requestKey";
 import { useCompanyStore } from "../../stores/companyStore";
+import { useConnectionStore } from "../../stores/connectionStore";
 import { usePartStore } from "../../stores/partStore";
 import { usePurchaseOrderStore } from "../../stores/purchaseOrderStore";
 import { useToastStore } from "../../stores/toastStore";
@@ -68,7 +69,10 @@ beforeEach(() => {
     .on("list_attachments", [])
     .on("list_notes", []);
 });
-afterEach(() => backend.uninstall());
+afterEach(() => {
+  backend.uninstall();
+  useConnectionStore.setState({ mode: "solo", role: null });
+});
 
 const settle = () =>
   act(async () => {
@@ -154,6 +158,15 @@ describe("the open order", () => {
     const panel = await openRow(0);
     expect(within(panel).getAllByRole("button").map((b) => b.textContent)).toEqual(buttons);
     expect(within(panel).getByText("No lines")).toBeTruthy();
+  });
+
+  it("offers a read-only user no change, only the document and Close", async () => {
+    useConnectionStore.setState({ mode: "multi", role: "readonly" });
+    detail = detailOf("draft");
+    await renderScreen();
+    expect(screen.queryByRole("button", { name: "+ New PO" })).toBeNull();
+    expect(screen.queryByRole("button", { name: "Auto-Reorder" })).toBeNull();
+    expect(within(await openRow(0)).getAllByRole("button").map((b) => b.textContent)).toEqual(["PDF", "Close"]);
   });
 
   it("shows lines in purchase units with what came in stock units, and the correction per received line", async () => {

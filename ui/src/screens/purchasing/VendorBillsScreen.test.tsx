@@ -2,6 +2,7 @@ import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { localDate } from "../../lib/format";
 import { useBackupConfigStore } from "../../stores/backupConfigStore";
+import { useConnectionStore } from "../../stores/connectionStore";
 import { useErpStore } from "../../stores/erpStore";
 import { useVendorBillStore, type VendorBill } from "../../stores/vendorBillStore";
 import { useVendorStore } from "../../stores/vendorStore";
@@ -52,7 +53,10 @@ beforeEach(() => {
     .on("list_attachments", [])
     .on("list_notes", []);
 });
-afterEach(() => backend.uninstall());
+afterEach(() => {
+  backend.uninstall();
+  useConnectionStore.setState({ mode: "solo", role: null });
+});
 
 const settle = () =>
   act(async () => {
@@ -83,6 +87,16 @@ describe("the bill list", () => {
     expect(cells("VB-1002")).toEqual(["VB-1002", "Steel Supply", "open", "$80.00", "$50.25", "—", "PayVoid"]);
     expect(cells("VB-1004")).toEqual(["VB-1004", "Steel Supply", "void", "$30.00", "—", "—", ""]);
     expect(argsOf("list_vendor_bills")[0]).toEqual({ vendorId: null, statusFilter: null, offset: null, limit: null });
+  });
+
+  it("offers a read-only user no new bill, payment, void or reversal", async () => {
+    useConnectionStore.setState({ mode: "multi", role: "readonly" });
+    payments = [{ id: "pay1", amount: 30, payment_date: "2026-12-05", reversed_at: null, reversal_reason: null }];
+    await renderScreen();
+    expect(screen.queryByRole("button", { name: "+ New Bill" })).toBeNull();
+    expect(cells("VB-1001").at(-1)).toBe("");
+    await click(rowOf("VB-1001"));
+    expect(within(screen.getByTestId("bill-payment-history")).getByTestId("bill-payment").textContent).toBe("2026-12-05: $30.00");
   });
 
   it("opens a bill beside the list, closes it on a second click, and opens its vendor from the name", async () => {
