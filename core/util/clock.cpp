@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <ctime>
@@ -99,6 +100,17 @@ std::string add_days(const std::string& date, int days) {
   std::snprintf(buf, sizeof buf, "%04d-%02u-%02u", static_cast<int>(ymd.year()), static_cast<unsigned>(ymd.month()),
                 static_cast<unsigned>(ymd.day()));
   return buf;
+}
+
+std::string add_months(const std::string& date, int months) {
+  int y, m, d;
+  if (!parse_date(date, y, m, d)) return date;
+  const int index = y * 12 + (m - 1) + months;
+  const int year = index >= 0 ? index / 12 : (index - 11) / 12;
+  const int month = index - year * 12 + 1;
+  const unsigned last = static_cast<unsigned>(
+      (std::chrono::year{year} / std::chrono::month{static_cast<unsigned>(month)} / std::chrono::last).day());
+  return fmt::format("{:04}-{:02}-{:02}", year, month, std::min(static_cast<unsigned>(d), last));
 }
 
 }  // namespace plixa

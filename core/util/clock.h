@@ -34,5 +34,8 @@ bool parse_date(const std::string& text, int& year, int& month, int& day);
 bool is_valid_date(const std::string& text);
 // Adds days to a "YYYY-MM-DD" date.
 std::string add_days(const std::string& date, int days);
+// Adds calendar months to a "YYYY-MM-DD" date; a day past the end of the month it lands in becomes that
+// month's last day (March 31 less one month is February 28 or 29).
+std::string add_months(const std::string& date, int months);
 
 }  // namespace plixa

@@ -7,6 +7,7 @@ import { AccountingScreen } from "../screens/accounting/AccountingScreen";
 import { AuditLogScreen } from "../screens/audit/AuditLogScreen";
 import { BomsScreen } from "../screens/boms/BomsScreen";
 import { DashboardView } from "../screens/dashboard/DashboardView";
+import { DiagnosticsScreen } from "../screens/diagnostics/DiagnosticsScreen";
 import { LegacyPoView } from "../screens/legacy_orders/LegacyPoDetail";
 import { ProductionBoardView } from "../screens/production/ProductionBoardView";
 import { HelpView } from "../screens/help/HelpView";
@@ -40,6 +41,7 @@ export const SCREENS: { readonly [V in ViewId]?: ComponentType } = {
   quotes: QuotesScreen,
   purchasing: PurchasingScreen,
   vendor_bills: VendorBillsScreen,
+  diagnostics: DiagnosticsScreen,
 };
 
 /** The stand-in for a view whose screen is not part of this build. */

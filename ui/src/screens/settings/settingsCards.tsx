@@ -10,6 +10,7 @@ import { CompanySettingsSection } from "../onboarding/CompanySettingsSection";
 import { ClearBusinessDataCard, DatabaseBackupCard } from "./DataSection";
 import { ExportDataCard } from "./ExportDataCard";
 import { ImportDataCard } from "./ImportDataCard";
+import { SampleDataCard } from "./SampleDataCard";
 import { ShortcutsCard } from "./ShortcutsCard";
 import { SmartBackupsCard } from "./SmartBackupsCard";
 import { UpdatesPanel } from "./UpdatesPanel";
@@ -56,4 +57,5 @@ export const SETTINGS_CARDS: { readonly [S in SettingsSlot]?: ComponentType } = 
   database_backup: DatabaseBackupCard,
   import_data: ImportDataCard,
   export_data: ExportDataCard,
+  sample_data: SampleDataCard,
 };

@@ -1,0 +1,259 @@
+// The state of the installation: application info, the health report, the issue report, the newest stored
+// events and the backup files, with a backup and a sample-data run at hand. Everything is fetched again when
+// the screen opens and every five minutes while it stays open.
+import { useEffect, useState } from "react";
+import { errorText } from "../../lib/bridge";
+import { useCanEdit } from "../../lib/permissions";
+import { useDiagnosticsStore } from "../../stores/diagnosticsStore";
+import type { JsonRecord } from "../../stores/patterns";
+import { byteSize, checkTitle, lastComponent, localDateTime } from "./diagnosticsFormat";
+import { ReportIssueCard } from "./ReportIssueCard";
+import { runSampleScript } from "./sampleScript";
+import "./diagnostics.css";
+
+export const REFRESH_INTERVAL_MS = 300_000;
+export const SEEDED_TEXT = "Sample data seeded successfully.";
+
+const text = (v: unknown) => (v === null || v === undefined ? "" : String(v));
+
+function statusColour(status: string): string {
+  const s = status.toLowerCase();
+  return s === "healthy" || s === "degraded" || s === "unhealthy" ? `var(--status-${s})` : "var(--text-muted)";
+}
+
+function AppInfoStrip({ info }: { info: JsonRecord }) {
+  const pairs: [string, string][] = [
+    ["Company", text(info.company_name)],
+    ["Version", `v${text(info.version)}`],
+    ["Schema", `v${text(info.schema_version)}`],
+    ["Events", Number(info.event_count ?? 0).toLocaleString()],
+    ["DB Size", byteSize(Number(info.db_size_bytes ?? 0))],
+  ];
+  return (
+    <div className="card hv-diag__strip" data-testid="diag-app-info">
+      {pairs.map(([label, value]) => (
+        <div key={label} className="hv-diag__pair">
+          <span className="hv-diag__label">{label}</span>
+          <span className="hv-diag__value">{value}</span>
+        </div>
+      ))}
+    </div>
+  );
+}
+
+function HealthCard({ report }: { report: JsonRecord | null }) {
+  const checks = (report?.subsystems as JsonRecord[] | undefined) ?? [];
+  const overall = text(report?.overall);
+  return (
+    <section className="card" data-testid="diag-health">
+      <div className="hv-diag__card-title">
+        <span>System Health</span>
+        {report && (
+          <span className="hv-diag__overall" style={{ color: statusColour(overall) }} data-testid="diag-overall">
+            <span className="hv-diag__dot" style={{ background: statusColour(overall) }} />
+            {overall}
+          </span>
+        )}
+      </div>
+      {!report ? (
+        <p className="hv-diag__empty">Loading health data...</p>
+      ) : (
+        <>
+          <div className="hv-diag__checks">
+            {checks.map((c) => (
+              <div key={text(c.name)} className="hv-diag__check" data-testid="diag-check">
+                <div className="hv-diag__check-head">
+                  <span className="hv-diag__check-name">{checkTitle(text(c.name))}</span>
+                  <span className={`badge badge-${text(c.status).toLowerCase()}`}>{text(c.status)}</span>
+                </div>
+                <div className="hv-diag__check-message">{text(c.message)}</div>
+                <div className="hv-diag__check-latency">{text(c.latency_ms)}ms</div>
+              </div>
+            ))}
+          </div>
+          <p className="hv-diag__muted">Last checked: {localDateTime(text(report.checked_at))}</p>
+        </>
+      )}
+    </section>
+  );
+}
+
+function EventLogCard({ entries }: { entries: JsonRecord[] }) {
+  return (
+    <section className="card" data-testid="diag-events">
+      <div className="hv-diag__card-title">
+        <span>Event Log (Recent {entries.length})</span>
+      </div>
+      {entries.length === 0 ? (
+        <p className="hv-diag__empty">No events recorded yet. Events will appear here as you use the application.</p>
+      ) : (
+        <div className="hv-diag__scroll">
+          <table className="hv-diag__table">
+            <thead>
+              <tr>
+                <th className="hv-diag__num">Seq</th>
+                <th>Type</th>
+                <th>Aggregate</th>
+                <th>ID</th>
+                <th>Created</th>
+                <th>Checksum</th>
+              </tr>
+            </thead>
+            <tbody>
+              {entries.map((e) => (
+                <tr key={text(e.sequence_id)} data-testid="diag-event-row">
+                  <td className="hv-diag__num">{text(e.sequence_id)}</td>
+                  <td className="mono">{text(e.event_type)}</td>
+                  <td>{text(e.aggregate_type)}</td>
+                  <td className="hv-diag__id" title={text(e.aggregate_id)}>
+                    {text(e.aggregate_id)}
+                  </td>
+                  <td className="hv-diag__nowrap">{localDateTime(text(e.created_at))}</td>
+                  <td>
+                    {e.checksum_valid ? (
+                      <span className="badge badge-healthy">Valid</span>
+                    ) : (
+                      <span className="badge badge-unhealthy">INVALID</span>
+                    )}
+                  </td>
+                </tr>
+              ))}
+            </tbody>
+          </table>
+        </div>
+      )}
+    </section>
+  );
+}
+
+function BackupsCard({ backups }: { backups: JsonRecord[] }) {
+  return (
+    <section className="card" data-testid="diag-backups">
+      <div className="hv-diag__card-title">
+        <span>Backups ({backups.length})</span>
+      </div>
+      {backups.length === 0 ? (
+        <p className="hv-diag__empty">No backups yet. Click &quot;Create Backup&quot; to create your first backup.</p>
+      ) : (
+        <div className="hv-diag__scroll">
+          <table className="hv-diag__table">
+            <thead>
+              <tr>
+                <th>File</th>
+                <th className="hv-diag__num">Size</th>
+                <th>Created</th>
+                <th className="hv-diag__num">Events</th>
+                <th>Verified</th>
+              </tr>
+            </thead>
+            <tbody>
+              {backups.map((b) => (
+                <tr key={text(b.path)} data-testid="diag-backup-row">
+                  <td className="mono">{lastComponent(text(b.path))}</td>
+                  <td className="hv-diag__num">{byteSize(Number(b.size_bytes ?? 0))}</td>
+                  <td className="hv-diag__nowrap">{b.created_at ? localDateTime(text(b.created_at)) : "—"}</td>
+                  <td className="hv-diag__num">{b.event_count === null || b.event_count === undefined ? "—" : text(b.event_count)}</td>
+                  <td>
+                    {b.verified ? (
+                      <span className="badge badge-healthy">Yes</span>
+                    ) : (
+                      <span className="badge badge-degraded">Unverified</span>
+                    )}
+                  </td>
+                </tr>
+              ))}
+            </tbody>
+          </table>
+        </div>
+      )}
+    </section>
+  );
+}
+
+export function DiagnosticsScreen() {
+  const healthReport = useDiagnosticsStore((s) => s.healthReport);
+  const eventLog = useDiagnosticsStore((s) => s.eventLog) as JsonRecord[];
+  const backups = useDiagnosticsStore((s) => s.backups) as JsonRecord[];
+  const appInfo = useDiagnosticsStore((s) => s.appInfo);
+  const loading = useDiagnosticsStore((s) => s.loading);
+  const error = useDiagnosticsStore((s) => s.error);
+  const refreshAll = useDiagnosticsStore((s) => s.refreshAll);
+  const createBackup = useDiagnosticsStore((s) => s.createBackup);
+  const canEdit = useCanEdit();
+  const [seeding, setSeeding] = useState(false);
+  const [seedMessage, setSeedMessage] = useState("");
+
+  useEffect(() => {
+    void refreshAll();
+    const timer = window.setInterval(() => void refreshAll(), REFRESH_INTERVAL_MS);
+    return () => window.clearInterval(timer);
+  }, [refreshAll]);
+
+  const seed = async () => {
+    setSeeding(true);
+    setSeedMessage("");
+    try {
+      await runSampleScript();
+      setSeedMessage(SEEDED_TEXT);
+    } catch (e) {
+      setSeedMessage(`Error: ${errorText(e)}`);
+    } finally {
+      setSeeding(false);
+    }
+  };
+
+  return (
+    <div className="hv-diag" data-testid="diagnostics-screen">
+      <div className="hv-diag__header">
+        <div>
+          <h2 className="hv-diag__title">Diagnostics</h2>
+          <p className="hv-diag__subtitle">System health, event log, and backup status</p>
+        </div>
+        <div className="hv-diag__actions">
+          {canEdit && (
+            <div className="hv-diag__group" data-testid="diag-demo-group">
+              <button
+                type="button"
+                className="btn"
+                title="Seed realistic sample data across all modules"
+                disabled={seeding}
+                onClick={() => void seed()}
+              >
+                {seeding ? "Seeding…" : "⚡ Seed Sample Data"}
+              </button>
+            </div>
+          )}
+          <div className="hv-diag__group">
+            <button type="button" className="btn" disabled={loading} onClick={() => void refreshAll()}>
+              {loading ? "Refreshing..." : "Refresh"}
+            </button>
+            {canEdit && (
+              <button type="button" className="btn btn-primary" disabled={loading} onClick={() => void createBackup()}>
+                Create Backup
+              </button>
+            )}
+          </div>
+        </div>
+      </div>
+      {seedMessage && (
+        <div
+          className={seedMessage.startsWith("Error") ? "hv-diag__message hv-diag__err" : "hv-diag__message hv-diag__ok"}
+          role={seedMessage.startsWith("Error") ? "alert" : "status"}
+          data-testid="diag-seed-message"
+        >
+          {seedMessage}
+        </div>
+      )}
+      {error && (
+        <div className="hv-diag__error-box" role="alert" data-testid="diag-error">
+          {error}
+        </div>
+      )}
+      {appInfo && <AppInfoStrip info={appInfo} />}
+      <HealthCard report={healthReport} />
+      <ReportIssueCard />
+      <EventLogCard entries={eventLog} />
+      <BackupsCard backups={backups} />
+    </div>
+  );
+}
