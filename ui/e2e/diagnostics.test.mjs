@@ -65,13 +65,13 @@ describe("the diagnostics screen", () => {
     await page.setViewportSize({ width: 1440, height: 900 });
   });
 
-  it("makes a verified backup and lists it", async () => {
+  it("makes a backup and lists it, unverified as listings are", async () => {
     await page.getByRole("button", { name: "Create Backup" }).click();
     await page.getByText("Backups (1)").waitFor();
     const cells = await page.getByTestId("diag-backup-row").first().locator("td").allTextContents();
     assert.match(cells[0], /\.db$/);
     assert.match(cells[1], /^\d+\.\d (B|KB|MB)$/);
-    assert.equal(cells[4], "Yes");
+    assert.deepEqual(cells.slice(3), ["—", "Unverified"]);
   });
 
   it("builds a diagnostic bundle from the keyboard once three characters say what happened", async () => {

@@ -157,7 +157,7 @@ describe("the seeding script", () => {
       ["create_work_order", { input: { bom_id: "create_bom#12", qty_to_produce: 5 } }],
       ["start_work_order", { id: "create_work_order#38" }],
       ["create_work_order", { input: { bom_id: "create_bom#13", qty_to_produce: 8 } }],
-      ["create_work_order", { input: { bom_id: "create_bom#12", qty_to_produce: 3 } }],
+      ["create_work_order", { input: { bom_id: "create_bom#13", qty_to_produce: 3 } }],
       ["start_work_order", { id: "create_work_order#41" }],
       ["complete_work_order", { id: "create_work_order#41" }],
     ]);

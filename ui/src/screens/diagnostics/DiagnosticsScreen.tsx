@@ -1,7 +1,7 @@
 // The state of the installation: application info, the health report, the issue report, the newest stored
 // events and the backup files, with a backup and a sample-data run at hand. Everything is fetched again when
 // the screen opens and every five minutes while it stays open.
-import { useEffect, useState } from "react";
+import { useEffect, useState, type ReactNode } from "react";
 import { errorText } from "../../lib/bridge";
 import { useCanEdit } from "../../lib/permissions";
 import { useDiagnosticsStore } from "../../stores/diagnosticsStore";
@@ -78,47 +78,29 @@ function HealthCard({ report }: { report: JsonRecord | null }) {
   );
 }
 
-function EventLogCard({ entries }: { entries: JsonRecord[] }) {
+/** A card with a counted title: its empty-state text, or its table scrolling sideways inside it. */
+function TableCard({ testId, title, count, empty, head, children }: {
+  testId: string;
+  title: string;
+  count: number;
+  empty: ReactNode;
+  head: ReactNode;
+  children: ReactNode;
+}) {
   return (
-    <section className="card" data-testid="diag-events">
+    <section className="card" data-testid={testId}>
       <div className="hv-diag__card-title">
-        <span>Event Log (Recent {entries.length})</span>
+        <span>{title}</span>
       </div>
-      {entries.length === 0 ? (
-        <p className="hv-diag__empty">No events recorded yet. Events will appear here as you use the application.</p>
+      {count === 0 ? (
+        <p className="hv-diag__empty">{empty}</p>
       ) : (
         <div className="hv-diag__scroll">
           <table className="hv-diag__table">
             <thead>
-              <tr>
-                <th className="hv-diag__num">Seq</th>
-                <th>Type</th>
-                <th>Aggregate</th>
-                <th>ID</th>
-                <th>Created</th>
-                <th>Checksum</th>
-              </tr>
+              <tr>{head}</tr>
             </thead>
-            <tbody>
-              {entries.map((e) => (
-                <tr key={text(e.sequence_id)} data-testid="diag-event-row">
-                  <td className="hv-diag__num">{text(e.sequence_id)}</td>
-                  <td className="mono">{text(e.event_type)}</td>
-                  <td>{text(e.aggregate_type)}</td>
-                  <td className="hv-diag__id" title={text(e.aggregate_id)}>
-                    {text(e.aggregate_id)}
-                  </td>
-                  <td className="hv-diag__nowrap">{localDateTime(text(e.created_at))}</td>
-                  <td>
-                    {e.checksum_valid ? (
-                      <span className="badge badge-healthy">Valid</span>
-                    ) : (
-                      <span className="badge badge-unhealthy">INVALID</span>
-                    )}
-                  </td>
-                </tr>
-              ))}
-            </tbody>
+            <tbody>{children}</tbody>
           </table>
         </div>
       )}
@@ -126,47 +108,79 @@ function EventLogCard({ entries }: { entries: JsonRecord[] }) {
   );
 }
 
+function EventLogCard({ entries }: { entries: JsonRecord[] }) {
+  return (
+    <TableCard
+      testId="diag-events"
+      title={`Event Log (Recent ${entries.length})`}
+      count={entries.length}
+      empty="No events recorded yet. Events will appear here as you use the application."
+      head={
+        <>
+          <th className="hv-diag__num">Seq</th>
+          <th>Type</th>
+          <th>Aggregate</th>
+          <th>ID</th>
+          <th>Created</th>
+          <th>Checksum</th>
+        </>
+      }
+    >
+      {entries.map((e) => (
+        <tr key={text(e.sequence_id)} data-testid="diag-event-row">
+          <td className="hv-diag__num">{text(e.sequence_id)}</td>
+          <td className="mono">{text(e.event_type)}</td>
+          <td>{text(e.aggregate_type)}</td>
+          <td className="hv-diag__id" title={text(e.aggregate_id)}>
+            {text(e.aggregate_id)}
+          </td>
+          <td className="hv-diag__nowrap">{localDateTime(text(e.created_at))}</td>
+          <td>
+            {e.checksum_valid ? (
+              <span className="badge badge-healthy">Valid</span>
+            ) : (
+              <span className="badge badge-unhealthy">INVALID</span>
+            )}
+          </td>
+        </tr>
+      ))}
+    </TableCard>
+  );
+}
+
 function BackupsCard({ backups }: { backups: JsonRecord[] }) {
   return (
-    <section className="card" data-testid="diag-backups">
-      <div className="hv-diag__card-title">
-        <span>Backups ({backups.length})</span>
-      </div>
-      {backups.length === 0 ? (
-        <p className="hv-diag__empty">No backups yet. Click &quot;Create Backup&quot; to create your first backup.</p>
-      ) : (
-        <div className="hv-diag__scroll">
-          <table className="hv-diag__table">
-            <thead>
-              <tr>
-                <th>File</th>
-                <th className="hv-diag__num">Size</th>
-                <th>Created</th>
-                <th className="hv-diag__num">Events</th>
-                <th>Verified</th>
-              </tr>
-            </thead>
-            <tbody>
-              {backups.map((b) => (
-                <tr key={text(b.path)} data-testid="diag-backup-row">
-                  <td className="mono">{lastComponent(text(b.path))}</td>
-                  <td className="hv-diag__num">{byteSize(Number(b.size_bytes ?? 0))}</td>
-                  <td className="hv-diag__nowrap">{b.created_at ? localDateTime(text(b.created_at)) : "—"}</td>
-                  <td className="hv-diag__num">{b.event_count === null || b.event_count === undefined ? "—" : text(b.event_count)}</td>
-                  <td>
-                    {b.verified ? (
-                      <span className="badge badge-healthy">Yes</span>
-                    ) : (
-                      <span className="badge badge-degraded">Unverified</span>
-                    )}
-                  </td>
-                </tr>
-              ))}
-            </tbody>
-          </table>
-        </div>
-      )}
-    </section>
+    <TableCard
+      testId="diag-backups"
+      title={`Backups (${backups.length})`}
+      count={backups.length}
+      empty='No backups yet. Click "Create Backup" to create your first backup.'
+      head={
+        <>
+          <th>File</th>
+          <th className="hv-diag__num">Size</th>
+          <th>Created</th>
+          <th className="hv-diag__num">Events</th>
+          <th>Verified</th>
+        </>
+      }
+    >
+      {backups.map((b) => (
+        <tr key={text(b.path)} data-testid="diag-backup-row">
+          <td className="mono">{lastComponent(text(b.path))}</td>
+          <td className="hv-diag__num">{byteSize(Number(b.size_bytes ?? 0))}</td>
+          <td className="hv-diag__nowrap">{b.created_at ? localDateTime(text(b.created_at)) : "—"}</td>
+          <td className="hv-diag__num">{b.event_count === null || b.event_count === undefined ? "—" : text(b.event_count)}</td>
+          <td>
+            {b.verified ? (
+              <span className="badge badge-healthy">Yes</span>
+            ) : (
+              <span className="badge badge-degraded">Unverified</span>
+            )}
+          </td>
+        </tr>
+      ))}
+    </TableCard>
   );
 }
 

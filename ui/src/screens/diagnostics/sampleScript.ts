@@ -165,11 +165,13 @@ export async function runSampleScript(call: Invoke = invoke): Promise<void> {
   await call("update_quote", { input: { id: rollout, status: "sent" } });
   await quote(customers[0], "2026-06-01", "Volume pricing for the second packaging line.", [[f1, 20, 139.99]]);
 
+  // The finished run uses the gateway's components, all received above: the hub's enclosures and screw kits
+  // are still on order, and production is refused while a component is short.
   const [hubBom, gatewayBom] = boms;
   const started = idOf(await call("create_work_order", { input: { bom_id: hubBom, qty_to_produce: 5 } }));
   await call("start_work_order", { id: started });
   await call("create_work_order", { input: { bom_id: gatewayBom, qty_to_produce: 8 } });
-  const finished = idOf(await call("create_work_order", { input: { bom_id: hubBom, qty_to_produce: 3 } }));
+  const finished = idOf(await call("create_work_order", { input: { bom_id: gatewayBom, qty_to_produce: 3 } }));
   await call("start_work_order", { id: finished });
   await call("complete_work_order", { id: finished });
 }
