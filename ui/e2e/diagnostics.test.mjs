@@ -97,7 +97,7 @@ describe("the diagnostics screen", () => {
     await message.waitFor({ timeout: 120_000 });
     assert.equal(await message.innerText(), "Sample data seeded successfully.");
     const orders = await ok("list_work_orders", {});
-    assert.deepEqual(orders.map((w) => w.status).sort(), ["completed", "draft", "in_progress"]);
+    assert.deepEqual(orders.map((w) => w.status).sort(), ["complete", "draft", "in_progress"]);
     const invoices = await ok("list_invoices", {});
     assert.deepEqual(invoices.map((i) => [i.total, i.balance_due]).sort((a, b) => a[0] - b[0]), [
       [749.95, 349.95],
