@@ -168,6 +168,19 @@ describe("the settings' Sample Data card", () => {
       return c;
     });
     assert.equal(colour, red);
+
+    // The board sample's events reach the diagnostics screen's event log, newest fifty, all checksums valid.
+    await openView(page, "diagnostics");
+    await page.getByText("Event Log (Recent 50)").waitFor();
+    const events = page.getByTestId("diag-events");
+    const checksums = await events.locator("tbody tr td:last-child").allTextContents();
+    assert.deepEqual([...new Set(checksums)], ["Valid"]);
+    const seq = (await events.locator("tbody tr td:first-child").allTextContents()).map(Number);
+    assert.equal(seq[0], 149);
+    await events.scrollIntoViewIfNeeded();
+    const fits = await events.evaluate((card) => card.getBoundingClientRect().right <= window.innerWidth);
+    assert.equal(fits, true);
+    await page.screenshot({ path: join(SCREENSHOTS, "diagnostics-events-1024.png") });
     assert.deepEqual(problems, []);
   });
 });

@@ -129,7 +129,7 @@ function EventLogCard({ entries }: { entries: JsonRecord[] }) {
       {entries.map((e) => (
         <tr key={text(e.sequence_id)} data-testid="diag-event-row">
           <td className="hv-diag__num">{text(e.sequence_id)}</td>
-          <td className="mono">{text(e.event_type)}</td>
+          <td className="hv-diag__code">{text(e.event_type)}</td>
           <td>{text(e.aggregate_type)}</td>
           <td className="hv-diag__id" title={text(e.aggregate_id)}>
             {text(e.aggregate_id)}
@@ -167,7 +167,7 @@ function BackupsCard({ backups }: { backups: JsonRecord[] }) {
     >
       {backups.map((b) => (
         <tr key={text(b.path)} data-testid="diag-backup-row">
-          <td className="mono">{lastComponent(text(b.path))}</td>
+          <td className="hv-diag__code">{lastComponent(text(b.path))}</td>
           <td className="hv-diag__num">{byteSize(Number(b.size_bytes ?? 0))}</td>
           <td className="hv-diag__nowrap">{b.created_at ? localDateTime(text(b.created_at)) : "—"}</td>
           <td className="hv-diag__num">{b.event_count === null || b.event_count === undefined ? "—" : text(b.event_count)}</td>
