@@ -33,7 +33,7 @@ transitions = []
 
 const char* const kNoStartStation = R"(
 stations = [ { id = "staging", label = "Staging", order = 1, category = "production" } ]
-transitions = [ { from = "unreleased", to = ["staging"] } ]
+transitions = []
 )";
 
 }  // namespace
