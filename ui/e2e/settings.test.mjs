@@ -42,6 +42,7 @@ describe("the settings view", () => {
       "Database Backup",
       "Import Data",
       "Export Data",
+      "Sample Data",
     ]);
     const column = await page.getByTestId("settings-view").boundingBox();
     const main = await page.locator("main").boundingBox();

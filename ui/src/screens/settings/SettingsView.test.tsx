@@ -91,6 +91,7 @@ describe("the settings frame", () => {
       "Database Backup",
       "Import Data",
       "Export Data",
+      "Sample Data",
     ]);
     expect(screen.queryByTestId("settings-message-main")).toBeNull();
   });
