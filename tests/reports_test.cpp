@@ -264,5 +264,58 @@ INSERT INTO parts (id, part_number, description, category, qoh, avg_cost, reorde
   EXPECT_EQ(app.ok("get_dashboard_kpis")["low_stock_alert_count"], 3);
 }
 
+TEST_F(Reports, PipelineFiguresCoverEveryRowCountDraftWorkOrdersAndConvertedQuotes) {
+  EXPECT_EQ(dump("get_pipeline_figures"),
+            R"({"vendors_total":0,"vendors_active":0,"po_total":0,"po_open":0,"po_open_value":0.0,)"
+            R"("po_received_value":0.0,"parts_active":0,"inventory_value":0.0,"units_on_hand":0.0,"low_stock":0,)"
+            R"("bom_count":0,"bom_avg_cost":0.0,"wo_total":0,"wo_open":0,"wo_open_units":0.0,"wo_complete":0,)"
+            R"("customers_total":0,"customers_active":0,"quotes_total":0,"quotes_open":0,"quotes_open_value":0.0,)"
+            R"("quote_conversion":0,"so_total":0,"so_open":0,"so_value":0.0,"invoice_total":0,"billed":0.0,)"
+            R"("ar_outstanding":0.0,"collected":0.0,"overdue":0,"margin":0,"collected_percent":0})");
+
+  customers(2);
+  sql(R"sql(
+UPDATE customers SET is_active = 0 WHERE id = 'c2';
+INSERT INTO vendors (id, vendor_code, name, is_active) VALUES ('v1', 'V-1', 'Supply', 1), ('v2', 'V-2', 'Gone', 0);
+-- Equal to its reorder point is low here; an inactive part counts nowhere.
+INSERT INTO parts (id, part_number, qoh, avg_cost, reorder_point, is_active) VALUES
+  ('p1', 'P-1', 10, 2.5, 10, 1), ('p2', 'P-2', 4, 1, 0, 1), ('p3', 'P-3', 100, 9, 500, 0);
+INSERT INTO native_purchase_orders (id, po_number, vendor_id, status, total) VALUES
+  ('n1', 'PO-1', 'v1', 'draft', 10), ('n2', 'PO-2', 'v1', 'sent', 20), ('n3', 'PO-3', 'v1', 'received', 300),
+  ('n4', 'PO-4', 'v1', 'cancelled', 80);
+INSERT INTO boms (id, bom_number, output_part_id, total_cost) VALUES ('b1', 'BOM-1', 'p1', 10), ('b2', 'BOM-2', 'p1', 25);
+INSERT INTO work_orders (id, wo_number, bom_id, output_part_id, status, qty_to_produce) VALUES
+  ('w1', 'WO-1', 'b1', 'p1', 'draft', 5), ('w2', 'WO-2', 'b1', 'p1', 'in_progress', 7),
+  ('w3', 'WO-3', 'b1', 'p1', 'complete', 100), ('w4', 'WO-4', 'b1', 'p1', 'cancelled', 1000);
+INSERT INTO sales_orders (id, order_number, customer_id, status, total) VALUES
+  ('s1', 'SO-1', 'c1', 'open', 100), ('s2', 'SO-2', 'c1', 'draft', 10), ('s3', 'SO-3', 'c1', 'closed', 1000);
+-- One quote in three became a sales order.
+INSERT INTO quotes (id, quote_number, customer_id, status, total, converted_to_order_id) VALUES
+  ('q1', 'Q-1', 'c1', 'draft', 5, NULL), ('q2', 'Q-2', 'c1', 'sent', 7, NULL), ('q3', 'Q-3', 'c1', 'converted', 70, 's1');
+)sql");
+  // More invoices than the invoice list's page of 200: each of the 250 paid invoices counts.
+  for (int i = 1; i <= 250; ++i)
+    sql("INSERT INTO invoices (id, invoice_number, customer_id, status, total, balance_due) VALUES ('x" +
+        std::to_string(i) + "', 'INV-X" + std::to_string(i) + "', 'c1', 'paid', 4, 0)");
+  // Due today (midnight UTC has passed at 03:00 UTC), due tomorrow, no due date, paid up yesterday.
+  sql(R"sql(
+INSERT INTO invoices (id, invoice_number, customer_id, status, total, balance_due, due_date) VALUES
+  ('i1', 'INV-1', 'c1', 'sent', 100, 100, '2030-06-15'), ('i2', 'INV-2', 'c1', 'sent', 50, 20, '2030-06-16'),
+  ('i3', 'INV-3', 'c1', 'sent', 30, 30, NULL), ('i4', 'INV-4', 'c1', 'paid', 20, 0, '2030-06-14');
+)sql");
+
+  EXPECT_EQ(dump("get_pipeline_figures"),
+            R"({"vendors_total":2,"vendors_active":1,"po_total":4,"po_open":2,"po_open_value":30.0,)"
+            R"("po_received_value":300.0,"parts_active":2,"inventory_value":29.0,"units_on_hand":14.0,"low_stock":1,)"
+            R"("bom_count":2,"bom_avg_cost":17.5,"wo_total":4,"wo_open":2,"wo_open_units":12.0,"wo_complete":1,)"
+            R"("customers_total":2,"customers_active":1,"quotes_total":3,"quotes_open":2,"quotes_open_value":12.0,)"
+            R"("quote_conversion":33,"so_total":3,"so_open":1,"so_value":1110.0,"invoice_total":254,"billed":1200.0,)"
+            R"("ar_outstanding":150.0,"collected":1050.0,"overdue":1,"margin":75,"collected_percent":88})");
+  // The dashboard's own figure waits for the next local day, and a part at its reorder point is not low there.
+  Json kpis = app.ok("get_dashboard_kpis");
+  EXPECT_EQ(kpis["overdue_invoice_count"], 0);
+  EXPECT_EQ(kpis["low_stock_alert_count"], 0);
+}
+
 }  // namespace
 }  // namespace plixa::test

@@ -285,6 +285,7 @@ constexpr std::array kExtraCommands = std::to_array<CommandName>({
     {"logout", 2, kSync, kState},
     {"upload_attachment_data", 13, kSync, kState},
     {"ask_local_model", 1, kSync, kNoState, kWaitsOnNetwork},
+    {"get_pipeline_figures", 13, kSync, kState},
 });
 }  // namespace
 

@@ -19,7 +19,8 @@ struct CommandName {
 // The 255 commands of the page's interface, grouped by subsystem.
 std::span<const CommandName> command_names();
 
-// Commands the program adds beyond that interface (revoking a session, asking the local language model).
+// Commands the program adds beyond that interface (revoking a session, asking the local language model, the
+// reports' pipeline figures over the whole database).
 std::span<const CommandName> extra_command_names();
 
 // The entry of a name in either list, matched exactly; null for any other name.

@@ -36,6 +36,41 @@ Json to_json(const DashboardKpis& k) {
               {"active_wo_count", k.active_wo_count}};
 }
 
+Json to_json(const PipelineFigures& f) {
+  return Json{{"vendors_total", f.vendors_total},
+              {"vendors_active", f.vendors_active},
+              {"po_total", f.po_total},
+              {"po_open", f.po_open},
+              {"po_open_value", f.po_open_value},
+              {"po_received_value", f.po_received_value},
+              {"parts_active", f.parts_active},
+              {"inventory_value", f.inventory_value},
+              {"units_on_hand", f.units_on_hand},
+              {"low_stock", f.low_stock},
+              {"bom_count", f.bom_count},
+              {"bom_avg_cost", f.bom_avg_cost},
+              {"wo_total", f.wo_total},
+              {"wo_open", f.wo_open},
+              {"wo_open_units", f.wo_open_units},
+              {"wo_complete", f.wo_complete},
+              {"customers_total", f.customers_total},
+              {"customers_active", f.customers_active},
+              {"quotes_total", f.quotes_total},
+              {"quotes_open", f.quotes_open},
+              {"quotes_open_value", f.quotes_open_value},
+              {"quote_conversion", f.quote_conversion},
+              {"so_total", f.so_total},
+              {"so_open", f.so_open},
+              {"so_value", f.so_value},
+              {"invoice_total", f.invoice_total},
+              {"billed", f.billed},
+              {"ar_outstanding", f.ar_outstanding},
+              {"collected", f.collected},
+              {"overdue", f.overdue},
+              {"margin", f.margin},
+              {"collected_percent", f.collected_percent}};
+}
+
 Json to_json(const SalesSummary& s) {
   Json top = Json::array();
   for (const TopCustomer& c : s.top_customers)
@@ -49,6 +84,11 @@ void register_reports(CommandTable& t) {
   t.read("get_dashboard_kpis", [](AppState* st, const Args&) -> Json {
     DbLock db(*st);
     return to_json(dashboard_kpis(db.conn(), today_local()));
+  });
+
+  t.read("get_pipeline_figures", [](AppState* st, const Args&) -> Json {
+    DbLock db(*st);
+    return to_json(pipeline_figures(db.conn(), now_sqlite_utc()));
   });
 
   t.read("get_inventory_valuation", [](AppState* st, const Args&) -> Json {

@@ -14,6 +14,7 @@ import { HelpView } from "../screens/help/HelpView";
 import { PartsScreen } from "../screens/parts/PartsScreen";
 import { PurchasingScreen } from "../screens/purchasing/PurchasingScreen";
 import { VendorBillsScreen } from "../screens/purchasing/VendorBillsScreen";
+import { ReportsScreen } from "../screens/reports/ReportsScreen";
 import { NotesScreen } from "../screens/notes/NotesScreen";
 import { SettingsView } from "../screens/settings/SettingsView";
 import { CustomersScreen } from "../screens/customers/CustomersScreen";
@@ -42,6 +43,7 @@ export const SCREENS: { readonly [V in ViewId]?: ComponentType } = {
   purchasing: PurchasingScreen,
   vendor_bills: VendorBillsScreen,
   diagnostics: DiagnosticsScreen,
+  reports: ReportsScreen,
 };
 
 /** The stand-in for a view whose screen is not part of this build. */

@@ -70,9 +70,16 @@ export interface DashboardLayoutState {
   setActiveModules(modules: string[]): void;
   /** Stores and shows the module settings as they are given. */
   setModuleConfigs(configs: ModuleConfigs): void;
+  /** Appends a module; one already shown is left where it is. */
+  addModule(id: string): void;
+  removeModule(id: string): void;
+  /** Swaps a module with its neighbour above (-1) or below (+1); nothing happens at either end. */
+  moveModule(id: string, step: -1 | 1): void;
+  /** Lays the given settings over the module's current ones. */
+  updateModuleConfig(id: string, config: Record<string, unknown>): void;
 }
 
-export const useDashboardLayoutStore = create<DashboardLayoutState>()((set) => ({
+export const useDashboardLayoutStore = create<DashboardLayoutState>()((set, get) => ({
   activeModules: loadActiveModules(),
   moduleConfigs: loadModuleConfigs(),
   setActiveModules: (modules) => {
@@ -83,4 +90,32 @@ export const useDashboardLayoutStore = create<DashboardLayoutState>()((set) => (
     writeJson(DASHBOARD_CONFIGS_KEY, configs);
     set({ moduleConfigs: configs });
   },
+  addModule: (id) => {
+    const modules = get().activeModules;
+    if (!modules.includes(id)) get().setActiveModules([...modules, id]);
+  },
+  removeModule: (id) => get().setActiveModules(get().activeModules.filter((m) => m !== id)),
+  moveModule: (id, step) => {
+    const modules = [...get().activeModules];
+    const at = modules.indexOf(id);
+    const to = at + step;
+    if (at < 0 || to < 0 || to >= modules.length) return;
+    [modules[at], modules[to]] = [modules[to], modules[at]];
+    get().setActiveModules(modules);
+  },
+  updateModuleConfig: (id, config) => {
+    const configs = get().moduleConfigs;
+    get().setModuleConfigs({ ...configs, [id]: { ...configs[id], ...config } });
+  },
+}));
+
+/** A module's settings, its defaults under whatever is stored. */
+export function moduleConfig(configs: ModuleConfigs, id: string): Record<string, unknown> {
+  return { ...DEFAULT_MODULE_CONFIGS[id], ...configs[id] };
+}
+
+/** Counts the dashboard's "Refresh" presses: a module that fetches its own figures fetches them again on each. */
+export const useDashboardRefresh = create<{ tick: number; refresh(): void }>()((set, get) => ({
+  tick: 0,
+  refresh: () => set({ tick: get().tick + 1 }),
 }));

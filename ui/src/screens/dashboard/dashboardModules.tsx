@@ -1,8 +1,41 @@
-// The content of each dashboard module, by module id. Each subsystem adds its module with ONE line in
-// DASHBOARD_MODULE_SCREENS (drawn without arguments); a module id without content draws nothing.
+// What the dashboard draws for each module id: its title, the link under it, its content and, for the
+// configurable ones, the settings panel. A module that can be hidden says when it is shown. Each module is
+// one line here; an id without an entry draws nothing.
 import type { ComponentType } from "react";
-import { ProductionBoardModule } from "../production/ProductionBoardModule";
+import type { ViewId } from "../../shell/views";
+import { ProductionBoardModule, useBoardHasLines } from "../production/ProductionBoardModule";
+import {
+  ArAgingChartModule,
+  ArAgingChartSettingsPanel,
+  InventoryChartModule,
+  InventoryChartSettingsPanel,
+  TopCustomersModule,
+  TopCustomersSettingsPanel,
+  TrendsModule,
+  TrendsSettingsPanel,
+} from "./ChartModules";
+import { ArAgingCardsModule, KpiCardsModule, LowStockModule, QuickActionsModule, RecentSalesOrdersModule } from "./FigureModules";
 
-export const DASHBOARD_MODULE_SCREENS: { readonly [id: string]: ComponentType | undefined } = {
-  board: ProductionBoardModule,
+export interface DashboardModuleScreen {
+  title: string;
+  link?: { label: string; view: ViewId };
+  Content: ComponentType;
+  Settings?: ComponentType;
+  /** A hook: false while the module has nothing to show (then not even its frame is drawn). */
+  useShown?: () => boolean;
+}
+
+const FULL_REPORT = { label: "Full report", view: "reports" } as const;
+
+export const DASHBOARD_MODULE_SCREENS: { readonly [id: string]: DashboardModuleScreen | undefined } = {
+  kpis: { title: "KPI Cards", Content: KpiCardsModule },
+  "quick-actions": { title: "Quick Actions", Content: QuickActionsModule },
+  trends: { title: "Business Trends", link: FULL_REPORT, Content: TrendsModule, Settings: TrendsSettingsPanel },
+  "recent-so": { title: "Recent Sales Orders", link: { label: "View all", view: "sales_orders" }, Content: RecentSalesOrdersModule },
+  "ar-aging": { title: "AR Aging", link: FULL_REPORT, Content: ArAgingCardsModule },
+  "ar-aging-chart": { title: "AR Aging Chart", link: FULL_REPORT, Content: ArAgingChartModule, Settings: ArAgingChartSettingsPanel },
+  board: { title: "Production Board", link: { label: "View orders", view: "orders" }, Content: ProductionBoardModule, useShown: useBoardHasLines },
+  "low-stock": { title: "Low Stock Alerts", link: { label: "View parts", view: "parts" }, Content: LowStockModule },
+  "inventory-chart": { title: "Inventory Value by Part", link: FULL_REPORT, Content: InventoryChartModule, Settings: InventoryChartSettingsPanel },
+  "top-customers": { title: "Top Customers by Revenue", link: FULL_REPORT, Content: TopCustomersModule, Settings: TopCustomersSettingsPanel },
 };

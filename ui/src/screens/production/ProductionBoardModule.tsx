@@ -1,28 +1,23 @@
-// The dashboard's production module: shown only while the station board has open order lines; then
-// the key figures and the work-center grid, with a link to the orders view.
+// The dashboard's production module: the key figures of the open customer purchase orders and the
+// work-center grid. The module is shown only while the station board has order lines.
 import { num } from "../../lib/format";
-import { useErpStore } from "../../stores/erpStore";
 import { useProductionBoardStore } from "../../stores/productionBoardStore";
 import { ProductionKpiStrip } from "./ProductionKpiStrip";
 import { WorkCenterBoardPanel } from "./WorkCenterBoardPanel";
 import "./production.css";
 
+/** Whether the board holds any order line. */
+export function useBoardHasLines(): boolean {
+  return useProductionBoardStore((s) => !!s.board && num(s.board.total_lines) > 0);
+}
+
 export function ProductionBoardModule() {
-  const board = useProductionBoardStore((s) => s.board);
-  const setView = useErpStore((s) => s.setView);
-  if (!board || num(board.total_lines) <= 0) return null;
   return (
-    <section className="card prod-module" data-testid="dashboard-module-board">
-      <div className="prod-module__head">
-        <span className="card-header prod-module__title">Production Board</span>
-        <button type="button" className="prod-link" onClick={() => setView("orders")}>
-          View orders
-        </button>
-      </div>
+    <>
       <ProductionKpiStrip />
       <div className="prod-module__board">
         <WorkCenterBoardPanel />
       </div>
-    </section>
+    </>
   );
 }

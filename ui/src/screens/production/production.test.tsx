@@ -138,7 +138,7 @@ describe("the dashboard", () => {
     expect(screen.getByTestId("dashboard-module-board")).toBeTruthy();
     expect(screen.getByText("$1,235")).toBeTruthy();
     expect(rowCells(0)[0].textContent).toBe("2/1");
-    fireEvent.click(screen.getByText("View orders"));
+    fireEvent.click(screen.getByText("View orders →"));
     expect(useErpStore.getState().currentView).toBe("orders");
   });
 
