@@ -9,12 +9,7 @@ import { tmpdir } from "node:os";
 import { basename, join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { SCREENSHOTS, openServedPage, readPdf } from "./harness.mjs";
-
-const SIZES = [
-  { name: "1440", width: 1440, height: 900, collapsed: false },
-  { name: "1024", width: 1024, height: 700, collapsed: false },
-  { name: "1024-collapsed", width: 1024, height: 700, collapsed: true },
-];
+import { SIZES, allInView, setCollapsed } from "./layout.mjs";
 
 describe("the sales screens", () => {
   let served;
@@ -40,19 +35,6 @@ describe("the sales screens", () => {
     ]);
     await tab.close();
     return new URL(request.url()).searchParams.get("path");
-  };
-  const setCollapsed = async (collapsed) => {
-    const now = (await page.locator(".hv-sidebar").getAttribute("data-collapsed")) === "true";
-    if (now !== collapsed) await page.locator(".hv-nav__collapse").click();
-  };
-  /** Every button of the element lies inside the window and inside the element's own box. */
-  const allInView = async (locator) => {
-    const view = page.viewportSize();
-    const box = await locator.boundingBox();
-    for (const b of await locator.getByRole("button").all()) {
-      const r = await b.boundingBox();
-      assert.ok(r && r.x >= box.x - 1 && r.x + r.width <= box.x + box.width + 1 && r.x + r.width <= view.width, `${await b.textContent()} sticks out`);
-    }
   };
 
   before(async () => {
@@ -238,12 +220,12 @@ describe("the sales screens", () => {
   for (const size of SIZES) {
     it(`keeps the order's actions, lines and the quotes' row actions in view at ${size.name}`, async () => {
       await page.setViewportSize({ width: size.width, height: size.height });
-      await setCollapsed(size.collapsed);
+      await setCollapsed(page, size.collapsed);
       await go("sales_orders");
       await page.locator(".rec-split__list tbody tr[data-demo-id]", { hasText: "SO-1002" }).click();
       await detail().getByText("SO-1002").waitFor();
-      await allInView(detail());
-      await allInView(page.locator(".rec-split__list"));
+      await allInView(page, detail());
+      await allInView(page, page.locator(".rec-split__list"));
       const number = page.locator(".rec-split__list tbody tr td:first-child").first();
       const height = (await number.boundingBox()).height;
       assert.ok(height < 40, "the order number keeps to one line");
@@ -252,13 +234,13 @@ describe("the sales screens", () => {
       const open = detail().getByRole("button", { name: "Open", exact: true });
       if ((await open.count()) > 0) await open.click();
       await detail().locator(".badge", { hasText: "open" }).waitFor();
-      await allInView(page.getByTestId("so-line").first());
+      await allInView(page, page.getByTestId("so-line").first());
       await shot(`sales-order-lines-${size.name}.png`);
 
       await go("quotes");
       const row = page.locator(".sales-quotes tbody tr").first();
       await row.waitFor();
-      await allInView(page.locator(".sales-quotes"));
+      await allInView(page, page.locator(".sales-quotes"));
       await shot(`quotes-${size.name}.png`);
     });
   }

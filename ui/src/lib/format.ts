@@ -15,9 +15,11 @@ export function num(value: unknown): number {
   return typeof value === "number" && Number.isFinite(value) ? value : 0;
 }
 
-/** "$1,234.50"; a missing value counts as 0. */
+/** "$1,234.50"; a missing value counts as 0, and so does one of less than half a cent either way, so a
+ *  settled balance never reads "-$0.00". */
 export function formatMoney(value: unknown): string {
-  return DOLLARS.format(num(value));
+  const n = num(value);
+  return DOLLARS.format(Math.abs(n) < 0.005 ? 0 : n);
 }
 
 /** "$1,235": dollars without cents, halves rounded away from zero. */

@@ -27,3 +27,12 @@ export async function openAttachment(filePath: string): Promise<void> {
   }
   openInBrowser(`/files?attachment=${encodeURIComponent(filePath)}`);
 }
+
+/** Opens a "mailto:" message in the mail program: the desktop's through the back end, a browser's own. */
+export async function openMailLink(link: string): Promise<void> {
+  if (inDesktopWindow()) {
+    await invoke("open_file", { path: link });
+    return;
+  }
+  window.open(link, "_blank");
+}

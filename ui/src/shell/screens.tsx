@@ -20,7 +20,10 @@ import { SettingsView } from "../screens/settings/SettingsView";
 import { CustomersScreen } from "../screens/customers/CustomersScreen";
 import { VendorsScreen } from "../screens/vendors/VendorsScreen";
 import { WorkOrdersScreen } from "../screens/work_orders/WorkOrdersScreen";
+import { InvoicesScreen } from "../screens/sales/InvoicesScreen";
 import { QuotesScreen } from "../screens/sales/QuotesScreen";
+import { RecurringInvoicesScreen } from "../screens/receivables/RecurringInvoicesScreen";
+import { RmaScreen } from "../screens/receivables/RmaScreen";
 import { SalesOrdersScreen } from "../screens/sales/SalesOrdersScreen";
 import { isViewId, viewTitle, type ViewId } from "./views";
 
@@ -44,6 +47,9 @@ export const SCREENS: { readonly [V in ViewId]?: ComponentType } = {
   vendor_bills: VendorBillsScreen,
   diagnostics: DiagnosticsScreen,
   reports: ReportsScreen,
+  invoices: InvoicesScreen,
+  recurring: RecurringInvoicesScreen,
+  rma: RmaScreen,
 };
 
 /** The stand-in for a view whose screen is not part of this build. */

@@ -19,3 +19,5 @@ export { useContextMenuStore } from "./contextMenuStore";
 export { useHotkeyStore } from "./hotkeyStore";
 export { useAdjustmentStore } from "./adjustmentStore";
 export { useVendorBillStore } from "./vendorBillStore";
+export { useRecurringInvoiceStore } from "./recurringInvoiceStore";
+export { useRmaStore } from "./rmaStore";

@@ -35,7 +35,8 @@ export interface InvoiceRecovery {
 }
 
 export interface PaymentsCreditCardProps {
-  invoice: { id: string; customer_id: string };
+  /** The card loads again whenever the invoice's paid amount changes. */
+  invoice: { id: string; customer_id: string; amount_paid?: number };
   /** After a correction: the invoice screen reloads its list and selects the invoice again. */
   onChanged?: () => unknown | Promise<unknown>;
 }
@@ -93,9 +94,10 @@ export function PaymentsCreditCard({ invoice, onChanged }: PaymentsCreditCardPro
     }
   }, [invoice.id]);
 
+  const paid = invoice.amount_paid;
   useEffect(() => {
     void load();
-  }, [load]);
+  }, [load, paid]);
 
   const done = async () => {
     await Promise.all([load(), onChanged?.()]);

@@ -7,7 +7,7 @@ import { useCanEdit } from "../../lib/permissions";
 import { StatusBadge } from "../../records/DetailBlocks";
 import { ErrorBanner, ListHeader, RecordTable, type Column } from "../../records/RecordList";
 import { copyEntry, openRowMenu } from "../../shell/ContextMenu";
-import { FormDialog, SelectField, TextField } from "../../shell/dialogs";
+import { FormDialog, TextField } from "../../shell/dialogs";
 import type { MenuItem } from "../../stores/contextMenuStore";
 import { useErpStore } from "../../stores/erpStore";
 import type { JsonRecord } from "../../stores/patterns";
@@ -15,7 +15,8 @@ import { useQuoteStore } from "../../stores/quoteStore";
 import { toast } from "../../stores/toastStore";
 import { DocumentDialog, freshDocumentForm, quoteInput } from "./DocumentDialog";
 import { documentFileName, quoteDocument } from "./salesDocuments";
-import { NextStepTip, StatusLine, usePrinting, useStatusLine, type Tip } from "./SalesBits";
+import { editInput } from "./salesLines";
+import { NextStepTip, StatusLine, StatusSelect, usePrinting, useStatusLine, type Tip } from "./SalesBits";
 import "./sales.css";
 
 const COLUMNS: readonly Column<JsonRecord>[] = [
@@ -44,28 +45,16 @@ interface EditForm {
 
 /** What the edit sends: the id, then each field that is not empty. */
 export function quoteUpdate(form: EditForm): JsonRecord {
-  const input: JsonRecord = { id: form.id };
-  if (form.expiration_date !== "") input.expiration_date = form.expiration_date;
-  if (form.notes !== "") input.notes = form.notes;
-  if (form.status !== "") input.status = form.status;
-  return input;
+  return editInput(form.id, { expiration_date: form.expiration_date, notes: form.notes, status: form.status });
 }
 
 function EditQuoteDialog({ form, onChange, onSubmit, onClose }: { form: EditForm; onChange(f: EditForm): void; onSubmit(): Promise<void>; onClose(): void }) {
-  const known = EDIT_STATUSES.some(([value]) => value === form.status);
   return (
     <FormDialog title="Edit Quote" submitLabel="Save" onSubmit={onSubmit} onClose={onClose}>
       <p className="sales-dialog-subject mono">{form.number}</p>
       <TextField label="Expiration Date" type="date" value={form.expiration_date} onChange={(v) => onChange({ ...form, expiration_date: v })} />
       <TextField label="Notes" placeholder="Leave empty to keep the current notes" value={form.notes} onChange={(v) => onChange({ ...form, notes: v })} />
-      <SelectField label="Status" value={form.status} onChange={(v) => onChange({ ...form, status: v })}>
-        {!known && form.status !== "" && <option value={form.status}>{form.status.charAt(0).toUpperCase() + form.status.slice(1)}</option>}
-        {EDIT_STATUSES.map(([value, label]) => (
-          <option key={value} value={value}>
-            {label}
-          </option>
-        ))}
-      </SelectField>
+<StatusSelect statuses={EDIT_STATUSES} value={form.status} onChange={(v) => onChange({ ...form, status: v })} />
     </FormDialog>
   );
 }

@@ -4,6 +4,7 @@ import { useCallback, useEffect, useRef, useState } from "react";
 import { errorText } from "../../lib/bridge";
 import { savePdfAndOpen, type CompanyHeading, type DrawDocument } from "../../lib/pdf";
 import type { Tone } from "../../records/DetailBlocks";
+import { SelectField } from "../../shell/dialogs";
 import { ActionIcon } from "../../shell/icons";
 import { useCompanyStore } from "../../stores/companyStore";
 import { useErpStore } from "../../stores/erpStore";
@@ -116,4 +117,20 @@ export function usePrinting() {
     }
   };
   return { busy, print };
+}
+
+/** An edit dialog's "Status" list of the statuses given by hand ([value, label]); a stored status outside
+ *  them is shown first, capitalised, so opening the dialog changes nothing. */
+export function StatusSelect({ statuses, value, onChange }: { statuses: readonly [string, string][]; value: string; onChange(value: string): void }) {
+  const known = statuses.some(([v]) => v === value);
+  return (
+    <SelectField label="Status" value={value} onChange={onChange}>
+      {!known && value !== "" && <option value={value}>{value.charAt(0).toUpperCase() + value.slice(1)}</option>}
+      {statuses.map(([v, label]) => (
+        <option key={v} value={v}>
+          {label}
+        </option>
+      ))}
+    </SelectField>
+  );
 }

@@ -7,6 +7,13 @@ const QTY_TOLERANCE = 1e-9;
 
 const amount = (value: unknown) => (typeof value === "number" && Number.isFinite(value) ? value : 0);
 
+/** What an edit dialog sends: the id, then each of the named fields whose text is not empty. */
+export function editInput(id: string, fields: Record<string, string>): JsonRecord {
+  const input: JsonRecord = { id };
+  for (const [key, text] of Object.entries(fields)) if (text !== "") input[key] = text;
+  return input;
+}
+
 export function linesOf(detail: JsonRecord | null | undefined): JsonRecord[] {
   return Array.isArray(detail?.lines) ? (detail.lines as JsonRecord[]) : [];
 }

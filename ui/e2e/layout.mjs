@@ -1,0 +1,25 @@
+// What the screens' browser tests check of a layout: the sizes every screen is seen at, the sidebar folded
+// or open, and buttons that stay inside the window and their own card.
+import assert from "node:assert/strict";
+
+export const SIZES = [
+  { name: "1440", width: 1440, height: 900, collapsed: false },
+  { name: "1024", width: 1024, height: 700, collapsed: false },
+  { name: "1024-collapsed", width: 1024, height: 700, collapsed: true },
+];
+
+/** Folds or opens the sidebar. */
+export async function setCollapsed(page, collapsed) {
+  const now = (await page.locator(".hv-sidebar").getAttribute("data-collapsed")) === "true";
+  if (now !== collapsed) await page.locator(".hv-nav__collapse").click();
+}
+
+/** Every button of the element lies inside the window and inside the element's own box. */
+export async function allInView(page, locator) {
+  const view = page.viewportSize();
+  const box = await locator.boundingBox();
+  for (const b of await locator.getByRole("button").all()) {
+    const r = await b.boundingBox();
+    assert.ok(r && r.x >= box.x - 1 && r.x + r.width <= box.x + box.width + 1 && r.x + r.width <= view.width, `${await b.textContent()} sticks out`);
+  }
+}

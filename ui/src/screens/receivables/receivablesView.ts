@@ -1,0 +1,122 @@
+// What the recurring invoices and returns screens work out on their own: which templates are due, the
+// generate message, what the new template, new return and new return line send, and the order a return
+// names by its number.
+import { invoke } from "../../lib/bridge";
+import type { JsonRecord } from "../../stores/patterns";
+import { utcToday } from "../sales/salesLines";
+
+/** Enabled, and its next due date (compared as text) not after today's UTC date. */
+export function isDue(template: JsonRecord, today: string = utcToday()): boolean {
+  return template.enabled === true && typeof template.next_due_date === "string" && template.next_due_date <= today;
+}
+
+export function generatedText(count: number): string {
+  if (count === 0) return "No invoices due today.";
+  return `Generated ${count} ${count === 1 ? "invoice." : "invoices."}`;
+}
+
+export const INTERVALS: [number, string][] = [
+  [7, "Weekly (7 days)"],
+  [14, "Bi-weekly (14 days)"],
+  [30, "Monthly (30 days)"],
+  [90, "Quarterly (90 days)"],
+  [365, "Annually (365 days)"],
+];
+
+/** A line as typed: the numbers stay text until they are read. */
+export interface TemplateLine {
+  description: string;
+  qty: string;
+  unit_price: string;
+}
+
+export interface TemplateForm {
+  customer_id: string;
+  description: string;
+  interval_days: number;
+  next_due_date: string;
+  lines: TemplateLine[];
+}
+
+export const freshTemplateLine = (): TemplateLine => ({ description: "", qty: "1", unit_price: "0" });
+
+export const freshTemplate = (): TemplateForm => ({
+  customer_id: "",
+  description: "",
+  interval_days: 30,
+  next_due_date: utcToday(),
+  lines: [freshTemplateLine()],
+});
+
+/** A number input's text as the form holds it: 0 when it does not read as a number. */
+export function numberOf(text: string): number {
+  const n = Number.parseFloat(text);
+  return Number.isFinite(n) ? n : 0;
+}
+
+export const templateTotal = (lines: readonly TemplateLine[]) => lines.reduce((sum, l) => sum + numberOf(l.qty) * numberOf(l.unit_price), 0);
+
+/** The lines whose quantity and price are both above zero; the command answers a list left empty. */
+export function templateInput(form: TemplateForm): JsonRecord {
+  const input: JsonRecord = { customer_id: form.customer_id };
+  if (form.description !== "") input.description = form.description;
+  input.interval_days = form.interval_days;
+  input.next_due_date = form.next_due_date;
+  input.lines = form.lines
+    .map((l) => ({ description: l.description === "" ? null : l.description, qty: numberOf(l.qty), unit_price: numberOf(l.unit_price) }))
+    .filter((l) => l.qty > 0 && l.unit_price > 0);
+  return input;
+}
+
+export interface RmaLineForm {
+  part_id: string;
+  quantity: string;
+  unit_price: string;
+  reason: string;
+}
+
+export const freshRmaLine = (): RmaLineForm => ({ part_id: "", quantity: "1", unit_price: "0", reason: "" });
+
+/** An empty or zero quantity is sent as 1, an empty price as 0; empty texts are left out. */
+export function rmaLineInput(rmaId: string, form: RmaLineForm): JsonRecord {
+  const input: JsonRecord = { rma_id: rmaId };
+  const part = form.part_id.trim();
+  if (part !== "") input.part_id = part;
+  const quantity = Number.parseFloat(form.quantity);
+  input.quantity = Number.isFinite(quantity) && quantity !== 0 ? quantity : 1;
+  const price = Number.parseFloat(form.unit_price);
+  input.unit_price = Number.isFinite(price) ? price : 0;
+  const reason = form.reason.trim();
+  if (reason !== "") input.reason = reason;
+  return input;
+}
+
+export class UnknownOrder extends Error {}
+
+/**
+ * The id of the sales order a return names: the field takes the order's number (as its example shows) or
+ * its id. A text that is neither is refused here, before a return number is spent on it.
+ */
+export async function resolveOrderId(text: string): Promise<string> {
+  const wanted = text.trim();
+  const rows = await invoke<JsonRecord[]>("list_sales_orders", { search: wanted });
+  const byNumber = (Array.isArray(rows) ? rows : []).find(
+    (o) => typeof o.order_number === "string" && o.order_number.toLowerCase() === wanted.toLowerCase(),
+  );
+  if (byNumber?.id) return byNumber.id;
+  try {
+    const order = await invoke<JsonRecord>("get_sales_order_detail", { id: wanted });
+    if (order?.id) return order.id;
+  } catch {
+    // not an order's id either
+  }
+  throw new UnknownOrder(`Sales order ${wanted} not found`);
+}
+
+/** "Draft", "Authorized"...: the status with its first letter capitalised. */
+export const statusWord = (status: unknown) => {
+  const s = String(status ?? "");
+  return s.charAt(0).toUpperCase() + s.slice(1);
+};
+
+export const shortDate = (value: unknown) => String(value ?? "").slice(0, 10);
