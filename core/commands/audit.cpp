@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include "core/db/bind.h"
+#include "core/db/statement_cache.h"
 #include "core/util/clock.h"
 #include "core/util/ids.h"
 
@@ -15,17 +16,17 @@ namespace {
 void record_audit(SQLite::Database& db, const std::string& action, const std::string& entity_type,
                   const std::string& entity_id, const std::optional<std::string>& new_data,
                   const std::optional<std::string>& user_id) {
-  SQLite::Statement st(db,
-                       "INSERT INTO audit_log (id, user_id, action, entity_type, entity_id, old_data, new_data, "
-                       "created_at) VALUES (?1, ?2, ?3, ?4, ?5, NULL, ?6, ?7)");
-  st.bind(1, new_uuid_v4());
-  bind_opt(st, 2, user_id);
-  st.bind(3, action);
-  st.bind(4, entity_type);
-  st.bind(5, entity_id);
-  bind_opt(st, 6, new_data);
-  st.bind(7, now_sqlite_utc());
-  st.exec();
+  auto st = cached_statement(db,
+                             "INSERT INTO audit_log (id, user_id, action, entity_type, entity_id, old_data, new_data, "
+                             "created_at) VALUES (?1, ?2, ?3, ?4, ?5, NULL, ?6, ?7)");
+  st->bind(1, new_uuid_v4());
+  bind_opt(*st, 2, user_id);
+  st->bind(3, action);
+  st->bind(4, entity_type);
+  st->bind(5, entity_id);
+  bind_opt(*st, 6, new_data);
+  st->bind(7, now_sqlite_utc());
+  st->exec();
 }
 
 std::vector<AuditEntry> list_audit_log(SQLite::Database& db, const AuditFilter& filter) {

@@ -6,6 +6,7 @@
 #include "core/commands/parts.h"
 #include "core/commands/vendors.h"
 #include "core/db/savepoint.h"
+#include "core/db/statement_cache.h"
 #include "core/util/csv_cells.h"
 #include "core/util/csv_reader.h"
 
@@ -71,21 +72,25 @@ ImportResult import_rows(SQLite::Database& db, std::string_view csv, Build build
   }
 
   SavepointGuard file(db);
-  for (uint64_t row = 2; reader.next(record); ++row) {
-    if (record.error) {
-      refuse(row, *record.error);
-      continue;
-    }
-    RowInput<Input> r = build(record.fields);
-    if (!r.input) {
-      refuse(row, r.refusal);
-      continue;
-    }
-    try {
-      create(*r.input);
-      ++result.imported;
-    } catch (const std::exception& e) {
-      refuse(row, e.what());
+  {
+    // Every row runs the same statements: each is prepared once for the file.
+    StatementScope statements(db);
+    for (uint64_t row = 2; reader.next(record); ++row) {
+      if (record.error) {
+        refuse(row, *record.error);
+        continue;
+      }
+      RowInput<Input> r = build(record.fields);
+      if (!r.input) {
+        refuse(row, r.refusal);
+        continue;
+      }
+      try {
+        create(*r.input);
+        ++result.imported;
+      } catch (const std::exception& e) {
+        refuse(row, e.what());
+      }
     }
   }
   file.commit();

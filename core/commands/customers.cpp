@@ -5,6 +5,7 @@
 #include "core/commands/audit.h"
 #include "core/db/numbers.h"
 #include "core/db/savepoint.h"
+#include "core/db/statement_cache.h"
 #include "core/util/error.h"
 #include "core/util/ids.h"
 #include "core/util/input_checks.h"
@@ -24,20 +25,20 @@ CustomerCreated create_customer(SQLite::Database &db, const CreateCustomer &inpu
   check_credit_limit(input.credit_limit);
   SavepointGuard sp(db);
   CustomerCreated out{new_uuid_v4(), next_document_number(db, "customer")};
-  SQLite::Statement st(db,
-                       "INSERT INTO customers (id, customer_number, name, email, phone, "
-                       "address, terms, credit_limit, "
-                       "default_tax_rate_id) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
-  st.bind(1, out.id);
-  st.bind(2, out.customer_number);
-  st.bind(3, input.name);
-  bind_opt(st, 4, input.email);
-  bind_opt(st, 5, input.phone);
-  bind_opt(st, 6, input.address);
-  bind_opt(st, 7, input.terms);
-  bind_opt(st, 8, input.credit_limit);
-  bind_opt(st, 9, input.default_tax_rate_id);
-  st.exec();
+  auto st = cached_statement(db,
+                             "INSERT INTO customers (id, customer_number, name, email, phone, "
+                             "address, terms, credit_limit, "
+                             "default_tax_rate_id) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
+  st->bind(1, out.id);
+  st->bind(2, out.customer_number);
+  st->bind(3, input.name);
+  bind_opt(*st, 4, input.email);
+  bind_opt(*st, 5, input.phone);
+  bind_opt(*st, 6, input.address);
+  bind_opt(*st, 7, input.terms);
+  bind_opt(*st, 8, input.credit_limit);
+  bind_opt(*st, 9, input.default_tax_rate_id);
+  st->exec();
   AuditData data = {{"address", audit_value(input.address)},
                     {"credit_limit", audit_value(input.credit_limit)},
                     {"customer_number", out.customer_number},

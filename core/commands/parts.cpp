@@ -11,6 +11,7 @@
 #include "core/commands/receipts.h"
 #include "core/db/numbers.h"
 #include "core/db/savepoint.h"
+#include "core/db/statement_cache.h"
 #include "core/util/error.h"
 #include "core/util/ids.h"
 #include "core/util/input_checks.h"
@@ -84,22 +85,22 @@ PartCreated create_part(SQLite::Database& db, const CreatePart& input, const std
   check_part_texts(input.description, input.category);
   check_optional_text("Barcode", input.barcode);
   PartCreated out{new_uuid_v4(), next_document_number(db, "part")};
-  SQLite::Statement st(db,
-                       "INSERT INTO parts (id, part_number, description, category, uom, avg_cost, list_price, qoh, "
-                       "reorder_point, preferred_vendor_id, barcode) "
-                       "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)");
-  st.bind(1, out.id);
-  st.bind(2, out.part_number);
-  bind_opt(st, 3, input.description);
-  bind_opt(st, 4, input.category);
-  st.bind(5, input.uom.value_or("EA"));
-  st.bind(6, input.avg_cost.value_or(0.0));
-  st.bind(7, input.list_price.value_or(0.0));
-  st.bind(8, input.qoh.value_or(0.0));
-  st.bind(9, input.reorder_point.value_or(0.0));
-  bind_opt(st, 10, input.preferred_vendor_id);
-  bind_opt(st, 11, input.barcode);
-  st.exec();
+  auto st = cached_statement(db,
+                             "INSERT INTO parts (id, part_number, description, category, uom, avg_cost, list_price, qoh, "
+                             "reorder_point, preferred_vendor_id, barcode) "
+                             "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)");
+  st->bind(1, out.id);
+  st->bind(2, out.part_number);
+  bind_opt(*st, 3, input.description);
+  bind_opt(*st, 4, input.category);
+  st->bind(5, input.uom.value_or("EA"));
+  st->bind(6, input.avg_cost.value_or(0.0));
+  st->bind(7, input.list_price.value_or(0.0));
+  st->bind(8, input.qoh.value_or(0.0));
+  st->bind(9, input.reorder_point.value_or(0.0));
+  bind_opt(*st, 10, input.preferred_vendor_id);
+  bind_opt(*st, 11, input.barcode);
+  st->exec();
   AuditData data = {{"avg_cost", audit_value(input.avg_cost)},
                     {"category", audit_value(input.category)},
                     {"description", audit_value(input.description)},

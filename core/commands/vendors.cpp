@@ -6,6 +6,7 @@
 #include "core/commands/master_rows.h"
 #include "core/db/numbers.h"
 #include "core/db/savepoint.h"
+#include "core/db/statement_cache.h"
 #include "core/util/error.h"
 #include "core/util/ids.h"
 #include "core/util/input_checks.h"
@@ -25,19 +26,19 @@ VendorCreated create_vendor(SQLite::Database &db, const CreateVendor &input,
   check_lead_time(input.lead_time_days);
   SavepointGuard sp(db);
   VendorCreated out{new_uuid_v4(), next_document_number(db, "vendor")};
-  SQLite::Statement st(db,
-                       "INSERT INTO vendors (id, vendor_code, name, email, "
-                       "phone, address, terms, lead_time_days) "
-                       "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
-  st.bind(1, out.id);
-  st.bind(2, out.vendor_code);
-  st.bind(3, input.name);
-  bind_opt(st, 4, input.email);
-  bind_opt(st, 5, input.phone);
-  bind_opt(st, 6, input.address);
-  bind_opt(st, 7, input.terms);
-  bind_opt(st, 8, input.lead_time_days);
-  st.exec();
+  auto st = cached_statement(db,
+                             "INSERT INTO vendors (id, vendor_code, name, email, "
+                             "phone, address, terms, lead_time_days) "
+                             "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
+  st->bind(1, out.id);
+  st->bind(2, out.vendor_code);
+  st->bind(3, input.name);
+  bind_opt(*st, 4, input.email);
+  bind_opt(*st, 5, input.phone);
+  bind_opt(*st, 6, input.address);
+  bind_opt(*st, 7, input.terms);
+  bind_opt(*st, 8, input.lead_time_days);
+  st->exec();
   AuditData data = {{"address", audit_value(input.address)},
                     {"email", audit_value(input.email)},
                     {"lead_time_days", audit_value(input.lead_time_days)},
