@@ -1,6 +1,20 @@
 /// <reference types="vitest/config" />
 import { defineConfig } from "vite";
 import react from "@vitejs/plugin-react";
+import { createRequire } from "node:module";
+import { fileURLToPath } from "node:url";
+
+// A checkout whose node_modules is shared with an older one may lack the QR generator: it builds with a
+// stand-in that says so, rather than failing the whole build.
+function installed(name: string): boolean {
+  try {
+    createRequire(import.meta.url).resolve(name);
+    return true;
+  } catch {
+    return false;
+  }
+}
+const qrcodeAlias: Record<string, string> = installed("qrcode") ? {} : { qrcode: fileURLToPath(new URL("./src/chains/qrcodeMissing.ts", import.meta.url)) };
 
 // The page ships as exactly three files: dist/index.html, one script bundle and one style sheet.
 // The window's policy admits only the page's own origin and data: URLs, so every font and image
@@ -8,6 +22,7 @@ import react from "@vitejs/plugin-react";
 export default defineConfig({
   plugins: [react()],
   base: "/",
+  resolve: { alias: qrcodeAlias },
   build: {
     outDir: "dist",
     emptyOutDir: true,

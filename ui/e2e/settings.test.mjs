@@ -42,6 +42,8 @@ describe("the settings view", () => {
       "Database Backup",
       "Import Data",
       "Export Data",
+      "Connect Mobile Device",
+      "Webhooks & API Hooks",
       "Sample Data",
     ]);
     const column = await page.getByTestId("settings-view").boundingBox();

@@ -2,6 +2,7 @@
 // attachments and notes.
 import { useEffect, useState } from "react";
 import { AttachmentsPanel } from "../../records/AttachmentsPanel";
+import { EntityQrButton } from "../../chains/EntityQrButton";
 import { ContactDialog, contactName, type ContactForm } from "../../records/Contacts";
 import { Field, FieldGrid, StatTile, StatusBadge, Tiles, type Tone } from "../../records/DetailBlocks";
 import { datePart, formatMoney, orDash } from "../../records/format";
@@ -63,7 +64,10 @@ export function CustomerDetail() {
   return (
     <>
       <div className="card" data-testid="customer-detail">
-        <h3 className="rec-card-title">{String(customer.name)}</h3>
+        <h3 className="rec-card-title">
+          {String(customer.name)}
+          <EntityQrButton view="customers" id={String(customer.id)} label={`${String(customer.customer_number)} — ${String(customer.name)}`} />
+        </h3>
         <FieldGrid>
           <Field label="Customer#:" value={String(customer.customer_number)} mono />
           <Field label="Terms:" value={customer.terms as string} />

@@ -2,6 +2,7 @@
 // use it, its lots, which are read only on request, and its attachments and notes.
 import { useEffect, useState, type ReactNode } from "react";
 import { invoke } from "../../lib/bridge";
+import { EntityQrButton } from "../../chains/EntityQrButton";
 import { AttachmentsPanel } from "../../records/AttachmentsPanel";
 import { StatTile, StatusBadge, type Tone } from "../../records/DetailBlocks";
 import { DASH, formatMoney, orDash } from "../../records/format";
@@ -178,7 +179,10 @@ export function PartDetail({ part }: { part: JsonRecord }) {
   return (
     <>
       <div className="card" data-testid="part-detail">
-        <h3 className="rec-card-title mono">{String(part.part_number)}</h3>
+        <h3 className="rec-card-title mono">
+          {String(part.part_number)}
+          <EntityQrButton view="parts" id={String(part.id)} label={filled(part.description) ? `${String(part.part_number)} — ${String(part.description)}` : String(part.part_number)} />
+        </h3>
         <p className={filled(part.description) ? undefined : "rec-muted"}>{filled(part.description) ? part.description : "No description"}</p>
         <div className="parts-tiles">
           <StatTile label="QOH" value={String(qoh)} tone={qohTone(qoh, reorder)} />

@@ -4,6 +4,7 @@ import { useCallback, useEffect, useState } from "react";
 import { errorText, invoke } from "../../lib/bridge";
 import { dateText, formatMoney } from "../../lib/format";
 import { useCanEdit } from "../../lib/permissions";
+import { EntityQrButton } from "../../chains/EntityQrButton";
 import { AttachmentsPanel } from "../../records/AttachmentsPanel";
 import { StatusBadge } from "../../records/DetailBlocks";
 import { NotesPanel } from "../../records/NotesPanel";
@@ -128,6 +129,7 @@ export function SalesOrderDetail() {
         <div className="sales-head__title">
           <span className="sales-head__number mono">{String(order.order_number ?? "")}</span>
           <StatusBadge status={state} colours={ORDER_STATUS_TONES} />
+          <EntityQrButton view="sales_orders" id={String(order.id)} label={String(order.order_number ?? "")} />
         </div>
         <div className="sales-head__sub">
           {String(order.customer_name ?? "")} · {dateText(order.created_at)}

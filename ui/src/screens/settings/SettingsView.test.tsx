@@ -76,7 +76,7 @@ describe("the settings frame", () => {
   }
 
   it("draws the registered cards in order, with the message line empty until a card reports", async () => {
-    backend.on("get_data_dir", "/d").on("list_auto_backups", []);
+    backend.on("get_data_dir", "/d").on("list_auto_backups", []).on("list_webhooks", []).on("list_webhook_events", []);
     render(<SettingsView />);
     await act(async () => undefined);
     expect([...document.querySelectorAll(".hv-settings__title")].map((t) => t.textContent)).toEqual([
@@ -91,6 +91,8 @@ describe("the settings frame", () => {
       "Database Backup",
       "Import Data",
       "Export Data",
+      "Connect Mobile Device",
+      "Webhooks & API Hooks",
       "Sample Data",
     ]);
     expect(screen.queryByTestId("settings-message-main")).toBeNull();

@@ -5,6 +5,8 @@
 import type { ComponentType } from "react";
 import { ProductClassesCard } from "../accounting/ProductClassesCard";
 import { TaxRatesCard } from "../accounting/TaxRatesCard";
+import { MobileDeviceCard } from "../../chains/settings/MobileDeviceCard";
+import { WebhooksCard } from "../../chains/settings/WebhooksCard";
 import { ProfilesCard } from "../dashboard/ProfilesCard";
 import { CompanySettingsSection } from "../onboarding/CompanySettingsSection";
 import { ClearBusinessDataCard, DatabaseBackupCard } from "./DataSection";
@@ -52,6 +54,8 @@ export const SETTINGS_CARDS: { readonly [S in SettingsSlot]?: ComponentType } = 
   view_profiles: ProfilesCard,
   tax_rates: TaxRatesCard,
   product_classes: ProductClassesCard,
+  mobile_device: MobileDeviceCard,
+  webhooks: WebhooksCard,
   clear_business_data: ClearBusinessDataCard,
   smart_backups: SmartBackupsCard,
   database_backup: DatabaseBackupCard,

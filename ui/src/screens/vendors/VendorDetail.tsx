@@ -2,6 +2,7 @@
 // its attachments and notes.
 import { useEffect, useState } from "react";
 import { invoke } from "../../lib/bridge";
+import { EntityQrButton } from "../../chains/EntityQrButton";
 import { AttachmentsPanel } from "../../records/AttachmentsPanel";
 import { ContactDialog, contactName, type ContactForm } from "../../records/Contacts";
 import { Field, FieldGrid, StatTile, Tiles } from "../../records/DetailBlocks";
@@ -91,7 +92,10 @@ export function VendorDetail() {
   return (
     <>
       <div className="card" data-testid="vendor-detail">
-        <h3 className="rec-card-title">{String(vendor.name)}</h3>
+        <h3 className="rec-card-title">
+          {String(vendor.name)}
+          <EntityQrButton view="vendors" id={String(vendor.id)} label={`${String(vendor.vendor_code)} — ${String(vendor.name)}`} />
+        </h3>
         <FieldGrid>
           <Field label="Vendor Code:" value={String(vendor.vendor_code)} mono />
           <Field label="Terms:" value={vendor.terms as string} />

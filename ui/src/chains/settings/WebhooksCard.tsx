@@ -1,0 +1,209 @@
+// "Webhooks & API Hooks": the registered webhooks with their events, a form to add one, and a test
+// delivery to any address. Every change reloads the list; the back end's texts show as notices.
+import { useCallback, useEffect, useState } from "react";
+import { errorText, invoke } from "../../lib/bridge";
+import { toast } from "../../stores/toastStore";
+import "./chainSettings.css";
+
+interface Webhook {
+  id: string;
+  name: string;
+  url: string;
+  events: string;
+  enabled: boolean;
+}
+
+interface WebhookEvent {
+  key: string;
+  label: string;
+}
+
+export const ALL_EVENTS = "*";
+
+/** The selection after choosing `key`: "All events" stands alone or clears; an event drops "All events"
+ *  and toggles itself, keeping the order chosen. */
+export function chooseEvent(selected: readonly string[], key: string): string[] {
+  if (key === ALL_EVENTS) return selected.includes(ALL_EVENTS) ? [] : [ALL_EVENTS];
+  const rest = selected.filter((k) => k !== ALL_EVENTS);
+  return rest.includes(key) ? rest.filter((k) => k !== key) : [...rest, key];
+}
+
+/** The `events` text a selection is saved as: "*" for all events and for none. */
+export const eventsText = (selected: readonly string[]) => (selected.length === 0 || selected.includes(ALL_EVENTS) ? ALL_EVENTS : selected.join(","));
+
+const eventsLine = (events: string) => `Events: ${events === ALL_EVENTS ? "All" : events.split(",").join(", ")}`;
+
+const EMPTY_FORM = { name: "", url: "", secret: "", events: [ALL_EVENTS] as string[] };
+
+export function WebhooksCard() {
+  const [hooks, setHooks] = useState<Webhook[]>([]);
+  const [catalogue, setCatalogue] = useState<WebhookEvent[]>([]);
+  const [formOpen, setFormOpen] = useState(false);
+  const [form, setForm] = useState(EMPTY_FORM);
+  const [saving, setSaving] = useState(false);
+  const [testUrl, setTestUrl] = useState("");
+  const [testSecret, setTestSecret] = useState("");
+  const [testing, setTesting] = useState(false);
+  const [testResult, setTestResult] = useState<"ok" | "failed" | null>(null);
+
+  const load = useCallback(async () => {
+    try {
+      const [list, events] = await Promise.all([invoke<Webhook[]>("list_webhooks"), invoke<WebhookEvent[]>("list_webhook_events")]);
+      setHooks(list);
+      setCatalogue(events);
+    } catch (e) {
+      toast.error(errorText(e));
+    }
+  }, []);
+
+  useEffect(() => {
+    void load();
+  }, [load]);
+
+  const change = async (command: string, args: Record<string, unknown>) => {
+    try {
+      await invoke(command, args);
+    } catch (e) {
+      toast.error(errorText(e));
+    }
+    await load();
+  };
+
+  const save = async () => {
+    const url = form.url.trim();
+    if (!url) {
+      toast.error("URL is required");
+      return;
+    }
+    setSaving(true);
+    try {
+      await invoke("create_webhook", { input: { name: form.name.trim() || url, url, secret: form.secret || null, events: eventsText(form.events) } });
+      setFormOpen(false);
+      setForm(EMPTY_FORM);
+      await load();
+      toast.success("Webhook saved");
+    } catch (e) {
+      toast.error(errorText(e));
+    } finally {
+      setSaving(false);
+    }
+  };
+
+  const sendTest = async () => {
+    setTesting(true);
+    setTestResult(null);
+    try {
+      const reply = await invoke<string>("test_webhook", { url: testUrl.trim(), secret: testSecret || null });
+      toast.success(`Test delivered: ${reply}`);
+      setTestResult("ok");
+    } catch (e) {
+      toast.error(`Test failed: ${errorText(e)}`);
+      setTestResult("failed");
+    } finally {
+      setTesting(false);
+    }
+  };
+
+  const allSelected = form.events.includes(ALL_EVENTS);
+  const chip = (key: string, label: string, selected: boolean) => (
+    <button
+      key={key}
+      type="button"
+      className={selected ? "cl-chip cl-chip--on" : "cl-chip"}
+      aria-pressed={selected}
+      onClick={() => setForm((f) => ({ ...f, events: chooseEvent(f.events, key) }))}
+    >
+      {label}
+    </button>
+  );
+
+  return (
+    <section className="card hv-settings__card" data-testid="settings-card-webhooks">
+      <div className="hv-settings__card-head">
+        <h3 className="hv-settings__title">Webhooks &amp; API Hooks</h3>
+        <button type="button" className="btn" onClick={() => setFormOpen((o) => !o)}>
+          {formOpen ? "Cancel" : "+ Add Webhook"}
+        </button>
+      </div>
+      <p className="hv-settings__hint">POST to any URL on state changes — connect your AI, Zapier, n8n, or custom automation.</p>
+
+      {formOpen && (
+        <div className="cl-form" data-testid="webhook-form">
+          <label className="hv-field">
+            <span className="hv-field__label">Name (optional)</span>
+            <input value={form.name} placeholder="My AI Agent" onChange={(e) => setForm({ ...form, name: e.target.value })} />
+          </label>
+          <label className="hv-field">
+            <span className="hv-field__label">Endpoint URL *</span>
+            <input type="url" value={form.url} placeholder="https://hooks.example.com/quorvalinde" onChange={(e) => setForm({ ...form, url: e.target.value })} />
+          </label>
+          <label className="hv-field">
+            <span className="hv-field__label">
+              Secret <span className="cl-form__note">(sent as X-Quorvalinde-Secret header)</span>
+            </span>
+            <input type="password" autoComplete="new-password" value={form.secret} placeholder="optional shared secret" onChange={(e) => setForm({ ...form, secret: e.target.value })} />
+          </label>
+          <div className="hv-field">
+            <span className="hv-field__label">Subscribe to events</span>
+            <div className="cl-chips" data-testid="webhook-events">
+              {chip(ALL_EVENTS, "All events", allSelected)}
+              {catalogue.map((e) => chip(e.key, e.label, !allSelected && form.events.includes(e.key)))}
+            </div>
+          </div>
+          <div className="hv-dialog__actions">
+            <button type="button" className="btn btn-primary" disabled={saving} onClick={() => void save()}>
+              {saving ? "Saving..." : "Save Webhook"}
+            </button>
+          </div>
+        </div>
+      )}
+
+      {hooks.length === 0 && !formOpen && <p className="hv-settings__line">No webhooks configured. Add one to start receiving events.</p>}
+      {hooks.length > 0 && (
+        <ul className="cl-list" data-testid="webhook-list">
+          {hooks.map((h) => (
+            <li key={h.id} className={h.enabled ? "cl-list__item" : "cl-list__item cl-list__item--off"} data-testid="webhook-row">
+              <div className="cl-list__main">
+                <div className="cl-list__name">{h.name || h.url}</div>
+                <div className="cl-list__meta mono">{h.url}</div>
+                <div className="cl-list__meta">{eventsLine(h.events)}</div>
+              </div>
+              <div className="cl-list__actions">
+                <button type="button" className="btn" onClick={() => void change("toggle_webhook", { id: h.id, enabled: !h.enabled })}>
+                  {h.enabled ? "Disable" : "Enable"}
+                </button>
+                <button type="button" className="btn btn-danger" onClick={() => void change("delete_webhook", { id: h.id })}>
+                  Delete
+                </button>
+              </div>
+            </li>
+          ))}
+        </ul>
+      )}
+
+      <hr className="hv-settings__rule" />
+      <div className="hv-settings__sub" data-testid="webhook-test">
+        <h4 className="hv-settings__subtitle">Test Delivery</h4>
+        <div className="cl-form__row">
+          <label className="hv-field cl-form__grow">
+            <span className="hv-field__label">URL</span>
+            <input type="url" value={testUrl} placeholder="https://..." onChange={(e) => setTestUrl(e.target.value)} />
+          </label>
+          <label className="hv-field">
+            <span className="hv-field__label">Secret (optional)</span>
+            <input type="password" autoComplete="new-password" value={testSecret} placeholder="secret" onChange={(e) => setTestSecret(e.target.value)} />
+          </label>
+          <button type="button" className="btn btn-primary" disabled={testing || testUrl.trim() === ""} onClick={() => void sendTest()}>
+            {testing ? "Sending..." : "Send Test"}
+          </button>
+        </div>
+        {testResult === "ok" && <p className="cl-result cl-result--ok">Test delivered successfully</p>}
+        {testResult === "failed" && (
+          <p className="cl-result cl-result--error" role="alert">
+            Test failed — check URL and try again
+          </p>
+        )}
+      </div>
+    </section>
+  );
+}
