@@ -44,6 +44,7 @@ describe("the settings view", () => {
       "Export Data",
       "Connect Mobile Device",
       "Webhooks & API Hooks",
+      "Scheduled chains",
       "Sample Data",
     ]);
     const column = await page.getByTestId("settings-view").boundingBox();

@@ -2,6 +2,8 @@
 // theme switch, the title strip, the main area with the current view's screen, and the overlays (toasts,
 // context menu). It owns the global keys and the hooks that feed the chain recorder.
 import { useEffect, useState } from "react";
+import { ChainBar } from "../chains/bar/ChainBar";
+import { navigationStep } from "../chains/bar/recorder";
 import { startChainFeature } from "../chains/runner";
 import { useAutoBackupTimer } from "../screens/settings/autoBackupTimer";
 import { useCorvantiLinkStore } from "../stores/corvantiLinkStore";
@@ -78,15 +80,7 @@ function useChainRecorder() {
     if (!active) return;
     return useErpStore.subscribe((state, prev) => {
       if (state.currentView === prev.currentView && state.selectedEntityId === prev.selectedEntityId) return;
-      const view = state.currentView;
-      const title = viewTitle(view) || view;
-      const entityId = state.selectedEntityId ?? undefined;
-      useCorvantiLinkStore.getState().recordStep({
-        type: "navigate",
-        view,
-        ...(entityId !== undefined ? { entityId } : {}),
-        label: entityId !== undefined ? `${title} → ${entityId}` : title,
-      });
+      useCorvantiLinkStore.getState().recordStep(navigationStep(state.currentView, state.selectedEntityId));
     });
   }, [active]);
 
@@ -180,6 +174,7 @@ export function AppShell() {
       </div>
       <CommandPalette open={paletteOpen} onClose={closePalette} />
       <ToastStack />
+      <ChainBar />
       <ContextMenu />
     </div>
   );

@@ -76,7 +76,7 @@ describe("the settings frame", () => {
   }
 
   it("draws the registered cards in order, with the message line empty until a card reports", async () => {
-    backend.on("get_data_dir", "/d").on("list_auto_backups", []).on("list_webhooks", []).on("list_webhook_events", []);
+    backend.on("get_data_dir", "/d").on("list_auto_backups", []).on("list_webhooks", []).on("list_webhook_events", []).on("list_chain_schedules", []);
     render(<SettingsView />);
     await act(async () => undefined);
     expect([...document.querySelectorAll(".hv-settings__title")].map((t) => t.textContent)).toEqual([
@@ -93,6 +93,7 @@ describe("the settings frame", () => {
       "Export Data",
       "Connect Mobile Device",
       "Webhooks & API Hooks",
+      "Scheduled chains",
       "Sample Data",
     ]);
     expect(screen.queryByTestId("settings-message-main")).toBeNull();

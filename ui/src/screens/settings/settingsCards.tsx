@@ -6,6 +6,7 @@ import type { ComponentType } from "react";
 import { ProductClassesCard } from "../accounting/ProductClassesCard";
 import { TaxRatesCard } from "../accounting/TaxRatesCard";
 import { MobileDeviceCard } from "../../chains/settings/MobileDeviceCard";
+import { ScheduledChainsCard } from "../../chains/settings/ScheduledChainsCard";
 import { WebhooksCard } from "../../chains/settings/WebhooksCard";
 import { ProfilesCard } from "../dashboard/ProfilesCard";
 import { CompanySettingsSection } from "../onboarding/CompanySettingsSection";
@@ -56,6 +57,7 @@ export const SETTINGS_CARDS: { readonly [S in SettingsSlot]?: ComponentType } = 
   product_classes: ProductClassesCard,
   mobile_device: MobileDeviceCard,
   webhooks: WebhooksCard,
+  scheduled_chains: ScheduledChainsCard,
   clear_business_data: ClearBusinessDataCard,
   smart_backups: SmartBackupsCard,
   database_backup: DatabaseBackupCard,
