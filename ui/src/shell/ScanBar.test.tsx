@@ -118,6 +118,18 @@ describe("the scan box", () => {
     expect([field().value, matches()]).toEqual(["", []]);
   });
 
+  it("searches a code typed over an earlier list instead of opening that list's part", async () => {
+    renderBox(false);
+    fireEvent.change(field(), { target: { value: "P-000" } });
+    await wait(150);
+    expect(matches()).toEqual(["P-0001", "P-0002"]);
+    fireEvent.change(field(), { target: { value: "XYZ-9" } });
+    fireEvent.keyDown(field(), { key: "Enter" });
+    await wait(0);
+    expect(searches()).toEqual(["P-000", "XYZ-9"]);
+    expect(useErpStore.getState().currentView).toBe("dashboard");
+  });
+
   it("searches the typed text on Enter with no list open, and says when nothing matches or the search fails", async () => {
     backend.on("list_parts", []);
     renderBox(false);

@@ -44,8 +44,9 @@ export function ScanBar() {
   const field = useRef<HTMLInputElement>(null);
   const searchTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
   const capture = useRef<ScanCapture | null>(null);
-  // Only the newest search's reply is shown.
+  // Only the newest search's reply is shown; `listedFor` is the code the shown list answers.
   const searchSeq = useRef(0);
+  const listedFor = useRef("");
 
   const cancelSearch = () => {
     if (searchTimer.current !== null) clearTimeout(searchTimer.current);
@@ -63,6 +64,7 @@ export function ScanBar() {
     try {
       const found = await invoke<JsonRecord[]>("list_parts", { search: code, includeInactive: false, limit: SCAN_LIST_SIZE });
       if (seq !== searchSeq.current) return;
+      listedFor.current = code;
       setParts(Array.isArray(found) ? found : []);
       setAt(0);
       setListOpen(true);
@@ -110,7 +112,9 @@ export function ScanBar() {
   const onKey = (e: KeyboardEvent<HTMLInputElement>) => {
     if (e.key === "Enter") {
       e.preventDefault();
-      const part = listOpen ? parts[at] : undefined;
+      // A list left from an earlier code is not what Enter opens: a code scanned into the box before its
+      // search has answered is searched.
+      const part = listOpen && listedFor.current === input.trim() ? parts[at] : undefined;
       if (part) openPart(part);
       else submit(input, false);
     } else if (e.key === "ArrowDown" || e.key === "ArrowUp") {
