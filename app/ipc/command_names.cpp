@@ -286,6 +286,7 @@ constexpr std::array kExtraCommands = std::to_array<CommandName>({
     {"upload_attachment_data", 13, kSync, kState},
     {"ask_local_model", 1, kSync, kNoState, kWaitsOnNetwork},
     {"get_pipeline_figures", 13, kSync, kState},
+    {"register_demo_record", 14, kSync, kState},
 });
 }  // namespace
 

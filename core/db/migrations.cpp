@@ -51,6 +51,7 @@ const Migration kMigrations[] = {
     {33, migrate_v33, nullptr},
     {34, migrate_v34, nullptr},
     {35, migrate_v35, nullptr},
+    {36, migrate_v36, nullptr},
 };
 
 }  // namespace

@@ -11,6 +11,7 @@ import { useErpStore } from "../stores/erpStore";
 import { useHotkeyStore } from "../stores/hotkeyStore";
 import { CommandPalette, newRecordButton } from "./CommandPalette";
 import { ContextMenu } from "./ContextMenu";
+import { DemoTourPanel } from "./demoTour/DemoTourPanel";
 import { dialogOpen } from "./dialogs";
 import { focusGlobalSearch, GlobalSearchBox, globalSearchShown } from "./GlobalSearchBox";
 import { MixerView } from "./mixer/MixerView";
@@ -172,6 +173,7 @@ export function AppShell() {
           </main>
         </div>
       </div>
+      <DemoTourPanel />
       <CommandPalette open={paletteOpen} onClose={closePalette} />
       <ToastStack />
       <ChainBar />

@@ -140,6 +140,7 @@ export function BomsScreen() {
               <tr
                 key={String(b.id)}
                 data-testid="bom-row"
+                data-demo-id={String(b.id)}
                 data-selected={detail?.id === b.id || undefined}
                 onClick={() => void open(String(b.id))}
               >

@@ -8,6 +8,7 @@ import { useCompanyStore } from "../../stores/companyStore";
 import { useErpStore } from "../../stores/erpStore";
 import { useProductionBoardStore } from "../../stores/productionBoardStore";
 import { useReportStore, type DashboardKpis } from "../../stores/reportStore";
+import { useDemoTourStore } from "../../shell/demoTour/demoTourStore";
 import { OnboardingWizard } from "../onboarding/OnboardingWizard";
 import { counted } from "./chartFormat";
 import { DASHBOARD_MODULES, moduleConfig, useDashboardLayoutStore, useDashboardRefresh } from "./dashboardLayout";
@@ -29,6 +30,7 @@ function fetchFigures() {
 
 export function DashboardView() {
   const company = useCompanyStore((s) => s.company);
+  const startTour = useDemoTourStore((s) => s.start);
   const fetchCompany = useCompanyStore((s) => s.fetchCompany);
   const error = useProductionBoardStore((s) => s.error);
   const activeModules = useDashboardLayoutStore((s) => s.activeModules);
@@ -47,7 +49,7 @@ export function DashboardView() {
   };
 
   // No profile yet (or it could not be read): the normal content.
-  if (company && company.onboarding_complete === false) return <OnboardingWizard />;
+  if (company && company.onboarding_complete === false) return <OnboardingWizard startTour={startTour} />;
 
   const shown = activeModules.filter((id) => DASHBOARD_MODULE_SCREENS[id]);
   return (

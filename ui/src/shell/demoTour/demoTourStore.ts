@@ -1,0 +1,112 @@
+// The workflow demo's state: which step is shown, how far the tour has run, the last step's log and the
+// records created so far. It lives in the page only; a reload forgets the tour (its records stay).
+import { create } from "zustand";
+import { errorText, invoke } from "../../lib/bridge";
+import { useBomStore } from "../../stores/bomStore";
+import { useCustomerStore } from "../../stores/customerStore";
+import { useErpStore } from "../../stores/erpStore";
+import { useInvoiceStore } from "../../stores/invoiceStore";
+import { usePartStore } from "../../stores/partStore";
+import { usePurchaseOrderStore } from "../../stores/purchaseOrderStore";
+import { useQuoteStore } from "../../stores/quoteStore";
+import { useSalesOrderStore } from "../../stores/salesOrderStore";
+import { toast } from "../../stores/toastStore";
+import { useVendorStore } from "../../stores/vendorStore";
+import { useWorkOrderStore } from "../../stores/workOrderStore";
+import type { ViewId } from "../views";
+import { cleanupInput, DEMO_STEPS, type DemoContext } from "./demoSteps";
+
+export const DEMO_STEP_COUNT = DEMO_STEPS.length;
+
+export interface DemoTourState {
+  active: boolean;
+  current: number;
+  executed: number;
+  log: string[];
+  highlightId: string | null;
+  running: boolean;
+  error: string | null;
+  _ctx: DemoContext;
+  start(): void;
+  next(): Promise<void>;
+  back(): void;
+  stop(): Promise<void>;
+}
+
+const START = { active: false, current: 0, executed: 0, log: [], highlightId: null, running: false, error: null, _ctx: {} };
+
+// The list each view shows, reloaded after a step created a record in it.
+const RELOADS: Partial<Record<ViewId, () => Promise<void>>> = {
+  vendors: () => useVendorStore.getState().fetchVendors(),
+  customers: () => useCustomerStore.getState().fetchCustomers(),
+  parts: () => usePartStore.getState().fetchParts(),
+  boms: () => useBomStore.getState().fetchBoms(),
+  purchasing: () => usePurchaseOrderStore.getState().fetchPos(),
+  quotes: () => useQuoteStore.getState().fetchQuotes(),
+  sales_orders: () => useSalesOrderStore.getState().fetchOrders(),
+  invoices: () => useInvoiceStore.getState().fetchInvoices(),
+  work_orders: () => useWorkOrderStore.getState().fetchWorkOrders(),
+};
+
+// Every list the tour may have added to, in the order the clean-up reloads them.
+const RELOAD_ORDER: ViewId[] = ["vendors", "customers", "parts", "boms", "purchasing", "quotes", "sales_orders", "invoices", "work_orders"];
+
+async function quietly(work: (() => Promise<void>) | undefined) {
+  try {
+    await work?.();
+  } catch {
+    // A list that cannot be reloaded keeps what it showed; the tour goes on.
+  }
+}
+
+export const useDemoTourStore = create<DemoTourState>()((set, get) => ({
+  ...START,
+  start: () => set({ ...START, active: true }),
+
+  next: async () => {
+    const { current, executed, running, _ctx } = get();
+    const target = current + 1;
+    if (running || target > DEMO_STEP_COUNT) return;
+    const step = DEMO_STEPS[target - 1];
+    if (target <= executed) {
+      useErpStore.getState().setView(step.view);
+      set({ current: target, log: [] });
+      return;
+    }
+    set({ running: true, error: null });
+    try {
+      const result = await step.execute(_ctx);
+      useErpStore.getState().setView(step.view);
+      await quietly(RELOADS[step.view]);
+      set({
+        current: target,
+        executed: target,
+        log: result.log,
+        highlightId: result.highlightId ?? null,
+        _ctx: result.ctx,
+        running: false,
+      });
+    } catch (e) {
+      set({ running: false, error: errorText(e) });
+    }
+  },
+
+  back: () => {
+    const { current } = get();
+    if (current === 0) return;
+    const to = current - 1;
+    if (to >= 1) useErpStore.getState().setView(DEMO_STEPS[to - 1].view);
+    set({ current: to, log: [], highlightId: null, error: null });
+  },
+
+  stop: async () => {
+    try {
+      await invoke("cleanup_demo", { input: cleanupInput(get()._ctx) });
+    } catch (e) {
+      // The tour ends either way; what could not be cleared stays in the lists, and the user is told why.
+      toast.error("Demo clean-up failed: " + errorText(e));
+    }
+    for (const view of RELOAD_ORDER) await quietly(RELOADS[view]);
+    set({ ...START });
+  },
+}));
