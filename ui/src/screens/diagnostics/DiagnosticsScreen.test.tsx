@@ -1,5 +1,6 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { useDemoTourStore } from "../../shell/demoTour/demoTourStore";
 import { useDiagnosticsStore } from "../../stores/diagnosticsStore";
 import { installFakeBackend, refuse, type FakeBackend } from "../../test/fakeBackend";
 import { DiagnosticsScreen, REFRESH_INTERVAL_MS } from "./DiagnosticsScreen";
@@ -115,6 +116,18 @@ describe("the diagnostics screen", () => {
     expect(message.textContent).toBe("Error: Vendor name is required");
     expect(message.className).toContain("hv-diag__err");
     expect(screen.getByRole("button", { name: "⚡ Seed Sample Data" })).toBeTruthy();
+  });
+
+  it("starts the workflow demo, and offers it again only once the tour has ended", async () => {
+    render(<DiagnosticsScreen />);
+    await settle();
+    const demo = screen.getByRole("button", { name: "▶ Workflow Demo" });
+    expect(demo.getAttribute("title")).toBe("Run the interactive workflow demo");
+    fireEvent.click(demo);
+    expect(useDemoTourStore.getState()).toMatchObject({ active: true, current: 0 });
+    expect(screen.getByRole("button", { name: "▶ Workflow Demo" })).toHaveProperty("disabled", true);
+    act(() => useDemoTourStore.setState({ active: false }));
+    expect(screen.getByRole("button", { name: "▶ Workflow Demo" })).toHaveProperty("disabled", false);
   });
 });
 

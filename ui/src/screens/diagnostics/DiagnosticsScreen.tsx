@@ -4,6 +4,7 @@
 import { useEffect, useState, type ReactNode } from "react";
 import { errorText } from "../../lib/bridge";
 import { useCanEdit } from "../../lib/permissions";
+import { useDemoTourStore } from "../../shell/demoTour/demoTourStore";
 import { useDiagnosticsStore } from "../../stores/diagnosticsStore";
 import type { JsonRecord } from "../../stores/patterns";
 import { byteSize, checkTitle, lastComponent, localDateTime } from "./diagnosticsFormat";
@@ -194,6 +195,8 @@ export function DiagnosticsScreen() {
   const refreshAll = useDiagnosticsStore((s) => s.refreshAll);
   const createBackup = useDiagnosticsStore((s) => s.createBackup);
   const canEdit = useCanEdit();
+  const tourActive = useDemoTourStore((s) => s.active);
+  const startTour = useDemoTourStore((s) => s.start);
   const [seeding, setSeeding] = useState(false);
   const [seedMessage, setSeedMessage] = useState("");
 
@@ -234,6 +237,15 @@ export function DiagnosticsScreen() {
                 onClick={() => void seed()}
               >
                 {seeding ? "Seeding…" : "⚡ Seed Sample Data"}
+              </button>
+              <button
+                type="button"
+                className="btn"
+                title="Run the interactive workflow demo"
+                disabled={tourActive}
+                onClick={startTour}
+              >
+                ▶ Workflow Demo
               </button>
             </div>
           )}
