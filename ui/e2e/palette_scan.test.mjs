@@ -1,11 +1,23 @@
 // The command palette and the part scan box in a browser over the real program: the palette opened with
 // its key, a record's list reached from it and an open order invoiced from it; a scanner's burst picked up
 // page-wide with AUTO on (a code holding "g" and "/" opens no palette and no search box) and the part
-// opened from the match; a form prefill filling the new-part form. Screenshots of each.
+// opened from the match; a scanned form prefill filling the new-part form, and a scanned chain that waits
+// for an answer before it runs. Screenshots of each.
 import assert from "node:assert/strict";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { SCREENSHOTS, openServedPage } from "./harness.mjs";
+
+/** A share payload's text, as a QR code of the chain feature carries it. */
+const payload = (object) => `QVLQR:${Buffer.from(JSON.stringify(object), "utf8").toString("base64")}`;
+
+/** A scanner's burst of a long code and its Enter, dispatched in one go at the focused element: typed
+ *  through the browser one key at a time, a busy machine can pause longer than a scanner ever does. */
+const scanBurst = (page, code) =>
+  page.evaluate((text) => {
+    const target = document.activeElement ?? document.body;
+    for (const key of [...text, "Enter"]) target.dispatchEvent(new KeyboardEvent("keydown", { key, bubbles: true, cancelable: true }));
+  }, code);
 
 /** Today plus thirty days in the browser's local calendar, as the palette writes a due date. */
 const dueIn30 = (page) =>
@@ -101,17 +113,37 @@ describe("the command palette and the scan box", () => {
     assert.deepEqual(problems, []);
   });
 
-  it("fills and opens the new-part form from a prefill on the parts screen", async () => {
-    await page.evaluate(() =>
-      document.dispatchEvent(new CustomEvent("qvl:prefill", { detail: { view: "parts", fields: { description: "Gasket", avg_cost: 0.75, barcode: "GK-1" } } })),
-    );
+  it("fills and opens the new-part form from a scanned prefill, and asks before a scanned chain runs", async () => {
+    await page.locator(".hv-scan__auto").click();
+    await page.locator("main").click({ position: { x: 5, y: 5 } });
+    await scanBurst(page, payload({ t: "f", v: "parts", f: { description: "Gasket", avg_cost: 0.75, barcode: "GK-1" } }));
     const dialog = page.getByRole("dialog", { name: "New Part" });
     await dialog.waitFor();
     assert.equal(await dialog.getByLabel("Description").inputValue(), "Gasket");
     assert.equal(await dialog.getByLabel("Avg Cost").inputValue(), "0.75");
     assert.equal(await dialog.getByLabel("Barcode").inputValue(), "GK-1");
+    assert.equal(await page.getByLabel("Scan barcode").inputValue(), "");
     await shot("prefill-new-part.png");
     await dialog.getByRole("button", { name: "Cancel" }).click();
+
+    await page.locator("main").click({ position: { x: 5, y: 5 } });
+    const chain = { t: "c", n: "Restock check", s: [{ t: "n", v: "parts", l: "Open parts" }, { t: "a", v: "parts", a: "Export CSV" }] };
+    await scanBurst(page, payload(chain));
+    const ask = page.getByRole("alertdialog", { name: "Run scanned chain?" });
+    await ask.waitFor();
+    assert.equal(await ask.getByTestId("dialog-subject").textContent(), "Restock check");
+    assert.deepEqual(await ask.locator("li > span:first-child").allTextContents(), ["Open parts", "Click: Export CSV"]);
+    await shot("scanned-chain-question.png");
+    await ask.getByRole("button", { name: "Cancel" }).click();
+    await ask.waitFor({ state: "hidden" });
+    assert.equal(await heading(), "Parts", "a cancelled chain does nothing");
+
+    await page.locator("main").click({ position: { x: 5, y: 5 } });
+    await scanBurst(page, payload({ t: "c", n: "To vendors", s: [{ t: "n", v: "vendors", l: "Vendors" }] }));
+    await ask.waitFor();
+    await ask.getByRole("button", { name: "Run" }).click();
+    await page.locator("h1", { hasText: "Vendors" }).waitFor();
+    await page.locator(".hv-scan__auto").click();
     assert.deepEqual(problems, []);
   });
 

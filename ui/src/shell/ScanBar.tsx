@@ -1,10 +1,14 @@
 // The part scan box in the header: a typed or scanned code is looked up among the parts, and the chosen
-// part's view opens. With AUTO on, scanner bursts typed anywhere outside a field are captured too.
+// part's view opens; a share payload opens its record, fills a form or, once confirmed, runs its chain.
+// With AUTO on, scanner bursts typed anywhere outside a field are captured too.
 import { useEffect, useRef, useState, type KeyboardEvent } from "react";
+import type { NewChain } from "../chains/types";
 import { invoke } from "../lib/bridge";
 import { useErpStore } from "../stores/erpStore";
 import type { JsonRecord } from "../stores/patterns";
 import { startScanCapture, type ScanCapture } from "./scanCapture";
+import { ScannedChainDialog } from "./ScannedChainDialog";
+import { handleScannedPayload } from "./scannedPayload";
 import "./scanBar.css";
 
 /** Pause after typing in the box before the part search. */
@@ -40,6 +44,7 @@ export function ScanBar() {
   const [listOpen, setListOpen] = useState(false);
   const [at, setAt] = useState(0);
   const [auto, setAuto] = useState(false);
+  const [scannedChain, setScannedChain] = useState<NewChain | null>(null);
   const box = useRef<HTMLDivElement>(null);
   const field = useRef<HTMLInputElement>(null);
   const searchTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
@@ -77,6 +82,12 @@ export function ScanBar() {
     const code = raw.trim();
     if (code === "") return;
     cancelSearch();
+    if (handleScannedPayload(code, setScannedChain)) {
+      searchSeq.current++;
+      setInput("");
+      setListOpen(false);
+      return;
+    }
     void search(code);
     if (captured) setInput(code);
   };
@@ -203,6 +214,7 @@ export function ScanBar() {
           </div>
         )}
       </div>
+      {scannedChain && <ScannedChainDialog chain={scannedChain} onClose={() => setScannedChain(null)} />}
     </div>
   );
 }
