@@ -249,9 +249,10 @@ export function CommandPalette({ open, onClose }: { open: boolean; onClose(): vo
   close.current = onClose;
 
   useEffect(() => {
-    if (!open) return;
+    // Emptied on closing too, so that an opening never shows the last query, not even for one frame.
     setQuery("");
     setAt(0);
+    if (!open) return;
     const focus = setTimeout(() => input.current?.focus(), 30);
     let current = true;
     setLoading(true);
