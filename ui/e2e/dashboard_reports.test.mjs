@@ -35,11 +35,22 @@ describe("the dashboard and the reports", () => {
     await page.setViewportSize({ width: 1440, height: 900 });
   };
   // Nothing of the screen lies beyond the main area's right edge (so nothing slides under anything else).
+  // Charts follow a new window size a moment later (their containers watch their own size), so the check
+  // waits up to five seconds for the layout to settle.
   const fitsSideways = (testId) =>
-    page.evaluate((id) => {
-      const main = document.querySelector(".hv-content").getBoundingClientRect();
-      return [...document.querySelectorAll(`[data-testid="${id}"] *`)].every((e) => e.getBoundingClientRect().right <= main.right + 1 || e.closest(".dash-table-wrap, .reports__table-card"));
-    }, testId);
+    page
+      .waitForFunction(
+        (id) => {
+          const main = document.querySelector(".hv-content").getBoundingClientRect();
+          return [...document.querySelectorAll(`[data-testid="${id}"] *`)].every((e) => e.getBoundingClientRect().right <= main.right + 1 || e.closest(".dash-table-wrap, .reports__table-card"));
+        },
+        testId,
+        { timeout: 5000 },
+      )
+      .then(
+        () => true,
+        () => false,
+      );
 
   before(async () => {
     ({ page, problems, ok } = served = await openServedPage());
