@@ -7,6 +7,7 @@
 #include "core/commands/boms.h"
 #include "core/util/error.h"
 #include "core/util/ids.h"
+#include "core/util/money.h"
 
 namespace plixa {
 
@@ -50,7 +51,7 @@ std::string add_bom_operation(SQLite::Database& db, const AddBomOperation& input
   st.bind(3, input.operation_name);
   st.bind(4, input.work_center.value_or(""));
   st.bind(5, input.estimated_hours.value_or(0.0));
-  st.bind(6, input.labor_rate.value_or(0.0));
+  st.bind(6, round_cents(input.labor_rate.value_or(0.0)));
   st.bind(7, static_cast<int64_t>(sort_order));
   st.exec();
   return id;

@@ -9,6 +9,7 @@
 #include "core/util/error.h"
 #include "core/util/ids.h"
 #include "core/util/input_checks.h"
+#include "core/util/money.h"
 
 namespace plixa {
 
@@ -36,7 +37,7 @@ CustomerCreated create_customer(SQLite::Database &db, const CreateCustomer &inpu
   bind_opt(*st, 5, input.phone);
   bind_opt(*st, 6, input.address);
   bind_opt(*st, 7, input.terms);
-  bind_opt(*st, 8, input.credit_limit);
+  bind_opt(*st, 8, round_cents(input.credit_limit));
   bind_opt(*st, 9, input.default_tax_rate_id);
   st->exec();
   AuditData data = {{"address", audit_value(input.address)},
@@ -71,7 +72,7 @@ void update_customer(SQLite::Database &db, const UpdateCustomer &input, const st
   bind_opt(st, 4, input.phone);
   bind_opt(st, 5, input.address);
   bind_opt(st, 6, input.terms);
-  bind_opt(st, 7, input.credit_limit);
+  bind_opt(st, 7, round_cents(input.credit_limit));
   st.bind(8, input.default_tax_rate_id.sent ? 1 : 0);
   bind_opt(st, 9, input.default_tax_rate_id.value);
   if (st.exec() == 0) throw Error("Customer not found");

@@ -95,7 +95,7 @@ PartCreated create_part(SQLite::Database& db, const CreatePart& input, const std
   bind_opt(*st, 4, input.category);
   st->bind(5, input.uom.value_or("EA"));
   st->bind(6, input.avg_cost.value_or(0.0));
-  st->bind(7, input.list_price.value_or(0.0));
+  st->bind(7, round_cents(input.list_price.value_or(0.0)));
   st->bind(8, input.qoh.value_or(0.0));
   st->bind(9, input.reorder_point.value_or(0.0));
   bind_opt(*st, 10, input.preferred_vendor_id);
@@ -155,7 +155,7 @@ void update_part(SQLite::Database& db, const UpdatePart& input, const std::optio
   bind_opt(st, 3, input.category);
   bind_opt(st, 4, input.uom);
   bind_opt(st, 5, input.avg_cost);
-  bind_opt(st, 6, input.list_price);
+  bind_opt(st, 6, round_cents(input.list_price));
   bind_opt(st, 7, input.qoh);
   bind_opt(st, 8, input.reorder_point);
   st.bind(9, input.preferred_vendor_id.sent ? 1 : 0);

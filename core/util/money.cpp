@@ -18,6 +18,11 @@ double round_cents(double amount) {
   return r / 100.0;
 }
 
+std::optional<double> round_cents(const std::optional<double>& amount) {
+  if (!amount) return std::nullopt;
+  return round_cents(*amount);
+}
+
 void require_amount_in_range(double amount) {
   if (!std::isfinite(amount) || std::fabs(amount) >= kAmountLimit) throw Error("Amount out of range");
 }

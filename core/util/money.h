@@ -1,10 +1,13 @@
 #pragma once
+#include <optional>
 #include <string>
 
 namespace plixa {
 
 // Every stored money value goes through here: cents, half away from zero.
 double round_cents(double amount);
+// The same for an amount that may be absent.
+std::optional<double> round_cents(const std::optional<double>& amount);
 
 // Amounts from 10^13 up no longer hold their cents exactly in a double; such amounts, and values that are not
 // finite, are refused where money enters.
