@@ -12,9 +12,6 @@ namespace plixa {
 
 namespace {
 
-// Half a cent: amounts at or below it count as nothing on invoices and their lines.
-constexpr double kHalfCent = 0.005;
-
 JeLineInput debit(const std::string& account, double amount, const std::string& memo) {
   return JeLineInput{account, amount, 0.0, memo};
 }
@@ -76,7 +73,7 @@ std::string document_day(const std::string& timestamp) { return timestamp.substr
 PostedEntry post_invoice_entry(SQLite::Database& db, const InvoiceToPost& inv, const GlSystemAccounts& accounts,
                                AccountChoiceTally& tally) {
   const double revenue_total =
-      round_cents(std::fabs(inv.tax) > kHalfCent ? std::fabs(inv.subtotal) : std::fabs(inv.total));
+      round_cents(!is_settled(inv.tax) ? std::fabs(inv.subtotal) : std::fabs(inv.total));
 
   const bool credit_memo = inv.total < 0;
   // Revenue by account id, counted in the direction of the document: a line that runs against it (a discount on
@@ -88,7 +85,7 @@ PostedEntry post_invoice_entry(SQLite::Database& db, const InvoiceToPost& inv, c
   lines.bind(1, inv.id);
   while (lines.executeStep()) {
     const double line_total = lines.getColumn(1).isNull() ? 0.0 : lines.getColumn(1).getDouble();
-    if (std::fabs(line_total) <= kHalfCent) continue;
+    if (is_settled(line_total)) continue;
     const std::string account =
         counted_account_choice(db, opt_column(lines.getColumn(0)), ClassAccountSlot::Revenue, accounts.revenue, tally);
     const double amount = round_cents(credit_memo ? -line_total : line_total);
@@ -97,8 +94,8 @@ PostedEntry post_invoice_entry(SQLite::Database& db, const InvoiceToPost& inv, c
   }
   // What the lines do not account for (discounts, rounding, an invoice without lines) goes to sales revenue.
   const double residue = round_cents(revenue_total - lines_sum);
-  if (std::fabs(residue) >= kHalfCent) revenue[accounts.revenue] += residue;
-  std::erase_if(revenue, [](const auto& kv) { return std::fabs(kv.second) < kHalfCent; });
+  if (!is_settled(residue)) revenue[accounts.revenue] += residue;
+  std::erase_if(revenue, [](const auto& kv) { return is_settled(kv.second); });
   if (revenue.empty()) revenue[accounts.revenue] = revenue_total;
 
   const std::string& memo = inv.invoice_number;
@@ -106,7 +103,7 @@ PostedEntry post_invoice_entry(SQLite::Database& db, const InvoiceToPost& inv, c
   je.push_back(side(!credit_memo, accounts.receivable, round_cents(std::fabs(inv.total)), memo));
   for (const auto& [account, amount] : revenue)
     je.push_back(side(credit_memo == (amount >= 0), account, round_cents(std::fabs(amount)), memo));
-  if (std::fabs(inv.tax) > kHalfCent)
+  if (!is_settled(inv.tax))
     je.push_back(side(credit_memo, accounts.sales_tax, round_cents(std::fabs(inv.tax)), memo));
 
   const std::string description = std::string(credit_memo ? "Credit memo " : "Invoice ") + inv.invoice_number;
@@ -116,7 +113,7 @@ PostedEntry post_invoice_entry(SQLite::Database& db, const InvoiceToPost& inv, c
 
 std::optional<PostedEntry> post_invoice_payment_entry(SQLite::Database& db, const InvoicePaymentToPost& p,
                                                       const GlSystemAccounts& accounts) {
-  if (std::fabs(p.amount) < kHalfCent) return std::nullopt;
+  if (is_settled(p.amount)) return std::nullopt;
   const double amount = round_cents(std::fabs(p.amount));
   const bool received = p.amount >= 0;
   const std::string& memo = p.invoice_number;
@@ -190,7 +187,7 @@ std::optional<PostedEntry> post_po_line_receipt_entry(SQLite::Database& db, cons
 std::optional<PostedEntry> post_stock_issue_entry(SQLite::Database& db, const StockIssueToPost& issue,
                                                   const GlSystemAccounts& accounts, AccountChoiceTally& tally) {
   const double amount = round_cents(std::fabs(issue.qty_delta) * issue.unit_cost);
-  if (!(amount >= kHalfCent)) return std::nullopt;
+  if (std::isnan(amount) || is_settled(amount)) return std::nullopt;
   std::string debit_account;
   if (issue.production_output_id) {
     // Material issued into a produced part: that part's inventory; not one of the counted choices.
