@@ -8,6 +8,7 @@
 #include "core/events/event_store.h"
 #include "core/events/projections.h"
 #include "core/util/ids.h"
+#include "tests/support/pinned_clock.h"
 #include "tests/support/test_support.h"
 
 namespace plixa::test {
@@ -22,11 +23,6 @@ TimePoint at(const char* date_time, int64_t nanos) {
   strptime(date_time, "%Y-%m-%d %H:%M:%S", &tm);
   return time_point_cast<TimePoint::duration>(system_clock::from_time_t(timegm(&tm)) + nanoseconds(nanos));
 }
-
-struct PinnedClock {
-  explicit PinnedClock(TimePoint t) { set_clock_for_tests(t); }
-  ~PinnedClock() { set_clock_for_tests(std::nullopt); }
-};
 
 int64_t count(SQLite::Database& db, const std::string& sql) {
   SQLite::Statement st(db, sql);

@@ -80,7 +80,7 @@ void pin_note(SQLite::Database& db, const std::string& id, bool pinned) {
 std::vector<Note> list_notes(SQLite::Database& db, const std::string& entity_type, const std::string& entity_id) {
   SQLite::Statement st(db,
                        "SELECT id, entity_type, entity_id, note_text, created_by, is_pinned, created_at, updated_at "
-                       "FROM notes WHERE entity_type = ?1 AND entity_id = ?2 ORDER BY is_pinned DESC, created_at DESC");
+                       "FROM notes WHERE entity_type = ?1 AND entity_id = ?2 ORDER BY is_pinned DESC, created_at DESC, rowid DESC");
   st.bind(1, entity_type);
   st.bind(2, entity_id);
   return read_rows<Note>(st, [&](Note& n) {
@@ -115,7 +115,7 @@ std::vector<RecentNote> list_recent_notes(SQLite::Database& db, int64_t limit, c
   const std::string needle = search ? trim_unicode_space(*search) : std::string();
   const bool searching = !needle.empty();
   if (searching) sql += " AND (n.note_text LIKE ?1 OR n.created_by LIKE ?1)";
-  sql += " ORDER BY n.created_at DESC LIMIT ?";
+  sql += " ORDER BY n.created_at DESC, n.rowid DESC LIMIT ?";
   SQLite::Statement st(db, sql);
   int next = 1;
   if (searching) st.bind(next++, "%" + needle + "%");

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include "core/db/sql_clock.h"
 #include "core/log.h"
 #include "core/util/error.h"
 
@@ -21,6 +22,7 @@ std::string database_error_text(const SQLite::Exception& e) {
 
 Database Database::open(const std::string& path) {
   if (path.find('\0') != std::string::npos) throw Error("database path contains a NUL character");
+  use_program_clock_in_sql();
   auto conn = std::make_unique<SQLite::Database>(path, kOpenFlags, kBusyTimeoutMs);
   sqlite3_extended_result_codes(conn->getHandle(), 1);
   for (const char* pragma : {"PRAGMA journal_mode=WAL;", "PRAGMA foreign_keys=ON;", "PRAGMA synchronous=NORMAL;",
@@ -34,6 +36,7 @@ Database Database::open(const std::string& path) {
 }
 
 Database Database::open_in_memory() {
+  use_program_clock_in_sql();
   auto conn = std::make_unique<SQLite::Database>(":memory:", kOpenFlags, kBusyTimeoutMs);
   sqlite3_extended_result_codes(conn->getHandle(), 1);
   conn->exec("PRAGMA foreign_keys=ON;");

@@ -6,21 +6,10 @@
 #include <string>
 
 #include "core/util/clock.h"
+#include "tests/support/pinned_clock.h"
 #include "tests/support/test_support.h"
 
 namespace plixa::test {
-
-// Pins the clock for one test and lets it go again.
-struct PinnedClock {
-  explicit PinnedClock(TimePoint t) { set_clock_for_tests(t); }
-  ~PinnedClock() { set_clock_for_tests(std::nullopt); }
-  void set(TimePoint t) { set_clock_for_tests(t); }
-};
-
-// 2030-01-01 00:00:00 UTC plus some seconds.
-inline TimePoint fixed_time(int seconds = 0) {
-  return std::chrono::sys_days{std::chrono::year{2030} / 1 / 1} + std::chrono::seconds(seconds);
-}
 
 class Users {
  public:
