@@ -10,6 +10,7 @@
 
 #include "core/log.h"
 #include "core/util/ids.h"
+#include "tests/support/source_tree.h"
 
 namespace plixa::test {
 
@@ -62,6 +63,7 @@ void write_text(const fs::path& p, const std::string& text) {
 }
 
 const char* plixa_binary() { return PLIXA_BINARY; }
+const char* source_dir() { return PLIXA_SOURCE_DIR; }
 
 ProcessResult run_binary(const std::vector<std::string>& args, const fs::path& data_dir, const std::string& input,
                          const std::vector<std::pair<std::string, std::string>>& env) {

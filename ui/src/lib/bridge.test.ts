@@ -18,14 +18,15 @@ describe("invoke in the desktop window", () => {
   it("rejects with the back end's text itself, and with the dispatcher's text for unknown commands", async () => {
     backend.on("get_customer_detail", refuse("Customer not found"));
     await expect(invoke("get_customer_detail", { id: "x" })).rejects.toBe("Customer not found");
+    // @ts-expect-error: a name outside the back end's command map fails the type check
     await expect(invoke("no_such_command")).rejects.toBe("Command no_such_command not found");
   });
 
   it("hands each answer to its own caller when answers arrive out of order", async () => {
     const slow = deferred();
-    backend.on("slow", () => slow.promise).on("fast", "fast answer");
-    const first = invoke("slow");
-    const second = invoke("fast");
+    backend.on("list_parts", () => slow.promise).on("list_vendors", "fast answer");
+    const first = invoke("list_parts");
+    const second = invoke("list_vendors");
     await expect(second).resolves.toBe("fast answer");
     slow.resolve("slow answer");
     await expect(first).resolves.toBe("slow answer");

@@ -7,6 +7,9 @@
 //   - in a browser (`plixa-erp serve`), POST /ipc/<command> and server-sent events from /events; the
 //     launch credential is a cookie the browser keeps from the printed address and script never sees.
 
+import type { CommandName, ShellOperation } from "./commands";
+
+export type { CommandName, ShellOperation } from "./commands";
 export type Args = Record<string, unknown>;
 
 /** An event as handlers receive it: the event's name, the subscription's id and the back end's payload. */
@@ -175,7 +178,7 @@ window.__PLIXA__ = {
 // ---- the interface --------------------------------------------------------------------------------
 
 /** Calls a command (or a built-in operation of the shell, "plugin:<service>|<operation>"). */
-export function invoke<T = unknown>(command: string, args: Args = {}): Promise<T> {
+export function invoke<T = unknown>(command: CommandName | ShellOperation, args: Args = {}): Promise<T> {
   const handler = desktopHandler();
   const call = handler ? invokeDesktop(handler, command, args) : invokeServe(command, args);
   return call as Promise<T>;

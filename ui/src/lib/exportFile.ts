@@ -3,10 +3,11 @@
 // helper hands the failure's text to the caller and never throws.
 import { errorText, invoke } from "./bridge";
 import { openSavedFile } from "./opening";
+import type { CommandName } from "./commands";
 
 /** Runs `command`, opens the file it wrote and answers its path; on a failure of either step answers null
  *  after passing the error's text to `onError` (left out, the failure is dropped). */
-export async function exportAndOpen(command: string, onError?: (message: string) => void): Promise<string | null> {
+export async function exportAndOpen(command: CommandName, onError?: (message: string) => void): Promise<string | null> {
   try {
     const path = await invoke<string>(command);
     await openSavedFile(path);

@@ -1,7 +1,7 @@
 // Mutations that move money or stock carry a request key, so that the back end runs them once however
 // often the same call is sent. The key of a call is kept in local storage from before its first attempt
 // until it succeeds: an identical call after a failure, a reload or a crash re-sends the same key.
-import { invoke, type Args } from "./bridge";
+import { invoke, type Args, type CommandName } from "./bridge";
 import { newUuidV4 } from "./uuid";
 
 export const PENDING_KEY_PREFIX = "quorvalinde.pending.";
@@ -21,7 +21,7 @@ function storedKey(storageKey: string): string | null {
   }
 }
 
-export async function invokeWithRequestKey<T = unknown>(command: string, args: Args = {}): Promise<T> {
+export async function invokeWithRequestKey<T = unknown>(command: CommandName, args: Args = {}): Promise<T> {
   const storageKey = pendingKeyOf(command, args);
   const requestKey = storedKey(storageKey) ?? newUuidV4();
   try {

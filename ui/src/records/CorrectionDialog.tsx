@@ -8,6 +8,7 @@ import { errorText } from "../lib/bridge";
 import { invokeWithRequestKey } from "../lib/requestKey";
 import { FormDialog, TextField } from "../shell/dialogs";
 import "./panels.css";
+import type { CommandName } from "../lib/commands";
 
 export interface CorrectionField {
   key: string;
@@ -19,7 +20,7 @@ export interface CorrectionField {
 
 export interface CorrectionAction {
   title: string;
-  command: string;
+  command: CommandName;
   /** The arguments that name what is corrected, such as `woId` or `lineId`. */
   args: Record<string, unknown>;
   fields?: CorrectionField[];

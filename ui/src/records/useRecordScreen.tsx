@@ -8,6 +8,7 @@ import { copyEntry, openRowMenu } from "../shell/ContextMenu";
 import { ConfirmDialog } from "../shell/dialogs";
 import type { MenuItem } from "../stores/contextMenuStore";
 import type { JsonRecord, ListMembers } from "../stores/patterns";
+import type { CommandName } from "../lib/commands";
 
 // eslint-disable-next-line @typescript-eslint/no-explicit-any
 type ListStore = UseBoundStore<StoreApi<ListMembers & Record<string, any>>>;
@@ -15,14 +16,14 @@ type ListStore = UseBoundStore<StoreApi<ListMembers & Record<string, any>>>;
 export interface RecordScreenSpec {
   store: ListStore;
   /** The list command and the store member it fills. */
-  listCommand: string;
+  listCommand: CommandName;
   listKey: string;
   /** Extra arguments of the list command. */
   listArgs?: () => Args;
   /** Rows per page for a paged list: each load asks for one row more to learn whether a next page exists. */
   pageSize?: number;
-  checkCommand: string;
-  restoreCommand: string;
+  checkCommand: CommandName;
+  restoreCommand: CommandName;
   /** "customer", "vendor", "part": the confirmation's wording. */
   noun: string;
   /** The confirmation's title, "Delete Customer". */

@@ -3,6 +3,7 @@
 import { create } from "zustand";
 import { errorText, invoke } from "../lib/bridge";
 import type { JsonRecord } from "./patterns";
+import type { CommandName } from "../lib/commands";
 
 export interface DiagnosticsState {
   healthReport: JsonRecord | null;
@@ -20,7 +21,7 @@ export interface DiagnosticsState {
 }
 
 export const useDiagnosticsStore = create<DiagnosticsState>()((set, get) => {
-  const fetchInto = async (command: string, args: Record<string, unknown>, member: string, prefix: string) => {
+  const fetchInto = async (command: CommandName, args: Record<string, unknown>, member: string, prefix: string) => {
     try {
       const value = await invoke(command, args);
       set({ [member]: value } as Partial<DiagnosticsState>);

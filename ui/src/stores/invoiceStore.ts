@@ -1,6 +1,7 @@
 import { create } from "zustand";
 import { invokeWithRequestKey } from "../lib/requestKey";
 import { recordKit, type JsonRecord, type ListMembers } from "./patterns";
+import type { CommandName } from "../lib/commands";
 
 export interface InvoiceState extends ListMembers {
   invoices: JsonRecord[];
@@ -23,7 +24,7 @@ export const useInvoiceStore = create<InvoiceState>()((set, get) => {
     context: (i) => ({ invoice_id: i.id, invoice_number: i.invoice_number }),
   });
   // Money moves once per request key; then the list and the open invoice show the new balance.
-  const settle = async (command: string, invoiceId: string, args: Record<string, unknown>) => {
+  const settle = async (command: CommandName, invoiceId: string, args: Record<string, unknown>) => {
     const answer = await invokeWithRequestKey(command, args);
     await kit.load();
     if (kit.selectedId() === invoiceId) await get().selectInvoice(invoiceId);

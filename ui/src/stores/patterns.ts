@@ -10,6 +10,7 @@ import { errorText, invoke, type Args } from "../lib/bridge";
 import type { ViewId } from "../shell/views";
 import { useCorvantiLinkStore, type ChainContext } from "./corvantiLinkStore";
 import { useErpStore } from "./erpStore";
+import type { CommandName } from "../lib/commands";
 
 /** A record as the back end sends it (snake_case fields). */
 export type JsonRecord = { id?: string; [field: string]: unknown };
@@ -42,11 +43,11 @@ export function handToChain(values: Record<string, unknown>): void {
 }
 
 export interface KitSpec<S> {
-  listCommand: string;
+  listCommand: CommandName;
   listKey: keyof S;
   /** For stores that open records: the selected member, the detail command, the view, the context. */
   selectedKey?: keyof S;
-  detailCommand?: string;
+  detailCommand?: CommandName;
   view?: ViewId;
   context?: (record: JsonRecord) => Record<string, unknown>;
 }
@@ -55,11 +56,11 @@ export interface Kit {
   load(): Promise<void>;
   open(id: string | null | undefined): Promise<void>;
   selectedId(): string | undefined;
-  create(command: string, input: unknown, context: (answer: JsonRecord) => Record<string, unknown>): Promise<JsonRecord>;
-  change(command: string, input: JsonRecord, reopen: (id: string) => Promise<void>): Promise<void>;
-  remove(command: string, id: string): Promise<void>;
+  create(command: CommandName, input: unknown, context: (answer: JsonRecord) => Record<string, unknown>): Promise<JsonRecord>;
+  change(command: CommandName, input: JsonRecord, reopen: (id: string) => Promise<void>): Promise<void>;
+  remove(command: CommandName, id: string): Promise<void>;
   /** A plain command followed by Load; resolves with the command's answer. */
-  thenLoad(command: string, args: Args): Promise<unknown>;
+  thenLoad(command: CommandName, args: Args): Promise<unknown>;
 }
 
 export function recordKit<S extends ListMembers>(set: Setter<S>, get: Getter<S>, spec: KitSpec<S>): Kit {
@@ -102,26 +103,26 @@ export function recordKit<S extends ListMembers>(set: Setter<S>, get: Getter<S>,
     if (context) handToChain(context(record));
   };
 
-  const create = async (command: string, input: unknown, context: (answer: JsonRecord) => Record<string, unknown>) => {
+  const create = async (command: CommandName, input: unknown, context: (answer: JsonRecord) => Record<string, unknown>) => {
     const answer = await invoke<JsonRecord>(command, { input });
     await load();
     handToChain(context(answer ?? {}));
     return answer;
   };
 
-  const change = async (command: string, input: JsonRecord, reopen: (id: string) => Promise<void>) => {
+  const change = async (command: CommandName, input: JsonRecord, reopen: (id: string) => Promise<void>) => {
     await invoke(command, { input });
     await load();
     if (input?.id !== undefined && selectedId() === input.id) await reopen(input.id);
   };
 
-  const remove = async (command: string, id: string) => {
+  const remove = async (command: CommandName, id: string) => {
     await invoke(command, { id });
     if (spec.selectedKey && selectedId() === id) patch({ [spec.selectedKey]: null });
     await load();
   };
 
-  const thenLoad = async (command: string, args: Args) => {
+  const thenLoad = async (command: CommandName, args: Args) => {
     const answer = await invoke(command, args);
     await load();
     return answer;

@@ -3,6 +3,7 @@ import { create } from "zustand";
 import { invoke } from "../lib/bridge";
 import { invokeWithRequestKey } from "../lib/requestKey";
 import { recordKit, type JsonRecord, type ListMembers } from "./patterns";
+import type { CommandName } from "../lib/commands";
 
 export interface PurchaseOrderState extends ListMembers {
   pos: JsonRecord[];
@@ -21,7 +22,7 @@ export interface PurchaseOrderState extends ListMembers {
 
 export const usePurchaseOrderStore = create<PurchaseOrderState>()((set, get) => {
   const kit = recordKit<PurchaseOrderState>(set, get, { listCommand: "list_native_pos", listKey: "pos" });
-  const byPoId = (command: string) => async (poId: string) => {
+  const byPoId = (command: CommandName) => async (poId: string) => {
     await kit.thenLoad(command, { poId });
   };
   return {

@@ -2,6 +2,7 @@ import { create } from "zustand";
 import { invoke } from "../lib/bridge";
 import { invokeWithRequestKey } from "../lib/requestKey";
 import { recordKit, type JsonRecord, type ListMembers } from "./patterns";
+import type { CommandName } from "../lib/commands";
 
 /** One production report of a work order, as the history lists it. */
 export interface ProductionReportLine {
@@ -45,10 +46,10 @@ export interface WorkOrderState extends ListMembers {
 
 export const useWorkOrderStore = create<WorkOrderState>()((set, get) => {
   const kit = recordKit<WorkOrderState>(set, get, { listCommand: "list_work_orders", listKey: "workOrders" });
-  const byId = (command: string) => async (id: string) => {
+  const byId = (command: CommandName) => async (id: string) => {
     await kit.thenLoad(command, { id });
   };
-  const only = async (command: string, args: Record<string, unknown>) => {
+  const only = async (command: CommandName, args: Record<string, unknown>) => {
     await invoke(command, args);
   };
   return {

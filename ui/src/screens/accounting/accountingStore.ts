@@ -5,6 +5,7 @@ import { create } from "zustand";
 import { errorText, invoke, type Args } from "../../lib/bridge";
 import { invokeWithRequestKey } from "../../lib/requestKey";
 import type { JsonRecord } from "../../stores/patterns";
+import type { CommandName } from "../../lib/commands";
 
 export interface Account {
   id: string;
@@ -52,7 +53,7 @@ export interface AccountingState {
 export const orNull = (text: string): string | null => (text.trim() === "" ? null : text);
 
 export const useAccountingStore = create<AccountingState>()((set) => {
-  const fetchInto = async (key: keyof AccountingState, command: string, args: Args = {}) => {
+  const fetchInto = async (key: keyof AccountingState, command: CommandName, args: Args = {}) => {
     set({ loading: true, error: null });
     try {
       const answer = await invoke(command, args);

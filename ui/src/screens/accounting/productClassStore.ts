@@ -3,6 +3,7 @@
 import { create } from "zustand";
 import { errorText, invoke } from "../../lib/bridge";
 import type { JsonRecord } from "../../stores/patterns";
+import type { CommandName } from "../../lib/commands";
 
 export interface Coverage {
   total_classes: number;
@@ -26,7 +27,7 @@ export interface ProductClassState {
 }
 
 export const useProductClassStore = create<ProductClassState>()((set, get) => {
-  const thenReload = async <T,>(command: string, args: Record<string, unknown>): Promise<T> => {
+  const thenReload = async <T,>(command: CommandName, args: Record<string, unknown>): Promise<T> => {
     const answer = await invoke<T>(command, args);
     await get().fetchAll();
     return answer;

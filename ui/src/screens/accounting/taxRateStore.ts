@@ -1,6 +1,7 @@
 // The tax rates of the settings card. Rates travel as fractions (0.0875 for 8.75 %).
 import { create } from "zustand";
 import { errorText, invoke } from "../../lib/bridge";
+import type { CommandName } from "../../lib/commands";
 
 export interface TaxRate {
   id: string;
@@ -22,7 +23,7 @@ export interface TaxRateState {
 
 export const useTaxRateStore = create<TaxRateState>()((set, get) => {
   // After a change the list is fetched with the inactive rates, so a deactivated rate stays in sight.
-  const thenReload = async (command: string, args: Record<string, unknown>) => {
+  const thenReload = async (command: CommandName, args: Record<string, unknown>) => {
     await invoke(command, args);
     await get().fetchRates(true);
   };

@@ -3,6 +3,7 @@
 import { useEffect, useState } from "react";
 import { invoke } from "../../lib/bridge";
 import { BACKUP_TRIGGER_ACTIONS, useBackupConfigStore } from "../../stores/backupConfigStore";
+import type { CommandName } from "../../lib/commands";
 
 export const BACKUP_INTERVALS: readonly { minutes: number; label: string }[] = [
   { minutes: 15, label: "15 minutes" },
@@ -14,7 +15,7 @@ export const BACKUP_INTERVALS: readonly { minutes: number; label: string }[] = [
 ];
 
 /** The answer of a command without arguments, or null while it is out or when it failed. */
-function useAnswerOnce<T>(command: string): T | null {
+function useAnswerOnce<T>(command: CommandName): T | null {
   const [answer, setAnswer] = useState<T | null>(null);
   useEffect(() => {
     let live = true;
