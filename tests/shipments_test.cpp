@@ -2,7 +2,7 @@
 // through the movement engine, all or nothing, and the order's list of shipments.
 #include <gtest/gtest.h>
 
-#include "core/util/clock.h"
+#include "tests/support/pinned_clock.h"
 #include "tests/support/sales_fixture.h"
 
 namespace plixa::test {
@@ -81,9 +81,9 @@ TEST_F(Shipments, ASingleLineThatCannotShipChangesNothing) {
 }
 
 TEST_F(Shipments, AShipmentIsNumberedAndIssuesEachLineAgainstIt) {
-  set_clock_for_tests(std::chrono::sys_days{std::chrono::year{2031} / 3 / 9} + std::chrono::hours(12));
+  // Today's date is the default ship date; the clock stays pinned so the shipments are made in order of time.
+  PinnedClock clock(std::chrono::sys_days{std::chrono::year{2031} / 3 / 9} + std::chrono::hours(12));
   Json first = app.ok("create_shipment", shipment_input({el(a, 3), el(c, 1), el(a, 9)}));
-  set_clock_for_tests(std::nullopt);
   ASSERT_EQ(first["shipment_number"], "SHP-1001");
   const std::string id = first["id"];
   EXPECT_EQ(b.rows("SELECT shipment_number, sales_order_id = '" + order +
