@@ -109,7 +109,7 @@ export function ImportDataCard() {
 
   const runImport = async () => {
     if (!loaded) return;
-    const command = `import_${kind}_csv`;
+    const command = `import_${kind}_csv` as const;
     report("");
     setImporting(true);
     try {
