@@ -2,7 +2,7 @@
 // command's answer; a failed call keeps the previous answer and shows nothing. `loading` is one flag for the
 // inventory, aging and sales-summary calls.
 import { create } from "zustand";
-import { invoke, type Args } from "../lib/bridge";
+import { invoke, type Args, type CommandName } from "../lib/bridge";
 
 export interface DashboardKpis {
   total_customers: number;
@@ -85,7 +85,7 @@ export interface ReportState {
 
 export const useReportStore = create<ReportState>()((set) => {
   /** Puts the command's answer in `field`; a failure keeps what was there. */
-  const fill = (field: keyof ReportState, command: string, args: Args = {}, withLoading = false) => async () => {
+  const fill = (field: keyof ReportState, command: CommandName, args: Args = {}, withLoading = false) => async () => {
     if (withLoading) set({ loading: true });
     try {
       const answer = await invoke(command, args);

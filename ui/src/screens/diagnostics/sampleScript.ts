@@ -1,9 +1,9 @@
 // "⚡ Seed Sample Data" of the diagnostics screen: a fixed run of ordinary commands, each waiting for the one
 // before and using the ids it answered, so the sample goes through every check a user's entry would. It checks
 // nothing first: a second run makes a second set, unless a command refuses, and the first refusal stops it.
-import { invoke } from "../../lib/bridge";
+import { invoke, type CommandName } from "../../lib/bridge";
 
-type Invoke = (command: string, args: Record<string, unknown>) => Promise<unknown>;
+type Invoke = (command: CommandName, args: Record<string, unknown>) => Promise<unknown>;
 
 const idOf = (answer: unknown): string => String((answer as { id?: unknown } | null)?.id ?? "");
 
