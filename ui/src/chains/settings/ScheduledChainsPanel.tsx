@@ -1,7 +1,7 @@
 // "Scheduled chains": the chain schedules with their last run, a form to schedule a chain of the store,
 // and the switches and removal of each. The back end's texts show in the error box.
 import { useCallback, useEffect, useState } from "react";
-import { errorText, invoke } from "../../lib/bridge";
+import { errorText, invoke, type CommandName } from "../../lib/bridge";
 import { newUuidV4 } from "../../lib/uuid";
 import "./chainSettings.css";
 
@@ -104,7 +104,7 @@ export function ScheduledChainsPanel({ chains }: { chains: readonly SchedulableC
     }
   };
 
-  const change = async (command: string, args: Record<string, unknown>) => {
+  const change = async (command: CommandName, args: Record<string, unknown>) => {
     try {
       await invoke(command, args);
     } catch (e) {

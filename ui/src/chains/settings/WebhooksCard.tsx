@@ -1,7 +1,7 @@
 // "Webhooks & API Hooks": the registered webhooks with their events, a form to add one, and a test
 // delivery to any address. Every change reloads the list; the back end's texts show as notices.
 import { useCallback, useEffect, useState } from "react";
-import { errorText, invoke } from "../../lib/bridge";
+import { errorText, invoke, type CommandName } from "../../lib/bridge";
 import { toast } from "../../stores/toastStore";
 import "./chainSettings.css";
 
@@ -60,7 +60,7 @@ export function WebhooksCard() {
     void load();
   }, [load]);
 
-  const change = async (command: string, args: Record<string, unknown>) => {
+  const change = async (command: CommandName, args: Record<string, unknown>) => {
     try {
       await invoke(command, args);
     } catch (e) {
