@@ -6,6 +6,7 @@ import type { ComponentType } from "react";
 import { AccountingScreen } from "../screens/accounting/AccountingScreen";
 import { AuditLogScreen } from "../screens/audit/AuditLogScreen";
 import { BomsScreen } from "../screens/boms/BomsScreen";
+import { ChainPage } from "../screens/chains/ChainPage";
 import { DashboardView } from "../screens/dashboard/DashboardView";
 import { DiagnosticsScreen } from "../screens/diagnostics/DiagnosticsScreen";
 import { LegacyPoView } from "../screens/legacy_orders/LegacyPoDetail";
@@ -50,6 +51,7 @@ export const SCREENS: { readonly [V in ViewId]?: ComponentType } = {
   invoices: InvoicesScreen,
   recurring: RecurringInvoicesScreen,
   rma: RmaScreen,
+  corvanti_link: ChainPage,
 };
 
 /** The stand-in for a view whose screen is not part of this build. */

@@ -1,0 +1,4 @@
+// The chain page's one-page overview of the whole business.
+export function FlowTab() {
+  return null;
+}

@@ -1,0 +1,4 @@
+// The chain page's lifecycle traces of single documents.
+export function TraceTab() {
+  return null;
+}
