@@ -109,7 +109,7 @@ export function stopSavedGraph(): void {
 }
 
 /** Waits for the operator to press `key` outside fields (the press is consumed), or for a stop. */
-function waitForKey(key: string, stopped: () => boolean): Promise<void> {
+export function waitForKey(key: string, stopped: () => boolean): Promise<void> {
   const wanted = key.toLowerCase();
   return new Promise((resolve) => {
     const finish = () => {
