@@ -97,16 +97,18 @@ export function GraphInspector() {
         ) : null}
       </section>
 
-      {node.files && node.files.length > 0 ? (
-        <section className="cl-graph__section">
-          <h5 className="cl-graph__subheading">Attached Files</h5>
+      <section className="cl-graph__section">
+        <h5 className="cl-graph__subheading">Attached Files</h5>
+        {node.files && node.files.length > 0 ? (
           <ul className="cl-graph__links">
             {node.files.map((f) => (
               <li key={f}>{f}</li>
             ))}
           </ul>
-        </section>
-      ) : null}
+        ) : (
+          <div className="cl-graph__muted">None</div>
+        )}
+      </section>
     </aside>
   );
 }
