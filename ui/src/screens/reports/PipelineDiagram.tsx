@@ -1,11 +1,13 @@
 // The flow of the whole business: supply chain, manufacturing and sales as three lanes of nodes, each with
-// its figures and a health colour, over five summary cards. The figures cover every record (the back end
-// counts them), not the pages the list screens hold.
+// its figures and a health colour, over five summary cards. Here the figures cover every record (the back
+// end counts them), not the pages the list screens hold; `PipelineView` draws figures from elsewhere too.
 import { useEffect, useState, type ReactNode } from "react";
 import { invoke } from "../../lib/bridge";
 import { formatWholeDollars, num } from "../../lib/format";
 import { ActionIcon, NavIcon } from "../../shell/icons";
 import type { IconName } from "../../shell/views";
+import "../dashboard/dashboard.css";
+import "./reports.css";
 
 export interface PipelineFigures {
   vendors_total: number;
@@ -158,6 +160,11 @@ export function PipelineDiagram() {
     };
   }, []);
   if (!figures) return failed ? <p className="dash-tone--red">{failed}</p> : <p className="dash-empty">Loading...</p>;
+  return <PipelineView figures={figures} />;
+}
+
+/** The summary cards, the three lanes with their connectors, and the legend of the health colours. */
+export function PipelineView({ figures }: { figures: PipelineFigures }) {
   const lanes = pipelineLanes(figures);
   const overdue = num(figures.overdue) > 0;
   return (

@@ -1,0 +1,89 @@
+// A quote's lifecycle: the customer's request and its lines, and once converted the sales order with what
+// shipped of each line, the customer's invoices and what was collected of them.
+import { formatMoney } from "../../../lib/format";
+import { useInvoiceStore } from "../../../stores/invoiceStore";
+import { OrderFailed } from "./SalesOrderTrace";
+import {
+  customerInvoices,
+  InvoiceLines,
+  linesOf,
+  Message,
+  NumberLine,
+  partLabel,
+  PaymentSums,
+  qty,
+  text,
+  TraceArrow,
+  TraceCard,
+  TraceLine,
+  useFetched,
+} from "./traceParts";
+
+export function QuoteTrace({ id }: { id: string }) {
+  const detail = useFetched("get_quote_detail", id);
+  const orderId = text(detail.value?.converted_to_order_id) || null;
+  const order = useFetched("get_sales_order_detail", orderId);
+  const invoices = useInvoiceStore((s) => s.invoices);
+  if (detail.loading) return <Message>Loading trace…</Message>;
+  if (!detail.value) return <Message failed>Could not load quote detail.</Message>;
+  const quote = detail.value;
+  return (
+    <>
+      <TraceCard title="Customer">
+        <div className="trace-card__name">{text(quote.customer_name)}</div>
+      </TraceCard>
+      <TraceArrow label="requested quote" />
+      <TraceCard title="Quote">
+        <NumberLine number={quote.quote_number} status={quote.status} />
+        <div className="trace-card__figure">{formatMoney(quote.total)}</div>
+      </TraceCard>
+      <TraceArrow />
+      <TraceCard title="Line items">
+        {linesOf(quote).length === 0 && <Message>No lines on this quote.</Message>}
+        {linesOf(quote).map((line) => (
+          <TraceLine
+            key={String(line.id)}
+            main={partLabel(line)}
+            figures={[`${qty(line.qty)} × ${formatMoney(line.unit_price)}`, formatMoney(line.line_total)]}
+          />
+        ))}
+      </TraceCard>
+      {!orderId ? (
+        <Message>Quote not yet converted to a Sales Order.</Message>
+      ) : (
+        <>
+          <TraceArrow label="converted to Sales Order" />
+          {order.loading ? (
+            <Message>Loading order...</Message>
+          ) : !order.value ? (
+            <OrderFailed error={order.error} />
+          ) : (
+            <ConvertedOrder order={order.value} invoices={customerInvoices(invoices, order.value.customer_name)} />
+          )}
+        </>
+      )}
+    </>
+  );
+}
+
+function ConvertedOrder({ order, invoices }: { order: Record<string, unknown>; invoices: Record<string, unknown>[] }) {
+  return (
+    <>
+      <TraceCard title="Sales Order">
+        <NumberLine number={order.order_number} status={order.status} />
+        <div className="trace-card__subtitle">Order line items</div>
+        {linesOf(order).map((line) => (
+          <TraceLine key={String(line.id)} main={partLabel(line)} figures={[`shipped: ${qty(line.qty_shipped)}/${qty(line.qty)}`]} />
+        ))}
+      </TraceCard>
+      <TraceArrow label="invoiced" />
+      <TraceCard title="Invoices">
+        <InvoiceLines invoices={invoices} />
+      </TraceCard>
+      <TraceArrow label="payment status" />
+      <TraceCard title="Payment status">
+        <PaymentSums invoices={invoices} />
+      </TraceCard>
+    </>
+  );
+}

@@ -1,0 +1,75 @@
+// A sales order's lifecycle: who placed it, its lines with the stock on hand of each part, and the
+// customer's invoices with what was collected of them.
+import { formatMoney } from "../../../lib/format";
+import { useInvoiceStore } from "../../../stores/invoiceStore";
+import { usePartStore } from "../../../stores/partStore";
+import type { JsonRecord } from "../../../stores/patterns";
+import {
+  customerInvoices,
+  InvoiceLines,
+  linesOf,
+  Message,
+  NumberLine,
+  partLabel,
+  partOf,
+  PaymentSums,
+  qty,
+  text,
+  TraceArrow,
+  TraceCard,
+  TraceLine,
+  useFetched,
+} from "./traceParts";
+
+export function SalesOrderTrace({ id }: { id: string }) {
+  const order = useFetched("get_sales_order_detail", id);
+  const invoices = useInvoiceStore((s) => s.invoices);
+  const parts = usePartStore((s) => s.parts);
+  if (order.loading) return <Message>Loading order...</Message>;
+  if (!order.value) return <OrderFailed error={order.error} />;
+  const so = order.value;
+  const theirs = customerInvoices(invoices, so.customer_name);
+  return (
+    <>
+      <TraceCard title="Customer">
+        <div className="trace-card__name">{text(so.customer_name)}</div>
+      </TraceCard>
+      <TraceArrow label="placed Sales Order" />
+      <TraceCard title="Sales Order">
+        <NumberLine number={so.order_number} status={so.status} />
+        <div className="trace-card__figure">{formatMoney(so.total)}</div>
+      </TraceCard>
+      <TraceArrow />
+      <TraceCard title="Line items">
+        {linesOf(so).length === 0 && <Message>No lines on this order.</Message>}
+        {linesOf(so).map((line) => (
+          <SalesLine key={String(line.id)} line={line} part={partOf(parts, line.part_id)} />
+        ))}
+      </TraceCard>
+      <TraceArrow label="invoiced" />
+      <TraceCard title="Invoices">
+        <InvoiceLines invoices={theirs} />
+        {theirs.length > 0 && <PaymentSums invoices={theirs} />}
+      </TraceCard>
+    </>
+  );
+}
+
+function SalesLine({ line, part }: { line: JsonRecord; part: JsonRecord | undefined }) {
+  return (
+    <TraceLine
+      main={partLabel(line)}
+      sub={part ? `QOH: ${qty(part.qoh)}` : undefined}
+      figures={[`ordered ${qty(line.qty)}`, `shipped ${qty(line.qty_shipped)}`]}
+    />
+  );
+}
+
+/** The order could not be read: the trace says so rather than waiting on. */
+export function OrderFailed({ error }: { error?: string }) {
+  return (
+    <Message failed>
+      Could not load order detail.{error ? ` ${error}` : ""}
+    </Message>
+  );
+}
