@@ -2,6 +2,7 @@
 // that stays on the chain page, and the customer's invoices with what was collected of them.
 import { useEffect, useState, type ReactNode } from "react";
 import { errorText, invoke } from "../../../lib/bridge";
+import type { CommandName } from "../../../lib/commands";
 import { formatMoney, num } from "../../../lib/format";
 import type { JsonRecord } from "../../../stores/patterns";
 import { qtyText } from "../../purchasing/poView";
@@ -70,8 +71,6 @@ export function Message({ children, failed = false }: { children: ReactNode; fai
     </p>
   );
 }
-
-type CommandName = Parameters<typeof invoke>[0];
 
 export interface Fetched<T> {
   loading: boolean;
