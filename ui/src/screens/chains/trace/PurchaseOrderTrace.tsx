@@ -4,7 +4,7 @@ import { formatMoney, num } from "../../../lib/format";
 import { usePartStore } from "../../../stores/partStore";
 import type { JsonRecord } from "../../../stores/patterns";
 import { wholePercent } from "../flow/flowFigures";
-import { linesOf, Message, NumberLine, partLabel, partOf, qty, text, TraceArrow, TraceCard, TraceLine, useFetched } from "./traceParts";
+import { linesOf, Message, partLabel, partOf, qty, TraceArrow, TraceCard, TraceLine, TraceOpening, useFetched } from "./traceParts";
 
 export function PurchaseOrderTrace({ id }: { id: string }) {
   const detail = useFetched("get_native_po_detail", id);
@@ -14,14 +14,7 @@ export function PurchaseOrderTrace({ id }: { id: string }) {
   const po = detail.value;
   return (
     <>
-      <TraceCard title="Vendor">
-        <div className="trace-card__name">{text(po.vendor_name)}</div>
-      </TraceCard>
-      <TraceArrow label="fulfilled by Purchase Order" />
-      <TraceCard title="Purchase Order">
-        <NumberLine number={po.po_number} status={po.status} />
-        <div className="trace-card__figure">{formatMoney(po.total)}</div>
-      </TraceCard>
+      <TraceOpening party="Vendor" name={po.vendor_name} arrow="fulfilled by Purchase Order" title="Purchase Order" number={po.po_number} status={po.status} total={po.total} />
       <TraceArrow label="line items ordered" />
       <TraceCard title="Line items">
         {linesOf(po).length === 0 && <Message>No lines on this order.</Message>}
@@ -45,7 +38,13 @@ function PurchaseLine({ line, part }: { line: JsonRecord; part: JsonRecord | und
   return (
     <TraceLine
       main={partLabel(line)}
-      sub={part ? `QOH now: ${qty(part.qoh)} · Avg cost: ${formatMoney(part.avg_cost)}` : undefined}
+      sub={
+        part && (
+          <>
+            <span className="trace-keep">QOH now: {qty(part.qoh)}</span> · <span className="trace-keep">Avg cost: {formatMoney(part.avg_cost)}</span>
+          </>
+        )
+      }
       figures={[
         `ordered ${qty(line.qty_ordered)}`,
         `received ${qty(line.qty_received)}`,

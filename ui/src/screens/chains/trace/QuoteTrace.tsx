@@ -16,6 +16,7 @@ import {
   TraceArrow,
   TraceCard,
   TraceLine,
+  TraceOpening,
   useFetched,
 } from "./traceParts";
 
@@ -29,14 +30,7 @@ export function QuoteTrace({ id }: { id: string }) {
   const quote = detail.value;
   return (
     <>
-      <TraceCard title="Customer">
-        <div className="trace-card__name">{text(quote.customer_name)}</div>
-      </TraceCard>
-      <TraceArrow label="requested quote" />
-      <TraceCard title="Quote">
-        <NumberLine number={quote.quote_number} status={quote.status} />
-        <div className="trace-card__figure">{formatMoney(quote.total)}</div>
-      </TraceCard>
+      <TraceOpening party="Customer" name={quote.customer_name} arrow="requested quote" title="Quote" number={quote.quote_number} status={quote.status} total={quote.total} />
       <TraceArrow />
       <TraceCard title="Line items">
         {linesOf(quote).length === 0 && <Message>No lines on this quote.</Message>}

@@ -1,6 +1,5 @@
 // A sales order's lifecycle: who placed it, its lines with the stock on hand of each part, and the
 // customer's invoices with what was collected of them.
-import { formatMoney } from "../../../lib/format";
 import { useInvoiceStore } from "../../../stores/invoiceStore";
 import { usePartStore } from "../../../stores/partStore";
 import type { JsonRecord } from "../../../stores/patterns";
@@ -9,15 +8,14 @@ import {
   InvoiceLines,
   linesOf,
   Message,
-  NumberLine,
   partLabel,
   partOf,
   PaymentSums,
   qty,
-  text,
   TraceArrow,
   TraceCard,
   TraceLine,
+  TraceOpening,
   useFetched,
 } from "./traceParts";
 
@@ -31,14 +29,7 @@ export function SalesOrderTrace({ id }: { id: string }) {
   const theirs = customerInvoices(invoices, so.customer_name);
   return (
     <>
-      <TraceCard title="Customer">
-        <div className="trace-card__name">{text(so.customer_name)}</div>
-      </TraceCard>
-      <TraceArrow label="placed Sales Order" />
-      <TraceCard title="Sales Order">
-        <NumberLine number={so.order_number} status={so.status} />
-        <div className="trace-card__figure">{formatMoney(so.total)}</div>
-      </TraceCard>
+      <TraceOpening party="Customer" name={so.customer_name} arrow="placed Sales Order" title="Sales Order" number={so.order_number} status={so.status} total={so.total} />
       <TraceArrow />
       <TraceCard title="Line items">
         {linesOf(so).length === 0 && <Message>No lines on this order.</Message>}

@@ -45,6 +45,22 @@ export function NumberLine({ number, status }: { number: unknown; status: unknow
   );
 }
 
+/** How every trace but the work order's begins: who stands behind the document, the arrow, the document. */
+export function TraceOpening(props: { party: string; name: unknown; arrow: string; title: string; number: unknown; status: unknown; total: unknown }) {
+  return (
+    <>
+      <TraceCard title={props.party}>
+        <div className="trace-card__name">{text(props.name)}</div>
+      </TraceCard>
+      <TraceArrow label={props.arrow} />
+      <TraceCard title={props.title}>
+        <NumberLine number={props.number} status={props.status} />
+        <div className="trace-card__figure">{formatMoney(props.total)}</div>
+      </TraceCard>
+    </>
+  );
+}
+
 /** One line of a card: the main text on the left, its figures on the right. */
 export function TraceLine({ main, sub, figures }: { main: ReactNode; sub?: ReactNode; figures?: ReactNode[] }) {
   return (
