@@ -1,5 +1,6 @@
 // The selected invoice: its customer, figures and dates, its lines, the payments and customer credit with
 // their corrections, and its attachments and notes.
+import { EntityQrButton } from "../../chains/EntityQrButton";
 import { dateText, formatMoney, num } from "../../lib/format";
 import { AttachmentsPanel } from "../../records/AttachmentsPanel";
 import { Field, FieldGrid, StatTile, StatusBadge, Tiles } from "../../records/DetailBlocks";
@@ -51,6 +52,7 @@ export function InvoiceDetail() {
           ) : (
             <StatusBadge status={status} colours={{ paid: "green" }} />
           )}
+          <EntityQrButton view="invoices" id={id} label={`${String(invoice.invoice_number ?? "")} — ${String(invoice.customer_name ?? "")}`} />
         </div>
         <div className="sales-head__sub">
           <RecordLink view="customers" id={invoice.customer_id}>

@@ -1,5 +1,6 @@
 import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { decodeSharePayload } from "../../chains/sharePayload";
 import { useBackupConfigStore } from "../../stores/backupConfigStore";
 import { useCompanyStore } from "../../stores/companyStore";
 import { useContextMenuStore } from "../../stores/contextMenuStore";
@@ -170,6 +171,21 @@ describe("the invoice detail", () => {
     expect(pane.getByText(OPEN.due_date).className).toBe("inv-overdue");
     fireEvent.click(button("Close"));
     await waitFor(() => expect(screen.queryByTestId("invoice-detail")).toBeNull());
+  });
+
+  it("shows the invoice as a QR code of its number and customer", async () => {
+    const pane = within(await openInvoice());
+    fireEvent.click(pane.getByRole("button", { name: "Show QR code for INV-1001 — Acme Tools" }));
+    const dialog = screen.getByTestId("share-qr-dialog");
+    expect(dialog.querySelector("h2")?.textContent).toBe("INV-1001 — Acme Tools");
+    expect(screen.getByTestId("qr-description").textContent).toBe("Entity: INV-1001 — Acme Tools (invoices)");
+    // The code's text, as Copy Raw hands it out, is the invoice's record payload.
+    const writeText = vi.fn(() => Promise.resolve());
+    Object.defineProperty(navigator, "clipboard", { value: { writeText }, configurable: true });
+    fireEvent.click(screen.getByRole("button", { name: "Copy Raw" }));
+    const [[raw]] = writeText.mock.calls as unknown as [[string]];
+    expect(decodeSharePayload(raw)).toEqual({ t: "e", v: "invoices", id: "inv1", l: "INV-1001 — Acme Tools" });
+    expect(screen.getByText(`${raw.length} chars · QR payload`)).toBeTruthy();
   });
 
   it("writes the e-mail message with the company name, or Us without a company", async () => {
