@@ -5,6 +5,7 @@ import { useCanvasRun } from "../../chains/graph/canvasRun";
 import { useCorvantiLinkStore, type ChainMode } from "../../stores/corvantiLinkStore";
 import { FlowTab } from "./flow/FlowTab";
 import { GraphTab } from "./GraphTab";
+import { PlayingBanner } from "./PlayingBanner";
 import { SavedTab } from "./SavedTab";
 import { TraceTab } from "./trace/TraceTab";
 import "./chainPage.css";
@@ -66,6 +67,7 @@ export function ChainPage() {
           </>
         )}
       </div>
+      <PlayingBanner />
       {tab === "saved" && <SavedTab onAdvanced={() => chooseMode("advanced")} />}
       {tab === "trace" && <TraceTab />}
       {tab === "graph" && <GraphTab />}
