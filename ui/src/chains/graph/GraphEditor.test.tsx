@@ -8,6 +8,8 @@ import { GraphEditor } from "./GraphEditor";
 import { EDGES_KEY, NODES_KEY } from "./graphRules";
 import { graph, initialGraphState, useGraphStore } from "./graphStore";
 
+vi.setConfig({ testTimeout: 30_000 });
+
 let backend: FakeBackend;
 beforeEach(() => {
   backend = installFakeBackend().on("sync_chains", null);

@@ -10,7 +10,7 @@ import { EXPLAINERS, GUIDE_SECTIONS, NODE_DESCRIPTIONS, TOUR_TRACKS, type TourTr
 function Dialog({ title, onClose, children, testId }: { title: string; onClose(): void; children: React.ReactNode; testId: string }) {
   return createPortal(
     <Backdrop onDismiss={onClose}>
-      <div className="hv-dialog cl-graph__dialog" role="dialog" aria-label={title} data-testid={testId}>
+      <div className="card hv-dialog cl-graph__dialog" role="dialog" aria-modal="true" aria-label={title} data-testid={testId}>
         <header className="cl-graph__dialog-head">
           <h3 className="hv-dialog__title">{title}</h3>
           <button type="button" className="cl-graph__btn" aria-label="Close" onClick={onClose}>
