@@ -74,10 +74,7 @@ void update_account(SQLite::Database& db, const UpdateAccountInput& input) {
   st.bind(1, input.id);
   bind_opt(st, 2, input.name);
   bind_opt(st, 3, input.description);
-  if (input.is_active)
-    st.bind(4, *input.is_active ? 1 : 0);
-  else
-    st.bind(4);
+  bind_opt(st, 4, input.is_active);
   st.exec();
 }
 

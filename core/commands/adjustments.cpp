@@ -9,6 +9,7 @@
 #include "core/commands/operational_postings.h"
 #include "core/commands/part_postings.h"
 #include "core/commands/receipts.h"
+#include "core/db/bind.h"
 #include "core/db/savepoint.h"
 #include "core/util/clock.h"
 #include "core/util/error.h"
@@ -110,15 +111,11 @@ std::vector<AdjustmentRow> list_adjustments(SQLite::Database& db, const std::opt
                        "WHERE ?1 IS NULL OR a.part_id = ?1 ORDER BY a.created_at DESC, a.rowid DESC LIMIT ?2");
   if (part_id) st.bind(1, *part_id);
   st.bind(2, kListLimit);
-  auto opt_text = [&](int col) -> std::optional<std::string> {
-    if (st.getColumn(col).isNull()) return std::nullopt;
-    return st.getColumn(col).getString();
-  };
   std::vector<AdjustmentRow> rows;
   while (st.executeStep())
     rows.push_back(AdjustmentRow{st.getColumn(0).getString(), st.getColumn(1).getString(), st.getColumn(2).getString(),
-                                 st.getColumn(3).getString(), st.getColumn(4).getDouble(), opt_text(5), opt_text(6),
-                                 st.getColumn(7).getString()});
+                                 st.getColumn(3).getString(), st.getColumn(4).getDouble(), opt_column(st.getColumn(5)),
+                                 opt_column(st.getColumn(6)), st.getColumn(7).getString()});
   return rows;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "core/db/bind.h"
 #include "core/util/error.h"
 #include "core/util/ids.h"
 
@@ -47,10 +48,7 @@ void link_sub_bom(SQLite::Database& db, const std::string& bom_line_id, const st
   if (sub_bom_id && !row_exists(db, "SELECT 1 FROM boms WHERE id = ?1", *sub_bom_id)) throw Error("Sub-BOM not found");
   SQLite::Statement st(db, "UPDATE bom_lines SET sub_bom_id = ?2 WHERE id = ?1");
   st.bind(1, bom_line_id);
-  if (sub_bom_id)
-    st.bind(2, *sub_bom_id);
-  else
-    st.bind(2);
+  bind_opt(st, 2, sub_bom_id);
   if (st.exec() == 0) throw Error("BOM line not found");
 }
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "core/db/bind.h"
 #include "core/db/numbers.h"
 #include "core/db/savepoint.h"
 #include "core/util/error.h"
@@ -22,11 +23,6 @@ bool positive_finite(double v) { return std::isfinite(v) && v > 0.0; }
 }  // namespace
 
 bool stored_number(const SQLite::Column& c) { return c.isInteger() || c.isFloat(); }
-
-std::optional<std::string> stored_opt_text(const SQLite::Column& c) {
-  if (c.isNull()) return std::nullopt;
-  return c.getString();
-}
 
 std::string add_bom_line_core(SQLite::Database& db, const std::string& bom_id, const BomLineInput& line) {
   if (!positive_finite(line.qty)) throw Error("BOM line quantity must be a positive number.");
@@ -78,10 +74,7 @@ CreatedBom create_bom(SQLite::Database& db, const CreateBom& input) {
     st.bind(2, out.bom_number);
     st.bind(3, input.output_part_id);
     st.bind(4, input.qty_produced.value_or(1.0));
-    if (input.description)
-      st.bind(5, *input.description);
-    else
-      st.bind(5);
+    bind_opt(st, 5, input.description);
     st.exec();
   }
   for (const BomLineInput& line : input.lines) add_bom_line_core(db, out.id, line);
@@ -124,14 +117,8 @@ void update_bom(SQLite::Database& db, const std::string& id, const UpdateBom& in
                        "UPDATE boms SET description = COALESCE(?2, description), "
                        "qty_produced = COALESCE(?3, qty_produced), updated_at = datetime('now') WHERE id = ?1");
   st.bind(1, id);
-  if (input.description)
-    st.bind(2, *input.description);
-  else
-    st.bind(2);
-  if (input.qty_produced)
-    st.bind(3, *input.qty_produced);
-  else
-    st.bind(3);
+  bind_opt(st, 2, input.description);
+  bind_opt(st, 3, input.qty_produced);
   if (st.exec() == 0) throw Error("BOM not found");
 }
 
@@ -151,10 +138,7 @@ std::vector<BomSummary> list_boms(SQLite::Database& db, const std::optional<std:
                        "WHERE ?1 IS NULL OR b.bom_number LIKE '%' || ?1 || '%' OR p.part_number LIKE '%' || ?1 || '%' "
                        "OR p.description LIKE '%' || ?1 || '%' "
                        "ORDER BY b.created_at DESC, b.rowid DESC LIMIT ?2");
-  if (filter)
-    st.bind(1, *search);
-  else
-    st.bind(1);
+  bind_opt(st, 1, filter ? search : std::nullopt);
   st.bind(2, kListLimit);
   std::vector<BomSummary> out;
   while (st.executeStep()) {
@@ -164,7 +148,7 @@ std::vector<BomSummary> list_boms(SQLite::Database& db, const std::optional<std:
     s.bom_number = st.getColumn(1).getString();
     s.output_part_id = st.getColumn(2).getString();
     s.output_part_number = st.getColumn(3).getString();
-    s.output_part_description = stored_opt_text(st.getColumn(4));
+    s.output_part_description = opt_column(st.getColumn(4));
     s.qty_produced = st.getColumn(5).getDouble();
     s.total_cost = st.getColumn(6).getDouble();
     s.line_count = st.getColumn(7).getInt64();
@@ -187,9 +171,9 @@ BomDetail get_bom_detail(SQLite::Database& db, const std::string& id) {
     d.bom_number = st.getColumn(1).getString();
     d.output_part_id = st.getColumn(2).getString();
     d.output_part_number = st.getColumn(3).getString();
-    d.output_part_description = stored_opt_text(st.getColumn(4));
+    d.output_part_description = opt_column(st.getColumn(4));
     d.qty_produced = st.getColumn(5).getDouble();
-    d.description = stored_opt_text(st.getColumn(6));
+    d.description = opt_column(st.getColumn(6));
     d.total_cost = st.getColumn(7).getDouble();
     d.created_at = st.getColumn(8).getString();
   }
@@ -205,7 +189,7 @@ BomDetail get_bom_detail(SQLite::Database& db, const std::string& id) {
     l.id = st.getColumn(0).getString();
     l.component_part_id = st.getColumn(1).getString();
     l.part_number = st.getColumn(2).getString();
-    l.description = stored_opt_text(st.getColumn(3));
+    l.description = opt_column(st.getColumn(3));
     l.qty = st.getColumn(4).getDouble();
     l.unit_cost = st.getColumn(5).getDouble();
     l.line_cost = st.getColumn(6).getDouble();

@@ -16,7 +16,6 @@ namespace plixa {
 
 // Reading stored BOM rows: a row whose numbers are not numbers is left out of lists, not reported.
 bool stored_number(const SQLite::Column& c);
-std::optional<std::string> stored_opt_text(const SQLite::Column& c);
 
 struct BomLineInput {
   std::string component_part_id;

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <limits>
 
+#include "core/db/bind.h"
 #include "core/log.h"
 #include "core/util/error.h"
 #include "core/util/utf8.h"
@@ -17,18 +18,6 @@ namespace {
 
 constexpr const char* kIntervalMessage =
     "Use every_Ns, every_Nm, every_Nh, or every_Nd with an interval of at least 30 seconds";
-
-std::optional<std::string> opt_column(SQLite::Statement& q, int i) {
-  if (q.getColumn(i).isNull()) return std::nullopt;
-  return q.getColumn(i).getString();
-}
-
-void bind_opt(SQLite::Statement& q, int i, const std::optional<std::string>& v) {
-  if (v)
-    q.bind(i, *v);
-  else
-    q.bind(i);
-}
 
 // ---- reading times
 
@@ -86,8 +75,9 @@ std::optional<TimePoint> read_rfc3339(std::string_view s) {
 
 ChainSchedule read_schedule(SQLite::Statement& q) {
   return ChainSchedule{q.getColumn(0).getString(), q.getColumn(1).getString(), q.getColumn(2).getString(),
-                       q.getColumn(3).getString(), q.getColumn(4).getInt64() != 0, opt_column(q, 5),
-                       opt_column(q, 6), opt_column(q, 7), q.getColumn(8).getString(), opt_column(q, 9)};
+                       q.getColumn(3).getString(), q.getColumn(4).getInt64() != 0, opt_column(q.getColumn(5)),
+                       opt_column(q.getColumn(6)), opt_column(q.getColumn(7)), q.getColumn(8).getString(),
+                       opt_column(q.getColumn(9))};
 }
 
 }  // namespace
@@ -275,7 +265,7 @@ std::vector<DueSchedule> due_chain_schedules(SQLite::Database& db) {
       LOG_WARN("[ChainScheduler] unrecognized schedule '{}' on id={}", *cron, *id);
       continue;
     }
-    if (is_schedule_due(now(), *period, opt_column(q, 4), opt_column(q, 5)))
+    if (is_schedule_due(now(), *period, opt_column(q.getColumn(4)), opt_column(q.getColumn(5))))
       due.push_back(DueSchedule{*id, *chain_id, *source});
   }
   return due;

@@ -18,11 +18,6 @@ std::string required_text(const SQLite::Column& c, int index) {
   return c.getString();
 }
 
-std::optional<std::string> optional_text(const SQLite::Column& c) {
-  if (c.isNull()) return std::nullopt;
-  return c.getString();
-}
-
 void refuse_clearing(const TextEdit& edit, const char* message) {
   if (edit.sent && !edit.value) throw Error(message);
 }
@@ -46,10 +41,10 @@ CompanyProfile get_company(SQLite::Database& db) {
   if (!st.executeStep()) throw Error("Query returned no rows");
   CompanyProfile p;
   p.name = required_text(st.getColumn(0), 0);
-  p.address = optional_text(st.getColumn(1));
-  p.phone = optional_text(st.getColumn(2));
-  p.email = optional_text(st.getColumn(3));
-  p.tax_id = optional_text(st.getColumn(4));
+  p.address = opt_column(st.getColumn(1));
+  p.phone = opt_column(st.getColumn(2));
+  p.email = opt_column(st.getColumn(3));
+  p.tax_id = opt_column(st.getColumn(4));
   p.default_terms = required_text(st.getColumn(5), 5);
   p.default_currency = required_text(st.getColumn(6), 6);
   p.onboarding_complete = st.getColumn(7).getInt() != 0;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/db/bind.h"
 #include "core/events/event_store.h"
 #include "core/events/projections.h"
 #include "core/events/workflow.h"
@@ -48,10 +49,6 @@ PurchaseOrderAggregate open_purchase_order(SQLite::Database& db, const std::stri
   if (!po) throw DomainError(Kind::PurchaseOrderNotFound, po_id);
   if (po->status == "closed") throw DomainError(Kind::PurchaseOrderAlreadyClosed, po_id);
   return *po;
-}
-
-std::optional<std::string> opt_column(const SQLite::Column& c) {
-  return c.isNull() ? std::nullopt : std::optional(c.getString());
 }
 
 int32_t int32_column(const SQLite::Column& c, const char* name) {

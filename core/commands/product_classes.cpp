@@ -149,11 +149,6 @@ void apply_input(const ProductClassInput& input, const std::array<std::optional<
   take(input.is_active, row.is_active);
 }
 
-std::optional<std::string> opt_column(const SQLite::Column& c) {
-  if (c.isNull()) return std::nullopt;
-  return c.getString();
-}
-
 std::optional<ClassRow> load_row(SQLite::Database& db, const std::string& id) {
   SQLite::Statement st(db,
                        "SELECT code, description, inventory_account_id, revenue_account_id, cos_account_id, "

@@ -4,24 +4,13 @@
 
 #include <limits>
 
+#include "core/db/bind.h"
 #include "core/log.h"
 #include "core/util/error.h"
 
 namespace plixa {
 
 namespace {
-
-std::optional<std::string> opt_column(SQLite::Statement& q, int i) {
-  if (q.getColumn(i).isNull()) return std::nullopt;
-  return q.getColumn(i).getString();
-}
-
-void bind_opt(SQLite::Statement& q, int i, const std::optional<std::string>& v) {
-  if (v)
-    q.bind(i, *v);
-  else
-    q.bind(i);
-}
 
 int32_t counter(SQLite::Statement& q, int i) {
   const int64_t v = q.getColumn(i).getInt64();
@@ -40,8 +29,8 @@ std::vector<SharedChain> list_shared_chains(SQLite::Database& db) {
   std::vector<SharedChain> out;
   while (q.executeStep()) {
     out.push_back(SharedChain{q.getColumn(0).getString(), q.getColumn(1).getString(), q.getColumn(2).getString(),
-                              q.getColumn(3).getString(), q.getColumn(4).getString(), opt_column(q, 5),
-                              q.getColumn(6).getString(), opt_column(q, 7), opt_column(q, 8),
+                              q.getColumn(3).getString(), q.getColumn(4).getString(), opt_column(q.getColumn(5)),
+                              q.getColumn(6).getString(), opt_column(q.getColumn(7)), opt_column(q.getColumn(8)),
                               q.getColumn(9).getString(), q.getColumn(10).getString(), counter(q, 11),
                               counter(q, 12)});
   }

@@ -63,10 +63,7 @@ void update_tax_rate(SQLite::Database& db, const UpdateTaxRate& input) {
   bind_opt(st, 2, input.name);
   bind_opt(st, 3, input.rate);
   bind_opt(st, 4, input.description);
-  if (input.is_active)
-    st.bind(5, *input.is_active ? 1 : 0);
-  else
-    st.bind(5);
+  bind_opt(st, 5, input.is_active);
   if (st.exec() == 0) throw Error("Tax rate not found");
 }
 

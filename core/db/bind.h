@@ -16,6 +16,14 @@ void bind_opt(SQLite::Statement& st, int index, const std::optional<T>& v) {
     st.bind(index);
 }
 
+// A flag is stored as 1 or 0.
+inline void bind_opt(SQLite::Statement& st, int index, const std::optional<bool>& v) {
+  if (v)
+    st.bind(index, *v ? 1 : 0);
+  else
+    st.bind(index);
+}
+
 inline std::optional<std::string> opt_column(const SQLite::Column& c) {
   if (c.isNull()) return std::nullopt;
   return c.getString();

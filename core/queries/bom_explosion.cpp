@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "core/commands/boms.h"
+#include "core/db/bind.h"
 #include "core/util/error.h"
 
 namespace plixa {
@@ -27,7 +28,7 @@ std::optional<BomSubstitute> read_substitute(SQLite::Statement& st) {
   s.id = st.getColumn(0).getString();
   s.part_id = st.getColumn(1).getString();
   s.part_number = st.getColumn(2).getString();
-  s.description = stored_opt_text(st.getColumn(3));
+  s.description = opt_column(st.getColumn(3));
   s.conversion_factor = st.getColumn(4).getDouble();
   s.priority = st.getColumn(5).getInt64();
   s.qoh = st.getColumn(6).getDouble();
@@ -157,10 +158,10 @@ class StructureLoader {
       l.id = lines_.getColumn(0).getString();
       l.part_id = lines_.getColumn(1).getString();
       l.part_number = lines_.getColumn(2).getString();
-      l.description = stored_opt_text(lines_.getColumn(3));
+      l.description = opt_column(lines_.getColumn(3));
       l.qty = lines_.getColumn(4).getDouble();
       l.unit_cost = lines_.getColumn(5).getDouble();
-      l.sub_bom_id = stored_opt_text(sub);
+      l.sub_bom_id = opt_column(sub);
       out.push_back(std::move(l));
     }
     lines_.reset();
