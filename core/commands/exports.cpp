@@ -10,9 +10,9 @@
 #include <fmt/format.h>
 
 #include "core/commands/files.h"
+#include "core/db/row_reading.h"
 #include "core/log.h"
 #include "core/queries/iif_export.h"
-#include "core/queries/row_reading.h"
 #include "core/util/clock.h"
 #include "core/util/csv.h"
 #include "core/util/error.h"

@@ -1,9 +1,10 @@
-// Small pieces shared by the master-data operations: typed column reading,
-// optional binding, audit data text.
+// Small pieces shared by the master-data operations: party rows and texts, deactivation, audit data text.
+// The column readers they use are in core/db/row_reading.h, the optional binds in core/db/bind.h.
 #pragma once
 #include <SQLiteCpp/Statement.h>
 
 #include "core/db/bind.h"
+#include "core/db/row_reading.h"
 
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -27,15 +28,6 @@ struct TextEdit {
 // Refuses bad contact texts of a customer or vendor (each present one at most 10,000 characters, no NUL).
 void check_party_texts(const std::optional<std::string> &email, const std::optional<std::string> &phone,
                        const std::optional<std::string> &address, const std::optional<std::string> &terms);
-
-// Strict column readers for list rows: they return false when the stored value
-// is not of the expected type, so the caller can leave the row out.
-bool read_text(const SQLite::Column &c, std::string &out);
-bool read_opt_text(const SQLite::Column &c, std::optional<std::string> &out);
-bool read_flag(const SQLite::Column &c,
-               bool &out);  // an integer that fits 32 bits; true when not 0
-bool read_number(const SQLite::Column &c, double &out);  // REAL, or INTEGER taken as a float
-bool read_opt_number(const SQLite::Column &c, std::optional<double> &out);
 
 // A customer or vendor list row: id, number, name, email, phone, terms,
 // is_active (columns 0 to 6).

@@ -5,8 +5,8 @@
 #include "core/commands/master_rows.h"
 #include "core/db/bind.h"
 #include "core/db/numbers.h"
+#include "core/db/row_reading.h"
 #include "core/db/savepoint.h"
-#include "core/queries/row_reading.h"
 #include "core/util/error.h"
 #include "core/util/ids.h"
 

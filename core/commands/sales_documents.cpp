@@ -4,7 +4,7 @@
 
 #include "core/commands/master_rows.h"
 #include "core/db/bind.h"
-#include "core/queries/row_reading.h"
+#include "core/db/row_reading.h"
 #include "core/util/error.h"
 #include "core/util/ids.h"
 #include "core/util/money.h"

@@ -5,7 +5,7 @@
 
 #include <limits>
 
-#include "core/queries/row_reading.h"
+#include "core/db/row_reading.h"
 #include "core/util/error.h"
 #include "core/util/ids.h"
 #include "core/util/money.h"

@@ -6,7 +6,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "core/queries/row_reading.h"
+#include "core/db/row_reading.h"
 #include "core/util/csv.h"
 
 namespace plixa {

@@ -8,8 +8,8 @@
 #include <unordered_map>
 #include <utility>
 
+#include "core/db/row_reading.h"
 #include "core/queries/bom_explosion.h"
-#include "core/queries/row_reading.h"
 #include "core/queries/wo_remaining.h"
 #include "core/util/error.h"
 #include "core/util/money.h"

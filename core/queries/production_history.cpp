@@ -2,7 +2,7 @@
 
 #include <SQLiteCpp/Statement.h>
 
-#include "core/queries/row_reading.h"
+#include "core/db/row_reading.h"
 
 namespace plixa {
 

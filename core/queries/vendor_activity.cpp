@@ -3,7 +3,7 @@
 #include <SQLiteCpp/Statement.h>
 
 #include "core/commands/master_rows.h"
-#include "core/queries/row_reading.h"
+#include "core/db/row_reading.h"
 #include "core/util/clock.h"
 #include "core/util/error.h"
 

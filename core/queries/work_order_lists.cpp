@@ -3,7 +3,7 @@
 #include <SQLiteCpp/Statement.h>
 #include <sqlite3.h>
 
-#include "core/queries/row_reading.h"
+#include "core/db/row_reading.h"
 
 namespace plixa {
 

@@ -1,11 +1,54 @@
-#include "core/queries/row_reading.h"
+#include "core/db/row_reading.h"
 
 #include <fmt/format.h>
 #include <sqlite3.h>
 
+#include <limits>
+
 #include "core/util/error.h"
 
 namespace plixa {
+
+bool read_text(const SQLite::Column& c, std::string& out) {
+  if (!c.isText()) return false;
+  out = c.getString();
+  return true;
+}
+
+bool read_opt_text(const SQLite::Column& c, std::optional<std::string>& out) {
+  if (c.isNull()) {
+    out.reset();
+    return true;
+  }
+  if (!c.isText()) return false;
+  out = c.getString();
+  return true;
+}
+
+bool read_number(const SQLite::Column& c, double& out) {
+  if (!c.isFloat() && !c.isInteger()) return false;
+  out = c.getDouble();
+  return true;
+}
+
+bool read_flag(const SQLite::Column& c, bool& out) {
+  if (!c.isInteger()) return false;
+  int64_t v = c.getInt64();
+  if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) return false;
+  out = v != 0;
+  return true;
+}
+
+bool read_opt_number(const SQLite::Column& c, std::optional<double>& out) {
+  if (c.isNull()) {
+    out.reset();
+    return true;
+  }
+  double v = 0.0;
+  if (!read_number(c, v)) return false;
+  out = v;
+  return true;
+}
 
 void throw_unreadable_column(SQLite::Statement& stmt, int index) {
   const char* type = "Null";

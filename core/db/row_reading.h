@@ -1,0 +1,38 @@
+// Reading result columns by their stored type, in two forms:
+// - the list readers return false when a value is not of the expected type, so a list can leave the row out;
+// - the strict readers (the exports, the detail queries) throw an error naming the column instead.
+#pragma once
+#include <SQLiteCpp/Column.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <optional>
+#include <string>
+
+namespace plixa {
+
+// ---- list readers: false when the stored value is not of the expected type
+
+bool read_text(const SQLite::Column& c, std::string& out);
+bool read_opt_text(const SQLite::Column& c, std::optional<std::string>& out);
+bool read_flag(const SQLite::Column& c, bool& out);  // an integer that fits 32 bits; true when not 0
+bool read_number(const SQLite::Column& c, double& out);  // REAL, or INTEGER taken as a float
+bool read_opt_number(const SQLite::Column& c, std::optional<double>& out);
+
+// ---- strict readers: a value of the wrong type is an error naming the column, never a silently dropped row
+
+// Throws Error("Invalid column type {Null|Integer|Real|Text|Blob} at index: {i}, name: {column}").
+[[noreturn]] void throw_unreadable_column(SQLite::Statement& stmt, int index);
+
+// For strict readers that test a column themselves: the same error when `ok` is false.
+inline void require_readable(bool ok, SQLite::Statement& stmt, int index) {
+  if (!ok) throw_unreadable_column(stmt, index);
+}
+
+// Text required; NULL or any other type is an error.
+std::string required_text(SQLite::Statement& stmt, int index);
+// A number required: REAL, or INTEGER taken as a float.
+double required_number(SQLite::Statement& stmt, int index);
+// Text or NULL; any other type is an error.
+std::optional<std::string> optional_text(SQLite::Statement& stmt, int index);
+
+}  // namespace plixa
