@@ -30,20 +30,6 @@ bool read_period(SQLite::Statement& st, FiscalPeriod& p) {
          read_opt_text(st.getColumn(4), p.closed_at);
 }
 
-// RFC 3339 in UTC with a "+00:00" offset and 3, 6 or 9 fraction digits, the fewest that hold the instant's
-// nanoseconds exactly (none when they are zero).
-std::string rfc3339_utc_precise(std::chrono::system_clock::time_point t) {
-  auto secs = std::chrono::floor<std::chrono::seconds>(t);
-  auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(t - secs).count();
-  std::string fraction;
-  if (nanos % 1000000 == 0 && nanos != 0)
-    fraction = fmt::format(".{:03}", nanos / 1000000);
-  else if (nanos % 1000 == 0 && nanos != 0)
-    fraction = fmt::format(".{:06}", nanos / 1000);
-  else if (nanos != 0)
-    fraction = fmt::format(".{:09}", nanos);
-  return format_utc(secs, "%Y-%m-%dT%H:%M:%S") + fraction + "+00:00";
-}
 }  // namespace
 
 std::vector<FiscalPeriod> list_fiscal_periods(SQLite::Database& db) {
@@ -65,7 +51,7 @@ FiscalPeriod set_period_lock(SQLite::Database& db, int64_t year, int64_t month, 
   if (year < 1 || year > 9999 || month < 1 || month > 12) throw Error("Invalid fiscal year or month");
 
   std::optional<std::string> closed_at;
-  if (lock) closed_at = rfc3339_utc_precise(now());
+  if (lock) closed_at = rfc3339_exact(now());
 
   // The change and its audit row stand or fall together.
   SavepointGuard sp(db);

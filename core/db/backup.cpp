@@ -230,15 +230,7 @@ std::string sanitize_label(const std::string& label) {
   return out;
 }
 
-std::string format_rfc3339_utc(TimePoint t) {
-  auto whole = std::chrono::floor<std::chrono::seconds>(t);
-  long long nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(t - whole).count();
-  std::string text = format_utc(whole, "%Y-%m-%dT%H:%M:%S");
-  if (nanos % 1'000'000 == 0 && nanos != 0) text += fmt::format(".{:03}", nanos / 1'000'000);
-  else if (nanos % 1'000 == 0 && nanos != 0) text += fmt::format(".{:06}", nanos / 1'000);
-  else if (nanos != 0) text += fmt::format(".{:09}", nanos);
-  return text + "+00:00";
-}
+std::string format_rfc3339_utc(TimePoint t) { return rfc3339_exact(t); }
 
 fs::path file_in_folder(const fs::path& folder, const std::string& name) {
   if (name.empty() || safe_file_name(name) != name) throw Error("Invalid backup file name: " + name);

@@ -306,22 +306,7 @@ std::string event_aggregate_id(const DomainEvent& e) {
 
 // ---------------------------------------------------------------- numbers and instants
 
-std::string format_instant(TimePoint t, const char* suffix) {
-  auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
-  int64_t sub = ns % 1000000000;
-  if (sub < 0) sub += 1000000000;
-  auto whole = std::chrono::time_point_cast<std::chrono::seconds>(t - std::chrono::nanoseconds(sub));
-  std::string out = format_utc(whole, "%Y-%m-%dT%H:%M:%S");
-  if (sub != 0) {
-    if (sub % 1000000 == 0)
-      out += fmt::format(".{:03}", sub / 1000000);
-    else if (sub % 1000 == 0)
-      out += fmt::format(".{:06}", sub / 1000);
-    else
-      out += fmt::format(".{:09}", sub);
-  }
-  return out + suffix;
-}
+std::string format_instant(TimePoint t, const char* suffix) { return rfc3339_exact(t, suffix); }
 
 // ---------------------------------------------------------------- JSON form
 

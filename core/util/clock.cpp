@@ -46,7 +46,7 @@ std::string format_local(TimePoint t, const char* fmt) {
 }
 
 std::string now_rfc3339() { return format_utc(now(), "%Y-%m-%dT%H:%M:%S+00:00"); }
-std::string rfc3339_exact(TimePoint t) {
+std::string rfc3339_exact(TimePoint t, const char* offset) {
   const auto whole = std::chrono::floor<std::chrono::seconds>(t);
   long long nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(t - whole).count();
   std::string fraction;
@@ -58,7 +58,7 @@ std::string rfc3339_exact(TimePoint t) {
     }
     fraction = fmt::format(".{:0{}}", nanos, digits);
   }
-  return format_utc(whole, "%Y-%m-%dT%H:%M:%S") + fraction + "+00:00";
+  return format_utc(whole, "%Y-%m-%dT%H:%M:%S") + fraction + offset;
 }
 
 std::string now_sqlite_utc() { return format_utc(now(), "%Y-%m-%d %H:%M:%S"); }

@@ -17,9 +17,9 @@ std::string format_local(TimePoint t, const char* fmt);
 
 // RFC 3339 in UTC with seconds, e.g. "2025-03-07T09:15:02Z" style with +00:00 offset.
 std::string now_rfc3339();
-// RFC 3339 in UTC with the fraction of the second in 0, 3, 6 or 9 digits, the fewest that show it exactly:
-// "2025-03-01T14:05:09.123456700+00:00", "2025-03-01T14:05:09+00:00".
-std::string rfc3339_exact(TimePoint t);
+// RFC 3339 in UTC with the fraction of the second in 0, 3, 6 or 9 digits, the fewest that show it exactly, then
+// `offset` ("+00:00" or "Z"): "2025-03-01T14:05:09.123456700+00:00", "2025-03-01T14:05:09+00:00".
+std::string rfc3339_exact(TimePoint t, const char* offset = "+00:00");
 // SQLite's datetime('now') form in UTC: "YYYY-MM-DD HH:MM:SS".
 std::string now_sqlite_utc();
 // Today's date "YYYY-MM-DD" in UTC and in local time.
