@@ -12,32 +12,13 @@
 #include "core/log.h"
 #include "core/util/ids.h"
 #include "core/util/money.h"
+#include "core/util/utf8.h"
 
 namespace plixa {
 
 namespace {
 
 using Kind = DomainError::Kind;
-
-// Decodes one UTF-8 code point at `i` (advancing it); invalid bytes count as non-space.
-uint32_t next_code_point(const std::string& s, size_t& i) {
-  auto b = static_cast<unsigned char>(s[i++]);
-  int extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
-  uint32_t cp = extra == 0 ? b : b & (0x3F >> extra);
-  for (int k = 0; k < extra && i < s.size(); ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i++]) & 0x3F);
-  return cp;
-}
-
-bool is_unicode_space(uint32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
-
-bool blank(const std::string& s) {
-  for (size_t i = 0; i < s.size();)
-    if (!is_unicode_space(next_code_point(s, i))) return false;
-  return true;
-}
 
 void check_total(double total) {
   if (!std::isfinite(total) || total < 0)
@@ -73,7 +54,7 @@ constexpr const char* kSummaryColumns =
 std::string create_po(SQLite::Database& db, const std::string& po_number, double total, const std::string& entry_date) {
   OperationContext ctx = new_operation_context("CMD");
   std::string po_id = new_uuid_v4();
-  if (blank(po_number)) throw DomainError(Kind::Validation, "PO number cannot be empty");
+  if (is_unicode_blank(po_number)) throw DomainError(Kind::Validation, "PO number cannot be empty");
   check_total(total);
   SQLite::Statement dup(db, "SELECT COUNT(*) > 0 FROM purchase_orders WHERE po_number = ?1");
   dup.bind(1, po_number);

@@ -11,12 +11,11 @@
 #include "core/util/input_checks.h"
 #include "core/util/ids.h"
 #include "core/util/money.h"
+#include "core/util/utf8.h"
 
 namespace plixa {
 
 namespace {
-
-bool is_blank(const std::string& s) { return s.find_first_not_of(" \t\r\n\f\v") == std::string::npos; }
 
 void require_positive(double qty) {
   if (!std::isfinite(qty) || qty <= 0) throw Error("qty must be positive");
@@ -27,7 +26,7 @@ void require_positive(double qty) {
 
 std::string create_lot(SQLite::Database& db, const CreateLot& in) {
   require_positive(in.qty);
-  if (is_blank(in.lot_number)) throw Error("Lot number is required");
+  if (is_unicode_blank(in.lot_number)) throw Error("Lot number is required");
   constexpr const char* kBadDate = "Lot dates must be valid YYYY-MM-DD dates";
   if (in.received_date && !is_valid_date(*in.received_date)) throw Error(kBadDate);
   if (in.expiry_date && !is_valid_date(*in.expiry_date)) throw Error(kBadDate);

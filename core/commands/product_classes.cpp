@@ -9,6 +9,7 @@
 #include "core/db/savepoint.h"
 #include "core/util/error.h"
 #include "core/util/ids.h"
+#include "core/util/utf8.h"
 
 namespace plixa {
 
@@ -93,29 +94,8 @@ std::vector<ProductClass> read_classes(SQLite::Statement& st) {
   return out;
 }
 
-// The white space characters of Unicode, as UTF-8.
-constexpr std::string_view kSpaces[] = {
-    "\t", "\n", "\v", "\f", "\r", " ", "\xC2\x85", "\xC2\xA0", "\xE1\x9A\x80", "\xE2\x80\x80", "\xE2\x80\x81",
-    "\xE2\x80\x82", "\xE2\x80\x83", "\xE2\x80\x84", "\xE2\x80\x85", "\xE2\x80\x86", "\xE2\x80\x87",
-    "\xE2\x80\x88", "\xE2\x80\x89", "\xE2\x80\x8A", "\xE2\x80\xA8", "\xE2\x80\xA9", "\xE2\x80\xAF",
-    "\xE2\x81\x9F", "\xE3\x80\x80",
-};
-
-// The text without white space (in the Unicode sense) at either end. Every sequence above is a whole character,
-// so matching one at an end never splits a character.
-std::string trim_space(std::string_view s) {
-  for (bool again = true; again;) {
-    again = false;
-    for (std::string_view sp : kSpaces) {
-      if (s.starts_with(sp)) s.remove_prefix(sp.size()), again = true;
-      if (s.ends_with(sp)) s.remove_suffix(sp.size()), again = true;
-    }
-  }
-  return std::string(s);
-}
-
 std::string checked_code(const std::string& code) {
-  std::string trimmed = trim_space(code);
+  std::string trimmed = trim_unicode_space(code);
   if (trimmed.empty()) throw Error("Product class code is required");
   return trimmed;
 }
@@ -233,7 +213,7 @@ ProductClass get_product_class(SQLite::Database& db, const std::string& id) {
 
 std::optional<std::string> resolve_account_number(SQLite::Database& db, const std::optional<std::string>& number) {
   if (!number) return std::nullopt;
-  std::string trimmed = trim_space(*number);
+  std::string trimmed = trim_unicode_space(*number);
   if (trimmed.empty()) return std::nullopt;
   SQLite::Statement st(db, "SELECT id FROM accounts WHERE account_number = ?1");
   st.bind(1, trimmed);

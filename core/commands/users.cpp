@@ -9,6 +9,7 @@
 #include "core/commands/sessions.h"
 #include "core/util/error.h"
 #include "core/util/ids.h"
+#include "core/util/utf8.h"
 
 namespace plixa {
 
@@ -28,10 +29,6 @@ bool is_legacy_sha256(const std::string& stored) {
 
 bool is_argon2id(const std::string& stored) {
   return stored.rfind(kArgon2idPrefix, 0) == 0 && stored.size() < crypto_pwhash_STRBYTES;
-}
-
-bool is_blank(const std::string& s) {
-  return std::all_of(s.begin(), s.end(), [](unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); });
 }
 
 }  // namespace
@@ -80,7 +77,7 @@ std::string create_user_with_password(SQLite::Database& db, const CreateUserInpu
     if (count.getColumn(0).getInt() != 0) throw Error(insufficient_permissions("admin", "anonymous"));
     first_user = true;
   }
-  if (is_blank(input.username)) throw Error("User name must not be empty");
+  if (is_unicode_blank(input.username)) throw Error("User name must not be empty");
   if (input.password.empty()) throw Error("Password must not be empty");
 
   std::string id = new_uuid_v4();

@@ -100,4 +100,10 @@ std::string trim_unicode_space(std::string_view s) {
   return begin == s.size() ? std::string() : std::string(s.substr(begin, end - begin));
 }
 
+bool is_unicode_blank(std::string_view s) {
+  for (size_t i = 0; i < s.size();)
+    if (!is_unicode_space(next_code_point(s, i))) return false;
+  return true;
+}
+
 }  // namespace plixa

@@ -28,5 +28,7 @@ bool is_unicode_alphanumeric(char32_t c);
 bool is_unicode_space(char32_t c);
 // The text without Unicode white space at either end (invalid bytes count as text).
 std::string trim_unicode_space(std::string_view s);
+// Whether the text is empty or Unicode white space only.
+bool is_unicode_blank(std::string_view s);
 
 }  // namespace plixa
