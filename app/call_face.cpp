@@ -9,6 +9,7 @@
 #include "app/ipc/dispatcher.h"
 #include "app/startup.h"
 #include "core/paths.h"
+#include "core/util/os_files.h"
 
 namespace plixa {
 
@@ -19,14 +20,8 @@ enum class Written { Ok, Closed, Failed };
 // Writes all of `text` to standard output. A reader that has gone away (`| head`) is Closed: the program then
 // stops answering and shuts down cleanly instead of being killed by the signal of the broken pipe.
 Written write_stdout(const std::string& text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = ::write(STDOUT_FILENO, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return errno == EPIPE ? Written::Closed : Written::Failed;
-    done += static_cast<size_t>(n);
-  }
-  return Written::Ok;
+  int err = write_all(STDOUT_FILENO, text);
+  return err == 0 ? Written::Ok : err == EPIPE ? Written::Closed : Written::Failed;
 }
 
 }  // namespace

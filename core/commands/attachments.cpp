@@ -13,17 +13,14 @@
 #include "core/util/error.h"
 #include "core/util/ids.h"
 #include "core/util/json.h"
+#include "core/util/os_files.h"
+#include "core/util/utf8.h"
 
 namespace plixa {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// Text with every byte sequence that is no valid UTF-8 replaced by U+FFFD (the JSON writer's own repair).
-std::string as_text(const std::string& bytes) { return parse_json(dump_json(Json(bytes))).get<std::string>(); }
-
-std::string os_message(int err) { return std::error_code(err, std::system_category()).message(); }
 
 // Closes a descriptor when it goes out of scope.
 struct Fd {
@@ -34,15 +31,8 @@ struct Fd {
 };
 
 // Writes every byte; nullopt on success, else the reason.
-std::optional<std::string> write_all(int out, const char* data, size_t size) {
-  for (size_t done = 0; done < size;) {
-    ssize_t w = ::write(out, data + done, size - done);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return os_message(errno);
-    }
-    done += static_cast<size_t>(w);
-  }
+std::optional<std::string> write_bytes(int out, std::string_view bytes) {
+  if (int err = write_all(out, bytes)) return os_message(err);
   return std::nullopt;
 }
 
@@ -56,7 +46,7 @@ std::optional<std::string> copy_bytes(int in, int out) {
       if (errno == EINTR) continue;
       return os_message(errno);
     }
-    if (auto failure = write_all(out, buffer.data(), static_cast<size_t>(n))) return failure;
+    if (auto failure = write_bytes(out, {buffer.data(), static_cast<size_t>(n)})) return failure;
   }
 }
 
@@ -104,7 +94,7 @@ namespace {
 StoredCopy plan_copy(const fs::path& data_dir, const std::string& picked_name) {
   StoredCopy copy;
   // Only the last component, as text: nothing of a sent path reaches the stored name.
-  copy.file_name = safe_file_name(as_text(picked_name));
+  copy.file_name = safe_file_name(to_valid_utf8(picked_name));
   if (copy.file_name.empty()) copy.file_name = "unknown";
   copy.mime_type = attachment_mime_type(copy.file_name);
   std::string error;
@@ -151,7 +141,7 @@ StoredCopy store_attachment_copy(const fs::path& data_dir, const std::string& so
 StoredCopy store_attachment_bytes(const fs::path& data_dir, const std::string& file_name, std::string_view bytes) {
   StoredCopy copy = plan_copy(data_dir, file_name);
   copy.size = static_cast<int64_t>(bytes.size());
-  write_copy(copy, [&](int out) { return write_all(out, bytes.data(), bytes.size()); });
+  write_copy(copy, [&](int out) { return write_bytes(out, bytes); });
   return copy;
 }
 
@@ -171,7 +161,7 @@ std::string record_attachment(SQLite::Database& db, const std::string& entity_ty
     st.bind(2, entity_type);
     st.bind(3, entity_id);
     st.bind(4, copy.file_name);
-    st.bind(5, as_text(copy.path.string()));
+    st.bind(5, to_valid_utf8(copy.path.string()));
     st.bind(6, copy.size);
     st.bind(7, copy.mime_type);
     st.exec();

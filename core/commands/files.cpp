@@ -16,6 +16,7 @@
 
 #include "core/util/error.h"
 #include "core/util/ids.h"
+#include "core/util/os_files.h"
 #include "core/util/utf8.h"
 
 namespace plixa {
@@ -23,8 +24,6 @@ namespace plixa {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string os_message(int err) { return std::error_code(err, std::system_category()).message(); }
 
 // ---- file names ----
 
@@ -57,15 +56,7 @@ void write_new_file(const fs::path& target, std::string_view bytes) {
     ::unlink(target.c_str());
     throw Error(os_message(err));
   };
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      fail(errno);
-    }
-    done += static_cast<size_t>(n);
-  }
+  if (int err = write_all(fd, bytes)) fail(err);
   if (::fsync(fd) != 0) fail(errno);
   if (::close(fd) != 0) {
     int err = errno;

@@ -17,6 +17,7 @@
 #include "core/paths.h"
 #include "core/util/error.h"
 #include "core/util/ids.h"
+#include "core/util/os_files.h"
 #include "core/util/utf8.h"
 
 namespace plixa {
@@ -24,8 +25,6 @@ namespace plixa {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string os_message(int err) { return std::error_code(err, std::system_category()).message(); }
 
 bool table_exists(SQLite::Database& db, const char* table) {
   SQLite::Statement st(db, "SELECT EXISTS(SELECT 1 FROM sqlite_master WHERE type='table' AND name=?1)");
