@@ -7,12 +7,6 @@ namespace plixa {
 namespace {
 const Json kNull = nullptr;
 
-std::string format_float(double d) {
-  std::string s = fmt::format("{}", d);
-  if (s.find_first_of(".eE") == std::string::npos && std::isfinite(d)) s += ".0";
-  return s;
-}
-
 // Reads a whole number, or returns the reason it does not fit.
 std::optional<std::string> whole_reason(const Json& v, const char* type, int64_t min, int64_t max, int64_t& out) {
   if (v.is_number_unsigned()) {
@@ -31,19 +25,6 @@ std::optional<std::string> whole_reason(const Json& v, const char* type, int64_t
 }
 }  // namespace
 
-std::string describe_json(const Json& v) {
-  switch (v.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::boolean: return fmt::format("boolean `{}`", v.get<bool>() ? "true" : "false");
-    case Json::value_t::number_integer: return fmt::format("integer `{}`", v.get<int64_t>());
-    case Json::value_t::number_unsigned: return fmt::format("integer `{}`", v.get<uint64_t>());
-    case Json::value_t::number_float: return fmt::format("floating point `{}`", format_float(v.get<double>()));
-    case Json::value_t::string: return fmt::format("string \"{}\"", v.get<std::string>());
-    case Json::value_t::array: return "sequence";
-    case Json::value_t::object: return "map";
-    default: return "value";
-  }
-}
 
 // ---------------------------------------------------------------- RecordReader
 

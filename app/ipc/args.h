@@ -12,9 +12,6 @@
 
 namespace plixa {
 
-// serde-style description of a JSON value: integer `5`, string "x", floating point `1.5`, boolean `true`, ...
-std::string describe_json(const Json& v);
-
 // Thrown inside record reading; Args turns it into the full "invalid args" text.
 struct RecordError : Error {
   using Error::Error;

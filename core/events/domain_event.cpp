@@ -56,22 +56,8 @@ class ObjectWriter {
 
 // ---------------------------------------------------------------- reading
 
-std::string describe(const Json& v) {
-  switch (v.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::boolean: return fmt::format("boolean `{}`", v.get<bool>());
-    case Json::value_t::number_integer: return fmt::format("integer `{}`", v.get<int64_t>());
-    case Json::value_t::number_unsigned: return fmt::format("integer `{}`", v.get<uint64_t>());
-    case Json::value_t::number_float: return fmt::format("floating point `{}`", format_json_number(v.get<double>()));
-    case Json::value_t::string: return fmt::format("string {}", json_string(v.get<std::string>()));
-    case Json::value_t::array: return "sequence";
-    case Json::value_t::object: return "map";
-    default: return "value";
-  }
-}
-
 [[noreturn]] void invalid_type(const Json& v, const char* expected) {
-  throw Error(fmt::format("invalid type: {}, expected {}", describe(v), expected));
+  throw Error(fmt::format("invalid type: {}, expected {}", describe_json(v), expected));
 }
 
 // Line and column (both from 1) of a byte offset into the text.
@@ -86,71 +72,6 @@ std::string position(const std::string& text, size_t offset) {
     }
   }
   return fmt::format(" at line {} column {}", line, column);
-}
-
-// Parses "YYYY-MM-DDTHH:MM:SS[.frac](Z|+HH:MM|-HH:MM)" into a UTC instant.
-TimePoint parse_rfc3339(const std::string& s) {
-  size_t i = 0;
-  auto digits = [&](size_t n) -> int {
-    int v = 0;
-    for (size_t k = 0; k < n; ++k, ++i) {
-      if (i >= s.size()) throw Error("premature end of input");
-      if (s[i] < '0' || s[i] > '9') throw Error("input contains invalid characters");
-      v = v * 10 + (s[i] - '0');
-    }
-    return v;
-  };
-  auto expect = [&](std::string_view allowed) {
-    if (i >= s.size()) throw Error("premature end of input");
-    if (allowed.find(s[i]) == std::string_view::npos) throw Error("input contains invalid characters");
-    ++i;
-  };
-  int year = digits(4);
-  expect("-");
-  int month = digits(2);
-  expect("-");
-  int day = digits(2);
-  expect("Tt ");
-  int hour = digits(2);
-  expect(":");
-  int minute = digits(2);
-  expect(":");
-  int second = digits(2);
-  int64_t nanos = 0;
-  if (i < s.size() && s[i] == '.') {
-    ++i;
-    size_t start = i, count = 0;
-    while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
-      if (count < 9) nanos = nanos * 10 + (s[i] - '0');
-      ++count;
-      ++i;
-    }
-    if (i == start) throw Error(i >= s.size() ? "premature end of input" : "input contains invalid characters");
-    for (size_t k = count; k < 9; ++k) nanos *= 10;
-  }
-  int offset_minutes = 0;
-  if (i >= s.size()) throw Error("premature end of input");
-  if (s[i] == 'Z' || s[i] == 'z') {
-    ++i;
-  } else if (s[i] == '+' || s[i] == '-') {
-    int sign = s[i] == '-' ? -1 : 1;
-    ++i;
-    int oh = digits(2);
-    expect(":");
-    int om = digits(2);
-    if (oh > 23 || om > 59) throw Error("input is out of range");
-    offset_minutes = sign * (oh * 60 + om);
-  } else {
-    throw Error("input contains invalid characters");
-  }
-  if (i != s.size()) throw Error("trailing input");
-  std::chrono::year_month_day ymd{std::chrono::year{year}, std::chrono::month{static_cast<unsigned>(month)},
-                                  std::chrono::day{static_cast<unsigned>(day)}};
-  if (!ymd.ok() || hour > 23 || minute > 59 || second > 60) throw Error("input is out of range");
-  if (second == 60) second = 59;  // a leap second is held as the last second of its minute
-  auto t = std::chrono::sys_days(ymd) + std::chrono::hours(hour) + std::chrono::minutes(minute) +
-           std::chrono::seconds(second) + std::chrono::nanoseconds(nanos) - std::chrono::minutes(offset_minutes);
-  return std::chrono::time_point_cast<TimePoint::duration>(t);
 }
 
 class FieldReader {
@@ -396,12 +317,12 @@ DomainEvent deserialize_domain_event(const std::string& text) {
   size_t end = text.find_last_not_of(" \t\r\n");
   size_t end_pos = end == std::string::npos ? text.size() : end + 1;
   if (!obj.is_object())
-    throw Error(fmt::format("invalid type: {}, expected internally tagged enum DomainEvent{}", describe(obj),
+    throw Error(fmt::format("invalid type: {}, expected internally tagged enum DomainEvent{}", describe_json(obj),
                             position(text, end_pos)));
   auto type_it = obj.find("type");
   if (type_it == obj.end()) throw Error("missing field `type`");
   if (!type_it->is_string())
-    throw Error(fmt::format("invalid type: {}, expected variant identifier", describe(*type_it)));
+    throw Error(fmt::format("invalid type: {}, expected variant identifier", describe_json(*type_it)));
   std::string type = type_it->get<std::string>();
   for (size_t i = 0; i < kVariantNames.size(); ++i)
     if (type == kVariantNames[i]) return read_variant(i, FieldReader(obj));

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 
+#include <fmt/format.h>
+
 #include "core/util/error.h"
 #include "core/util/json_writer.h"
 
@@ -109,6 +111,31 @@ void append_json(std::string& out, const J& v) {
 }
 
 }  // namespace
+
+namespace {
+
+// A float as an argument error shows it: whole values keep a ".0".
+std::string format_float(double d) {
+  std::string s = fmt::format("{}", d);
+  if (s.find_first_of(".eE") == std::string::npos && std::isfinite(d)) s += ".0";
+  return s;
+}
+
+}  // namespace
+
+std::string describe_json(const Json& v) {
+  switch (v.type()) {
+    case Json::value_t::null: return "null";
+    case Json::value_t::boolean: return fmt::format("boolean `{}`", v.get<bool>() ? "true" : "false");
+    case Json::value_t::number_integer: return fmt::format("integer `{}`", v.get<int64_t>());
+    case Json::value_t::number_unsigned: return fmt::format("integer `{}`", v.get<uint64_t>());
+    case Json::value_t::number_float: return fmt::format("floating point `{}`", format_float(v.get<double>()));
+    case Json::value_t::string: return fmt::format("string \"{}\"", v.get<std::string>());
+    case Json::value_t::array: return "sequence";
+    case Json::value_t::object: return "map";
+    default: return "value";
+  }
+}
 
 std::string format_json_number(double d) {
   std::string out;

@@ -10,6 +10,10 @@ using Json = nlohmann::ordered_json;
 // Compact JSON; invalid UTF-8 (imported text) is replaced instead of throwing.
 std::string dump_json(const Json& value);
 
+// How an argument error names the value it got: `null`, "boolean `true`", "integer `5`", "floating point
+// `1.5`", "string \"abc\"", "sequence", "map".
+std::string describe_json(const Json& v);
+
 // Parses JSON text; throws plixa::Error with the parser's message.
 Json parse_json(const std::string& text);
 
