@@ -45,32 +45,11 @@ std::optional<TimePoint> read_date_time(std::string_view s, std::string_view sep
 }
 
 std::optional<TimePoint> read_rfc3339(std::string_view s) {
-  auto t = read_date_time(s, "Tt ");
-  if (!t) return std::nullopt;
-  size_t i = 19;
-  if (i < s.size() && s[i] == '.') {
-    ++i;
-    int64_t nanos = 0;
-    int scale = 0;
-    size_t start = i;
-    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i)
-      if (scale < 9) {
-        nanos = nanos * 10 + (s[i] - '0');
-        ++scale;
-      }
-    if (i == start) return std::nullopt;
-    for (; scale < 9; ++scale) nanos *= 10;
-    *t += std::chrono::duration_cast<TimePoint::duration>(std::chrono::nanoseconds(nanos));
-  }
-  if (i >= s.size()) return std::nullopt;
-  if (s[i] == 'Z' || s[i] == 'z') return i + 1 == s.size() ? t : std::nullopt;
-  if (s[i] != '+' && s[i] != '-') return std::nullopt;
-  int oh, om;
-  if (s.size() != i + 6 || !digits(s, i + 1, 2, oh) || s[i + 3] != ':' || !digits(s, i + 4, 2, om) || oh > 23 ||
-      om > 59)
+  try {
+    return parse_rfc3339(s);
+  } catch (const Error&) {
     return std::nullopt;
-  auto offset = std::chrono::hours(oh) + std::chrono::minutes(om);
-  return s[i] == '+' ? *t - offset : *t + offset;
+  }
 }
 
 ChainSchedule read_schedule(SQLite::Statement& q) {

@@ -7,6 +7,9 @@
 #include <cstdio>
 #include <ctime>
 #include <mutex>
+#include <string_view>
+
+#include "core/util/error.h"
 
 namespace plixa {
 
@@ -70,6 +73,70 @@ std::string start_of_year_utc(int years_back) {
   return fmt::format("{:04}-01-01", year);
 }
 
+TimePoint parse_rfc3339(std::string_view s) {
+  size_t i = 0;
+  auto digits = [&](size_t n) -> int {
+    int v = 0;
+    for (size_t k = 0; k < n; ++k, ++i) {
+      if (i >= s.size()) throw Error("premature end of input");
+      if (s[i] < '0' || s[i] > '9') throw Error("input contains invalid characters");
+      v = v * 10 + (s[i] - '0');
+    }
+    return v;
+  };
+  auto expect = [&](std::string_view allowed) {
+    if (i >= s.size()) throw Error("premature end of input");
+    if (allowed.find(s[i]) == std::string_view::npos) throw Error("input contains invalid characters");
+    ++i;
+  };
+  int year = digits(4);
+  expect("-");
+  int month = digits(2);
+  expect("-");
+  int day = digits(2);
+  expect("Tt ");
+  int hour = digits(2);
+  expect(":");
+  int minute = digits(2);
+  expect(":");
+  int second = digits(2);
+  int64_t nanos = 0;
+  if (i < s.size() && s[i] == '.') {
+    ++i;
+    size_t start = i, count = 0;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
+      if (count < 9) nanos = nanos * 10 + (s[i] - '0');
+      ++count;
+      ++i;
+    }
+    if (i == start) throw Error(i >= s.size() ? "premature end of input" : "input contains invalid characters");
+    for (size_t k = count; k < 9; ++k) nanos *= 10;
+  }
+  int offset_minutes = 0;
+  if (i >= s.size()) throw Error("premature end of input");
+  if (s[i] == 'Z' || s[i] == 'z') {
+    ++i;
+  } else if (s[i] == '+' || s[i] == '-') {
+    int sign = s[i] == '-' ? -1 : 1;
+    ++i;
+    int oh = digits(2);
+    expect(":");
+    int om = digits(2);
+    if (oh > 23 || om > 59) throw Error("input is out of range");
+    offset_minutes = sign * (oh * 60 + om);
+  } else {
+    throw Error("input contains invalid characters");
+  }
+  if (i != s.size()) throw Error("trailing input");
+  std::chrono::year_month_day ymd{std::chrono::year{year}, std::chrono::month{static_cast<unsigned>(month)},
+                                  std::chrono::day{static_cast<unsigned>(day)}};
+  if (!ymd.ok() || hour > 23 || minute > 59 || second > 60) throw Error("input is out of range");
+  if (second == 60) second = 59;  // a leap second is held as the last second of its minute
+  auto t = std::chrono::sys_days(ymd) + std::chrono::hours(hour) + std::chrono::minutes(minute) +
+           std::chrono::seconds(second) + std::chrono::nanoseconds(nanos) - std::chrono::minutes(offset_minutes);
+  return std::chrono::time_point_cast<TimePoint::duration>(t);
+}
+
 bool parse_date(const std::string& text, int& year, int& month, int& day) {
   if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
   for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
@@ -77,11 +144,9 @@ bool parse_date(const std::string& text, int& year, int& month, int& day) {
   year = std::stoi(text.substr(0, 4));
   month = std::stoi(text.substr(5, 2));
   day = std::stoi(text.substr(8, 2));
-  if (month < 1 || month > 12 || day < 1) return false;
-  static const int days_in[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  int limit = days_in[month - 1] + (month == 2 && leap ? 1 : 0);
-  return day <= limit;
+  return std::chrono::year_month_day{std::chrono::year{year}, std::chrono::month{static_cast<unsigned>(month)},
+                                     std::chrono::day{static_cast<unsigned>(day)}}
+      .ok();
 }
 
 bool is_valid_date(const std::string& text) {

@@ -19,6 +19,9 @@ std::string format_local(TimePoint t, const char* fmt);
 std::string now_rfc3339();
 // RFC 3339 in UTC with the fraction of the second in 0, 3, 6 or 9 digits, the fewest that show it exactly, then
 // `offset` ("+00:00" or "Z"): "2025-03-01T14:05:09.123456700+00:00", "2025-03-01T14:05:09+00:00".
+// Parses "YYYY-MM-DDTHH:MM:SS[.frac](Z|+HH:MM|-HH:MM)" (a blank or "t" may stand for the "T") into its UTC
+// instant; a leap second is held as the last second of its minute. Throws plixa::Error saying what is wrong.
+TimePoint parse_rfc3339(std::string_view s);
 std::string rfc3339_exact(TimePoint t, const char* offset = "+00:00");
 // SQLite's datetime('now') form in UTC: "YYYY-MM-DD HH:MM:SS".
 std::string now_sqlite_utc();
