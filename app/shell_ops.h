@@ -8,14 +8,14 @@
 
 #include "app/ipc/dispatcher.h"
 #include "core/util/json.h"
+#include "plixa_version.h"
 
 namespace plixa {
 
 struct Updater;  // app/updater.h
 
-// Who the program is, fixed when it is built.
+// Who the program is, fixed when it is built (kAppVersion: plixa_version.h).
 inline constexpr const char* kProductName = "Quorvalinde";
-inline constexpr const char* kAppVersion = "1.0.1";
 
 // What a face can do on the platform's side. A face leaves out what it cannot do; the operation then
 // answers that it is not available.

@@ -12,6 +12,7 @@
 #include "core/log.h"
 #include "core/paths.h"
 #include "core/util/error.h"
+#include "plixa_version.h"
 
 namespace plixa {
 
@@ -47,7 +48,7 @@ std::shared_ptr<AppState> setup_app(const fs::path& data_dir, const StartupOptio
   fs::create_directories(data_dir, ec);  // repeated below, where a failure stops the start
 
   log::start(data_dir);
-  LOG_INFO("[APP] Plixa ERP starting — version 1.0.1");
+  LOG_INFO("[APP] Plixa ERP starting — version {}", kAppVersion);
   LOG_INFO("[APP] Data directory: {}", data_dir.string());
 
   step([&] {

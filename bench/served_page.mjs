@@ -2,7 +2,7 @@
 // profile (nothing cached): from page.goto on the printed address until the shell's revision strip shows.
 //
 //   cd ui && PLIXA_BINARY=$PWD/../build/release/plixa-erp node ../bench/served_page.mjs [runs]
-import { startBrowser, startServer } from "../ui/e2e/harness.mjs";
+import { APP_VERSION, startBrowser, startServer } from "../ui/e2e/harness.mjs";
 
 const runs = Number(process.argv[2] ?? 5);
 const server = await startServer();
@@ -14,7 +14,7 @@ try {
       const page = await browser.context.newPage();
       const t0 = performance.now();
       await page.goto(server.url);
-      await page.locator('[data-testid="strip-rev"]', { hasText: "1.0.1" }).waitFor();
+      await page.locator('[data-testid="strip-rev"]', { hasText: APP_VERSION }).waitFor();
       times.push(performance.now() - t0);
     } finally {
       await browser.close();

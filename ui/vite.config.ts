@@ -1,6 +1,7 @@
 /// <reference types="vitest/config" />
 import { defineConfig } from "vite";
 import react from "@vitejs/plugin-react";
+import { readFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import { fileURLToPath } from "node:url";
 
@@ -16,12 +17,18 @@ function installed(name: string): boolean {
 }
 const qrcodeAlias: Record<string, string> = installed("qrcode") ? {} : { qrcode: fileURLToPath(new URL("./src/chains/qrcodeMissing.ts", import.meta.url)) };
 
+// The program's version is the one of project() in CMakeLists.txt; the page reads it as APP_VERSION.
+const cmakeLists = readFileSync(fileURLToPath(new URL("../CMakeLists.txt", import.meta.url)), "utf8");
+const appVersion = /project\(\S+ VERSION ([0-9.]+)/.exec(cmakeLists)?.[1];
+if (!appVersion) throw new Error("CMakeLists.txt names no project VERSION");
+
 // The page ships as exactly three files: dist/index.html, one script bundle and one style sheet.
 // The window's policy admits only the page's own origin and data: URLs, so every font and image
 // is inlined, and nothing is split into further chunks.
 export default defineConfig({
   plugins: [react()],
   base: "/",
+  define: { __APP_VERSION__: JSON.stringify(appVersion) },
   resolve: { alias: qrcodeAlias },
   build: {
     outDir: "dist",

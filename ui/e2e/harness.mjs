@@ -2,13 +2,17 @@
 // playwright-core with a fresh profile and no background networking; `openServedPage` does both and opens
 // the page, as every browser suite begins.
 import { execFileSync, spawn } from "node:child_process";
-import { mkdtempSync, mkdirSync, rmSync, writeFileSync } from "node:fs";
+import { mkdtempSync, mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
 
 export const SCREENSHOTS = join(dirname(fileURLToPath(import.meta.url)), "screenshots");
+// The program's version, as project() in CMakeLists.txt sets it.
+export const APP_VERSION = /project\(\S+ VERSION ([0-9.]+)/.exec(
+  readFileSync(join(dirname(fileURLToPath(import.meta.url)), "..", "..", "CMakeLists.txt"), "utf8"),
+)[1];
 
 const PAGE_LOAD_MS = 120_000;
 
@@ -136,7 +140,7 @@ export async function openServedPage({ env, beforeOpen } = {}) {
     page.on("console", (m) => m.type() === "error" && problems.push(m.text()));
     page.on("pageerror", (e) => problems.push(String(e)));
     const response = await page.goto(server.url);
-    await page.locator('[data-testid="strip-rev"]', { hasText: "1.0.1" }).waitFor({ timeout: PAGE_LOAD_MS });
+    await page.locator('[data-testid="strip-rev"]', { hasText: APP_VERSION }).waitFor({ timeout: PAGE_LOAD_MS });
     const close = async () => {
       await browser.close();
       await server.stop();

@@ -38,7 +38,7 @@ declare global {
 }
 
 /** The program's version, answered by the shell's version query. */
-export const APP_VERSION = "1.0.1";
+export const APP_VERSION = __APP_VERSION__;
 
 /** Addresses the shell's open operation accepts (links to the system browser, mail or phone). */
 export const OPEN_ADDRESS = /^((mailto:\w+)|(tel:\w+)|(https?:\/\/\w+)).+/;
