@@ -1,7 +1,5 @@
 #include "app/mobile_server.h"
 
-#include <toml++/toml.h>
-
 #include <fmt/format.h>
 
 #include <atomic>
@@ -14,6 +12,7 @@
 
 #include "app/mobile_link.h"
 #include "app/serve_connections.h"
+#include "core/config.h"
 #include "core/log.h"
 #include "core/util/error.h"
 
@@ -21,22 +20,12 @@ namespace plixa {
 
 MobileServerSettings load_mobile_server_settings(const std::filesystem::path& data_dir) {
   MobileServerSettings s;
-  std::error_code ec;
-  const std::filesystem::path file = data_dir / "plixa-erp.toml";
-  if (!std::filesystem::is_regular_file(file, ec)) return s;
-  toml::table root;
-  try {
-    root = toml::parse_file(file.string());
-  } catch (const toml::parse_error&) {
-    return s;  // start-up has already reported the file
-  }
-  const toml::table* section = root["mobile_server"].as_table();
-  if (!section) return s;
+  const auto values = whole_number_settings(data_dir, "mobile_server");
   auto read = [&](const char* key, int64_t min, int64_t max, auto& into) {
-    const toml::node* n = section->get(key);
-    if (!n) return;
-    auto v = n->value<int64_t>();
-    if (!n->is_integer() || !v || *v < min || *v > max)
+    auto it = values.find(key);
+    if (it == values.end()) return;
+    const std::optional<int64_t>& v = it->second;
+    if (!v || *v < min || *v > max)
       throw Error(fmt::format("invalid value for mobile_server.{}: expected a whole number from {} to {}", key, min, max));
     into = static_cast<std::remove_reference_t<decltype(into)>>(*v);
   };

@@ -252,4 +252,23 @@ bool transition_allowed(const WorkflowConfig& wf, const std::string& from, const
   return false;
 }
 
+std::map<std::string, std::optional<int64_t>> whole_number_settings(const std::filesystem::path& data_dir,
+                                                                   const char* section) {
+  std::map<std::string, std::optional<int64_t>> out;
+  std::error_code ec;
+  const std::filesystem::path file = data_dir / "plixa-erp.toml";
+  if (!std::filesystem::is_regular_file(file, ec)) return out;
+  toml::table root;
+  try {
+    root = toml::parse_file(file.string());
+  } catch (const toml::parse_error&) {
+    return out;
+  }
+  const toml::table* table = root[section].as_table();
+  if (!table) return out;
+  for (const auto& [key, node] : *table)
+    out[std::string(key.str())] = node.is_integer() ? node.value<int64_t>() : std::nullopt;
+  return out;
+}
+
 }  // namespace plixa

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -60,5 +61,11 @@ struct AppConfig {
 
 // Is `to` an allowed move from `from` under this workflow?
 bool transition_allowed(const WorkflowConfig& wf, const std::string& from, const std::string& to);
+
+// The whole numbers set under [section] of the data folder's "plixa-erp.toml", by key: the sections that a face
+// reads when it starts (serve, mobile_server). No file, no section, or a file that does not parse (start-up has
+// reported it) give none; a key set to anything but a whole number maps to nullopt.
+std::map<std::string, std::optional<int64_t>> whole_number_settings(const std::filesystem::path& data_dir,
+                                                                   const char* section);
 
 }  // namespace plixa
