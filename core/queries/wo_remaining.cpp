@@ -3,22 +3,24 @@
 #include <SQLiteCpp/Statement.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+
+#include "core/commands/work_orders.h"
 #include "core/util/error.h"
 
 namespace plixa {
 
 WorkOrderRemaining remaining_to_produce(SQLite::Database& db, const std::string& wo_id, ReportsCount reports) {
   try {
-    SQLite::Statement st(db,
-                         "SELECT w.bom_id, MAX(0, w.qty_to_produce - CASE WHEN ?2 OR w.status = 'in_progress' "
-                         "THEN COALESCE((SELECT SUM(r.good_qty + r.scrap_qty + r.rework_qty) FROM production_reports r "
-                         "WHERE r.wo_id = w.id), 0) ELSE 0 END) FROM work_orders w WHERE w.id = ?1");
+    SQLite::Statement st(db, "SELECT bom_id, qty_to_produce, status FROM work_orders WHERE id = ?1");
     st.bind(1, wo_id);
-    st.bind(2, reports == ReportsCount::Always ? 1 : 0);
     if (st.executeStep()) {
       const SQLite::Column bom = st.getColumn(0), qty = st.getColumn(1);
-      if (bom.getType() == SQLITE_TEXT && (qty.getType() == SQLITE_FLOAT || qty.getType() == SQLITE_INTEGER))
-        return WorkOrderRemaining{bom.getString(), qty.getDouble()};
+      if (bom.getType() == SQLITE_TEXT && (qty.getType() == SQLITE_FLOAT || qty.getType() == SQLITE_INTEGER)) {
+        const bool counts = reports == ReportsCount::Always || st.getColumn(2).getString() == "in_progress";
+        const double reported = counts ? reported_quantity(db, wo_id) : 0.0;
+        return WorkOrderRemaining{bom.getString(), std::max(0.0, qty.getDouble() - reported)};
+      }
     }
   } catch (const SQLite::Exception&) {
   }
