@@ -5,7 +5,7 @@ import { useCanAdminister } from "../../lib/permissions";
 import type { JsonRecord } from "../../stores/patterns";
 import { useAccountingStore } from "./accountingStore";
 import { AccountsTab } from "./AccountsTab";
-import { ErrorLine } from "./parts";
+import { ErrorLine } from "./ledgerWidgets";
 import { JournalTab } from "./JournalTab";
 import { PeriodsTab } from "./PeriodsTab";
 import { BalanceSheetTab, CashFlowTab, IncomeStatementTab, RegisterTab, TrialBalanceTab } from "./StatementTabs";

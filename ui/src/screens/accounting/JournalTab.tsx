@@ -3,7 +3,7 @@ import { useEffect, useState } from "react";
 import type { JsonRecord } from "../../stores/patterns";
 import { toast } from "../../stores/toastStore";
 import { useAccountingStore } from "./accountingStore";
-import { Amount, DateField, EmptyRow, ErrorLine, PositiveAmount, useRunner } from "./parts";
+import { Amount, DateField, EmptyRow, ErrorLine, PositiveAmount, useRunner } from "./ledgerWidgets";
 import { DEFAULT_RANGE, emptyLine, entryTotals, fieldNumber, money, sourceWords, type EntryLine } from "./ledgerFormat";
 
 const sourceOf = sourceWords;

@@ -1,7 +1,7 @@
 // Fiscal periods: adding a month to the list and locking or unlocking it.
 import { useEffect, useState } from "react";
 import { invoke } from "../../lib/bridge";
-import { EmptyRow, ErrorLine, useRunner } from "./parts";
+import { EmptyRow, ErrorLine, useRunner } from "./ledgerWidgets";
 import { MONTHS } from "./ledgerFormat";
 
 export interface FiscalPeriod {

@@ -6,7 +6,7 @@ import { useCanAdminister } from "../../lib/permissions";
 import type { JsonRecord } from "../../stores/patterns";
 import type { Account } from "./accountingStore";
 import { count } from "./ledgerFormat";
-import { EmptyRow, ErrorLine } from "./parts";
+import { EmptyRow, ErrorLine } from "./ledgerWidgets";
 import { CLASS_FLAGS, CLASS_SLOTS, changedInput, classToForm, emptyClassForm, formToInput, type ClassForm } from "./productClassForm";
 import { useProductClassStore, type Coverage } from "./productClassStore";
 import "./accounting.css";

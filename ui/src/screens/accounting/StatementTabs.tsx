@@ -4,7 +4,7 @@ import { useEffect, useState, type ReactNode } from "react";
 import { invoke } from "../../lib/bridge";
 import type { JsonRecord } from "../../stores/patterns";
 import { useAccountingStore } from "./accountingStore";
-import { Amount, DateField, EmptyRow, ErrorLine, PositiveAmount, PrintButton, useRunner } from "./parts";
+import { Amount, DateField, EmptyRow, ErrorLine, PositiveAmount, PrintButton, useRunner } from "./ledgerWidgets";
 import { DEFAULT_RANGE } from "./ledgerFormat";
 
 const rowsOf = (v: unknown): JsonRecord[] => (Array.isArray(v) ? (v as JsonRecord[]) : []);

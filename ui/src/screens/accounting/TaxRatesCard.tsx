@@ -3,7 +3,7 @@ import { useEffect, useState } from "react";
 import { errorText } from "../../lib/bridge";
 import { useCanAdminister } from "../../lib/permissions";
 import { percentToFraction, ratePercent } from "./ledgerFormat";
-import { EmptyRow, ErrorLine } from "./parts";
+import { EmptyRow, ErrorLine } from "./ledgerWidgets";
 import { useTaxRateStore, type TaxRate } from "./taxRateStore";
 import "./accounting.css";
 
