@@ -27,6 +27,17 @@ export function formatWholeDollars(value: unknown): string {
   return WHOLE_DOLLARS.format(num(value));
 }
 
+/** "$1,234.50" as formatMoney writes it, but a dash for a missing or non-numeric value. */
+export function moneyOrDash(value: unknown): string {
+  return typeof value === "number" && Number.isFinite(value) ? formatMoney(value) : DASH;
+}
+
+/** The value as text, or a dash when it is missing or empty. */
+export function orDash(value: unknown): string {
+  if (value === null || value === undefined || value === "") return DASH;
+  return String(value);
+}
+
 /** The date part of a date or date-time text (everything before the first "T"), or a dash when empty. */
 export function dateText(value: unknown): string {
   if (typeof value !== "string" || value === "") return DASH;

@@ -1,6 +1,6 @@
 // The pieces of a record's detail panel: the labelled fields in two columns and the figure tiles.
 import type { ReactNode } from "react";
-import { orDash } from "./format";
+import { orDash } from "../lib/format";
 import "./records.css";
 
 export function FieldGrid({ children }: { children: ReactNode }) {

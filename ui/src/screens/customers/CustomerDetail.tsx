@@ -5,7 +5,7 @@ import { AttachmentsPanel } from "../../records/AttachmentsPanel";
 import { EntityQrButton } from "../../chains/EntityQrButton";
 import { ContactDialog, contactName, type ContactForm } from "../../records/Contacts";
 import { Field, FieldGrid, StatTile, StatusBadge, Tiles, type Tone } from "../../records/DetailBlocks";
-import { datePart, formatMoney, orDash } from "../../records/format";
+import { dateText, moneyOrDash, orDash } from "../../lib/format";
 import { NotesPanel } from "../../records/NotesPanel";
 import { useCanEdit } from "../../lib/permissions";
 import { FormDialog } from "../../shell/dialogs";
@@ -74,15 +74,15 @@ export function CustomerDetail() {
           <Field label="Email:" value={customer.email as string} />
           <Field label="Phone:" value={customer.phone as string} />
           <Field label="Address:" value={customer.address as string} wide />
-          <Field label="Credit Limit:" value={formatMoney(customer.credit_limit)} />
-          <Field label="Created:" value={datePart(customer.created_at)} />
+          <Field label="Credit Limit:" value={moneyOrDash(customer.credit_limit)} />
+          <Field label="Created:" value={dateText(customer.created_at)} />
           {creditBalance > 0 && (
             <Field
               label="Credit Balance:"
               wide
               value={
                 <>
-                  <span className="rec-green">{formatMoney(creditBalance)}</span> available to apply to invoices
+                  <span className="rec-green">{moneyOrDash(creditBalance)}</span> available to apply to invoices
                 </>
               }
             />
@@ -93,8 +93,8 @@ export function CustomerDetail() {
       {activity && (
         <>
           <Tiles>
-            <StatTile label="Total Revenue" value={formatMoney(activity.total_revenue)} tone="green" />
-            <StatTile label="Outstanding AR" value={formatMoney(activity.outstanding_ar)} tone={num(activity.outstanding_ar) > 0 ? "orange" : "muted"} />
+            <StatTile label="Total Revenue" value={moneyOrDash(activity.total_revenue)} tone="green" />
+            <StatTile label="Outstanding AR" value={moneyOrDash(activity.outstanding_ar)} tone={num(activity.outstanding_ar) > 0 ? "orange" : "muted"} />
             <StatTile label="Open Orders" value={String(num(activity.open_order_count))} tone={num(activity.open_order_count) > 0 ? "blue" : "muted"} />
             <StatTile label="Last Order" value={typeof activity.last_order_date === "string" ? activity.last_order_date : "None"} />
           </Tiles>
@@ -119,8 +119,8 @@ export function CustomerDetail() {
                       <td>
                         <StatusBadge status={String(o.status)} colours={ORDER_COLOURS} />
                       </td>
-                      <td className="rec-num">{formatMoney(o.total)}</td>
-                      <td>{datePart(o.created_at)}</td>
+                      <td className="rec-num">{moneyOrDash(o.total)}</td>
+                      <td>{dateText(o.created_at)}</td>
                     </tr>
                   ))}
                 </tbody>
@@ -149,8 +149,8 @@ export function CustomerDetail() {
                       <td>
                         <StatusBadge status={String(inv.status)} colours={INVOICE_COLOURS} />
                       </td>
-                      <td className="rec-num">{formatMoney(inv.total)}</td>
-                      <td className="rec-num">{num(inv.balance_due) > 0 ? <span className="rec-orange-strong">{formatMoney(inv.balance_due)}</span> : "—"}</td>
+                      <td className="rec-num">{moneyOrDash(inv.total)}</td>
+                      <td className="rec-num">{num(inv.balance_due) > 0 ? <span className="rec-orange-strong">{moneyOrDash(inv.balance_due)}</span> : "—"}</td>
                       <td>{orDash(inv.due_date)}</td>
                     </tr>
                   ))}

@@ -2,7 +2,7 @@
 // selected customer's detail.
 import { useMemo } from "react";
 import { asText, filledTexts, parsedNumber } from "../../records/forms";
-import { orDash } from "../../records/format";
+import { orDash } from "../../lib/format";
 import type { FormFieldSpec } from "../../records/RecordForm";
 import { NoteCountBadge, useNoteCounts, type NoteCounts } from "../../records/NoteCountBadge";
 import { NameCell, type Column } from "../../records/RecordList";

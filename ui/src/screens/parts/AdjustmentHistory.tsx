@@ -1,6 +1,6 @@
 // One part's stock movements, newest as the back end lists them, under the parts table.
 import { useEffect } from "react";
-import { datePart, orDash } from "../../records/format";
+import { dateText, orDash } from "../../lib/format";
 import { StatusBadge, type Tone } from "../../records/DetailBlocks";
 import { useAdjustmentStore } from "../../stores/adjustmentStore";
 import type { JsonRecord } from "../../stores/patterns";
@@ -50,7 +50,7 @@ export function AdjustmentHistory({ part, onClose }: { part: JsonRecord; onClose
             const delta = typeof a.qty_delta === "number" ? a.qty_delta : 0;
             return (
               <tr key={String(a.id)} data-testid="adjustment-row">
-                <td>{datePart(a.created_at)}</td>
+                <td>{dateText(a.created_at)}</td>
                 <td>
                   <StatusBadge status={String(a.adj_type)} colours={TYPE_COLOURS} />
                 </td>

@@ -5,7 +5,7 @@ import { invoke } from "../../lib/bridge";
 import { EntityQrButton } from "../../chains/EntityQrButton";
 import { AttachmentsPanel } from "../../records/AttachmentsPanel";
 import { StatTile, StatusBadge, type Tone } from "../../records/DetailBlocks";
-import { DASH, formatMoney, orDash } from "../../records/format";
+import { DASH, moneyOrDash, orDash } from "../../lib/format";
 import { NotesPanel } from "../../records/NotesPanel";
 import type { ViewId } from "../../shell/views";
 import { useErpStore } from "../../stores/erpStore";
@@ -75,7 +75,7 @@ function WhereUsed({ used }: { used: JsonRecord }) {
         testId="used-sales-orders"
         headers={["Order#", "Customer", "Qty", "Price", "Total"]}
         rows={sales}
-        cells={(s) => [<span className="mono">{String(s.order_number)}</span>, orDash(s.customer_name), String(s.qty), formatMoney(s.unit_price), formatMoney(s.line_total)]}
+        cells={(s) => [<span className="mono">{String(s.order_number)}</span>, orDash(s.customer_name), String(s.qty), moneyOrDash(s.unit_price), moneyOrDash(s.line_total)]}
         open={(s) => go("sales_orders", s.order_id)}
       />
       <UsedTable
@@ -91,7 +91,7 @@ function WhereUsed({ used }: { used: JsonRecord }) {
             orDash(p.vendor_name),
             `${String(p.qty_ordered)}${uom}`,
             <span className={done ? "rec-green" : "rec-orange-strong"}>{`${String(p.qty_received)}${uom}`}</span>,
-            `${formatMoney(p.unit_cost)} / ${filled(p.purchase_uom) ? p.purchase_uom : ""}`,
+            `${moneyOrDash(p.unit_cost)} / ${filled(p.purchase_uom) ? p.purchase_uom : ""}`,
           ];
         }}
         open={(p) => go("purchasing", p.po_id)}
@@ -101,7 +101,7 @@ function WhereUsed({ used }: { used: JsonRecord }) {
         testId="used-invoices"
         headers={["Invoice#", "Customer", "Qty", "Total"]}
         rows={invoices}
-        cells={(v) => [<span className="mono">{String(v.invoice_number)}</span>, orDash(v.customer_name), String(v.qty), formatMoney(v.line_total)]}
+        cells={(v) => [<span className="mono">{String(v.invoice_number)}</span>, orDash(v.customer_name), String(v.qty), moneyOrDash(v.line_total)]}
         open={(v) => go("invoices", v.invoice_id)}
       />
     </>
@@ -186,8 +186,8 @@ export function PartDetail({ part }: { part: JsonRecord }) {
         <p className={filled(part.description) ? undefined : "rec-muted"}>{filled(part.description) ? part.description : "No description"}</p>
         <div className="parts-tiles">
           <StatTile label="QOH" value={String(qoh)} tone={qohTone(qoh, reorder)} />
-          <StatTile label="Avg Cost" value={formatMoney(num(part.avg_cost))} />
-          <StatTile label="List Price" value={formatMoney(num(part.list_price))} />
+          <StatTile label="Avg Cost" value={moneyOrDash(num(part.avg_cost))} />
+          <StatTile label="List Price" value={moneyOrDash(num(part.list_price))} />
           <StatTile label="Reorder Pt" value={String(reorder)} tone={qoh <= reorder && reorder > 0 ? "orange" : "plain"} />
           <StatTile label="Category" value={filled(part.category) ? part.category : "---"} />
           <StatTile label="UOM" value={filled(part.uom) ? part.uom : "---"} />
@@ -200,8 +200,8 @@ export function PartDetail({ part }: { part: JsonRecord }) {
         {filled(part.preferred_vendor_name) && <p>Preferred Vendor: {part.preferred_vendor_name}</p>}
       </div>
       <div className="rec-tiles parts-values">
-        <StatTile label="Inventory Value" value={formatMoney(qoh * num(part.avg_cost))} />
-        <StatTile label="Potential Revenue" value={formatMoney(qoh * num(part.list_price))} tone="green" />
+        <StatTile label="Inventory Value" value={moneyOrDash(qoh * num(part.avg_cost))} />
+        <StatTile label="Potential Revenue" value={moneyOrDash(qoh * num(part.list_price))} tone="green" />
       </div>
       {used && <WhereUsed used={used} />}
       <Lots partId={id} />

@@ -3,7 +3,7 @@
 import { useEffect, useId, useRef, useState, type MouseEvent } from "react";
 import { exportAndOpen } from "../../lib/exportFile";
 import { useCanEdit } from "../../lib/permissions";
-import { DASH, formatMoney } from "../../records/format";
+import { DASH, moneyOrDash } from "../../lib/format";
 import { ErrorBanner, ListHeader, NameCell, RecordTable, RowAction, SearchForm, SplitPanes, type Column } from "../../records/RecordList";
 import { useRecordScreen } from "../../records/useRecordScreen";
 import { copyEntry, openRowMenu } from "../../shell/ContextMenu";
@@ -42,8 +42,8 @@ const COLUMNS: readonly Column<JsonRecord>[] = [
   { header: "UOM", className: "rec-code", cell: (p) => String(p.uom ?? "") },
   { header: "QOH", className: "rec-num", cell: (p) => <span className={qohClass(num(p.qoh), num(p.reorder_point))}>{formatQty(num(p.qoh))}</span> },
   { header: "Reorder Pt", className: "rec-num", cell: (p) => (num(p.reorder_point) > 0 ? formatQty(num(p.reorder_point)) : DASH) },
-  { header: "Avg Cost", className: "rec-num", cell: (p) => formatMoney(num(p.avg_cost)) },
-  { header: "List Price", className: "rec-num", cell: (p) => formatMoney(num(p.list_price)) },
+  { header: "Avg Cost", className: "rec-num", cell: (p) => moneyOrDash(num(p.avg_cost)) },
+  { header: "List Price", className: "rec-num", cell: (p) => moneyOrDash(num(p.list_price)) },
   { header: "Pref. Vendor", cell: (p) => (typeof p.preferred_vendor_name === "string" && p.preferred_vendor_name !== "" ? p.preferred_vendor_name : DASH) },
   { header: "Barcode", cell: (p) => (typeof p.barcode === "string" && p.barcode !== "" ? <span className="mono">{p.barcode}</span> : DASH) },
 ];

@@ -3,7 +3,7 @@
 import { useEffect, useState } from "react";
 import { errorText, invoke } from "../../lib/bridge";
 import { useCanEdit } from "../../lib/permissions";
-import { formatMoney } from "../../records/format";
+import { moneyOrDash } from "../../lib/format";
 import { CorrectionDialog, type CorrectionAction } from "../../records/CorrectionDialog";
 import "../../records/panels.css";
 
@@ -25,7 +25,7 @@ export function reversePaymentAction(payment: BillPayment): CorrectionAction {
 }
 
 /** A payment's amount; what rounds to no cent shows as $0.00, never as "-$0.00". */
-const paymentMoney = (amount: number) => formatMoney(Math.abs(amount) < 0.005 ? 0 : amount);
+const paymentMoney = (amount: number) => moneyOrDash(Math.abs(amount) < 0.005 ? 0 : amount);
 
 export interface BillPaymentHistoryProps {
   billId: string;

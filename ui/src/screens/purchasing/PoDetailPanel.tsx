@@ -1,7 +1,7 @@
 // The open purchase order: its vendor and dates, the buttons its status allows, its figures and its lines
 // in purchase units, with what has been received in stock units.
 import { StatTile, StatusBadge, Tiles } from "../../records/DetailBlocks";
-import { DASH, formatMoney } from "../../records/format";
+import { DASH, moneyOrDash } from "../../lib/format";
 import type { JsonRecord } from "../../stores/patterns";
 import { PO_STATUS_TONES, linesOf, num, poActions, withUnit } from "./poView";
 
@@ -61,8 +61,8 @@ export function PoDetailPanel({ order, canEdit, canPrint, printing, onSend, onRe
         </div>
       </div>
       <Tiles>
-        <StatTile label="Subtotal" value={formatMoney(order.subtotal)} />
-        <StatTile label="Total" value={formatMoney(order.total)} />
+        <StatTile label="Subtotal" value={moneyOrDash(order.subtotal)} />
+        <StatTile label="Total" value={moneyOrDash(order.total)} />
       </Tiles>
       <div className="card-header">Lines ({lines.length})</div>
       <div className="rec-table-wrap">
@@ -96,8 +96,8 @@ export function PoDetailPanel({ order, canEdit, canPrint, printing, onSend, onRe
                     <span className={full ? "rec-green" : undefined}>{withUnit(num(l.qty_received), l.purchase_uom)}</span>
                     <div className="po-stock-units">{`${withUnit(num(l.qty_received) * num(l.stock_per_purchase), l.stock_uom)} in stock units`}</div>
                   </td>
-                  <td className="rec-num">{`${formatMoney(l.unit_cost)} / ${String(l.purchase_uom ?? "")}`}</td>
-                  <td className="rec-num">{formatMoney(l.line_total)}</td>
+                  <td className="rec-num">{`${moneyOrDash(l.unit_cost)} / ${String(l.purchase_uom ?? "")}`}</td>
+                  <td className="rec-num">{moneyOrDash(l.line_total)}</td>
                 </tr>
               );
             })}

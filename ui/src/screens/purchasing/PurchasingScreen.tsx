@@ -7,7 +7,7 @@ import { savePdfAndOpen } from "../../lib/pdf";
 import { useCanEdit } from "../../lib/permissions";
 import { AttachmentsPanel } from "../../records/AttachmentsPanel";
 import { StatusBadge } from "../../records/DetailBlocks";
-import { DASH, datePart, formatMoney } from "../../records/format";
+import { DASH, dateText, moneyOrDash } from "../../lib/format";
 import { NotesPanel } from "../../records/NotesPanel";
 import { ErrorBanner, ListHeader, RecordTable, type Column } from "../../records/RecordList";
 import { copyEntry, openRowMenu } from "../../shell/ContextMenu";
@@ -33,8 +33,8 @@ const COLUMNS: readonly Column<JsonRecord>[] = [
   { header: "Status", cell: (p) => <StatusBadge status={String(p.status ?? "")} colours={PO_STATUS_TONES} /> },
   { header: "Expected", className: "rec-code", cell: (p) => (typeof p.expected_date === "string" && p.expected_date !== "" ? p.expected_date : DASH) },
   { header: "Lines", className: "rec-num", cell: (p) => String(num(p.line_count)) },
-  { header: "Total", className: "rec-num", cell: (p) => formatMoney(p.total) },
-  { header: "Created", className: "rec-code", cell: (p) => datePart(p.created_at) },
+  { header: "Total", className: "rec-num", cell: (p) => moneyOrDash(p.total) },
+  { header: "Created", className: "rec-code", cell: (p) => dateText(p.created_at) },
 ];
 
 type Pending = { kind: "send" | "cancel"; id: string };

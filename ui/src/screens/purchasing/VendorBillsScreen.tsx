@@ -2,11 +2,11 @@
 // open bill beside the list with its payment history, attachments and notes.
 import { useCallback, useEffect, useState } from "react";
 import { errorText } from "../../lib/bridge";
-import { localDate } from "../../lib/format";
+import { DASH, dateText, localDate, moneyOrDash } from "../../lib/format";
 import { useCanEdit } from "../../lib/permissions";
 import { AttachmentsPanel } from "../../records/AttachmentsPanel";
 import { StatTile, StatusBadge, Tiles, type Tone } from "../../records/DetailBlocks";
-import { DASH, datePart, formatMoney } from "../../records/format";
+
 import { NotesPanel } from "../../records/NotesPanel";
 import { ListHeader, RecordTable, SplitPanes, type Column } from "../../records/RecordList";
 import { ConfirmDialog, FormDialog, TextField } from "../../shell/dialogs";
@@ -27,8 +27,8 @@ function columns(today: string): Column<VendorBill>[] {
     { header: "Bill#", className: "rec-code", cell: (b) => <span className="mono vb-number">{b.bill_number}</span> },
     { header: "Vendor", cell: (b) => b.vendor_name },
     { header: "Status", cell: (b) => <StatusBadge status={b.status} colours={BILL_TONES} /> },
-    { header: "Amount", className: "rec-num", cell: (b) => formatMoney(b.amount) },
-    { header: "Balance Due", className: "rec-num", cell: (b) => (b.balance_due > 0 ? <b className="vb-orange">{formatMoney(b.balance_due)}</b> : DASH) },
+    { header: "Amount", className: "rec-num", cell: (b) => moneyOrDash(b.amount) },
+    { header: "Balance Due", className: "rec-num", cell: (b) => (b.balance_due > 0 ? <b className="vb-orange">{moneyOrDash(b.balance_due)}</b> : DASH) },
     {
       header: "Due Date",
       className: "rec-code",
@@ -51,11 +51,11 @@ function BillCard({ bill }: { bill: VendorBill }) {
         <span className={settled ? "vb-pill vb-pill--green" : "vb-pill vb-pill--orange"}>{bill.status.toUpperCase()}</span>
       </div>
       <Tiles>
-        <StatTile label="Amount" value={formatMoney(bill.amount)} />
-        <StatTile label="Balance Due" value={formatMoney(bill.balance_due)} tone={bill.balance_due > 0 ? "orange" : "green"} />
-        <StatTile label="Due Date" value={datePart(bill.due_date)} />
+        <StatTile label="Amount" value={moneyOrDash(bill.amount)} />
+        <StatTile label="Balance Due" value={moneyOrDash(bill.balance_due)} tone={bill.balance_due > 0 ? "orange" : "green"} />
+        <StatTile label="Due Date" value={dateText(bill.due_date)} />
       </Tiles>
-      <div className="rec-muted">Created: {datePart(bill.created_at)}</div>
+      <div className="rec-muted">Created: {dateText(bill.created_at)}</div>
     </section>
   );
 }
@@ -88,7 +88,7 @@ export function VendorBillsScreen() {
     if (!paying || amount.trim() === "") return;
     try {
       const left = await useVendorBillStore.getState().recordPayment(paying.id, Number.parseFloat(amount), paymentDate);
-      setNotice(`Payment recorded. Remaining: ${formatMoney(left)}`);
+      setNotice(`Payment recorded. Remaining: ${moneyOrDash(left)}`);
     } catch (e) {
       setNotice(`Error: ${errorText(e)}`);
       throw e;
@@ -132,7 +132,7 @@ export function VendorBillsScreen() {
         </div>
       </ListHeader>
       <Tiles>
-        <StatTile label="Total AP Outstanding" value={formatMoney(summary.outstanding)} tone={summary.outstanding > 0 ? "orange" : "muted"} />
+        <StatTile label="Total AP Outstanding" value={moneyOrDash(summary.outstanding)} tone={summary.outstanding > 0 ? "orange" : "muted"} />
         <StatTile label="Open Bills" value={String(summary.openCount)} tone="blue" />
         <StatTile label="Overdue Bills" value={String(summary.overdueCount)} tone={summary.overdueCount > 0 ? "red" : "muted"} />
       </Tiles>

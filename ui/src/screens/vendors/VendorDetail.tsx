@@ -7,7 +7,7 @@ import { AttachmentsPanel } from "../../records/AttachmentsPanel";
 import { ContactDialog, contactName, type ContactForm } from "../../records/Contacts";
 import { Field, FieldGrid, StatTile, Tiles } from "../../records/DetailBlocks";
 import { filledTexts } from "../../records/forms";
-import { datePart, formatMoney, orDash } from "../../records/format";
+import { dateText, moneyOrDash, orDash } from "../../lib/format";
 import { NotesPanel } from "../../records/NotesPanel";
 import { ConfirmDialog } from "../../shell/dialogs";
 import type { JsonRecord } from "../../stores/patterns";
@@ -102,7 +102,7 @@ export function VendorDetail() {
           <Field label="Email:" value={vendor.email as string} />
           <Field label="Phone:" value={vendor.phone as string} />
           <Field label="Lead Time:" value={typeof lead === "number" ? `${lead} days` : null} />
-          <Field label="Created:" value={datePart(vendor.created_at)} />
+          <Field label="Created:" value={dateText(vendor.created_at)} />
           {typeof vendor.address === "string" && vendor.address !== "" && <Field label="Address:" value={vendor.address} wide />}
         </FieldGrid>
       </div>
@@ -112,16 +112,16 @@ export function VendorDetail() {
           <StatTile label="Total POs" value={String(summary.totalPos)} />
           <StatTile label="Open POs" value={String(summary.openPos)} tone={summary.openPos > 0 ? "blue" : "plain"} />
           <StatTile label="Total Bills" value={String(summary.totalBills)} />
-          <StatTile label="AP Outstanding" value={formatMoney(summary.outstanding)} tone={summary.outstanding > 0 ? "orange" : "plain"} />
+          <StatTile label="AP Outstanding" value={moneyOrDash(summary.outstanding)} tone={summary.outstanding > 0 ? "orange" : "plain"} />
         </Tiles>
       )}
 
       {activity && (
         <Tiles>
-          <StatTile label="YTD Spend" value={formatMoney(activity.ytd_spend)} />
-          <StatTile label="Last Year Spend" value={formatMoney(activity.last_year_spend)} />
+          <StatTile label="YTD Spend" value={moneyOrDash(activity.ytd_spend)} />
+          <StatTile label="Last Year Spend" value={moneyOrDash(activity.last_year_spend)} />
           <StatTile label="Avg Lead Days" value={leadDays(activity.avg_lead_days)} />
-          <StatTile label="Last PO" value={typeof activity.last_po_date === "string" ? datePart(activity.last_po_date) : "—"} />
+          <StatTile label="Last PO" value={typeof activity.last_po_date === "string" ? dateText(activity.last_po_date) : "—"} />
         </Tiles>
       )}
 

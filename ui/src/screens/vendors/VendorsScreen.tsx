@@ -1,7 +1,7 @@
 // The vendors view: the searchable list with create, edit, deactivate and restore, and beside it the
 // selected vendor's detail.
 import { asText, filledTexts, parsedWhole } from "../../records/forms";
-import { orDash } from "../../records/format";
+import { orDash } from "../../lib/format";
 import type { FormFieldSpec } from "../../records/RecordForm";
 import { NameCell, type Column } from "../../records/RecordList";
 import { RecordListScreen } from "../../records/RecordListScreen";
