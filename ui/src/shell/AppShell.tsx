@@ -24,7 +24,16 @@ import { ToastStack } from "./ToastStack";
 import { isTypingTarget } from "./typing";
 import { useAppVersion } from "./version";
 import { isViewId, viewSection, viewTitle } from "./views";
+// The shell's style sheets, in cascade order: the shared rules first, then each shell component's own sheet,
+// which sits beside it. They are imported here rather than by the components so that order holds.
 import "./styles.css";
+import "./themeSwitch.css";
+import "./Sidebar.css";
+import "./ToastStack.css";
+import "./ContextMenu.css";
+import "./dialogs/dialogs.css";
+import "./CommandPalette.css";
+import "./mixer/MixerView.css";
 
 /** Today's date in UTC as "YYYY-MM-DD". */
 export function utcDate(now: Date = new Date()): string {
