@@ -155,7 +155,8 @@ describe("the shared library", () => {
     await shareChain(local);
     await shareChain({ ...local, sharedId: "s9", sharedVersion: 4 });
     const sent = backend.calls.filter((c) => c.cmd === "save_shared_chain").map((c) => c.args.chain as Record<string, unknown>);
-    expect(sent[0]).toMatchObject({ name: "Local", description: "", steps_json: '[{"label":"a"}]', graph_json: null, created_by: null, version: 0, entity_scope: null });
+    // The library needs a folder: a chain without one is shared under "Unsorted", where the page lists it.
+    expect(sent[0]).toMatchObject({ name: "Local", description: "", folder: "Unsorted", steps_json: '[{"label":"a"}]', graph_json: null, created_by: null, version: 0, entity_scope: null });
     expect(sent[0].id).toMatch(/^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/);
     expect(sent[1]).toMatchObject({ id: "s9", version: 4 });
     expect(Object.keys(sent[0])).toEqual([

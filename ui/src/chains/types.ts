@@ -287,13 +287,17 @@ export interface SharedChainWire {
   version: number;
 }
 
+/** The folder of a chain that names none. */
+export const UNSORTED = "Unsorted";
+
 export function toSharedWire(chain: ChainRecord, now: Date = new Date()): SharedChainWire {
   return {
     id: chain.sharedId ?? newUuidV4(),
     name: chain.name,
     description: chain.description ?? "",
     persona: chain.persona,
-    folder: chain.folder ?? null,
+    // The library needs a folder: a chain without one goes where the page shows it, under "Unsorted".
+    folder: chain.folder || UNSORTED,
     entity_scope: chain.entityScope ?? null,
     steps_json: JSON.stringify(chain.steps ?? []),
     graph_json: chain.graph ? JSON.stringify(chain.graph) : null,

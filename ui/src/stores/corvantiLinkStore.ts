@@ -4,7 +4,7 @@
 // a playing chain (its context). Playing steps and running graphs is the runner's (chains/runner.ts).
 import { create } from "zustand";
 import { conditionHolds } from "../chains/condition";
-import { newChainId, type ChainRecord, type ChainStep, type NewChain } from "../chains/types";
+import { newChainId, UNSORTED, type ChainRecord, type ChainStep, type NewChain } from "../chains/types";
 import { invoke } from "../lib/bridge";
 import { isJsonObject, readJsonArray, writeJson } from "../lib/storage";
 
@@ -17,7 +17,7 @@ export const LINKS_KEY = "quorvalinde-corvanti-links";
 export const MODE_KEY = "quorvalinde-corvanti-mode";
 export const FAVORITES_KEY = "quorvalinde-corvanti-favorites";
 export const MAX_FAVORITES = 4;
-export const UNSORTED = "Unsorted";
+export { UNSORTED };
 
 export interface Recording {
   active: boolean;
