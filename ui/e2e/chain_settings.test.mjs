@@ -39,7 +39,8 @@ describe("the chain feature's settings cards and record QR codes", () => {
     await mobile.getByText("Scan from iPad or iPhone to connect instantly").waitFor();
     await mobile.getByRole("button", { name: "Show QR Code" }).click();
     await mobile.getByRole("img", { name: "Pairing QR code" }).waitFor();
-    assert.equal(await mobile.getByTestId("pairing-expires").textContent(), "Expires in 5:00");
+    // The countdown starts at 5:00; a busy machine may already have ticked once by the time it is read.
+    assert.match(await mobile.getByTestId("pairing-expires").textContent(), /^Expires in (5:00|4:59)$/);
     assert.match(await mobile.getByTestId("pairing-url").textContent(), /^http:\/\/\d+\.\d+\.\d+\.\d+:\d+$/);
     const box = await mobile.getByRole("img", { name: "Pairing QR code" }).boundingBox();
     assert.equal(Math.round(box.width), 180);
