@@ -42,6 +42,8 @@ TEST_F(Lots, CreateChecksItsInputInOrder) {
       {with({{"qty", 0}, {"lot_number", " "}}), "qty must be positive"},
       {with({{"qty", -1}}), "qty must be positive"},
       {with({{"lot_number", "  "}, {"received_date", "bad"}}), "Lot number is required"},
+      // Blank in the Unicode sense: a no-break space and an ideographic space.
+      {with({{"lot_number", "\u00a0\u3000"}}), "Lot number is required"},
       {with({{"received_date", "2024-02-30"}}), "Lot dates must be valid YYYY-MM-DD dates"},
       {with({{"expiry_date", "2024/05/01"}}), "Lot dates must be valid YYYY-MM-DD dates"},
       {with({{"received_date", "2024-05-01"}, {"expiry_date", "2024-04-30"}, {"part_id", "nope"}}),

@@ -135,6 +135,8 @@ TEST(Users, BadInputIsRefusedAndWritesNothing) {
             "User name must not be empty");
   EXPECT_EQ(app.err("create_user_with_password", {{"input", user_input("  ", "user")}, {"sessionId", s}}),
             "User name must not be empty");
+  EXPECT_EQ(app.err("create_user_with_password", {{"input", user_input("\u00a0", "user")}, {"sessionId", s}}),
+            "User name must not be empty");
   EXPECT_EQ(app.err("create_user_with_password", {{"input", user_input("bob", "user", "")}, {"sessionId", s}}),
             "Password must not be empty");
   EXPECT_EQ(app.err("create_user_with_password",
