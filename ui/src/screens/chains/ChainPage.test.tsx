@@ -3,6 +3,9 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { useCanvasRun } from "../../chains/graph/canvasRun";
 import { useCorvantiLinkStore } from "../../stores/corvantiLinkStore";
 import { installFakeBackend, type FakeBackend } from "../../test/fakeBackend";
+// The preview reaches the screens through a late import; loading them here keeps that import's (long)
+// first transform out of the test's own time.
+import "../../shell/screens";
 import { ChainPage } from "./ChainPage";
 import { LivePreview } from "./GraphTab";
 
@@ -68,6 +71,6 @@ describe("the live preview", () => {
     expect(screen.getByText('No preview available for "notes"')).toBeTruthy();
     rerender(<LivePreview view="settings" refresh={0} />);
     expect(screen.getByText("Loading...")).toBeTruthy();
-    expect(await screen.findByTestId("settings-view", {}, { timeout: 20_000 })).toBeTruthy();
+    expect(await screen.findByTestId("settings-view", {}, { timeout: 10_000 })).toBeTruthy();
   });
 });
