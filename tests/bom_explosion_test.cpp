@@ -190,6 +190,31 @@ TEST_F(BomExplosion, TreeLinesCarryTheirSubstitutesInPriorityOrder) {
   EXPECT_EQ(app.ok("explode_bom", {{"bomId", top}, {"qty", 1}})[0]["shortage"], 3.0);
 }
 
+TEST_F(BomExplosion, RowsOfOneLineOnSeveralPathsDifferOnlyInLevelAndExtendedFigures) {
+  // TOP: SA ×2 and MID ×5; MID: SA ×1; SA: Q ×3 with a substitute. Q's line is listed at levels 1 and 2.
+  std::string q = part("Q", 2.0, 0.0, "Bolt");
+  std::string alt = part("ALT", 0.0, 4.0);
+  std::string sa = part("SA");
+  std::string mid = part("MID");
+  std::string sub = bom(sa, {{q, 3}});
+  std::string middle = bom(mid, {{sa, 1}});
+  std::string top = bom(part("TOP"), {{sa, 2}, {mid, 5}});
+  link(line_ids(middle)[0], sub);
+  link(line_ids(top)[0], sub);
+  link(line_ids(top)[1], middle);
+  app.ok("add_bom_line_substitute", {{"input", {{"bom_line_id", line_ids(sub)[0]}, {"substitute_part_id", alt}}}});
+
+  Json tree = app.ok("get_bom_tree", {{"bomId", top}});
+  EXPECT_EQ(column(tree, "part_number"), (std::vector<std::string>{"SA", "Q", "MID", "SA", "Q"}));
+  EXPECT_EQ(column(tree, "level"), (std::vector<std::string>{"0", "1", "0", "1", "2"}));
+  EXPECT_EQ(column(tree, "extended_qty"), (std::vector<std::string>{"2.0", "6.0", "5.0", "5.0", "15.0"}));
+  EXPECT_EQ(column(tree, "extended_cost"), (std::vector<std::string>{"0.0", "12.0", "0.0", "0.0", "30.0"}));
+  for (int row : {1, 4}) EXPECT_EQ(column(tree[row]["substitutes"], "part_number"), std::vector<std::string>{"ALT"});
+  Json deeper = tree[4];
+  for (const char* key : {"level", "extended_qty", "extended_cost"}) deeper[key] = tree[1][key];
+  EXPECT_EQ(dump_json(deeper), dump_json(tree[1]));
+}
+
 // A chain of BOMs, each linking the next from `fan` lines; the last has one leaf line.
 std::string chain(BomTest& t, const std::string& leaf, int levels, int fan) {
   std::string below;

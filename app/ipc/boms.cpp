@@ -80,19 +80,33 @@ Json to_json(const std::vector<BomSubstitute>& subs) {
   return out;
 }
 
-Json to_json(const ExplodedBomLine& e) {
-  return Json{{"level", e.level},
-              {"bom_id", e.bom_id},
-              {"bom_number", e.bom_number},
-              {"part_id", e.part_id},
-              {"part_number", e.part_number},
-              {"description", opt_json(e.description)},
-              {"qty_per_parent", e.qty_per_parent},
-              {"extended_qty", e.extended_qty},
-              {"unit_cost", e.unit_cost},
-              {"extended_cost", e.extended_cost},
-              {"has_sub_bom", e.has_sub_bom},
-              {"substitutes", to_json(e.substitutes)}};
+// The flat list: each distinct line's row is built once, and each path's row is a copy of it with the
+// path's level and extended figures.
+Json to_json(const BomTree& tree) {
+  std::vector<Json> shared;
+  shared.reserve(tree.lines.size());
+  for (const BomTreeLine& l : tree.lines)
+    shared.push_back(Json{{"level", 0},
+                          {"bom_id", l.bom_id},
+                          {"bom_number", l.bom_number},
+                          {"part_id", l.part_id},
+                          {"part_number", l.part_number},
+                          {"description", opt_json(l.description)},
+                          {"qty_per_parent", l.qty_per_parent},
+                          {"extended_qty", 0.0},
+                          {"unit_cost", l.unit_cost},
+                          {"extended_cost", 0.0},
+                          {"has_sub_bom", l.has_sub_bom},
+                          {"substitutes", to_json(l.substitutes)}});
+  Json out = Json::array();
+  out.get_ref<Json::array_t&>().reserve(tree.rows.size());
+  for (const BomTreeRow& r : tree.rows) {
+    Json& row = out.emplace_back(shared[r.line]);
+    row["level"] = r.level;
+    row["extended_qty"] = r.extended_qty;
+    row["extended_cost"] = r.extended_cost;
+  }
+  return out;
 }
 
 Json to_json(const MaterialRequirement& m) {
@@ -193,8 +207,12 @@ void register_boms(CommandTable& t) {
 
   t.read("get_bom_tree", [](AppState* st, const Args& a) -> Json {
     auto bom_id = a.text("bomId");
-    DbLock db(*st);
-    return array_of(explode_bom_lines(db.conn(), bom_id));
+    BomTree tree;
+    {
+      DbLock db(*st);
+      tree = explode_bom_lines(db.conn(), bom_id);
+    }
+    return to_json(tree);
   });
   t.read("explode_bom", [](AppState* st, const Args& a) -> Json {
     auto bom_id = a.text("bomId");

@@ -53,6 +53,7 @@ struct Line {
   int sub = -1;            // node of the linked BOM
   double sub_yield = 1.0;  // its qty_produced, checked positive
   std::vector<BomSubstitute> substitutes;
+  uint32_t shared = 0;  // its entry in BomTree::lines
 };
 
 enum class Visit { OnPath, Done };
@@ -213,24 +214,10 @@ class StructureLoader {
   Structure s_;
 };
 
-void emit(const Structure& s, int node, int32_t level, double multiplier, std::vector<ExplodedBomLine>& out) {
-  const Node& n = s.nodes[node];
-  for (const Line& line : n.lines) {
-    ExplodedBomLine e;
-    e.level = level;
-    e.bom_id = n.id;
-    e.bom_number = n.bom_number;
-    e.part_id = line.part_id;
-    e.part_number = line.part_number;
-    e.description = line.description;
-    e.qty_per_parent = line.qty;
-    e.extended_qty = multiplier * line.qty;
-    e.unit_cost = line.unit_cost;
-    e.extended_cost = e.extended_qty * line.unit_cost;
-    e.has_sub_bom = line.sub_bom_id.has_value();
-    e.substitutes = line.substitutes;
-    const double extended = e.extended_qty;
-    out.push_back(std::move(e));
+void emit(const Structure& s, int node, int32_t level, double multiplier, std::vector<BomTreeRow>& out) {
+  for (const Line& line : s.nodes[node].lines) {
+    const double extended = multiplier * line.qty;
+    out.push_back(BomTreeRow{level, line.shared, extended, extended * line.unit_cost});
     if (line.sub >= 0) emit(s, line.sub, level + 1, extended / line.sub_yield, out);
   }
 }
@@ -247,14 +234,23 @@ std::vector<BomSubstitute> list_line_substitutes(SQLite::Database& db, const std
   return out;
 }
 
-std::vector<ExplodedBomLine> explode_bom_lines(SQLite::Database& db, const std::string& bom_id) {
+BomTree explode_bom_lines(SQLite::Database& db, const std::string& bom_id) {
   Structure s = StructureLoader(db, true).load(bom_id);
   if (s.nodes[0].rows > kMaxExplodedLines)
     throw Error(fmt::format("BOM explosion is too large: more than {} lines", kMaxExplodedLines));
-  std::vector<ExplodedBomLine> out;
-  out.reserve(static_cast<size_t>(s.nodes[0].rows));
-  emit(s, 0, 0, 1.0, out);
-  return out;
+  BomTree tree;
+  tree.lines.reserve(s.first_lines.size());
+  for (const auto& [node, index] : s.first_lines) {
+    Node& n = s.nodes[node];
+    Line& line = n.lines[index];
+    line.shared = static_cast<uint32_t>(tree.lines.size());
+    tree.lines.push_back(BomTreeLine{n.id, n.bom_number, std::move(line.part_id), std::move(line.part_number),
+                                     std::move(line.description), line.qty, line.unit_cost,
+                                     line.sub_bom_id.has_value(), std::move(line.substitutes)});
+  }
+  tree.rows.reserve(static_cast<size_t>(s.nodes[0].rows));
+  emit(s, 0, 0, 1.0, tree.rows);
+  return tree;
 }
 
 void check_bom_structure(SQLite::Database& db, const std::string& bom_id) { StructureLoader(db, false).load(bom_id); }

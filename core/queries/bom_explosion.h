@@ -22,19 +22,30 @@ struct BomSubstitute {
   double qoh = 0.0;
 };
 
-struct ExplodedBomLine {
-  int32_t level = 0;
+// What every row of one distinct BOM line carries, however many paths through the structure list it.
+struct BomTreeLine {
   std::string bom_id;
   std::string bom_number;
   std::string part_id;
   std::string part_number;
   std::optional<std::string> description;
   double qty_per_parent = 0.0;
-  double extended_qty = 0.0;
   double unit_cost = 0.0;
-  double extended_cost = 0.0;
   bool has_sub_bom = false;
   std::vector<BomSubstitute> substitutes;
+};
+
+// One row of the flat list: a path to a line, with what that path makes of it.
+struct BomTreeRow {
+  int32_t level = 0;
+  uint32_t line = 0;  // index into BomTree::lines
+  double extended_qty = 0.0;
+  double extended_cost = 0.0;
+};
+
+struct BomTree {
+  std::vector<BomTreeLine> lines;  // each distinct line once
+  std::vector<BomTreeRow> rows;    // depth first
 };
 
 struct MaterialRequirement {
@@ -56,10 +67,11 @@ inline constexpr size_t kMaxExplodedLines = 100000;
 // The substitutes of one line by priority; none for an unknown line.
 std::vector<BomSubstitute> list_line_substitutes(SQLite::Database& db, const std::string& bom_line_id);
 
-// The flat multi-level list (level 0 = the BOM's own lines, per batch of it). Fails with
+// The flat multi-level list (level 0 = the BOM's own lines, per batch of it); the rows of a line listed on
+// many paths share its texts and substitutes. Fails with
 // "Circular BOM reference detected: {id}", "BOM not found: {id}", "BOM yield must be positive",
 // "Query returned no rows" (a link to no BOM), or the depth or size bound's message.
-std::vector<ExplodedBomLine> explode_bom_lines(SQLite::Database& db, const std::string& bom_id);
+BomTree explode_bom_lines(SQLite::Database& db, const std::string& bom_id);
 
 // The same checks as explode_bom_lines, without listing the lines (its cost grows with the distinct BOMs
 // and lines, not with the paths through them).
