@@ -4,7 +4,9 @@
 // account 1010, as a business's ledger has it.
 //
 // Each report is printed against the floor of the same database: a plain GROUP BY account_id over the lines'
-// covering index, timed on the same ledger (`floor_ms`); `x_floor` is the report's time over that floor.
+// covering index, timed on the same ledger (`floor_ms`); `x_floor` is the report's time over that floor. The same
+// ratio in the thread's CPU time (`x_floor_cpu`) holds on a machine busy with other work, where waiting for a
+// core stretches both wall times by chance.
 //
 //   build/<dir>/plixa_bench --benchmark_filter=Ledger
 #include <benchmark/benchmark.h>
@@ -19,6 +21,8 @@
 #include <memory>
 #include <random>
 
+#include <time.h>
+
 #include "app/ipc/dispatcher.h"
 #include "app/startup.h"
 #include "core/util/clock.h"
@@ -30,6 +34,13 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
+// CPU time of the calling thread, in milliseconds (the commands run on it).
+double thread_cpu_ms() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
 constexpr int kAccounts = 1000;
 constexpr int kFirstYear = 2023;
 constexpr int kYears = 3;
@@ -38,6 +49,7 @@ struct Ledger {
   fs::path dir;
   std::shared_ptr<AppState> state;
   double floor_ms = 0.0;
+  double floor_cpu_ms = 0.0;
 
   ~Ledger() {
     if (state) shutdown_app(*state);
@@ -130,8 +142,9 @@ std::unique_ptr<Ledger> build(int lines) {
   tx.commit();
 
   // The floor: the best of a few runs of the plainest per-account sum the covering index allows.
-  double best = 1e300;
+  double best = 1e300, best_cpu = 1e300;
   for (int run = 0; run < 5; ++run) {
+    const double c0 = thread_cpu_ms();
     auto t0 = Clock::now();
     SQLite::Statement st(db,
                          "SELECT account_id, TOTAL(debit), TOTAL(credit) FROM journal_entry_lines "
@@ -140,8 +153,10 @@ std::unique_ptr<Ledger> build(int lines) {
     while (st.executeStep()) ++rows;
     benchmark::DoNotOptimize(rows);
     best = std::min(best, std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    best_cpu = std::min(best_cpu, thread_cpu_ms() - c0);
   }
   l->floor_ms = best;
+  l->floor_cpu_ms = best_cpu;
   return l;
 }
 
@@ -155,12 +170,14 @@ Ledger& ledger(int lines) {
 void run(benchmark::State& bench, const char* command, const Json& args) {
   const int lines = static_cast<int>(bench.range(0));
   Ledger& l = ledger(lines);
-  double total_ms = 0.0;
+  double total_ms = 0.0, total_cpu_ms = 0.0;
   size_t size = 0;
   for (auto _ : bench) {
+    const double c0 = thread_cpu_ms();
     auto t0 = Clock::now();
     Reply r = dispatch(command, args, l.state.get());
     total_ms += std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    total_cpu_ms += thread_cpu_ms() - c0;
     if (!r.ok) {
       bench.SkipWithError(r.error.c_str());
       return;
@@ -168,10 +185,11 @@ void run(benchmark::State& bench, const char* command, const Json& args) {
     size = r.value.is_array() ? r.value.size() : 1;
     benchmark::DoNotOptimize(r);
   }
-  double mean_ms = total_ms / static_cast<double>(bench.iterations());
+  const double runs = static_cast<double>(bench.iterations());
   bench.counters["ledger_lines"] = lines;
   bench.counters["floor_ms"] = l.floor_ms;
-  bench.counters["x_floor"] = mean_ms / l.floor_ms;
+  bench.counters["x_floor"] = total_ms / runs / l.floor_ms;
+  bench.counters["x_floor_cpu"] = total_cpu_ms / runs / l.floor_cpu_ms;
   if (size != 1) bench.counters["rows_out"] = static_cast<double>(size);
 }
 

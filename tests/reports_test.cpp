@@ -190,6 +190,21 @@ TEST_F(Reports, TopCustomersAreTheTenWithTheHighestRevenue) {
   EXPECT_EQ(names, "12 11 10 9 8 7 6 5 4 3 ");
 }
 
+TEST_F(Reports, TopCustomersOfEqualRevenueAtTheCutAreTakenByName) {
+  // Customers 9 to 12 share the tenth place's revenue: the two first by name take the last two places, whatever
+  // the order of their ids.
+  customers(12);
+  sql("UPDATE customers SET name = 'Customer 0' WHERE id = 'c12'; UPDATE customers SET name = 'Customer 00' WHERE id = 'c9'");
+  for (int i = 1; i <= 12; ++i)
+    sql("INSERT INTO sales_orders (id, order_number, customer_id, status, total) VALUES ('o" + std::to_string(i) +
+        "', 'SO-" + std::to_string(i) + "', 'c" + std::to_string(i) + "', 'confirmed', " +
+        std::to_string(i <= 8 ? 100 - i : 5) + ")");
+  Json s = app.ok("get_sales_summary");
+  std::string names;
+  for (const Json& c : s["top_customers"]) names += c["customer_name"].get<std::string>().substr(9) + " ";
+  EXPECT_EQ(names, "1 2 3 4 5 6 7 8 0 00 ");
+}
+
 TEST_F(Reports, MonthlyTrendsRunMonthByMonthUpToThisMonth) {
   // The last day of a month: stepping back whole months from the 31st must still land in each month.
   PinnedClock end_of_march(utc("2030-03-31 12:00:00"));

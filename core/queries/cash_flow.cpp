@@ -42,14 +42,16 @@ CashFlowStatement cash_flow_statement(SQLite::Database& db, const std::string& f
                                       from, to);
   cf.cash_to_vendors = 0.0 - paid_to_vendors;  // never -0
 
-  // Manual entries of the period that move cash; each of their non-cash lines is classed by its number.
+  // Manual entries of the period that move cash; each of their non-cash lines is classed by its number. The
+  // entries are found from the cash accounts' lines of the period (a stretch of the lines' account and date
+  // index each), not by reading every entry of the period with its lines.
   {
     SQLite::Statement st(db,
                          "WITH moving AS ("
-                         " SELECT je.id FROM journal_entries je"
-                         " JOIN journal_entry_lines l ON l.journal_entry_id = je.id"
-                         " JOIN accounts a ON a.id = l.account_id"
-                         " WHERE je.entry_date BETWEEN ?1 AND ?2"
+                         " SELECT je.id FROM accounts a"
+                         " CROSS JOIN journal_entry_lines l ON l.account_id = a.id"
+                         " CROSS JOIN journal_entries je ON je.id = l.journal_entry_id"
+                         " WHERE l.entry_date BETWEEN ?1 AND ?2"
                          " AND (je.source_type = 'manual' OR je.source_type IS NULL) AND " CASH_ACCOUNT("a.account_number")
                          " GROUP BY je.id HAVING ABS(TOTAL(l.debit) - TOTAL(l.credit)) > 0.000001),"
                          " counter AS ("

@@ -41,12 +41,14 @@ DashboardKpis dashboard_kpis(SQLite::Database& db, const std::string& today) {
       sum(db, "SELECT COALESCE(SUM(total), 0) FROM sales_orders WHERE LOWER(status) NOT IN ('closed', 'cancelled')");
   k.open_quote_count = count(db, "SELECT COUNT(*) FROM quotes WHERE status IN ('draft', 'sent')");
   k.open_quote_value = sum(db, "SELECT COALESCE(SUM(total), 0) FROM quotes WHERE status IN ('draft', 'sent')");
+  // Most invoices fall due before today, so the due-date index would only add a lookup per invoice: these read
+  // the table through.
   k.overdue_invoice_count = count(db,
-                                  "SELECT COUNT(*) FROM invoices WHERE balance_due > 0 AND due_date < ?1 "
+                                  "SELECT COUNT(*) FROM invoices NOT INDEXED WHERE balance_due > 0 AND due_date < ?1 "
                                   "AND LOWER(status) NOT IN ('paid', 'void', 'credit')",
                                   &today);
   k.overdue_invoice_value = sum(db,
-                                "SELECT COALESCE(SUM(balance_due), 0) FROM invoices WHERE balance_due > 0 "
+                                "SELECT COALESCE(SUM(balance_due), 0) FROM invoices NOT INDEXED WHERE balance_due > 0 "
                                 "AND due_date < ?1 AND LOWER(status) NOT IN ('paid', 'void', 'credit')",
                                 &today);
   k.low_stock_alert_count =

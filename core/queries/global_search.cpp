@@ -15,6 +15,8 @@ namespace {
 struct SearchGroup {
   const char* entity_type;
   // Columns: id, title, subtitle (may be NULL), badge (documents only). ?1 is the pattern, ?2 the group's limit.
+  // A document matches its party's name through the set of matching parties, read once, so the party is looked
+  // up only for the documents listed.
   const char* sql;
   bool has_badge;
 };
@@ -35,17 +37,20 @@ constexpr SearchGroup kGroups[] = {
     {"sales_orders",
      "SELECT so.id, so.order_number, c.name, so.status FROM sales_orders so "
      "LEFT JOIN customers c ON so.customer_id = c.id "
-     "WHERE so.order_number LIKE ?1 OR c.name LIKE ?1 OR so.notes LIKE ?1 ORDER BY so.created_at DESC LIMIT ?2",
+     "WHERE so.order_number LIKE ?1 OR so.notes LIKE ?1 OR so.customer_id IN (SELECT id FROM customers WHERE name LIKE ?1) "
+     "ORDER BY so.created_at DESC LIMIT ?2",
      true},
     {"invoices",
      "SELECT i.id, i.invoice_number, c.name, i.status FROM invoices i "
      "LEFT JOIN customers c ON i.customer_id = c.id "
-     "WHERE i.invoice_number LIKE ?1 OR c.name LIKE ?1 ORDER BY i.created_at DESC LIMIT ?2",
+     "WHERE i.invoice_number LIKE ?1 OR i.customer_id IN (SELECT id FROM customers WHERE name LIKE ?1) "
+     "ORDER BY i.created_at DESC LIMIT ?2",
      true},
     {"purchasing",
      "SELECT po.id, po.po_number, v.name, po.status FROM native_purchase_orders po "
      "LEFT JOIN vendors v ON po.vendor_id = v.id "
-     "WHERE po.po_number LIKE ?1 OR v.name LIKE ?1 ORDER BY po.created_at DESC LIMIT ?2",
+     "WHERE po.po_number LIKE ?1 OR po.vendor_id IN (SELECT id FROM vendors WHERE name LIKE ?1) "
+     "ORDER BY po.created_at DESC LIMIT ?2",
      true},
 };
 

@@ -2,11 +2,16 @@
 
 #include <SQLiteCpp/Statement.h>
 
+#include <algorithm>
+
 #include "core/commands/master_rows.h"
-#include "core/queries/row_list.h"
 #include "core/util/clock.h"
 
 namespace plixa {
+
+namespace {
+constexpr size_t kTopCustomers = 10;
+}  // namespace
 
 SalesSummary sales_summary(SQLite::Database& db, const std::optional<std::string>& from,
                            const std::optional<std::string>& to) {
@@ -33,16 +38,35 @@ SalesSummary sales_summary(SQLite::Database& db, const std::optional<std::string
   s.total_orders = totals.getColumn(0).getInt64();
   s.total_revenue = totals.getColumn(1).getDouble();
 
-  SQLite::Statement top(db,
-                        "SELECT c.name, COUNT(*) as cnt, COALESCE(SUM(so.total), 0) as rev\n"
-                        "         FROM sales_orders so JOIN customers c ON so.customer_id = c.id " +
-                            filter + "\n         GROUP BY c.id ORDER BY rev DESC, c.name LIMIT 10");
-  bind_bounds(top);
-  s.top_customers = read_rows<TopCustomer>(top, [&](TopCustomer& t) {
-    if (!top.getColumn(1).isInteger()) return false;
-    t.order_count = top.getColumn(1).getInt64();
-    return read_text(top.getColumn(0), t.customer_name) && read_number(top.getColumn(2), t.total_revenue);
+  // The orders are summed per customer in one pass over the table, best first; a name is looked up only for a
+  // customer that can still be among the ten, where the name orders those of equal revenue.
+  SQLite::Statement groups(db,
+                           "SELECT so.customer_id, COUNT(*), COALESCE(SUM(so.total), 0) AS rev "
+                           "FROM sales_orders so NOT INDEXED " +
+                               filter + " GROUP BY so.customer_id ORDER BY rev DESC");
+  bind_bounds(groups);
+  SQLite::Statement name(db, "SELECT name FROM customers WHERE id = ?1");
+  std::vector<TopCustomer>& best = s.top_customers;
+  try {
+    while (groups.executeStep()) {
+      TopCustomer t;
+      std::string customer_id;
+      if (!groups.getColumn(1).isInteger() || !read_number(groups.getColumn(2), t.total_revenue) ||
+          !read_text(groups.getColumn(0), customer_id))
+        continue;
+      if (best.size() >= kTopCustomers && t.total_revenue < best[kTopCustomers - 1].total_revenue) break;
+      name.reset();
+      name.bind(1, customer_id);
+      if (!name.executeStep() || !read_text(name.getColumn(0), t.customer_name)) continue;
+      t.order_count = groups.getColumn(1).getInt64();
+      best.push_back(std::move(t));
+    }
+  } catch (const SQLite::Exception&) {
+  }
+  std::stable_sort(best.begin(), best.end(), [](const TopCustomer& a, const TopCustomer& b) {
+    return a.total_revenue != b.total_revenue ? a.total_revenue > b.total_revenue : a.customer_name < b.customer_name;
   });
+  if (best.size() > kTopCustomers) best.resize(kTopCustomers);
   return s;
 }
 }  // namespace plixa
