@@ -73,13 +73,21 @@ describe("the chain page's traces and flow overview", () => {
     for (const size of SIZES) {
       await page.setViewportSize({ width: size.width, height: size.height });
       await setCollapsed(page, size.collapsed);
-      // The sidebar folds over a few frames: measure once its width holds still.
-      await page.waitForFunction(
-        () =>
+      // The sidebar folds and the page reflows over a few frames: measure once the tab's box holds still.
+      await locator.evaluate(
+        (el) =>
           new Promise((resolve) => {
-            const width = () => document.querySelector(".hv-sidebar").getBoundingClientRect().width;
-            const before = width();
-            requestAnimationFrame(() => requestAnimationFrame(() => resolve(width() === before)));
+            let last = "";
+            const check = () => {
+              const r = el.getBoundingClientRect();
+              const now = `${r.x},${r.width},${document.querySelector(".hv-sidebar").getBoundingClientRect().width}`;
+              if (now === last) resolve();
+              else {
+                last = now;
+                setTimeout(check, 250);
+              }
+            };
+            check();
           }),
       );
       await allInView(page, locator);
