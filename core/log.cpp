@@ -1,6 +1,8 @@
 // File logger of our own, as the log settings require:
 //   logs/quorvalinde_rCURRENT.log, rotated daily (and at each start) to quorvalinde_r%Y-%m-%d_%H-%M-%S.log,
 //   14 rotated files kept, every line written through at once.
+// Not spdlog's sinks: its daily sink writes straight to a dated name and its rotating one numbers the old files,
+// while this log keeps one live name and renames that file to its time stamp when it rotates.
 // Line: "[2025-03-07 09:15:02.123456 +01:00] INFO [plixa_erp::db::database] core/db/database.cpp:42: text"
 #include "core/log.h"
 
