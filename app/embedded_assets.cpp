@@ -77,7 +77,8 @@ std::string content_security_policy() {
   std::string script_hashes;
   for (size_t i = 0; i < n; ++i) {
     std::string p = all[i].path;
-    if (p.size() > 3 && p.compare(p.size() - 3, 3, ".js") == 0) script_hashes += std::string(" '") + all[i].sha256 + "'";
+    if (p.size() > 3 && p.compare(p.size() - 3, 3, ".js") == 0)
+      script_hashes += std::string(" '") + all[i].sha256 + "'";
   }
   return "default-src 'self' plixa: http://plixa.localhost; script-src 'self' 'wasm-unsafe-eval'" + script_hashes +
          "; style-src 'self' 'unsafe-inline'; img-src 'self' data: blob:; font-src 'self' data:";

@@ -1,6 +1,6 @@
-#include <CLI/CLI.hpp>
 #include <dlfcn.h>
 #include <unistd.h>
+#include <CLI/CLI.hpp>
 
 #include <filesystem>
 #include <iostream>
@@ -53,8 +53,9 @@ int main(int argc, char** argv) {
   CLI::App app{"Plixa ERP: without a command, the desktop window.", "plixa-erp"};
   app.require_subcommand(0, 1);
 
-  CLI::App* call = app.add_subcommand("call", "Run one command and print its JSON result; without a command, "
-                                              "answer JSON lines {\"command\": ..., \"args\": {...}} from standard input");
+  CLI::App* call = app.add_subcommand("call",
+                                      "Run one command and print its JSON result; without a command, "
+                                      "answer JSON lines {\"command\": ..., \"args\": {...}} from standard input");
   std::string command, json_args;
   call->add_option("command", command, "The command's name");
   call->add_option("json", json_args, "Its arguments as a JSON object (default {})");

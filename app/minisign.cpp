@@ -107,8 +107,7 @@ void verify_minisign(std::string_view data, const std::string& signature, const 
 
   const unsigned char* key_id = sig->data() + 2;
   if (std::memcmp(key_id, key.key_id.data(), kKeyIdBytes) != 0)
-    throw fail("signed with key " + hex(key_id, kKeyIdBytes) + ", expected key " +
-               hex(key.key_id.data(), kKeyIdBytes));
+    throw fail("signed with key " + hex(key_id, kKeyIdBytes) + ", expected key " + hex(key.key_id.data(), kKeyIdBytes));
   const unsigned char* sig_bytes = sig->data() + 2 + kKeyIdBytes;
 
   bool prehashed = (*sig)[1] == 'D';

@@ -87,8 +87,7 @@ bool check_mobile_bearer(const std::string* authorization, TokenCell& cell) {
   while (!v.empty() && is_blank(v.back())) v.remove_suffix(1);
   // Digests of equal length compared in full: the time taken says nothing of the token.
   const std::string given = sha256_hex(std::string(v));
-  return given.size() == stored->digest.size() &&
-         sodium_memcmp(given.data(), stored->digest.data(), given.size()) == 0;
+  return given.size() == stored->digest.size() && sodium_memcmp(given.data(), stored->digest.data(), given.size()) == 0;
 }
 
 Json with_sorted_keys(const Json& value) {
@@ -109,8 +108,8 @@ std::vector<Json> parse_chain_list(const std::string& text) {
         ++column;
       }
     }
-    throw Error(fmt::format("invalid type: {}, expected a sequence at line {} column {}", describe_json(parsed), line,
-                            column));
+    throw Error(
+        fmt::format("invalid type: {}, expected a sequence at line {} column {}", describe_json(parsed), line, column));
   }
   std::vector<Json> out;
   out.reserve(parsed.size());

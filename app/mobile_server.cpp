@@ -26,7 +26,8 @@ MobileServerSettings load_mobile_server_settings(const std::filesystem::path& da
     if (it == values.end()) return;
     const std::optional<int64_t>& v = it->second;
     if (!v || *v < min || *v > max)
-      throw Error(fmt::format("invalid value for mobile_server.{}: expected a whole number from {} to {}", key, min, max));
+      throw Error(
+          fmt::format("invalid value for mobile_server.{}: expected a whole number from {} to {}", key, min, max));
     into = static_cast<std::remove_reference_t<decltype(into)>>(*v);
   };
   read("port", 0, 65535, s.port);
@@ -130,11 +131,11 @@ bool MobileServer::start(const std::shared_ptr<AppState>& state, const MobileSer
   limits.workers = 4;
   limits.max_connections = 1024;
   limits.max_event_streams = 0;
-  auto server = std::make_unique<GuardedServer>(limits, [token](const RequestHead& head) { return gate(head, *token); });
+  auto server =
+      std::make_unique<GuardedServer>(limits, [token](const RequestHead& head) { return gate(head, *token); });
 
-  server->Get("/api/ping", [](const httplib::Request&, httplib::Response& res) {
-    res.set_content(kPing, "application/json");
-  });
+  server->Get("/api/ping",
+              [](const httplib::Request&, httplib::Response& res) { res.set_content(kPing, "application/json"); });
 
   server->Get("/api/chains", [chains](const httplib::Request&, httplib::Response& res) {
     Json list = Json::array();
@@ -241,8 +242,7 @@ void stop_program_mobile_server() {
 int mobile_server_port(const AppState& state) {
   {
     std::lock_guard lock(g_program_mutex);
-    if (g_program_server && g_program_state == &state && g_program_server->port() != 0)
-      return g_program_server->port();
+    if (g_program_server && g_program_state == &state && g_program_server->port() != 0) return g_program_server->port();
   }
   try {
     return load_mobile_server_settings(state.data_dir).port;

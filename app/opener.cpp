@@ -35,12 +35,18 @@ std::optional<std::string> launch(const std::vector<std::string>& argv, ExitFn o
 
 std::string exit_reason(const std::string& program, int status) {
   switch (status) {
-    case -1: return program + " was stopped by a signal";
-    case 1: return program + ": error in command line syntax";
-    case 2: return program + ": the file to open does not exist";
-    case 3: return program + ": a required tool could not be found";
-    case 4: return program + ": the action failed";
-    default: return fmt::format("{} exited with status {}", program, status);
+    case -1:
+      return program + " was stopped by a signal";
+    case 1:
+      return program + ": error in command line syntax";
+    case 2:
+      return program + ": the file to open does not exist";
+    case 3:
+      return program + ": a required tool could not be found";
+    case 4:
+      return program + ": the action failed";
+    default:
+      return fmt::format("{} exited with status {}", program, status);
   }
 }
 

@@ -60,18 +60,30 @@ struct Pipe {
 
 const char* reason_of(int status) {
   switch (status) {
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 408: return "Request Timeout";
-    case 413: return "Payload Too Large";
-    case 415: return "Unsupported Media Type";
-    case 431: return "Request Header Fields Too Large";
-    case 501: return "Not Implemented";
-    case 503: return "Service Unavailable";
-    default: return "Error";
+    case 400:
+      return "Bad Request";
+    case 401:
+      return "Unauthorized";
+    case 403:
+      return "Forbidden";
+    case 404:
+      return "Not Found";
+    case 405:
+      return "Method Not Allowed";
+    case 408:
+      return "Request Timeout";
+    case 413:
+      return "Payload Too Large";
+    case 415:
+      return "Unsupported Media Type";
+    case 431:
+      return "Request Header Fields Too Large";
+    case 501:
+      return "Not Implemented";
+    case 503:
+      return "Service Unavailable";
+    default:
+      return "Error";
   }
 }
 
@@ -310,9 +322,9 @@ struct GuardedServer::Impl {
   struct Connection {
     std::string bytes;
     Clock::time_point deadline;
-    bool reading = false;   // a request is under way
+    bool reading = false;  // a request is under way
     bool head_done = false;
-    size_t needed = 0;      // header and body together, once the header is in
+    size_t needed = 0;  // header and body together, once the header is in
   };
 
   ConnectionLimits limits;
@@ -442,7 +454,8 @@ struct GuardedServer::Impl {
         Connection& c = it->second;
         bool keep = true;
         while (keep) {
-          size_t room = (c.head_done ? c.needed + limits.max_header_bytes : limits.max_header_bytes + 1) - c.bytes.size();
+          size_t room =
+              (c.head_done ? c.needed + limits.max_header_bytes : limits.max_header_bytes + 1) - c.bytes.size();
           if (room == 0 || static_cast<ssize_t>(room) < 0) break;
           ssize_t n = ::recv(fd, buf, std::min(room, sizeof buf), MSG_DONTWAIT);
           if (n > 0) {

@@ -44,7 +44,7 @@ struct RequestHead {
 // What the gate makes of a request's header.
 struct GateDecision {
   enum Kind { Handle, Refuse, EventStream } kind = Handle;
-  int status = 403;  // for Refuse
+  int status = 403;                                        // for Refuse
   std::string content_type = "text/plain; charset=utf-8";  // empty: the answer has no Content-Type
   std::string body;
   std::vector<std::pair<std::string, std::string>> headers;  // further header fields of the refusal

@@ -14,11 +14,11 @@
 #include "app/events.h"
 #include "app/faces.h"
 #include "app/ipc/command_names.h"
+#include "app/ipc/dispatcher.h"
 #include "app/serve_connections.h"
 #include "app/serve_files.h"
 #include "app/serve_gate.h"
 #include "app/serve_settings.h"
-#include "app/ipc/dispatcher.h"
 #include "app/startup.h"
 #include "core/log.h"
 #include "core/paths.h"
@@ -166,7 +166,8 @@ int run_serve_face(int port) {
     res.set_content(dump_json(r.ok ? Json{{"ok", r.value}} : Json{{"error", r.error}}), "application/json");
   });
 
-  server.Get("/files", [&](const httplib::Request& req, httplib::Response& res) { serve_saved_file(*state, req, res); });
+  server.Get("/files",
+             [&](const httplib::Request& req, httplib::Response& res) { serve_saved_file(*state, req, res); });
 
   // Any other path of the page's origin is answered with the page itself.
   server.Get(R"(/.*)", serve_asset);

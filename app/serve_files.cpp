@@ -19,8 +19,8 @@ constexpr uintmax_t kMaxServedFile = 512ull * 1024 * 1024;
 std::string disposition(const char* how, const std::string& name) {
   std::string encoded;
   for (unsigned char c : name) {
-    bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-' ||
-                 c == '_';
+    bool plain =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '_';
     encoded += plain ? std::string(1, static_cast<char>(c)) : fmt::format("%{:02X}", c);
   }
   return fmt::format("{}; filename*=UTF-8''{}", how, encoded);

@@ -28,7 +28,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr size_t kManifestLimit = 1 << 20;            // 1 MiB
+constexpr size_t kManifestLimit = 1 << 20;             // 1 MiB
 constexpr size_t kInstallerLimit = size_t{512} << 20;  // 512 MiB
 constexpr long kConnectTimeoutMs = 15000;
 
@@ -110,11 +110,12 @@ Response http_get(const UpdaterSettings& settings, const std::string& url, long 
     std::function<void()>* started;
   } writer{&fetch, &started};
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &writer);
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, +[](char* data, size_t size, size_t count, void* user) -> size_t {
-    auto& w = *static_cast<Writer*>(user);
-    (*w.started)();
-    return on_data(data, size, count, w.fetch);
-  });
+  curl_easy_setopt(
+      curl, CURLOPT_WRITEFUNCTION, +[](char* data, size_t size, size_t count, void* user) -> size_t {
+        auto& w = *static_cast<Writer*>(user);
+        (*w.started)();
+        return on_data(data, size, count, w.fetch);
+      });
 
   CURLcode code = curl_easy_perform(curl);
   Response response;
@@ -209,7 +210,8 @@ std::optional<AvailableUpdate> check_for_update(const UpdaterSettings& settings,
   check_address(settings, settings.endpoint, "update endpoint");
   LOG_INFO("[APP] Checking for updates");
   Response r = http_get(settings, settings.endpoint, timeout_ms, kManifestLimit, nullptr);
-  if (r.status < 200 || r.status >= 300) throw Error("The update endpoint answered with status " + std::to_string(r.status));
+  if (r.status < 200 || r.status >= 300)
+    throw Error("The update endpoint answered with status " + std::to_string(r.status));
 
   Json m;
   try {
@@ -301,9 +303,8 @@ Json run_updater_download_and_install(Updater& updater, const Json& args) {
   }
   if (!update) throw Error("No update to install: check for updates first");
   UpdateProgress progress = [&](const std::string& event, const Json& data) {
-    emit_event("updater-progress", Json{{"channel", channel ? Json(*channel) : Json(nullptr)},
-                                        {"event", event},
-                                        {"data", data}});
+    emit_event("updater-progress",
+               Json{{"channel", channel ? Json(*channel) : Json(nullptr)}, {"event", event}, {"data", data}});
   };
   fs::path saved = download_and_install(updater.settings, *update, progress);
   return Json{{"version", update->version}, {"path", saved.string()}};

@@ -19,8 +19,8 @@
 namespace plixa {
 
 struct UpdaterSettings {
-  std::string endpoint;     // the release manifest's https address
-  std::string public_key;   // minisign public key: base64 of the two-line key file
+  std::string endpoint;    // the release manifest's https address
+  std::string public_key;  // minisign public key: base64 of the two-line key file
   std::filesystem::path updates_dir;
   std::string current_version;
   std::string platform = "linux-x86_64";

@@ -32,8 +32,8 @@ struct Structure {
   std::shared_ptr<AppState> state;
   std::string root_bom;
   std::vector<std::string> top_boms;  // the BOMs of the top level's assemblies, root_bom first
-  double distinct_lines = 0;  // lines of the BOMs reachable from the root, each counted once
-  double paths = 0;           // lines of the flat explosion
+  double distinct_lines = 0;          // lines of the BOMs reachable from the root, each counted once
+  double paths = 0;                   // lines of the flat explosion
 
   ~Structure() {
     if (state) shutdown_app(*state);
@@ -64,7 +64,8 @@ inline std::unique_ptr<Structure> build(int fan) {
 
   std::mt19937 rng(1234);
   std::vector<std::string> raw;
-  for (int i = 0; i < kRawMaterials; ++i) raw.push_back(insert_part(db, "RAW-" + std::to_string(i), 0.5 + i % 7, i % 13));
+  for (int i = 0; i < kRawMaterials; ++i)
+    raw.push_back(insert_part(db, "RAW-" + std::to_string(i), 0.5 + i % 7, i % 13));
   std::vector<std::vector<std::string>> parts(kLevels), boms(kLevels);
   for (int l = 0; l < kLevels; ++l)
     for (int j = 0; j < kPerLevel; ++j) parts[l].push_back(insert_part(db, fmt::format("ASM-{}-{}", l, j), 0.0, 0.0));

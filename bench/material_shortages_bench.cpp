@@ -46,14 +46,16 @@ std::vector<std::pair<std::string, double>> by_sql(SQLite::Database& db, const s
   SQLite::Statement st(db, kRecursiveSql);
   st.bind(1, wo_id);
   std::vector<std::pair<std::string, double>> rows;
-  while (st.executeStep()) rows.emplace_back(st.getColumn(0).getString(), st.getColumn(1).getDouble() - st.getColumn(2).getDouble());
+  while (st.executeStep())
+    rows.emplace_back(st.getColumn(0).getString(), st.getColumn(1).getDouble() - st.getColumn(2).getDouble());
   return rows;
 }
 
 std::string compare(SQLite::Database& db, const std::string& wo_id) {
   auto sql = by_sql(db, wo_id);
   auto rows = compute_material_shortages(db, wo_id);
-  if (sql.size() != rows.size()) return fmt::format("{}: {} rows by SQL, {} by the analysis", wo_id, sql.size(), rows.size());
+  if (sql.size() != rows.size())
+    return fmt::format("{}: {} rows by SQL, {} by the analysis", wo_id, sql.size(), rows.size());
   for (size_t i = 0; i < rows.size(); ++i)
     if (sql[i].first != rows[i].part_number ||
         std::fabs(sql[i].second - rows[i].shortage) > 1e-9 * (1.0 + std::fabs(sql[i].second)))

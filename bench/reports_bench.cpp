@@ -49,8 +49,9 @@ std::unique_ptr<Book> build() {
   const char* const kStatuses[] = {"draft", "sent", "sent", "sent", "paid", "paid", "paid", "void", "sent", "paid"};
   const char* const kOrderStatuses[] = {"draft", "confirmed", "shipped", "closed", "cancelled"};
   std::vector<std::string> customers;
-  SQLite::Statement customer(db, "INSERT INTO customers (id, customer_number, name, email, phone) "
-                                 "VALUES (?1, ?2, ?3, ?4, ?5)");
+  SQLite::Statement customer(db,
+                             "INSERT INTO customers (id, customer_number, name, email, phone) "
+                             "VALUES (?1, ?2, ?3, ?4, ?5)");
   for (int i = 0; i < kRows; ++i) {
     customers.push_back(new_uuid_v4());
     customer.reset();
@@ -77,8 +78,10 @@ std::unique_ptr<Book> build() {
     invoice.bind(2, fmt::format("INV-{}", 1001 + i));
     invoice.bind(3, customers[static_cast<size_t>(pick(rng))]);
     invoice.bind(4, status);
-    if (tenth(rng) == 0) invoice.bind(5);  // no due date
-    else invoice.bind(5, add_days(date, 30));
+    if (tenth(rng) == 0)
+      invoice.bind(5);  // no due date
+    else
+      invoice.bind(5, add_days(date, 30));
     invoice.bind(6, total);
     invoice.bind(7, settled ? total : 0.0);
     invoice.bind(8, settled ? 0.0 : total);

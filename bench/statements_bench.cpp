@@ -61,8 +61,8 @@ struct Ledger {
 
 // The accounts beyond the seeded chart, numbered and typed across the whole range of the chart.
 void add_accounts(SQLite::Database& db) {
-  static const char* const kTypes[][2] = {{"asset", "debit"},     {"liability", "credit"}, {"equity", "credit"},
-                                          {"revenue", "credit"},  {"cogs", "debit"},       {"expense", "debit"}};
+  static const char* const kTypes[][2] = {{"asset", "debit"},    {"liability", "credit"}, {"equity", "credit"},
+                                          {"revenue", "credit"}, {"cogs", "debit"},       {"expense", "debit"}};
   int have = 0;
   {
     SQLite::Statement st(db, "SELECT COUNT(*) FROM accounts");
@@ -107,9 +107,10 @@ std::unique_ptr<Ledger> build(int lines) {
   SQLite::Statement entry(db,
                           "INSERT INTO journal_entries (id, entry_number, entry_date, description, source_type) "
                           "VALUES (?1, ?2, ?3, 'bench', ?4)");
-  SQLite::Statement line(db,
-                         "INSERT INTO journal_entry_lines (id, journal_entry_id, account_id, debit, credit, sort_order, "
-                         "entry_date) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+  SQLite::Statement line(
+      db,
+      "INSERT INTO journal_entry_lines (id, journal_entry_id, account_id, debit, credit, sort_order, "
+      "entry_date) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
   std::mt19937 rng(42);
   std::uniform_int_distribution<size_t> pick(0, accounts.size() - 1);
   std::uniform_int_distribution<int> cents(1, 500000), tenth(0, 9);
@@ -201,9 +202,7 @@ void BM_LedgerIncomeStatement(benchmark::State& b) {
   run(b, "income_statement", {{"from", kLastYear}, {"to", kLastDay}});
 }
 void BM_LedgerBalanceSheet(benchmark::State& b) { run(b, "balance_sheet", {{"asOf", kLastDay}}); }
-void BM_LedgerCashFlow(benchmark::State& b) {
-  run(b, "cash_flow_statement", {{"from", kLastYear}, {"to", kLastDay}});
-}
+void BM_LedgerCashFlow(benchmark::State& b) { run(b, "cash_flow_statement", {{"from", kLastYear}, {"to", kLastDay}}); }
 // The busiest account's last year: a fifth of that year's lines, in date order with a running balance.
 void BM_LedgerRegister(benchmark::State& b) {
   run(b, "account_register", {{"accountId", "acc-1010"}, {"from", kLastYear}, {"to", kLastDay}});

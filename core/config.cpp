@@ -1,8 +1,8 @@
 #include "core/config.h"
 
+#include <toml++/toml.h>
 #include <fstream>
 #include <sstream>
-#include <toml++/toml.h>
 
 #include "core/log.h"
 #include "core/util/error.h"
@@ -35,13 +35,20 @@ struct Located {
 
 std::string describe(const toml::node& n) {
   switch (n.type()) {
-    case toml::node_type::string: return fmt::format("string \"{}\"", n.as_string()->get());
-    case toml::node_type::integer: return fmt::format("integer `{}`", n.as_integer()->get());
-    case toml::node_type::floating_point: return fmt::format("floating point `{}`", n.as_floating_point()->get());
-    case toml::node_type::boolean: return fmt::format("boolean `{}`", n.as_boolean()->get() ? "true" : "false");
-    case toml::node_type::table: return "map";
-    case toml::node_type::array: return "sequence";
-    default: return "date-time";
+    case toml::node_type::string:
+      return fmt::format("string \"{}\"", n.as_string()->get());
+    case toml::node_type::integer:
+      return fmt::format("integer `{}`", n.as_integer()->get());
+    case toml::node_type::floating_point:
+      return fmt::format("floating point `{}`", n.as_floating_point()->get());
+    case toml::node_type::boolean:
+      return fmt::format("boolean `{}`", n.as_boolean()->get() ? "true" : "false");
+    case toml::node_type::table:
+      return "map";
+    case toml::node_type::array:
+      return "sequence";
+    default:
+      return "date-time";
   }
 }
 
@@ -118,11 +125,8 @@ AppConfig AppConfig::defaults() {
       {"shipping", "Shipping", std::nullopt, 5, "post-production"},
   };
   c.workflow.transitions = {
-      {"unreleased", {"staging"}},
-      {"staging", {"fabrication", "assembly"}},
-      {"fabrication", {"assembly", "qc"}},
-      {"assembly", {"qc"}},
-      {"qc", {"shipping", "fabrication"}},
+      {"unreleased", {"staging"}}, {"staging", {"fabrication", "assembly"}}, {"fabrication", {"assembly", "qc"}},
+      {"assembly", {"qc"}},        {"qc", {"shipping", "fabrication"}},
   };
   return c;
 }
@@ -171,7 +175,8 @@ AppConfig AppConfig::parse(const std::string& text) {
     const toml::array* transitions = t.array("transitions");
     if (stations) {
       for (const toml::node& n : *stations) {
-        if (!n.is_table()) loc.fail(n.source(), fmt::format("invalid type: {}, expected struct StationConfig", describe(n)));
+        if (!n.is_table())
+          loc.fail(n.source(), fmt::format("invalid type: {}, expected struct StationConfig", describe(n)));
         TableReader s(loc, *n.as_table(), n.source());
         StationConfig st;
         auto id = s.text("id");
@@ -253,7 +258,7 @@ bool transition_allowed(const WorkflowConfig& wf, const std::string& from, const
 }
 
 std::map<std::string, std::optional<int64_t>> whole_number_settings(const std::filesystem::path& data_dir,
-                                                                   const char* section) {
+                                                                    const char* section) {
   std::map<std::string, std::optional<int64_t>> out;
   std::error_code ec;
   const std::filesystem::path file = data_dir / "plixa-erp.toml";

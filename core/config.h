@@ -66,6 +66,6 @@ bool transition_allowed(const WorkflowConfig& wf, const std::string& from, const
 // reads when it starts (serve, mobile_server). No file, no section, or a file that does not parse (start-up has
 // reported it) give none; a key set to anything but a whole number maps to nullopt.
 std::map<std::string, std::optional<int64_t>> whole_number_settings(const std::filesystem::path& data_dir,
-                                                                   const char* section);
+                                                                    const char* section);
 
 }  // namespace plixa

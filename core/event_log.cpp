@@ -23,7 +23,11 @@ EventLog EventLog::create(std::optional<std::filesystem::path> path) {
 }
 
 EventLog::EventLog(EventLog&& o) noexcept
-    : entries(std::move(o.entries)), writer(o.writer), path(std::move(o.path)), capacity(o.capacity), counter(o.counter) {
+    : entries(std::move(o.entries)),
+      writer(o.writer),
+      path(std::move(o.path)),
+      capacity(o.capacity),
+      counter(o.counter) {
   o.writer = nullptr;
 }
 

@@ -185,12 +185,18 @@ std::string local_date_now() {
 
 const char* level_name(Level l) {
   switch (l) {
-    case Level::Error: return "ERROR";
-    case Level::Warn: return "WARN";
-    case Level::Info: return "INFO";
-    case Level::Debug: return "DEBUG";
-    case Level::Trace: return "TRACE";
-    default: return "OFF";
+    case Level::Error:
+      return "ERROR";
+    case Level::Warn:
+      return "WARN";
+    case Level::Info:
+      return "INFO";
+    case Level::Debug:
+      return "DEBUG";
+    case Level::Trace:
+      return "TRACE";
+    default:
+      return "OFF";
   }
 }
 
@@ -307,10 +313,14 @@ std::string one_line(const std::string& message) {
   std::string out;
   out.reserve(message.size());
   for (unsigned char c : message) {
-    if (c == '\n') out += "\\n";
-    else if (c == '\r') out += "\\r";
-    else if ((c < 0x20 && c != '\t') || c == 0x7F) out += fmt::format("\\x{:02x}", c);
-    else out += static_cast<char>(c);
+    if (c == '\n')
+      out += "\\n";
+    else if (c == '\r')
+      out += "\\r";
+    else if ((c < 0x20 && c != '\t') || c == 0x7F)
+      out += fmt::format("\\x{:02x}", c);
+    else
+      out += static_cast<char>(c);
   }
   return out;
 }
@@ -338,8 +348,7 @@ void write(Level level, const char* file, int line, const std::string& message) 
     rotate_current(l);
     if (!open_current(l)) return;
   }
-  if (std::fputs(text.c_str(), l.file) < 0 || std::fflush(l.file) != 0)
-    std::fprintf(stderr, "log write failed\n");
+  if (std::fputs(text.c_str(), l.file) < 0 || std::fflush(l.file) != 0) std::fprintf(stderr, "log write failed\n");
 }
 
 }  // namespace plixa::log

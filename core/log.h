@@ -27,10 +27,10 @@ void write(Level level, const char* file, int line, const std::string& message);
 
 }  // namespace plixa::log
 
-#define PLX_LOG(level, ...)                                                             \
-  do {                                                                                  \
-    if (::plixa::log::enabled(level, __FILE__))                                          \
-      ::plixa::log::write(level, __FILE__, __LINE__, ::fmt::format(__VA_ARGS__));        \
+#define PLX_LOG(level, ...)                                                       \
+  do {                                                                            \
+    if (::plixa::log::enabled(level, __FILE__))                                   \
+      ::plixa::log::write(level, __FILE__, __LINE__, ::fmt::format(__VA_ARGS__)); \
   } while (0)
 #define LOG_ERROR(...) PLX_LOG(::plixa::log::Level::Error, __VA_ARGS__)
 #define LOG_WARN(...) PLX_LOG(::plixa::log::Level::Warn, __VA_ARGS__)

@@ -61,8 +61,10 @@ bool is_pdf_kind(ExportKind kind) {
     case ExportKind::QuotePdf:
     case ExportKind::InvoicePdf:
     case ExportKind::PurchaseOrderPdf:
-    case ExportKind::WorkOrderPdf: return true;
-    default: return false;
+    case ExportKind::WorkOrderPdf:
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -78,7 +80,9 @@ std::optional<fs::path> data_subfolder(const fs::path& base, const fs::path& sub
   fs::path real_base = fs::canonical(base, ec);
   fs::path real_dir = ec ? fs::path() : fs::canonical(dir, ec);
   if (ec || !path_is_inside(real_dir, real_base)) {
-    if (error) *error = "The folder " + dir.string() + " is a link leading outside " + base.string() + "; nothing is written there";
+    if (error)
+      *error =
+          "The folder " + dir.string() + " is a link leading outside " + base.string() + "; nothing is written there";
     return std::nullopt;
   }
   return dir;
@@ -106,10 +110,14 @@ std::optional<ExportKind> classify_legacy_export(const std::string& file_name) {
   }
   if (ends_with(n, ".csv")) {
     static const std::pair<const char*, ExportKind> prefixes[] = {
-        {"customers_", ExportKind::CustomerExport},       {"vendors_", ExportKind::VendorExport},
-        {"parts_", ExportKind::PartExport},               {"sales_orders_", ExportKind::SalesOrderExport},
-        {"invoices_", ExportKind::InvoiceExport},         {"purchase_orders_", ExportKind::PurchaseOrderExport},
-        {"work_orders_", ExportKind::WorkOrderExport},    {"boms_", ExportKind::BomExport},
+        {"customers_", ExportKind::CustomerExport},
+        {"vendors_", ExportKind::VendorExport},
+        {"parts_", ExportKind::PartExport},
+        {"sales_orders_", ExportKind::SalesOrderExport},
+        {"invoices_", ExportKind::InvoiceExport},
+        {"purchase_orders_", ExportKind::PurchaseOrderExport},
+        {"work_orders_", ExportKind::WorkOrderExport},
+        {"boms_", ExportKind::BomExport},
         {"journal_entries_", ExportKind::AccountingExport},
     };
     for (const auto& [p, k] : prefixes)

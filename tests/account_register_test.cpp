@@ -12,8 +12,8 @@ namespace {
 // Entries with fixed numbers, so the text order of numbers shows.
 void insert_entry(App& app, const std::string& id, const std::string& number, const std::string& date,
                   const std::string& account, double debit, double credit, const std::string& counter = "acc-6900") {
-  SQLite::Statement e(app.db(),
-                      "INSERT INTO journal_entries (id, entry_number, entry_date, description) VALUES (?1, ?2, ?3, ?4)");
+  SQLite::Statement e(
+      app.db(), "INSERT INTO journal_entries (id, entry_number, entry_date, description) VALUES (?1, ?2, ?3, ?4)");
   e.bind(1, id);
   e.bind(2, number);
   e.bind(3, date);

@@ -13,7 +13,9 @@ class Activity : public ::testing::Test {
  protected:
   Activity() : clock(std::chrono::sys_days{std::chrono::year{2030} / 6 / 15} + std::chrono::hours(12)) {}
 
-  std::string customer(const std::string& name) { return app.ok("create_customer", {{"input", {{"name", name}}}})["id"]; }
+  std::string customer(const std::string& name) {
+    return app.ok("create_customer", {{"input", {{"name", name}}}})["id"];
+  }
   std::string vendor(const std::string& name) { return app.ok("create_vendor", {{"input", {{"name", name}}}})["id"]; }
   void contact(Json input) { app.ok("create_contact", {{"input", std::move(input)}}); }
   void exec(std::string sql, const std::string& id) {
@@ -62,7 +64,7 @@ TEST_F(Activity, CustomerDetailCarriesItsContactsPrimaryFirst) {
                                {"phone", nullptr},
                                {"title", "Buyer"},
                                {"is_primary", false}}}}})
-                      .dump());
+                          .dump());
   EXPECT_EQ(app.err("get_customer_detail", {{"id", "nobody"}}), "Query returned no rows");
   EXPECT_EQ(app.err("get_customer_detail", {{"id", 7}}),
             "invalid args `id` for command `get_customer_detail`: invalid type: integer `7`, expected a string");
@@ -74,40 +76,42 @@ TEST_F(Activity, CustomerFiguresCoverEveryDocument) {
             R"({"total_revenue":0.0,"outstanding_ar":0.0,"open_order_count":0,"last_order_date":null,)"
             R"("ytd_sales":0.0,"last_year_sales":0.0,"avg_pay_days":null,"orders":[],"invoices":[]})");
 
-  exec("INSERT INTO invoices (id, invoice_number, customer_id, status, total, balance_due, due_date, created_at) "
-       "VALUES ('i1', 'INV-1', '{id}', 'sent', 100, 60, '2030-03-01', '2030-02-01 09:00:00'),"
-       "       ('i2', 'INV-2', '{id}', 'paid', 50, 0, NULL, '2029-12-31 23:59:59'),"
-       "       ('i3', 'INV-3', '{id}', 'void', 500, 500, NULL, '2030-01-01 00:00:00'),"
-       "       ('i4', 'INV-4', '{id}', 'Void', 10, 10, NULL, '2030-03-01 00:00:00'),"
-       "       ('i5', 'INV-5', '{id}', 'draft', 20, 20, NULL, '2028-06-01 00:00:00');"
-       // 250 older open invoices: more than the 200 the list shows.
-       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 250) "
-       "INSERT INTO invoices (id, invoice_number, customer_id, status, total, balance_due, created_at) "
-       "SELECT 'old' || i, 'OLD-' || i, '{id}', 'sent', 1, 1, datetime('2027-01-01', '+' || i || ' minutes') FROM n;"
-       "INSERT INTO sales_orders (id, order_number, customer_id, status, total, created_at) "
-       "VALUES ('s1', 'SO-1', '{id}', 'open', 10, '2030-05-01T08:00:00Z'),"
-       "       ('s2', 'SO-2', '{id}', 'cancelled', 1, '2030-04-01 00:00:00'),"
-       "       ('s3', 'SO-3', '{id}', 'closed', 1, '2030-03-01 00:00:00'),"
-       "       ('s4', 'SO-4', '{id}', 'shipped', 1, '2030-02-01 00:00:00'),"
-       "       ('s5', 'SO-5', '{id}', 'draft', 1, '2030-01-01 00:00:00');"
-       "INSERT INTO invoice_payments (id, invoice_id, amount, payment_date, reversed_at) "
-       "VALUES ('p1', 'i1', 40, '2030-02-11', NULL), ('p2', 'i4', 10, '2030-03-04', NULL),"
-       "       ('p3', 'i1', 60, '2031-01-01', '2030-06-01 00:00:00');",
-       id);
+  exec(
+      "INSERT INTO invoices (id, invoice_number, customer_id, status, total, balance_due, due_date, created_at) "
+      "VALUES ('i1', 'INV-1', '{id}', 'sent', 100, 60, '2030-03-01', '2030-02-01 09:00:00'),"
+      "       ('i2', 'INV-2', '{id}', 'paid', 50, 0, NULL, '2029-12-31 23:59:59'),"
+      "       ('i3', 'INV-3', '{id}', 'void', 500, 500, NULL, '2030-01-01 00:00:00'),"
+      "       ('i4', 'INV-4', '{id}', 'Void', 10, 10, NULL, '2030-03-01 00:00:00'),"
+      "       ('i5', 'INV-5', '{id}', 'draft', 20, 20, NULL, '2028-06-01 00:00:00');"
+      // 250 older open invoices: more than the 200 the list shows.
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 250) "
+      "INSERT INTO invoices (id, invoice_number, customer_id, status, total, balance_due, created_at) "
+      "SELECT 'old' || i, 'OLD-' || i, '{id}', 'sent', 1, 1, datetime('2027-01-01', '+' || i || ' minutes') FROM n;"
+      "INSERT INTO sales_orders (id, order_number, customer_id, status, total, created_at) "
+      "VALUES ('s1', 'SO-1', '{id}', 'open', 10, '2030-05-01T08:00:00Z'),"
+      "       ('s2', 'SO-2', '{id}', 'cancelled', 1, '2030-04-01 00:00:00'),"
+      "       ('s3', 'SO-3', '{id}', 'closed', 1, '2030-03-01 00:00:00'),"
+      "       ('s4', 'SO-4', '{id}', 'shipped', 1, '2030-02-01 00:00:00'),"
+      "       ('s5', 'SO-5', '{id}', 'draft', 1, '2030-01-01 00:00:00');"
+      "INSERT INTO invoice_payments (id, invoice_id, amount, payment_date, reversed_at) "
+      "VALUES ('p1', 'i1', 40, '2030-02-11', NULL), ('p2', 'i4', 10, '2030-03-04', NULL),"
+      "       ('p3', 'i1', 60, '2031-01-01', '2030-06-01 00:00:00');",
+      id);
   // Another customer's documents never count.
   std::string other = customer("Other");
-  exec("INSERT INTO invoices (id, invoice_number, customer_id, status, total, balance_due) "
-       "VALUES ('x1', 'X-1', '{id}', 'sent', 999, 999);"
-       "INSERT INTO sales_orders (id, order_number, customer_id) VALUES ('xs', 'XS-1', '{id}')",
-       other);
+  exec(
+      "INSERT INTO invoices (id, invoice_number, customer_id, status, total, balance_due) "
+      "VALUES ('x1', 'X-1', '{id}', 'sent', 999, 999);"
+      "INSERT INTO sales_orders (id, order_number, customer_id) VALUES ('xs', 'XS-1', '{id}')",
+      other);
 
   Json a = app.ok("get_customer_activity", {{"customerId", id}});
   EXPECT_DOUBLE_EQ(a["total_revenue"].get<double>(), 100 + 50 + 10 + 20 + 250);  // "Void" is not "void"
   EXPECT_DOUBLE_EQ(a["outstanding_ar"].get<double>(), 60 + 10 + 20 + 250);
   EXPECT_EQ(a["open_order_count"], 3);  // open, shipped, draft
   EXPECT_EQ(a["last_order_date"], "2030-05-01");
-  EXPECT_DOUBLE_EQ(a["ytd_sales"].get<double>(), 110);  // from midnight of January 1
-  EXPECT_DOUBLE_EQ(a["last_year_sales"].get<double>(), 50);  // up to the last second of December 31
+  EXPECT_DOUBLE_EQ(a["ytd_sales"].get<double>(), 110);                  // from midnight of January 1
+  EXPECT_DOUBLE_EQ(a["last_year_sales"].get<double>(), 50);             // up to the last second of December 31
   EXPECT_DOUBLE_EQ(a["avg_pay_days"].get<double>(), (10.0 + 3.0) / 2);  // whole days; the reversed payment left out
   ASSERT_EQ(a["orders"].size(), 5u);
   EXPECT_EQ(a["orders"][0].dump(),
@@ -131,17 +135,16 @@ TEST_F(Activity, CustomerFiguresCoverEveryDocument) {
 // days, and a payment dated before its invoice does not pull the average below 0.
 TEST_F(Activity, AveragePayDaysAreWholeDaysAndNeverNegative) {
   std::string id = customer("Acme");
-  exec("INSERT INTO invoices (id, invoice_number, customer_id, status, total, balance_due, created_at) "
-       "VALUES ('i1', 'INV-1', '{id}', 'paid', 10, 0, '2030-02-01 12:00:00'),"
-       "       ('i2', 'INV-2', '{id}', 'paid', 10, 0, '2030-02-10 12:00:00');"
-       "INSERT INTO invoice_payments (id, invoice_id, amount, payment_date) VALUES ('p1', 'i1', 10, '2030-02-01')",
-       id);
+  exec(
+      "INSERT INTO invoices (id, invoice_number, customer_id, status, total, balance_due, created_at) "
+      "VALUES ('i1', 'INV-1', '{id}', 'paid', 10, 0, '2030-02-01 12:00:00'),"
+      "       ('i2', 'INV-2', '{id}', 'paid', 10, 0, '2030-02-10 12:00:00');"
+      "INSERT INTO invoice_payments (id, invoice_id, amount, payment_date) VALUES ('p1', 'i1', 10, '2030-02-01')",
+      id);
   EXPECT_EQ(app.ok("get_customer_activity", {{"customerId", id}})["avg_pay_days"].dump(), "0.0");
-  exec("INSERT INTO invoice_payments (id, invoice_id, amount, payment_date) VALUES ('p2', 'i2', 10, '2030-02-05')",
-       id);
+  exec("INSERT INTO invoice_payments (id, invoice_id, amount, payment_date) VALUES ('p2', 'i2', 10, '2030-02-05')", id);
   EXPECT_EQ(app.ok("get_customer_activity", {{"customerId", id}})["avg_pay_days"].dump(), "0.0");
-  exec("INSERT INTO invoice_payments (id, invoice_id, amount, payment_date) VALUES ('p3', 'i2', 1, '2030-02-13')",
-       id);
+  exec("INSERT INTO invoice_payments (id, invoice_id, amount, payment_date) VALUES ('p3', 'i2', 1, '2030-02-13')", id);
   EXPECT_EQ(app.ok("get_customer_activity", {{"customerId", id}})["avg_pay_days"].dump(), "1.0");
 }
 
@@ -162,7 +165,7 @@ TEST_F(Activity, VendorDetailAndSpendLeaveDraftsAndCancelledOrdersOut) {
                             {"is_active", true},
                             {"created_at", created},
                             {"contacts", Json::array()}})
-                      .dump());
+                          .dump());
   contact({{"vendor_id", id}, {"first_name", "Ann"}, {"last_name", "Lee"}});
   app.ok("delete_vendor", {{"id", id}});
   d = app.ok("get_vendor_detail", {{"id", id}});
@@ -175,18 +178,20 @@ TEST_F(Activity, VendorDetailAndSpendLeaveDraftsAndCancelledOrdersOut) {
   EXPECT_EQ(app.ok("get_vendor_activity", {{"vendorId", id}}).dump(), empty);
   EXPECT_EQ(app.ok("get_vendor_activity", {{"vendorId", "nobody"}}).dump(), empty);
 
-  exec("INSERT INTO native_purchase_orders (id, po_number, vendor_id, status, total, created_at, updated_at) VALUES "
-       "('a', 'PO-1', '{id}', 'received', 100, '2030-01-01 00:00:00', '2030-01-02 12:00:00'),"
-       "('b', 'PO-2', '{id}', 'sent', 40, '2030-06-01 10:00:00', '2030-06-01 10:00:00'),"
-       "('c', 'PO-3', '{id}', 'cancelled', 500, '2030-03-01 00:00:00', '2030-03-09 00:00:00'),"
-       "('d', 'PO-4', '{id}', 'draft', 70, '2030-04-01 00:00:00', '2030-04-01 00:00:00'),"
-       "('e', 'PO-5', '{id}', 'received', 30, '2029-12-31 23:59:59', '2030-01-01 23:59:59'),"
-       "('f', 'PO-6', '{id}', 'cancelled', 80, '2029-06-01 00:00:00', '2029-06-01 00:00:00');",
-       id);
+  exec(
+      "INSERT INTO native_purchase_orders (id, po_number, vendor_id, status, total, created_at, updated_at) VALUES "
+      "('a', 'PO-1', '{id}', 'received', 100, '2030-01-01 00:00:00', '2030-01-02 12:00:00'),"
+      "('b', 'PO-2', '{id}', 'sent', 40, '2030-06-01 10:00:00', '2030-06-01 10:00:00'),"
+      "('c', 'PO-3', '{id}', 'cancelled', 500, '2030-03-01 00:00:00', '2030-03-09 00:00:00'),"
+      "('d', 'PO-4', '{id}', 'draft', 70, '2030-04-01 00:00:00', '2030-04-01 00:00:00'),"
+      "('e', 'PO-5', '{id}', 'received', 30, '2029-12-31 23:59:59', '2030-01-01 23:59:59'),"
+      "('f', 'PO-6', '{id}', 'cancelled', 80, '2029-06-01 00:00:00', '2029-06-01 00:00:00');",
+      id);
   std::string other = vendor("Other");
-  exec("INSERT INTO native_purchase_orders (id, po_number, vendor_id, status, total) VALUES "
-       "('x', 'PO-9', '{id}', 'received', 999)",
-       other);
+  exec(
+      "INSERT INTO native_purchase_orders (id, po_number, vendor_id, status, total) VALUES "
+      "('x', 'PO-9', '{id}', 'received', 999)",
+      other);
 
   EXPECT_EQ(app.ok("get_vendor_activity", {{"vendorId", id}}).dump(),
             R"({"ytd_spend":140.0,"last_year_spend":30.0,"total_po_count":6,"avg_lead_days":1.25,)"

@@ -124,19 +124,18 @@ TEST_F(Adjustments, TheInventoryAccountEqualsTheStockValueAfterMixedMovementsAnd
     double value;
   };
   const std::vector<Step> steps = {
-      {a, "receipt", 5},    {b, "issue", -1},      {a, "cost", 1.115},     {a, "issue", -3},
-      {b, "adjustment", 3}, {b, "cost", 0.125},    {a, "adjustment", -0.5}, {b, "receipt", 0.3},
-      {a, "count", 1.25},   {b, "issue", -2.7},    {a, "cost", 2.345},     {a, "receipt", 11},
-      {b, "cost", 0.0},     {b, "receipt", 4},     {b, "cost", 7.7771},    {a, "issue", -7.25},
-      {b, "count", 0},      {a, "adjustment", 1},  {a, "cost", 0.001},     {a, "issue", -5},
+      {a, "receipt", 5},   {b, "issue", -1},        {a, "cost", 1.115},   {a, "issue", -3},   {b, "adjustment", 3},
+      {b, "cost", 0.125},  {a, "adjustment", -0.5}, {b, "receipt", 0.3},  {a, "count", 1.25}, {b, "issue", -2.7},
+      {a, "cost", 2.345},  {a, "receipt", 11},      {b, "cost", 0.0},     {b, "receipt", 4},  {b, "cost", 7.7771},
+      {a, "issue", -7.25}, {b, "count", 0},         {a, "adjustment", 1}, {a, "cost", 0.001}, {a, "issue", -5},
   };
   for (const Step& s : steps) {
     if (s.kind == "cost") {
       cost(s.part, s.value);
     } else if (s.kind == "count") {
       const double on_hand = std::stod(qoh(s.part));
-      app.ok("create_adjustment", {{"input", input(s.part, "adjustment", 1)}, {"countedQty", s.value},
-                                   {"expectedQoh", on_hand}});
+      app.ok("create_adjustment",
+             {{"input", input(s.part, "adjustment", 1)}, {"countedQty", s.value}, {"expectedQoh", on_hand}});
     } else {
       move(s.part, s.kind, s.value);
     }
@@ -146,8 +145,8 @@ TEST_F(Adjustments, TheInventoryAccountEqualsTheStockValueAfterMixedMovementsAnd
 
 TEST_F(Adjustments, TheProductClassSuppliesTheAccounts) {
   add_part("p", 0, 3);
-  std::string cls = app.ok("create_product_class", {{"input", {{"code", "RAW"}, {"inventory_account", "1300"},
-                                                               {"cos_account", "5200"}}}})
+  std::string cls = app.ok("create_product_class",
+                           {{"input", {{"code", "RAW"}, {"inventory_account", "1300"}, {"cos_account", "5200"}}}})
                         .get<std::string>();
   app.ok("assign_parts_to_class", {{"partIds", {"p"}}, {"classId", cls}});
   app.ok("create_adjustment", {{"input", input("p", "receipt", 1)}});
@@ -271,8 +270,9 @@ TEST_F(Adjustments, TheListShowsTheNewestRowsFirstForOnePartOrAll) {
   Json row = only_a[0];
   row.erase("id");
   row.erase("created_at");
-  EXPECT_EQ(row.dump(),
-            R"({"part_id":"a","part_number":"a","adj_type":"receipt","qty_delta":1.0,"reason":"first","reference":null})");
+  EXPECT_EQ(
+      row.dump(),
+      R"({"part_id":"a","part_number":"a","adj_type":"receipt","qty_delta":1.0,"reason":"first","reference":null})");
   std::vector<std::string> keys;
   for (auto& [k, v] : only_a[0].items()) keys.push_back(k);
   EXPECT_EQ(keys, (std::vector<std::string>{"id", "part_id", "part_number", "adj_type", "qty_delta", "reason",

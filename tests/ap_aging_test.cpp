@@ -26,10 +26,11 @@ class ApAging : public ::testing::Test {
 };
 
 TEST_F(ApAging, NoBillsStillGiveFiveEmptyBuckets) {
-  EXPECT_EQ(w.app.ok("get_ap_aging").dump(),
-            "[{\"bucket\":\"Current\",\"count\":0,\"total\":0.0},{\"bucket\":\"1-30 days\",\"count\":0,\"total\":0.0},"
-            "{\"bucket\":\"31-60 days\",\"count\":0,\"total\":0.0},{\"bucket\":\"61-90 days\",\"count\":0,\"total\":0.0},"
-            "{\"bucket\":\"90+ days\",\"count\":0,\"total\":0.0}]");
+  EXPECT_EQ(
+      w.app.ok("get_ap_aging").dump(),
+      "[{\"bucket\":\"Current\",\"count\":0,\"total\":0.0},{\"bucket\":\"1-30 days\",\"count\":0,\"total\":0.0},"
+      "{\"bucket\":\"31-60 days\",\"count\":0,\"total\":0.0},{\"bucket\":\"61-90 days\",\"count\":0,\"total\":0.0},"
+      "{\"bucket\":\"90+ days\",\"count\":0,\"total\":0.0}]");
 }
 
 TEST_F(ApAging, EachBillLandsInTheBucketOfItsDaysPastDue) {

@@ -80,14 +80,23 @@ TEST(Attachments, MediaTypeFollowsTheLastExtensionInAnyCase) {
     const char* name;
     const char* type;
   } cases[] = {
-      {"PLAN.PDF", "application/pdf"},   {"shaft.DWG", "application/acad"},    {"outline.dxf", "application/dxf"},
-      {"photo.JpEg", "image/jpeg"},      {"logo.png", "image/png"},            {"spin.gif", "image/gif"},
+      {"PLAN.PDF", "application/pdf"},
+      {"shaft.DWG", "application/acad"},
+      {"outline.dxf", "application/dxf"},
+      {"photo.JpEg", "image/jpeg"},
+      {"logo.png", "image/png"},
+      {"spin.gif", "image/gif"},
       {"memo.docx", "application/vnd.openxmlformats-officedocument.wordprocessingml.document"},
-      {"old.doc", "application/msword"}, {"q.xls", "application/vnd.ms-excel"},
+      {"old.doc", "application/msword"},
+      {"q.xls", "application/vnd.ms-excel"},
       {"q.XLSX", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"},
-      {"list.csv", "text/csv"},          {".txt", "text/plain"},               {"bundle.zip", "application/zip"},
-      {"src.tar.gz", "application/octet-stream"}, {"README", "application/octet-stream"},
-      {"pdf", "application/pdf"},        {"trailing.", "application/octet-stream"},
+      {"list.csv", "text/csv"},
+      {".txt", "text/plain"},
+      {"bundle.zip", "application/zip"},
+      {"src.tar.gz", "application/octet-stream"},
+      {"README", "application/octet-stream"},
+      {"pdf", "application/pdf"},
+      {"trailing.", "application/octet-stream"},
   };
   for (const auto& c : cases) {
     f.upload(f.file(c.name), "case", c.name);
@@ -101,13 +110,14 @@ TEST(Attachments, UploadRefusalsLeaveNothingBehind) {
   AttachFixture f;
   fs::path fifo = f.outside.path() / "pipe.pdf";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  for (const std::string& path : {f.outside.path().string(), (f.outside.path() / "missing.pdf").string(),
-                                  std::string(), fifo.string(), std::string("/dev/null")})
+  for (const std::string& path : {f.outside.path().string(), (f.outside.path() / "missing.pdf").string(), std::string(),
+                                  fifo.string(), std::string("/dev/null")})
     EXPECT_EQ(f.app.err("upload_attachment", {{"entityType", "customer"}, {"entityId", "c1"}, {"sourcePath", path}}),
               "Select an existing file")
         << path;
   EXPECT_EQ(f.app.err("upload_attachment", {{"entityType", "customer"}, {"entityId", "c1"}}),
-            "invalid args `sourcePath` for command `upload_attachment`: command upload_attachment missing required key sourcePath");
+            "invalid args `sourcePath` for command `upload_attachment`: command upload_attachment missing required key "
+            "sourcePath");
   EXPECT_EQ(f.rows(), 0);
   EXPECT_EQ(f.stored_files(), std::vector<std::string>{});
 
@@ -124,8 +134,8 @@ TEST(Attachments, UploadRefusalsLeaveNothingBehind) {
 TEST(Attachments, AFolderThatCannotBeMadeIsReported) {
   AttachFixture f;
   write_text(f.folder(), "a file where the folder belongs");
-  std::string error = f.app.err("upload_attachment", {{"entityType", "customer"}, {"entityId", "c1"},
-                                                      {"sourcePath", f.file("a.pdf").string()}});
+  std::string error = f.app.err(
+      "upload_attachment", {{"entityType", "customer"}, {"entityId", "c1"}, {"sourcePath", f.file("a.pdf").string()}});
   EXPECT_FALSE(error.empty());
   EXPECT_EQ(error.find("Failed to copy file"), std::string::npos) << error;
   EXPECT_EQ(f.rows(), 0);
@@ -151,10 +161,9 @@ TEST(Attachments, StoredNameKeepsOnlyTheLastComponent) {
 
 TEST(Attachments, BytesFromThePageAreStoredLikeAPickedFile) {
   AttachFixture f;
-  std::string id = f.app.ok("upload_attachment_data", {{"entityType", "customer"},
-                                                       {"entityId", "c1"},
-                                                       {"fileName", "../../scan.PNG"},
-                                                       {"data", {137, 80, 78, 71}}});
+  std::string id = f.app.ok(
+      "upload_attachment_data",
+      {{"entityType", "customer"}, {"entityId", "c1"}, {"fileName", "../../scan.PNG"}, {"data", {137, 80, 78, 71}}});
   Json row = f.list()[0];
   EXPECT_EQ(row["id"], id);
   EXPECT_EQ(row["file_name"], "scan.PNG");
@@ -162,8 +171,9 @@ TEST(Attachments, BytesFromThePageAreStoredLikeAPickedFile) {
   EXPECT_EQ(row["file_size"], 4);
   EXPECT_EQ(read_text(row["file_path"].get<std::string>()), "\x89PNG");
   EXPECT_EQ(fs::path(row["file_path"].get<std::string>()).parent_path(), f.folder());
-  EXPECT_NE(f.app.err("upload_attachment_data",
-                      {{"entityType", "customer"}, {"entityId", "c1"}, {"fileName", "x.png"}, {"data", {256}}})
+  EXPECT_NE(f.app
+                .err("upload_attachment_data",
+                     {{"entityType", "customer"}, {"entityId", "c1"}, {"fileName", "x.png"}, {"data", {256}}})
                 .find("invalid args `data`"),
             std::string::npos);
   EXPECT_EQ(f.rows(), 1);
@@ -273,15 +283,15 @@ TEST(Attachments, OpenRefusesAnythingButARecordedCopyInsideTheFolder) {
     std::string path;
     bool recorded;  // a row names it (a tampered or foreign database)
   } cases[] = {
-      {precious.string(), false},                                        // any file the page names
+      {precious.string(), false},  // any file the page names
       {"/etc/passwd", false},
-      {(f.folder() / "nothing.pdf").string(), false},                    // does not exist
-      {precious.string(), true},                                         // a row naming a file outside
-      {(f.folder() / ".." / ".." / precious.filename()).string(), true}, // a way out by ".."
-      {(f.folder() / "link.txt").string(), true},                        // a link inside that leads out
-      {f.folder().string(), true},                                       // the folder itself
-      {(f.folder() / "sub").string(), true},                             // a folder inside it
-      {gone_path, false},                                                // its copy was removed by hand
+      {(f.folder() / "nothing.pdf").string(), false},                     // does not exist
+      {precious.string(), true},                                          // a row naming a file outside
+      {(f.folder() / ".." / ".." / precious.filename()).string(), true},  // a way out by ".."
+      {(f.folder() / "link.txt").string(), true},                         // a link inside that leads out
+      {f.folder().string(), true},                                        // the folder itself
+      {(f.folder() / "sub").string(), true},                              // a folder inside it
+      {gone_path, false},                                                 // its copy was removed by hand
   };
   int n = 0;
   for (const auto& c : cases) {

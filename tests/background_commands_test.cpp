@@ -19,8 +19,9 @@ struct Answer {
 
 std::future<Answer> start(App& app, const std::string& command, const Json& args) {
   auto done = std::make_shared<std::promise<Answer>>();
-  dispatch_with_callback(command, args, app.shared(),
-                         [done](Reply r) { done->set_value({std::move(r), std::this_thread::get_id()}); });
+  dispatch_with_callback(command, args, app.shared(), [done](Reply r) {
+    done->set_value({std::move(r), std::this_thread::get_id()});
+  });
   return done->get_future();
 }
 
@@ -31,7 +32,8 @@ TEST(BackgroundCommands, AttachmentCopiesRunOffTheCallingThread) {
   write_text(source, std::string(4 << 20, 'x'));
   const Json where = {{"entityType", "customer"}, {"entityId", "c1"}};
 
-  auto upload = start(app, "upload_attachment", {{"entityType", "customer"}, {"entityId", "c1"}, {"sourcePath", source.string()}});
+  auto upload = start(app, "upload_attachment",
+                      {{"entityType", "customer"}, {"entityId", "c1"}, {"sourcePath", source.string()}});
   // A plain command still answers at once, on the caller's thread.
   auto company = start(app, "get_company", Json::object());
   ASSERT_EQ(company.wait_for(std::chrono::seconds(0)), std::future_status::ready);
@@ -46,7 +48,8 @@ TEST(BackgroundCommands, AttachmentCopiesRunOffTheCallingThread) {
 
   // A refusal comes back through the same answer, from the pool as well.
   Answer missing =
-      start(app, "upload_attachment", {{"entityType", "customer"}, {"entityId", "c1"}, {"sourcePath", "/no/such.pdf"}}).get();
+      start(app, "upload_attachment", {{"entityType", "customer"}, {"entityId", "c1"}, {"sourcePath", "/no/such.pdf"}})
+          .get();
   EXPECT_FALSE(missing.reply.ok);
   EXPECT_NE(missing.thread, std::this_thread::get_id());
 }

@@ -97,7 +97,8 @@ TEST(Backups, NamesStampsAndWhichFolderEachCommandWrites) {
   EXPECT_EQ(fs::path(autob).parent_path(), app.data_dir() / "backups" / "auto");
   name_matching(autob, R"(auto_pre_action_1_\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d_\d{9}\.db)");
   name_matching(app.ok("backup_auto", {{"label", ""}}), R"(auto__\d{4}-.*\.db)");
-  EXPECT_EQ(app.err("backup_auto"), "invalid args `label` for command `backup_auto`: command backup_auto missing required key label");
+  EXPECT_EQ(app.err("backup_auto"),
+            "invalid args `label` for command `backup_auto`: command backup_auto missing required key label");
 
   // The top folder lists its own files only, not the automatic ones.
   std::vector<std::string> listed;
@@ -121,8 +122,9 @@ TEST(Backups, NamesStampsAndWhichFolderEachCommandWrites) {
 // Writers on another connection keep going while backups are taken: every copy is a consistent snapshot.
 TEST(Backups, BackupUnderConcurrentWritesIsConsistent) {
   App app;
-  app.db().exec("CREATE TABLE t_debit (n INTEGER PRIMARY KEY, amount INTEGER); "
-                "CREATE TABLE t_credit (n INTEGER PRIMARY KEY, amount INTEGER)");
+  app.db().exec(
+      "CREATE TABLE t_debit (n INTEGER PRIMARY KEY, amount INTEGER); "
+      "CREATE TABLE t_credit (n INTEGER PRIMARY KEY, amount INTEGER)");
   std::atomic<bool> stop{false};
   std::atomic<int> written{0};
   std::thread writer([&] {
@@ -155,8 +157,9 @@ TEST(Backups, BackupUnderConcurrentWritesIsConsistent) {
     EXPECT_EQ(copy.execAndGet("PRAGMA integrity_check").getString(), "ok");
     int64_t debits = count(copy, "SELECT COUNT(*) FROM t_debit");
     EXPECT_EQ(debits, count(copy, "SELECT COUNT(*) FROM t_credit")) << path;
-    EXPECT_EQ(count(copy, "SELECT COALESCE(SUM(amount), 0) FROM (SELECT amount FROM t_debit UNION ALL "
-                          "SELECT amount FROM t_credit)"),
+    EXPECT_EQ(count(copy,
+                    "SELECT COALESCE(SUM(amount), 0) FROM (SELECT amount FROM t_debit UNION ALL "
+                    "SELECT amount FROM t_credit)"),
               0)
         << path;
     EXPECT_GE(debits, last);
@@ -228,9 +231,10 @@ TEST(Backups, AttachmentDataTableOnlyWhereThereAreAttachments) {
   SQLite::Database live((dir.path() / "live.db").string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
   live.exec("PRAGMA journal_mode=WAL; CREATE TABLE t(x); INSERT INTO t VALUES (1)");
   backup::create_backup(live, dir.path() / "plain.db");
-  live.exec("CREATE TABLE attachments (id TEXT, file_path TEXT, file_size INTEGER); "
-            "CREATE TABLE _backup_attachment_data(id TEXT PRIMARY KEY, content BLOB NOT NULL); "
-            "INSERT INTO _backup_attachment_data VALUES ('stale', x'00')");
+  live.exec(
+      "CREATE TABLE attachments (id TEXT, file_path TEXT, file_size INTEGER); "
+      "CREATE TABLE _backup_attachment_data(id TEXT PRIMARY KEY, content BLOB NOT NULL); "
+      "INSERT INTO _backup_attachment_data VALUES ('stale', x'00')");
   backup::create_backup(live, dir.path() / "sub" / "with.db");
   SQLite::Database plain((dir.path() / "plain.db").string(), SQLite::OPEN_READONLY);
   EXPECT_EQ(count(plain, "SELECT COUNT(*) FROM sqlite_master WHERE name = '_backup_attachment_data'"), 0);
@@ -346,7 +350,9 @@ TEST(Backups, LabelsAreMadeSafeForFileNames) {
       {"", ""},
       {"..\\up-one", "___up-one"},
       {"Rücklage ٣", "Rücklage_٣"},
-      {"a\xff" "b", "a_b"},
+      {"a\xff"
+       "b",
+       "a_b"},
   };
   for (const auto& [label, want] : cases) EXPECT_EQ(backup::sanitize_label(label), want) << label;
   EXPECT_THROW(backup::file_in_folder("/tmp/x", "../escape.db"), Error);
@@ -368,8 +374,8 @@ TEST(Backups, GuardWritesAVerifiedUniqueCopy) {
 }
 
 TEST(Backups, TimesAreWrittenWithTheShortestExactFraction) {
-  const TimePoint base = std::chrono::sys_days{std::chrono::year{2026} / 12 / 14} + std::chrono::hours(10) +
-                         std::chrono::minutes(15);
+  const TimePoint base =
+      std::chrono::sys_days{std::chrono::year{2026} / 12 / 14} + std::chrono::hours(10) + std::chrono::minutes(15);
   const std::pair<std::chrono::nanoseconds, const char*> cases[] = {
       {std::chrono::nanoseconds(0), "2026-12-14T10:15:00+00:00"},
       {std::chrono::milliseconds(500), "2026-12-14T10:15:00.500+00:00"},

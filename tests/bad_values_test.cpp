@@ -17,8 +17,9 @@ using namespace std::string_literals;
 std::string dump_all(SQLite::Database& db) {
   std::vector<std::string> tables;
   {
-    SQLite::Statement st(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' "
-                             "ORDER BY name");
+    SQLite::Statement st(db,
+                         "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' "
+                         "ORDER BY name");
     while (st.executeStep()) tables.push_back(st.getColumn(0).getString());
   }
   std::string out;
@@ -32,8 +33,7 @@ TEST(BadValues, AreRefusedWithTheirFieldNamedAndChangeNothing) {
   const std::string vendor = app.ok("create_vendor", {{"input", {{"name", "Steel Co"}}}})["id"];
   const std::string part = app.ok("create_part", {{"input", {{"description", "Bracket"}}}})["id"];
   const std::string other = app.ok("create_part", {{"input", {{"description", "Bolt"}}}})["id"];
-  const std::string bom =
-      app.ok("create_bom", {{"input", {{"output_part_id", part}, {"lines", Json::array()}}}})["id"];
+  const std::string bom = app.ok("create_bom", {{"input", {{"output_part_id", part}, {"lines", Json::array()}}}})["id"];
   auto account = [&](const char* number) {
     SQLite::Statement st(app.db(), "SELECT id FROM accounts WHERE account_number = ?1");
     st.bind(1, number);
@@ -42,8 +42,7 @@ TEST(BadValues, AreRefusedWithTheirFieldNamedAndChangeNothing) {
   };
   const std::string cash = account("1010"), equity = account("3100");
   auto je = [&](const std::string& date, const std::string& description, Json memo = nullptr) {
-    Json lines = Json::array({{{"account_id", cash}, {"debit", 5}, {"credit", 0},
-                               {"description", memo}},
+    Json lines = Json::array({{{"account_id", cash}, {"debit", 5}, {"credit", 0}, {"description", memo}},
                               {{"account_id", equity}, {"debit", 0}, {"credit", 5}}});
     return Json{{"entryDate", date}, {"description", description}, {"lines", lines}};
   };
@@ -64,38 +63,52 @@ TEST(BadValues, AreRefusedWithTheirFieldNamedAndChangeNothing) {
       {"create_customer", {{"input", {{"name", "B"}, {"credit_limit", -0.01}}}}, "Credit limit cannot be negative"},
       {"update_customer", {{"input", {{"id", customer}, {"credit_limit", -100}}}}, "Credit limit cannot be negative"},
       {"create_customer", {{"input", {{"name", nul}}}}, "Customer name must not contain NUL characters"},
-      {"update_customer", {{"input", {{"id", customer}, {"address", long_text}}}},
+      {"update_customer",
+       {{"input", {{"id", customer}, {"address", long_text}}}},
        "Address must be at most 10000 characters"},
       {"create_vendor", {{"input", {{"name", ""}}}}, "Vendor name is required"},
       {"update_vendor", {{"input", {{"id", vendor}, {"name", "\n"}}}}, "Vendor name is required"},
       {"create_vendor", {{"input", {{"name", "V"}, {"lead_time_days", -1}}}}, "Lead time cannot be negative"},
       {"update_vendor", {{"input", {{"id", vendor}, {"lead_time_days", -7}}}}, "Lead time cannot be negative"},
       {"create_vendor", {{"input", {{"name", "V"}, {"terms", "Net\0 30"s}}}}, "Terms must not contain NUL characters"},
-      {"create_contact", {{"input", {{"customer_id", customer}, {"first_name", blank}}}},
+      {"create_contact",
+       {{"input", {{"customer_id", customer}, {"first_name", blank}}}},
        "Contact first name is required"},
-      {"create_contact", {{"input", {{"customer_id", customer}, {"first_name", "Ann"}, {"title", long_text}}}},
+      {"create_contact",
+       {{"input", {{"customer_id", customer}, {"first_name", "Ann"}, {"title", long_text}}}},
        "Title must be at most 10000 characters"},
       {"create_part", {{"input", {{"description", nul}}}}, "Description must not contain NUL characters"},
-      {"update_part", {{"input", {{"id", part}, {"category", long_text}}}}, "Category must be at most 10000 characters"},
-      {"create_bom", {{"input", {{"output_part_id", part}, {"qty_produced", 0}, {"lines", Json::array()}}}},
+      {"update_part",
+       {{"input", {{"id", part}, {"category", long_text}}}},
+       "Category must be at most 10000 characters"},
+      {"create_bom",
+       {{"input", {{"output_part_id", part}, {"qty_produced", 0}, {"lines", Json::array()}}}},
        "qty_produced must be a positive number."},
-      {"create_bom", {{"input", {{"output_part_id", part}, {"qty_produced", -2}, {"lines", Json::array()}}}},
+      {"create_bom",
+       {{"input", {{"output_part_id", part}, {"qty_produced", -2}, {"lines", Json::array()}}}},
        "qty_produced must be a positive number."},
       {"create_bom",
        {{"input",
          {{"output_part_id", part},
           {"lines", {{{"component_part_id", other}, {"qty", 1}}, {{"component_part_id", part}, {"qty", 1}}}}}}},
        "A BOM cannot list its own output part as a component"},
-      {"add_bom_line", {{"bomId", bom}, {"line", {{"component_part_id", part}, {"qty", 2}}}},
+      {"add_bom_line",
+       {{"bomId", bom}, {"line", {{"component_part_id", part}, {"qty", 2}}}},
        "A BOM cannot list its own output part as a component"},
-      {"update_bom", {{"id", bom}, {"input", {{"description", long_text}}}}, "BOM description must be at most 10000 characters"},
-      {"create_note", {{"input", {{"entity_type", "customer"}, {"entity_id", customer}, {"note_text", long_note}}}},
+      {"update_bom",
+       {{"id", bom}, {"input", {{"description", long_text}}}},
+       "BOM description must be at most 10000 characters"},
+      {"create_note",
+       {{"input", {{"entity_type", "customer"}, {"entity_id", customer}, {"note_text", long_note}}}},
        "Note text must be at most 100000 characters"},
-      {"create_note", {{"input", {{"entity_type", "customer"}, {"entity_id", customer}, {"note_text", "a\0b"s}}}},
+      {"create_note",
+       {{"input", {{"entity_type", "customer"}, {"entity_id", customer}, {"note_text", "a\0b"s}}}},
        "Note text must not contain NUL characters"},
-      {"create_lot", {{"input", {{"part_id", part}, {"lot_number", "L1"}, {"qty", 1}, {"received_date", "1899-12-31"}}}},
+      {"create_lot",
+       {{"input", {{"part_id", part}, {"lot_number", "L1"}, {"qty", 1}, {"received_date", "1899-12-31"}}}},
        "Received date must be between 1900-01-01 and 2199-12-31"},
-      {"create_lot", {{"input", {{"part_id", part}, {"lot_number", "L1"}, {"qty", 1}, {"expiry_date", "2200-01-01"}}}},
+      {"create_lot",
+       {{"input", {{"part_id", part}, {"lot_number", "L1"}, {"qty", 1}, {"expiry_date", "2200-01-01"}}}},
        "Expiry date must be between 1900-01-01 and 2199-12-31"},
       {"create_manual_je", je("2200-01-01", "Opening"), "Entry date must be between 1900-01-01 and 2199-12-31"},
       {"create_manual_je", je("1776-07-04", "Opening"), "Entry date must be between 1900-01-01 and 2199-12-31"},
@@ -110,8 +123,10 @@ TEST(BadValues, AreRefusedWithTheirFieldNamedAndChangeNothing) {
   }
   // The bounds themselves are good values.
   app.ok("create_manual_je", je("1900-01-01", "First"));
-  app.ok("create_lot", {{"input", {{"part_id", part}, {"lot_number", "L1"}, {"qty", 1}, {"expiry_date", "2199-12-31"}}}});
-  app.ok("update_customer", {{"input", {{"id", customer}, {"credit_limit", 0}, {"address", std::string(10'000, 'x')}}}});
+  app.ok("create_lot",
+         {{"input", {{"part_id", part}, {"lot_number", "L1"}, {"qty", 1}, {"expiry_date", "2199-12-31"}}}});
+  app.ok("update_customer",
+         {{"input", {{"id", customer}, {"credit_limit", 0}, {"address", std::string(10'000, 'x')}}}});
 }
 
 // Statements refuse a malformed date with the message the balance sheet gives, instead of answering empty.
@@ -126,7 +141,9 @@ TEST(BadValues, StatementsRefuseMalformedDates) {
       {"trial_balance", {{"asOf", "yesterday"}}, "As-of date must be a valid YYYY-MM-DD date"},
       {"income_statement", {{"from", "2030-1-1"}, {"to", "2030-12-31"}}, "From date must be a valid YYYY-MM-DD date"},
       {"income_statement", {{"from", "2030-01-01"}, {"to", "2030-02-30"}}, "To date must be a valid YYYY-MM-DD date"},
-      {"cash_flow_statement", {{"from", "2030-01-1"}, {"to", "2030-12-31"}}, "From date must be a valid YYYY-MM-DD date"},
+      {"cash_flow_statement",
+       {{"from", "2030-01-1"}, {"to", "2030-12-31"}},
+       "From date must be a valid YYYY-MM-DD date"},
   };
   for (const auto& c : cases) EXPECT_EQ(app.err(c.command, c.args), c.message) << c.command;
   EXPECT_EQ(app.ok("income_statement", {{"from", "2030-01-01"}, {"to", "2030-12-31"}})["net_income"], 0.0);

@@ -28,7 +28,7 @@ TEST_F(BillPayments, PaymentsInCentsLowerTheBalanceUntilTheBillIsPaid) {
     double bill;
     std::vector<double> payments;
     std::vector<double> replies;
-    const char* after;  // status|amount|balance_due of the bill
+    const char* after;   // status|amount|balance_due of the bill
     const char* stored;  // the payments' amounts
   } cases[] = {
       {100, {40, 40}, {60, 20}, "open|100.0|20.0|\n", "40.0|\n40.0|\n"},
@@ -78,8 +78,7 @@ TEST_F(BillPayments, RefusalsComeInOrderAndLeaveNothing) {
       {input("no-such-bill", 10), "Vendor bill not found"},
       {input(paid, 1), "Vendor bill not found"},
       {input(voided, 1), "Vendor bill not found"},
-      {input(open, 100.01),
-       "Payment exceeds the bill balance; vendor prepayments require a separate accounting entry"},
+      {input(open, 100.01), "Payment exceeds the bill balance; vendor prepayments require a separate accounting entry"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.input.dump());
@@ -141,10 +140,16 @@ TEST_F(BillPayments, ARequestKeyRecordsThePaymentOnce) {
 
 TEST_F(BillPayments, TheHistoryListsEveryPaymentByDateThenId) {
   const std::string id = w.bill(100);
-  w.sql("INSERT INTO vendor_bill_payments (id, bill_id, amount, payment_date, reversed_at, reversal_reason) VALUES "
-        "('p-b', '" + id + "', 5, '2030-01-10', NULL, NULL), "
-        "('p-c', '" + id + "', 6, '2030-01-09', '2030-01-11 08:00:00', 'duplicate'), "
-        "('p-a', '" + id + "', 7, '2030-01-10', NULL, NULL)");
+  w.sql(
+      "INSERT INTO vendor_bill_payments (id, bill_id, amount, payment_date, reversed_at, reversal_reason) VALUES "
+      "('p-b', '" +
+      id +
+      "', 5, '2030-01-10', NULL, NULL), "
+      "('p-c', '" +
+      id +
+      "', 6, '2030-01-09', '2030-01-11 08:00:00', 'duplicate'), "
+      "('p-a', '" +
+      id + "', 7, '2030-01-10', NULL, NULL)");
   const Json history = app.ok("get_bill_payment_history", {{"billId", id}});
   EXPECT_EQ(history.dump(),
             "[{\"id\":\"p-c\",\"amount\":6.0,\"payment_date\":\"2030-01-09\",\"reversed_at\":\"2030-01-11 08:00:00\","
@@ -195,9 +200,10 @@ TEST_F(BillPayments, ReversalRefusalsLeaveNothing) {
   const std::string pid = w.payment_id(id);
   // A void bill that still carries a payment, as older data may hold.
   const std::string voided = w.bill(10);
-  w.sql("UPDATE vendor_bills SET status = 'void', balance_due = 0 WHERE id = '" + voided + "'; "
-        "INSERT INTO vendor_bill_payments (id, bill_id, amount, payment_date) VALUES ('p-void', '" + voided +
-        "', 10, '2030-01-05')");
+  w.sql("UPDATE vendor_bills SET status = 'void', balance_due = 0 WHERE id = '" + voided +
+        "'; "
+        "INSERT INTO vendor_bill_payments (id, bill_id, amount, payment_date) VALUES ('p-void', '" +
+        voided + "', 10, '2030-01-05')");
   struct Case {
     std::string id;
     const char* reason;
@@ -232,9 +238,10 @@ TEST_F(BillPayments, OnlyTheCurrentMonthsLockStopsAReversal) {
 
 TEST_F(BillPayments, ALegacyPaymentIsReversedOnlyOnceTheLedgerHasIt) {
   const std::string id = w.bill(100);
-  w.sql("UPDATE vendor_bills SET balance_due = 60 WHERE id = '" + id + "'; "
-        "INSERT INTO vendor_bill_payments (id, bill_id, amount, payment_date) VALUES ('p-old', '" + id +
-        "', 40, '2030-01-05')");
+  w.sql("UPDATE vendor_bills SET balance_due = 60 WHERE id = '" + id +
+        "'; "
+        "INSERT INTO vendor_bill_payments (id, bill_id, amount, payment_date) VALUES ('p-old', '" +
+        id + "', 40, '2030-01-05')");
   const std::string before = state();
   EXPECT_EQ(app.err("reverse_bill_payment", {{"id", "p-old"}, {"reason", "x"}, {"requestKey", "r"}}),
             "Sync the general ledger before reversing this legacy payment");

@@ -83,8 +83,8 @@ TEST_F(TwoLevels, YieldAndQuantityErrors) {
     Json qty;
     std::string message;
   };
-  for (const Case& k : {Case{"nope", -1, "Build quantity must be finite and nonnegative"},
-                        Case{"nope", 1, "Query returned no rows"}}) {
+  for (const Case& k :
+       {Case{"nope", -1, "Build quantity must be finite and nonnegative"}, Case{"nope", 1, "Query returned no rows"}}) {
     EXPECT_EQ(app.err("explode_bom", {{"bomId", k.bom}, {"qty", k.qty}}), k.message);
   }
   EXPECT_EQ(app.err("get_bom_tree", {{"bomId", "nope"}}), "BOM not found: nope");
@@ -180,8 +180,10 @@ TEST_F(BomExplosion, TreeLinesCarryTheirSubstitutesInPriorityOrder) {
   std::string spare = part("SPARE");
   std::string top = bom(part("TOP"), {{c, 1}, {c, 2}});
   std::string line = line_ids(top)[1];
-  app.ok("add_bom_line_substitute", {{"input", {{"bom_line_id", line}, {"substitute_part_id", spare}, {"priority", 2}}}});
-  app.ok("add_bom_line_substitute", {{"input", {{"bom_line_id", line}, {"substitute_part_id", alt}, {"conversion_factor", 0.5}}}});
+  app.ok("add_bom_line_substitute",
+         {{"input", {{"bom_line_id", line}, {"substitute_part_id", spare}, {"priority", 2}}}});
+  app.ok("add_bom_line_substitute",
+         {{"input", {{"bom_line_id", line}, {"substitute_part_id", alt}, {"conversion_factor", 0.5}}}});
   Json tree = app.ok("get_bom_tree", {{"bomId", top}});
   EXPECT_EQ(tree[0]["substitutes"], Json::array());
   EXPECT_EQ(column(tree[1]["substitutes"], "part_number"), (std::vector<std::string>{"ALT", "SPARE"}));

@@ -76,7 +76,8 @@ TEST_F(Boms, YieldIsStoredAsGivenAndCostPerUnitGuardsDivision) {
     const bool storable = k.qty_produced.is_null() || k.qty_produced.get<double>() > 0;
     if (storable && !k.qty_produced.is_null()) in["qty_produced"] = k.qty_produced;
     const std::string id = app.ok("create_bom", {{"input", in}})["id"];
-    if (!storable) app.db().exec("UPDATE boms SET qty_produced = " + dump_json(k.qty_produced) + " WHERE id = '" + id + "'");
+    if (!storable)
+      app.db().exec("UPDATE boms SET qty_produced = " + dump_json(k.qty_produced) + " WHERE id = '" + id + "'");
     Json d = detail(id);
     EXPECT_EQ(d["qty_produced"], k.stored) << dump_json(k.qty_produced);
     EXPECT_EQ(d["total_cost"], 20.0);
@@ -93,11 +94,13 @@ TEST_F(Boms, RefusedCreateLeavesNothingBehindAndKeepsTheNumber) {
     std::string message;
   };
   const Case cases[] = {
-      {{{"output_part_id", out}, {"lines", {{{"component_part_id", c}, {"qty", 1}}, {{"component_part_id", c}, {"qty", 0}}}}},
+      {{{"output_part_id", out},
+        {"lines", {{{"component_part_id", c}, {"qty", 1}}, {{"component_part_id", c}, {"qty", 0}}}}},
        "BOM line quantity must be a positive number."},
       {{{"output_part_id", out}, {"lines", {{{"component_part_id", c}, {"qty", -1}}}}},
        "BOM line quantity must be a positive number."},
-      {{{"output_part_id", out}, {"lines", {{{"component_part_id", c}, {"qty", 1}}, {{"component_part_id", "nope"}, {"qty", 1}}}}},
+      {{{"output_part_id", out},
+        {"lines", {{{"component_part_id", c}, {"qty", 1}}, {{"component_part_id", "nope"}, {"qty", 1}}}}},
        "FOREIGN KEY constraint failed"},
       {{{"output_part_id", "nope"}, {"lines", Json::array()}}, "FOREIGN KEY constraint failed"},
       {{{"output_part_id", out}}, "invalid args `input` for command `create_bom`: missing field `lines`"},
@@ -199,7 +202,8 @@ TEST_F(Boms, DeleteIsRefusedWhileAWorkOrderOrALinkNamesTheBom) {
   // Named by a work order: refused as well.
   app.ok("link_sub_bom", {{"bomLineId", top_line}, {"subBomId", nullptr}});
   {
-    SQLite::Statement st(app.db(), "INSERT INTO work_orders (id, wo_number, bom_id, output_part_id) VALUES (?1, 'WO-9', ?2, ?3)");
+    SQLite::Statement st(app.db(),
+                         "INSERT INTO work_orders (id, wo_number, bom_id, output_part_id) VALUES (?1, 'WO-9', ?2, ?3)");
     st.bind(1, new_uuid_v4());
     st.bind(2, sub);
     st.bind(3, sub_out);
@@ -244,9 +248,9 @@ TEST_F(Boms, ListSearchesNumbersAndOutputPartsNewestFirst) {
     Json search;
     std::vector<std::string> ids;
   };
-  for (const Case& k : {Case{"bom-1001", {first}}, Case{"widget", {first}}, Case{"gear-", {second}},
-                        Case{"BOM-100", {second, first}}, Case{"", {second, first}}, Case{nullptr, {second, first}},
-                        Case{"B_M", {second, first}}, Case{"gear ", {}}}) {
+  for (const Case& k :
+       {Case{"bom-1001", {first}}, Case{"widget", {first}}, Case{"gear-", {second}}, Case{"BOM-100", {second, first}},
+        Case{"", {second, first}}, Case{nullptr, {second, first}}, Case{"B_M", {second, first}}, Case{"gear ", {}}}) {
     Json args = Json::object();
     if (!k.search.is_null()) args["search"] = k.search;
     std::vector<std::string> got;
@@ -265,9 +269,7 @@ TEST_F(Boms, ListStopsAtTheNewestFiveHundred) {
   EXPECT_EQ(list[499]["bom_number"], "BOM-2");
 }
 
-TEST_F(Boms, DetailOfUnknownBom) {
-  EXPECT_EQ(app.err("get_bom_detail", {{"id", "nope"}}), "Query returned no rows");
-}
+TEST_F(Boms, DetailOfUnknownBom) { EXPECT_EQ(app.err("get_bom_detail", {{"id", "nope"}}), "Query returned no rows"); }
 
 TEST_F(Boms, SubstitutesKeepDefaultsPriorityOrderAndCheckOrder) {
   std::string out = part("OUT");
@@ -276,11 +278,14 @@ TEST_F(Boms, SubstitutesKeepDefaultsPriorityOrderAndCheckOrder) {
   std::string alt2 = part("ALT-2", 0.0, 0.0);
   std::string line = line_ids(bom(out, {{c, 1}}))[0];
 
-  Json low = app.ok("add_bom_line_substitute",
-                    {{"input", {{"bom_line_id", line}, {"substitute_part_id", alt2}, {"conversion_factor", 2.5}, {"priority", 5}}}});
-  Json dflt = app.ok("add_bom_line_substitute",
-                     {{"input", {{"bom_line_id", line}, {"substitute_part_id", alt1}, {"conversion_factor", nullptr}}}});
-  Json again = app.ok("add_bom_line_substitute", {{"input", {{"bom_line_id", line}, {"substitute_part_id", alt1}, {"priority", -3}}}});
+  Json low = app.ok(
+      "add_bom_line_substitute",
+      {{"input", {{"bom_line_id", line}, {"substitute_part_id", alt2}, {"conversion_factor", 2.5}, {"priority", 5}}}});
+  Json dflt =
+      app.ok("add_bom_line_substitute",
+             {{"input", {{"bom_line_id", line}, {"substitute_part_id", alt1}, {"conversion_factor", nullptr}}}});
+  Json again = app.ok("add_bom_line_substitute",
+                      {{"input", {{"bom_line_id", line}, {"substitute_part_id", alt1}, {"priority", -3}}}});
   ASSERT_TRUE(low.is_string());
   EXPECT_NE(dflt, again);
 
@@ -314,7 +319,8 @@ TEST_F(Boms, SubstitutesKeepDefaultsPriorityOrderAndCheckOrder) {
        "invalid args `input` for command `add_bom_line_substitute`: invalid value: integer `9223372036854775808`, "
        "expected i64"},
   };
-  for (const Case& k : cases) EXPECT_EQ(app.err("add_bom_line_substitute", {{"input", k.input}}), k.message) << dump_json(k.input);
+  for (const Case& k : cases)
+    EXPECT_EQ(app.err("add_bom_line_substitute", {{"input", k.input}}), k.message) << dump_json(k.input);
   EXPECT_EQ(count("SELECT COUNT(*) FROM bom_line_substitutes"), 3);
 
   EXPECT_TRUE(app.ok("remove_bom_line_substitute", {{"id", low}}).is_null());
@@ -398,8 +404,13 @@ TEST_F(Boms, OperationsTakeTheNextStepOfTenAndListBySortOrder) {
   EXPECT_EQ(app.err("remove_bom_operation", {{"id", last}}), "BOM operation not found");
 
   std::string other = bom(part("OTHER"), {});
-  app.ok("add_bom_operation", {{"input", {{"bom_id", other}, {"operation_name", "Weld"}, {"sort_order", -30},
-                                          {"work_center", "WC-1"}, {"estimated_hours", 1.5}, {"labor_rate", 40}}}});
+  app.ok("add_bom_operation", {{"input",
+                                {{"bom_id", other},
+                                 {"operation_name", "Weld"},
+                                 {"sort_order", -30},
+                                 {"work_center", "WC-1"},
+                                 {"estimated_hours", 1.5},
+                                 {"labor_rate", 40}}}});
   app.ok("add_bom_operation", {{"input", {{"bom_id", other}, {"operation_name", ""}}}});
   Json second = app.ok("list_bom_operations", {{"bomId", other}});
   ASSERT_EQ(second.size(), 2u);
@@ -411,7 +422,8 @@ TEST_F(Boms, OperationsTakeTheNextStepOfTenAndListBySortOrder) {
 
 TEST_F(Boms, OperationErrors) {
   std::string id = bom(part("OUT"), {});
-  EXPECT_EQ(app.err("add_bom_operation", {{"input", {{"bom_id", "nope"}, {"operation_name", "Cut"}}}}), "BOM not found");
+  EXPECT_EQ(app.err("add_bom_operation", {{"input", {{"bom_id", "nope"}, {"operation_name", "Cut"}}}}),
+            "BOM not found");
   EXPECT_EQ(app.err("add_bom_operation", {{"input", {{"bom_id", id}, {"operation_name", "Cut"}, {"sort_order", 2.5}}}}),
             "invalid args `input` for command `add_bom_operation`: invalid type: floating point `2.5`, expected i64");
   EXPECT_EQ(app.err("add_bom_operation", {{"input", {{"bom_id", id}}}}),

@@ -25,14 +25,13 @@ TEST(CallFace, ADeeplyNestedLineIsAnsweredWithAnErrorAndTheNextLineIsServed) {
   const std::string list = R"({"command":"list_customers","args":{}})";
   // The top object and "args" are two levels: 62 more reach the bound exactly.
   const std::string at_bound = R"({"command":"list_customers","args":{"x":)" + nested(62) + "}}";
-  const std::string input = nested(100000) + "\n" + list + "\n" +
-                            R"({"command":"list_customers","args":{"x":)" + nested(100000) + "}}\n" + at_bound +
-                            "\n" + std::string(100000, '{') + "\n" + list + "\n";
+  const std::string input = nested(100000) + "\n" + list + "\n" + R"({"command":"list_customers","args":{"x":)" +
+                            nested(100000) + "}}\n" + at_bound + "\n" + std::string(100000, '{') + "\n" + list + "\n";
   ProcessResult r = run_binary({"call"}, dir.path(), input);
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string refused = R"({"error":"Invalid request line: JSON nested deeper than 64 levels"})";
-  EXPECT_EQ(lines_of(r.out), (std::vector<std::string>{refused, R"({"ok":[]})", refused, R"({"ok":[]})", refused,
-                                                       R"({"ok":[]})"}));
+  EXPECT_EQ(lines_of(r.out),
+            (std::vector<std::string>{refused, R"({"ok":[]})", refused, R"({"ok":[]})", refused, R"({"ok":[]})"}));
 
   // One argument of the command line holds at most 128 KiB.
   ProcessResult one = run_binary({"call", "list_customers", R"({"x":)" + nested(50000) + "}"}, dir.path());

@@ -11,8 +11,9 @@ void manual(App& app, const std::string& date, const Json& lines) {
 }
 
 std::string petty_cash(App& app) {
-  return app.ok("create_account", {{"accountNumber", "1020"}, {"name", "Petty Cash"}, {"accountType", "asset"},
-                                   {"normalBalance", "debit"}});
+  return app.ok(
+      "create_account",
+      {{"accountNumber", "1020"}, {"name", "Petty Cash"}, {"accountType", "asset"}, {"normalBalance", "debit"}});
 }
 
 Json cash_flow(App& app, const std::string& from, const std::string& to) {
@@ -44,10 +45,12 @@ TEST(CashFlow, ManualCashMovementsAreClassedByTheCounterAccountsNumber) {
       {"2026-03-05",
        {je_line("acc-1010", 1000, 0), je_line("acc-1500", 0, 400), je_line("acc-2100", 0, 100),
         je_line("acc-3200", 0, 500)},
-       400, 500, 100},
+       400,
+       500,
+       100},
       {"2026-03-06", {je_line("acc-1010", 50, 0), je_line("acc-1100", 0, 50)}, 0, 0, 50},  // 1100 is not cash
       {"2026-03-07", {je_line("acc-1200", 70, 0), je_line("acc-2100", 0, 70)}, 0, 0, 0},   // no cash moved
-      {"2026-03-08", nullptr, 0, 0, 0},   // posted by an operation
+      {"2026-03-08", nullptr, 0, 0, 0},                                                    // posted by an operation
       {"2026-03-09", nullptr, 0, 0, 65},  // an entry without a source type counts as manual
   };
   for (const auto& c : cases)

@@ -39,9 +39,15 @@ struct EventTrap {
 };
 
 Json schedule(const std::string& id, const std::string& cron = "every_1m", Json extra = Json::object()) {
-  Json s{{"id", id},          {"chain_id", "cl-1"},      {"chain_source", "local"},
-         {"cron_expr", cron}, {"enabled", true},         {"last_run_at", nullptr},
-         {"last_run_status", nullptr}, {"next_run_at", nullptr}, {"created_at", "2030-01-01T00:00:00.000Z"},
+  Json s{{"id", id},
+         {"chain_id", "cl-1"},
+         {"chain_source", "local"},
+         {"cron_expr", cron},
+         {"enabled", true},
+         {"last_run_at", nullptr},
+         {"last_run_status", nullptr},
+         {"next_run_at", nullptr},
+         {"created_at", "2030-01-01T00:00:00.000Z"},
          {"created_by", nullptr}};
   s.update(extra);
   return s;
@@ -55,7 +61,8 @@ class Schedules : public ::testing::Test {
   Json save(Json s) { return app.ok("save_chain_schedule", {{"schedule", std::move(s)}}); }
   std::string rows(const std::string& sql) { return query_rows(app.db(), sql); }
   std::string state(const std::string& id) {
-    return rows("SELECT enabled, last_run_at, last_run_status, next_run_at FROM chain_schedules WHERE id = '" + id + "'");
+    return rows("SELECT enabled, last_run_at, last_run_status, next_run_at FROM chain_schedules WHERE id = '" + id +
+                "'");
   }
   bool begin(const std::string& id, const std::string& at) {
     return app.ok("begin_scheduled_run", {{"id", id}, {"dispatchedAt", at}}).get<bool>();
@@ -85,9 +92,9 @@ TEST(ScheduleInterval, ReadsEveryNWithAUnitOfAtLeastThirtySeconds) {
       {"every_1.5h", std::nullopt},
       {"every_", std::nullopt},
       {"5m", std::nullopt},
-      {"every_9223372036854775808s", std::nullopt},    // beyond the signed range
-      {"every_153722867280912931m", std::nullopt},     // the product overflows
-      {"every_18446744073709551616s", std::nullopt},   // the count itself overflows
+      {"every_9223372036854775808s", std::nullopt},   // beyond the signed range
+      {"every_153722867280912931m", std::nullopt},    // the product overflows
+      {"every_18446744073709551616s", std::nullopt},  // the count itself overflows
   };
   for (const auto& [text, period] : cases) EXPECT_EQ(parse_schedule_interval(text), period) << text;
 }
@@ -102,10 +109,10 @@ TEST(ScheduleDue, FollowsNextRunAtElseThePeriodSinceTheLastFiring) {
       {std::nullopt, std::nullopt, true},
       {"2030-01-01T00:59:00.1+00:00", std::nullopt, false},  // 59.9 seconds: 59 whole ones
       {"2030-01-01T00:59:00+00:00", std::nullopt, true},
-      {"2030-01-01 00:59:00", std::nullopt, true},           // SQLite's text is UTC
-      {"2030-01-01T02:59:00+02:00", std::nullopt, true},     // the offset is applied
+      {"2030-01-01 00:59:00", std::nullopt, true},        // SQLite's text is UTC
+      {"2030-01-01T02:59:00+02:00", std::nullopt, true},  // the offset is applied
       {"2030-01-01T02:59:30+02:00", std::nullopt, false},
-      {"2030-01-01T01:30:00Z", std::nullopt, false},          // in the future
+      {"2030-01-01T01:30:00Z", std::nullopt, false},  // in the future
       {"yesterday", std::nullopt, false},
       {"2030-01-01T00:59:00+00:00x", std::nullopt, false},
       {"2029-12-25T00:00:00Z", "2030-01-01T02:00:00Z", false},  // next_run_at alone decides
@@ -122,8 +129,10 @@ TEST_F(Schedules, SaveChecksTheIntervalThenTheTargetAndKeepsRunFieldsOnUpdate) {
   const char* kInterval = "Use every_Ns, every_Nm, every_Nh, or every_Nd with an interval of at least 30 seconds";
   const char* kTarget = "Schedule requires a local or shared workflow";
   EXPECT_EQ(app.err("save_chain_schedule", {{"schedule", schedule("s1", "every_29s")}}), kInterval);
-  EXPECT_EQ(app.err("save_chain_schedule", {{"schedule", schedule("s1", "every_0s", {{"chain_source", "x"}})}}), kInterval);
-  EXPECT_EQ(app.err("save_chain_schedule", {{"schedule", schedule("s1", "every_1m", {{"chain_source", "Local"}})}}), kTarget);
+  EXPECT_EQ(app.err("save_chain_schedule", {{"schedule", schedule("s1", "every_0s", {{"chain_source", "x"}})}}),
+            kInterval);
+  EXPECT_EQ(app.err("save_chain_schedule", {{"schedule", schedule("s1", "every_1m", {{"chain_source", "Local"}})}}),
+            kTarget);
   EXPECT_EQ(app.err("save_chain_schedule", {{"schedule", schedule("s1", "every_1m", {{"chain_id", "   "}})}}), kTarget);
   EXPECT_EQ(app.err("save_chain_schedule", {{"schedule", schedule("s1", "every_1m", {{"enabled", 1}})}}),
             "invalid args `schedule` for command `save_chain_schedule`: invalid type: integer `1`, expected a boolean");
@@ -138,9 +147,14 @@ TEST_F(Schedules, SaveChecksTheIntervalThenTheTargetAndKeepsRunFieldsOnUpdate) {
   app.db().exec("UPDATE chain_schedules SET last_run_at = 'T1', last_run_status = 'completed'");
 
   // An update takes the target, interval, switch and next run; the run fields and creation stay, the reply echoes.
-  Json again = schedule("s1", "every_1h", {{"chain_id", "shared-9"}, {"chain_source", "shared"}, {"enabled", false},
-                                           {"next_run_at", "2030-01-02T00:00:00Z"}, {"last_run_status", "fired"},
-                                           {"created_at", "later"}, {"created_by", "me"}});
+  Json again = schedule("s1", "every_1h",
+                        {{"chain_id", "shared-9"},
+                         {"chain_source", "shared"},
+                         {"enabled", false},
+                         {"next_run_at", "2030-01-02T00:00:00Z"},
+                         {"last_run_status", "fired"},
+                         {"created_at", "later"},
+                         {"created_by", "me"}});
   EXPECT_EQ(save(again), again);
   EXPECT_EQ(rows("SELECT * FROM chain_schedules"),
             "s1|shared-9|shared|every_1h|0|T1|completed|2030-01-02T00:00:00Z|2030-01-01T00:00:00.000Z|<null>|\n");
@@ -161,7 +175,7 @@ TEST_F(Schedules, SaveChecksTheIntervalThenTheTargetAndKeepsRunFieldsOnUpdate) {
 TEST_F(Schedules, AFiringIsClaimedOnceAndItsOutcomeRecordedOnce) {
   save(schedule("s1"));
   app.db().exec("UPDATE chain_schedules SET last_run_at = 'F1', last_run_status = 'fired'");
-  EXPECT_FALSE(begin("s1", "F0"));  // a stale firing
+  EXPECT_FALSE(begin("s1", "F0"));                // a stale firing
   EXPECT_FALSE(finish("s1", "F1", "completed"));  // not claimed yet
   EXPECT_TRUE(begin("s1", "F1"));
   EXPECT_FALSE(begin("s1", "F1"));
@@ -191,7 +205,8 @@ TEST_F(Schedules, APassFiresWhatIsDueAndAnnouncesTheFiringTimeItStored) {
   save(schedule("off", "every_1m", {{"enabled", false}}));
   save(schedule("later", "every_1m", {{"next_run_at", "2030-01-01T00:10:00Z"}}));
   save(schedule("busy"));
-  app.db().exec("UPDATE chain_schedules SET last_run_status = 'running', last_run_at = '2030-01-01T00:00:00Z' WHERE id = 'busy'");
+  app.db().exec(
+      "UPDATE chain_schedules SET last_run_status = 'running', last_run_at = '2030-01-01T00:00:00Z' WHERE id = 'busy'");
   save(schedule("bad"));
   app.db().exec("UPDATE chain_schedules SET cron_expr = 'hourly' WHERE id = 'bad'");
 
@@ -199,8 +214,9 @@ TEST_F(Schedules, APassFiresWhatIsDueAndAnnouncesTheFiringTimeItStored) {
   run_scheduler_pass(app.state());
   ASSERT_EQ(trap.count(), 1u);
   EXPECT_EQ(trap.events[0].first, "chain-schedule-fired");
-  EXPECT_EQ(dump_json(trap.events[0].second),
-            R"({"dispatched_at":"2030-01-01T00:00:00.001500+00:00","schedule_id":"new","chain_id":"cl-1","chain_source":"local"})");
+  EXPECT_EQ(
+      dump_json(trap.events[0].second),
+      R"({"dispatched_at":"2030-01-01T00:00:00.001500+00:00","schedule_id":"new","chain_id":"cl-1","chain_source":"local"})");
   EXPECT_EQ(state("new"), "1|2030-01-01T00:00:00.001500+00:00|fired|<null>|\n");
   EXPECT_NE(log.text().find("[ChainScheduler] firing 1 schedule(s)"), std::string::npos);
   EXPECT_NE(log.text().find("[ChainScheduler] unrecognized schedule 'hourly' on id=bad"), std::string::npos);
@@ -222,7 +238,8 @@ TEST_F(Schedules, APassFiresWhatIsDueAndAnnouncesTheFiringTimeItStored) {
   EXPECT_EQ(state("off"), "0|<null>|<null>|<null>|\n");
   EXPECT_EQ(state("busy"), "1|2030-01-01T00:00:00Z|running|<null>|\n");
   size_t unrecognized = 0;
-  for (size_t at = 0; (at = log.text().find("unrecognized schedule 'hourly'", at)) != std::string::npos; ++at) ++unrecognized;
+  for (size_t at = 0; (at = log.text().find("unrecognized schedule 'hourly'", at)) != std::string::npos; ++at)
+    ++unrecognized;
   EXPECT_EQ(unrecognized, 4u);
 }
 
@@ -249,11 +266,14 @@ TEST_F(Schedules, ARunThatNeverReportsBackTimesOutAsFailedAndFiresAgain) {
   LogCapture log;
   save(schedule("lost"));
   save(schedule("slow"));
-  app.db().exec("UPDATE chain_schedules SET last_run_status = 'running', last_run_at = '2029-12-31T22:59:59Z' WHERE id = 'lost'");
-  app.db().exec("UPDATE chain_schedules SET last_run_status = 'running', last_run_at = '2029-12-31T23:30:00Z' WHERE id = 'slow'");
+  app.db().exec(
+      "UPDATE chain_schedules SET last_run_status = 'running', last_run_at = '2029-12-31T22:59:59Z' WHERE id = 'lost'");
+  app.db().exec(
+      "UPDATE chain_schedules SET last_run_status = 'running', last_run_at = '2029-12-31T23:30:00Z' WHERE id = 'slow'");
   run_scheduler_pass(app.state());
   EXPECT_NE(log.text().find("[ChainScheduler] run of schedule lost fired at 2029-12-31T22:59:59Z never reported back; "
-                            "marked failed"), std::string::npos);
+                            "marked failed"),
+            std::string::npos);
   EXPECT_EQ(state("slow"), "1|2029-12-31T23:30:00Z|running|<null>|\n");
   // Failed, it is due again at once, and the late report of the lost run changes nothing.
   ASSERT_EQ(trap.count(), 1u);
@@ -266,7 +286,9 @@ TEST_F(Schedules, TheTaskRecoversInterruptedRunsAtStartThenTicks) {
   save(schedule("was-running"));
   save(schedule("was-fired"));
   app.db().exec("UPDATE chain_schedules SET last_run_status = 'running', last_run_at = 'R' WHERE id = 'was-running'");
-  app.db().exec("UPDATE chain_schedules SET last_run_status = 'fired', last_run_at = '2030-01-01T00:00:00Z' WHERE id = 'was-fired'");
+  app.db().exec(
+      "UPDATE chain_schedules SET last_run_status = 'fired', last_run_at = '2030-01-01T00:00:00Z' WHERE id = "
+      "'was-fired'");
 
   SchedulerControl control;
   control.period = std::chrono::milliseconds(20);
@@ -296,7 +318,8 @@ TEST_F(Schedules, ABrokenLockEndsTheTaskAtOnceAndFailsEveryPassAndCommand) {
   run_chain_scheduler(app.state(), control);
   EXPECT_THROW(run_scheduler_pass(app.state()), Error);
   EXPECT_EQ(app.err("list_chain_schedules"), "poisoned lock: another task failed inside");
-  EXPECT_EQ(app.err("save_chain_schedule", {{"schedule", schedule("s2")}}), "poisoned lock: another task failed inside");
+  EXPECT_EQ(app.err("save_chain_schedule", {{"schedule", schedule("s2")}}),
+            "poisoned lock: another task failed inside");
   app.state().db->poisoned = false;
   EXPECT_EQ(state("s1"), "1|<null>|running|<null>|\n");
   EXPECT_NE(log.text().find("[ChainScheduler] started"), std::string::npos);

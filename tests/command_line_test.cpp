@@ -1,9 +1,9 @@
 // The executable's command line as a user types it: the serve face's port, and the faces that run without
 // the window's libraries.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <signal.h>
-#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,7 +21,9 @@ TEST(CommandLine, RefusesAPortThatIsNotOne) {
     ProcessResult r = run_binary({"serve", "--port", port}, dir.path());
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
-    EXPECT_NE(r.err.find("--port: must be a whole number from 0 to 65535, not \"" + std::string(port) + "\""), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("--port: must be a whole number from 0 to 65535, not \"" + std::string(port) + "\""),
+              std::string::npos)
+        << r.err;
   }
   // Nothing was started for them.
   EXPECT_TRUE(fs::is_empty(dir.path()));

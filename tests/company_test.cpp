@@ -6,7 +6,9 @@
 namespace plixa::test {
 namespace {
 
-std::string updated_at(App& app) { return app.db().execAndGet("SELECT updated_at FROM company WHERE id = 1").getString(); }
+std::string updated_at(App& app) {
+  return app.db().execAndGet("SELECT updated_at FROM company WHERE id = 1").getString();
+}
 void age_company(App& app) { app.db().exec("UPDATE company SET updated_at = '2000-01-01 00:00:00' WHERE id = 1"); }
 
 TEST(Company, NewDatabaseProfile) {
@@ -42,7 +44,8 @@ TEST(Company, ClearingAFieldClearsItOrSaysWhyNot) {
   App app;
   app.ok("update_company",
          {{"input", {{"address", "1 Mill Rd"}, {"phone", "555"}, {"email", "a@b.c"}, {"tax_id", "T"}}}});
-  app.ok("update_company", {{"input", {{"address", nullptr}, {"phone", nullptr}, {"email", nullptr}, {"tax_id", nullptr}}}});
+  app.ok("update_company",
+         {{"input", {{"address", nullptr}, {"phone", nullptr}, {"email", nullptr}, {"tax_id", nullptr}}}});
   Json p = app.ok("get_company");
   for (const char* key : {"address", "phone", "email", "tax_id"}) EXPECT_TRUE(p[key].is_null()) << key;
 

@@ -47,12 +47,15 @@ TEST(Config, ErrorsNameTheirCause) {
       {"empty file", "", "missing field `app`"},
       {"only app", kApp, "missing field `database`"},
       {"app without company", "[app]\ndata_dir = \"x\"\n" + kDb + kWf + kBackup, "missing field `company_name`"},
-      {"workflow without transitions",
-       kApp + kDb + "[workflow]\nstations = []\n" + kBackup, "missing field `transitions`"},
-      {"negative retention", kApp + kDb + kWf + "[backup]\nhourly_retention = -1\ndaily_retention = 30\nwrite_interval = 1\n",
+      {"workflow without transitions", kApp + kDb + "[workflow]\nstations = []\n" + kBackup,
+       "missing field `transitions`"},
+      {"negative retention",
+       kApp + kDb + kWf + "[backup]\nhourly_retention = -1\ndaily_retention = 30\nwrite_interval = 1\n",
        "invalid value: integer `-1`, expected u32"},
       {"string for integer",
-       kApp + "[database]\nwal_autocheckpoint = 1000\nbackup_after_writes = 100\ndisk_warn_mb = \"500\"\ndisk_critical_mb = 1\n" +
+       kApp +
+           "[database]\nwal_autocheckpoint = 1000\nbackup_after_writes = 100\ndisk_warn_mb = \"500\"\ndisk_critical_mb "
+           "= 1\n" +
            kWf + kBackup,
        "invalid type: string \"500\", expected u64"},
       {"syntax", "[app\n", "TOML parse error at line 1"},

@@ -20,7 +20,8 @@ Json result(uint64_t imported, std::vector<std::string> errors) {
 
 // One column of every row of a table, in creation order, NULL as "NULL".
 std::vector<std::string> column(App& app, const std::string& table, const std::string& col) {
-  SQLite::Statement st(app.db(), "SELECT COALESCE(CAST(" + col + " AS TEXT), 'NULL') FROM " + table + " ORDER BY rowid");
+  SQLite::Statement st(app.db(),
+                       "SELECT COALESCE(CAST(" + col + " AS TEXT), 'NULL') FROM " + table + " ORDER BY rowid");
   std::vector<std::string> out;
   while (st.executeStep()) out.push_back(st.getColumn(0).getString());
   return out;
@@ -31,7 +32,9 @@ bool autocommit(App& app) { return sqlite3_get_autocommit(app.db().getHandle()) 
 TEST(CsvImports, EmptyTextOrHeaderAloneImportsNothing) {
   App app;
   for (const char* command : {"import_customers_csv", "import_vendors_csv", "import_parts_csv"})
-    for (const char* csv : {"", "name,email\n", "\xEF\xBB\xBF" "anything at all\r\n\r\n"}) {
+    for (const char* csv : {"", "name,email\n",
+                            "\xEF\xBB\xBF"
+                            "anything at all\r\n\r\n"}) {
       Json r = import(app, command, csv);
       EXPECT_EQ(dump_json(r), R"({"imported":0,"skipped":0,"errors":[]})") << command << " " << csv;
     }
@@ -44,13 +47,13 @@ TEST(CsvImports, BadCustomerRowsAreReportedByRowNumberAndTheRestImported) {
   App app;
   const std::string csv =
       "name,email,phone,address,terms,credit_limit\n"
-      "Acme,a@x.com,555,1 Main St,Net 30,2500\n"  // row 2
-      ",,,,,\n"                                   // row 3: no name
-      "\n"                                        // no record, no row number
+      "Acme,a@x.com,555,1 Main St,Net 30,2500\n"      // row 2
+      ",,,,,\n"                                       // row 3: no name
+      "\n"                                            // no record, no row number
       "\"Multi, Line\",,,\"1 Main St\nSuite 2\",,\n"  // row 4: quoted comma and line break
-      "   \n"                                     // row 5: one cell of spaces
-      "\"Say \"\"Hi\"\"\"\n"                      // row 6: doubled quotes, short record
-      "\"Open quote,x\n"                          // row 7: never closed, takes the rest
+      "   \n"                                         // row 5: one cell of spaces
+      "\"Say \"\"Hi\"\"\"\n"                          // row 6: doubled quotes, short record
+      "\"Open quote,x\n"                              // row 7: never closed, takes the rest
       "Lost,,,,,\n";
   Json r = import(app, "import_customers_csv", csv);
   EXPECT_EQ(r, result(3, {"Row 3: name is required", "Row 5: name is required",
@@ -70,8 +73,10 @@ TEST(CsvImports, CustomerColumnsByPositionTrimmedCutAndLenientCreditLimit) {
   const std::string long_name = std::string(499, 'n') + "\xC3\xA9" + "tail";
   const std::string csv =
       "whatever header\n"
-      "  Acme \t, a@x.com ,\xE2\x80\x83" "555\xC2\xA0,addr,terms,1e3,extra,cells\n" +
-      long_name + ",,,,,abc\n"
+      "  Acme \t, a@x.com ,\xE2\x80\x83"
+      "555\xC2\xA0,addr,terms,1e3,extra,cells\n" +
+      long_name +
+      ",,,,,abc\n"
       "B,,,,,-5\n"
       "C,,,,,inf\n"
       "D,,,,, 12.5 \n"
@@ -80,7 +85,8 @@ TEST(CsvImports, CustomerColumnsByPositionTrimmedCutAndLenientCreditLimit) {
   EXPECT_EQ(import(app, "import_customers_csv", csv), result(7, {}));
   EXPECT_EQ(column(app, "customers", "name"),
             (std::vector<std::string>{"Acme", std::string(499, 'n'), "B", "C", "D", "E", "F"}));
-  EXPECT_EQ(column(app, "customers", "email"), (std::vector<std::string>{"a@x.com", "NULL", "NULL", "NULL", "NULL", "NULL", "NULL"}));
+  EXPECT_EQ(column(app, "customers", "email"),
+            (std::vector<std::string>{"a@x.com", "NULL", "NULL", "NULL", "NULL", "NULL", "NULL"}));
   EXPECT_EQ(column(app, "customers", "phone")[0], "555");
   EXPECT_EQ(column(app, "customers", "terms")[0], "terms");
   EXPECT_EQ(column(app, "customers", "credit_limit"),
@@ -108,14 +114,14 @@ TEST(CsvImports, PartNumbersMustBeFiniteAndNonnegative) {
   App app;
   const std::string csv =
       "description,category,uom,avg_cost,list_price,qoh,reorder_point\n"
-      "Bad1,,,abc\n"             // row 2
-      "Bad2,,,-1\n"              // row 3
-      "Bad3,,,inf\n"             // row 4
-      "Bad4,,,NaN\n"             // row 5
-      "Bad5,,,1,-2,x\n"          // row 6: list_price first, qoh not named
-      "Bad6,,,\"1,000\"\n"       // row 7: a quoted grouping is not a number
-      "Bad7,,,0x10\n"            // row 8
-      "Bad8,,,,,,1e400\n"        // row 9: overflows to infinity
+      "Bad1,,,abc\n"        // row 2
+      "Bad2,,,-1\n"         // row 3
+      "Bad3,,,inf\n"        // row 4
+      "Bad4,,,NaN\n"        // row 5
+      "Bad5,,,1,-2,x\n"     // row 6: list_price first, qoh not named
+      "Bad6,,,\"1,000\"\n"  // row 7: a quoted grouping is not a number
+      "Bad7,,,0x10\n"       // row 8
+      "Bad8,,,,,,1e400\n"   // row 9: overflows to infinity
       "Good1,Cat,BOX,1e3, 2.5 ,-0,\n"
       ",,,,,,\n"
       "   \n";
@@ -172,8 +178,9 @@ TEST(CsvImports, InvalidUtf8IsReportedForItsRow) {
   // JSON cannot carry invalid UTF-8, so this is the core operation a chain action calls.
   App app;
   ImportResult r = import_customers_csv(app.db(), "name\nGood\nBad\xFF,x\n\xC3\nAlso good\n");
-  EXPECT_EQ(dump_json(import_result_json(r)),
-            R"({"imported":2,"skipped":2,"errors":["Row 3: field 1 is not valid UTF-8","Row 4: field 1 is not valid UTF-8"]})");
+  EXPECT_EQ(
+      dump_json(import_result_json(r)),
+      R"({"imported":2,"skipped":2,"errors":["Row 3: field 1 is not valid UTF-8","Row 4: field 1 is not valid UTF-8"]})");
   EXPECT_EQ(column(app, "customers", "name"), (std::vector<std::string>{"Good", "Also good"}));
 }
 

@@ -21,9 +21,7 @@ std::vector<Read> read_all(std::string_view text) {
   return out;
 }
 
-bool operator==(const Read& a, const Read& b) {
-  return a.fields == b.fields && a.line == b.line && a.error == b.error;
-}
+bool operator==(const Read& a, const Read& b) { return a.fields == b.fields && a.line == b.line && a.error == b.error; }
 
 void PrintTo(const Read& r, std::ostream* os) {
   *os << "{line " << r.line << ", [";
@@ -42,12 +40,23 @@ TEST(CsvReader, RecordsFieldsAndLines) {
       {"only line breaks", "\n\r\n\r", {}},
       {"byte-order mark alone", "\xEF\xBB\xBF", {}},
       {"byte-order mark then header", "\xEF\xBB\xBFname\n", {{{"name"}, 1, ""}}},
-      {"mark only at the very start", "a\n\xEF\xBB\xBF" "b\n", {{{"a"}, 1, ""}, {{"\xEF\xBB\xBF" "b"}, 2, ""}}},
-      {"LF, CR and CRLF end records", "a,b\nc\rd\r\ne", {{{"a", "b"}, 1, ""}, {{"c"}, 2, ""}, {{"d"}, 3, ""}, {{"e"}, 4, ""}}},
+      {"mark only at the very start",
+       "a\n\xEF\xBB\xBF"
+       "b\n",
+       {{{"a"}, 1, ""},
+        {{"\xEF\xBB\xBF"
+          "b"},
+         2,
+         ""}}},
+      {"LF, CR and CRLF end records",
+       "a,b\nc\rd\r\ne",
+       {{{"a", "b"}, 1, ""}, {{"c"}, 2, ""}, {{"d"}, 3, ""}, {{"e"}, 4, ""}}},
       {"empty lines give no record", "a\n\n\r\n\nb\n", {{{"a"}, 1, ""}, {{"b"}, 5, ""}}},
       {"spaces are a record of one cell, untrimmed", "  \n x , y \n", {{{"  "}, 1, ""}, {{" x ", " y "}, 2, ""}}},
       {"empty cells", ",,\n,", {{{"", "", ""}, 1, ""}, {{"", ""}, 2, ""}}},
-      {"ragged records", "a,b,c\nd\ne,f,g,h\n", {{{"a", "b", "c"}, 1, ""}, {{"d"}, 2, ""}, {{"e", "f", "g", "h"}, 3, ""}}},
+      {"ragged records",
+       "a,b,c\nd\ne,f,g,h\n",
+       {{{"a", "b", "c"}, 1, ""}, {{"d"}, 2, ""}, {{"e", "f", "g", "h"}, 3, ""}}},
       {"quoted comma and doubled quote", "\"a,b\",\"say \"\"hi\"\"\"\n", {{{"a,b", "say \"hi\""}, 1, ""}}},
       {"quoted line breaks stay in the field and move the line",
        "\"1\n2\r\n3\",x\nnext\n",

@@ -26,10 +26,22 @@ TEST(Csv, GuardsTextsASpreadsheetWouldRunAsAFormula) {
       {" =1", " =1"},
       {"'quoted", "'quoted"},
       // Full-width = + - @, which spreadsheets take as formula starts as well.
-      {"\xEF\xBC\x9D" "1+1", "\t\xEF\xBC\x9D" "1+1"},
-      {"\xEF\xBC\x8B" "1", "\t\xEF\xBC\x8B" "1"},
-      {"\xEF\xBC\x8D" "1", "\t\xEF\xBC\x8D" "1"},
-      {"\xEF\xBC\xA0" "cmd", "\t\xEF\xBC\xA0" "cmd"},
+      {"\xEF\xBC\x9D"
+       "1+1",
+       "\t\xEF\xBC\x9D"
+       "1+1"},
+      {"\xEF\xBC\x8B"
+       "1",
+       "\t\xEF\xBC\x8B"
+       "1"},
+      {"\xEF\xBC\x8D"
+       "1",
+       "\t\xEF\xBC\x8D"
+       "1"},
+      {"\xEF\xBC\xA0"
+       "cmd",
+       "\t\xEF\xBC\xA0"
+       "cmd"},
       {"\xEF\xBC\xA1", "\xEF\xBC\xA1"},  // a full-width letter is text
       {"", ""},
   };
@@ -43,9 +55,10 @@ TEST(Csv, RendersNumbersWithTheirDecimalsCorrectlyRounded) {
     const char* text;
   };
   const Case cases[] = {
-      {0.125, 2, "0.12"},   {0.375, 2, "0.38"},      {2.675, 2, "2.67"},  {-0.001, 2, "-0.00"},
-      {-12.5, 2, "-12.50"}, {1234567.891, 2, "1234567.89"}, {2.5, 4, "2.5000"}, {1, 4, "1.0000"},
-      {1e21, 2, "1000000000000000000000.00"},  {0, 2, "0.00"},
+      {0.125, 2, "0.12"},   {0.375, 2, "0.38"},   {2.675, 2, "2.67"},
+      {-0.001, 2, "-0.00"}, {-12.5, 2, "-12.50"}, {1234567.891, 2, "1234567.89"},
+      {2.5, 4, "2.5000"},   {1, 4, "1.0000"},     {1e21, 2, "1000000000000000000000.00"},
+      {0, 2, "0.00"},
   };
   for (const auto& c : cases) EXPECT_EQ(format_fixed(c.value, c.decimals), c.text) << c.value;
   EXPECT_EQ(format_integer(-42), "-42");

@@ -117,8 +117,9 @@ TEST_F(CustomerCredit, RefusalsLeaveEverythingAsItWas) {
 TEST_F(CustomerCredit, APostingRefusalRollsTheApplicationBack) {
   give_credit("100");
   std::string id = invoice(100);
-  b.sql("INSERT INTO fiscal_periods (id, year, month, is_locked) VALUES ('fp', "
-        "CAST(strftime('%Y', 'now', 'localtime') AS INTEGER), CAST(strftime('%m', 'now', 'localtime') AS INTEGER), 1)");
+  b.sql(
+      "INSERT INTO fiscal_periods (id, year, month, is_locked) VALUES ('fp', "
+      "CAST(strftime('%Y', 'now', 'localtime') AS INTEGER), CAST(strftime('%m', 'now', 'localtime') AS INTEGER), 1)");
   std::string before = state(id);
   EXPECT_EQ(app.err("apply_credit", args(id, 40, {{"requestKey", "k"}})), "Current accounting period is locked");
   EXPECT_EQ(state(id), before);

@@ -62,7 +62,8 @@ TEST(CustomerPos, CreateRefusesBlankNumbersBadTotalsAndDuplicatesLeavingNoEvent)
        "invalid args `request` for command `create_po`: invalid type: string \"100\", expected f64"},
       {{{"request", {{"total", 1}}}}, "invalid args `request` for command `create_po`: missing field `po_number`"},
       {{{"request", "PO-2"}},
-       "invalid args `request` for command `create_po`: invalid type: string \"PO-2\", expected struct CreatePoRequest"},
+       "invalid args `request` for command `create_po`: invalid type: string \"PO-2\", expected struct "
+       "CreatePoRequest"},
       {{{"request", Json::array({"PO-2", 1})}},
        "invalid args `request` for command `create_po`: invalid length 2, expected struct CreatePoRequest with 3 "
        "elements"},

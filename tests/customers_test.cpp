@@ -70,8 +70,13 @@ TEST(Customers, CreateStoresTheInputAndAuditsItInKeyOrder) {
   EXPECT_EQ(column(app, bare["id"], "credit_balance"), "0.0");
 
   // Keys in any order, an integer credit limit, a key the record does not know.
-  Json full = create(app, {{"terms", "Net 30"}, {"credit_limit", 25000}, {"name", "Acme"}, {"email", "a@x.com"},
-                           {"address", "1 Main St"}, {"phone", "555"}, {"colour", "blue"}});
+  Json full = create(app, {{"terms", "Net 30"},
+                           {"credit_limit", 25000},
+                           {"name", "Acme"},
+                           {"email", "a@x.com"},
+                           {"address", "1 Main St"},
+                           {"phone", "555"},
+                           {"colour", "blue"}});
   auto rows = audit_rows(app, "customer", full["id"]);
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].action, "create");
@@ -84,7 +89,10 @@ TEST(Customers, CreateStoresTheInputAndAuditsItInKeyOrder) {
 TEST(Customers, UpdateChangesOnlyWhatItIsGiven) {
   App app;
   add_tax_rate(app, "tax-1");
-  Json c = create(app, {{"name", "Acme"}, {"email", "a@x.com"}, {"terms", "Net 30"}, {"credit_limit", 100},
+  Json c = create(app, {{"name", "Acme"},
+                        {"email", "a@x.com"},
+                        {"terms", "Net 30"},
+                        {"credit_limit", 100},
                         {"default_tax_rate_id", "tax-1"}});
   std::string id = c["id"];
   app.db().exec("UPDATE customers SET updated_at = '2000-01-01 00:00:00'");
@@ -157,19 +165,23 @@ TEST(Customers, ListFiltersAndOrder) {
       {{{"includeInactive", false}}, {"Alpha", "Delta_1", "bravo"}},
       {{{"search", "c-10"}}, {"Alpha", "Delta_1", "bravo"}},  // every number, whatever the case
       {{{"search", "C-1002"}}, {"Alpha"}},
-      {{{"search", "BRAVO.IO"}}, {"bravo"}},                  // e-mail
-      {{{"search", "zulu"}}, {}},                             // terms are not searched
-      {{{"search", "only in phone"}}, {}},                    // nor is the phone
+      {{{"search", "BRAVO.IO"}}, {"bravo"}},  // e-mail
+      {{{"search", "zulu"}}, {}},             // terms are not searched
+      {{{"search", "only in phone"}}, {}},    // nor is the phone
       {{{"search", "%"}}, {"Alpha", "Delta_1", "bravo"}},
-      {{{"search", "_"}}, {"Alpha", "Delta_1", "bravo"}},     // a LIKE wildcard, not a literal
+      {{{"search", "_"}}, {"Alpha", "Delta_1", "bravo"}},  // a LIKE wildcard, not a literal
       {{{"search", "'; DROP TABLE customers; --"}}, {}},
       {{{"search", "charlie"}, {"includeInactive", true}}, {"Charlie"}},
   };
   for (const auto& c : cases) EXPECT_EQ(listed_names(app.ok("list_customers", c.args)), c.names) << c.args.dump();
 
   Json all = app.ok("list_customers", {{"includeInactive", true}});
-  EXPECT_EQ(all[0].dump(), Json({{"id", all[0]["id"]}, {"customer_number", "C-1002"}, {"name", "Alpha"},
-                                 {"email", nullptr}, {"phone", "c-10 only in phone"}, {"terms", "zulu"},
+  EXPECT_EQ(all[0].dump(), Json({{"id", all[0]["id"]},
+                                 {"customer_number", "C-1002"},
+                                 {"name", "Alpha"},
+                                 {"email", nullptr},
+                                 {"phone", "c-10 only in phone"},
+                                 {"terms", "zulu"},
                                  {"is_active", true}})
                                .dump());
   EXPECT_EQ(all[1]["is_active"], false);

@@ -30,8 +30,9 @@ Json run_tour(App& app, int steps = 12) {
   Json ids = no_ids();
   std::string vendor, rod, cap, actuator, bom, po, customer, quote, so, invoice, wo;
   if (steps >= 2)
-    vendor = made(app, ids, "vendor_id", "vendor",
-                  app.ok("create_vendor", {{"input", {{"name", "Keel Metals"}, {"terms", "Net 45"}, {"lead_time_days", 7}}}}));
+    vendor = made(
+        app, ids, "vendor_id", "vendor",
+        app.ok("create_vendor", {{"input", {{"name", "Keel Metals"}, {"terms", "Net 45"}, {"lead_time_days", 7}}}}));
   auto part = [&](const char* description, double cost, double price) {
     return app.ok("create_part", {{"input",
                                    {{"description", description},
@@ -128,11 +129,13 @@ TEST(DemoCleanup, AFullTourIsTakenAwayWithItsLedgerEffectAndASecondRunChangesNot
   EXPECT_TRUE(app.ok("cleanup_demo", {{"input", ids}}).is_null());
   EXPECT_EQ(tour_rows(app), "0|0|0|0|0|0|0|0|0|0|0|0|0|\n");
   // Nothing of the ledger was deleted: each entry has its mirror, so every account is back at zero.
-  EXPECT_EQ(q(app, "SELECT id, source_type, source_id FROM journal_entries WHERE source_type <> 'demo_cleanup' "
-                   "ORDER BY rowid"),
+  EXPECT_EQ(q(app,
+              "SELECT id, source_type, source_id FROM journal_entries WHERE source_type <> 'demo_cleanup' "
+              "ORDER BY rowid"),
             entries_before);
-  EXPECT_EQ(q(app, "SELECT COUNT(*) FROM journal_entries j WHERE source_type <> 'demo_cleanup' AND NOT EXISTS "
-                   "(SELECT 1 FROM journal_entries m WHERE m.source_type = 'demo_cleanup' AND m.source_id = j.id)"),
+  EXPECT_EQ(q(app,
+              "SELECT COUNT(*) FROM journal_entries j WHERE source_type <> 'demo_cleanup' AND NOT EXISTS "
+              "(SELECT 1 FROM journal_entries m WHERE m.source_type = 'demo_cleanup' AND m.source_id = j.id)"),
             "0|\n");
   EXPECT_EQ(accounts_not_at_zero(app), "");
   // Before the clean-up the payments had moved cash and receivables; now the trial balance is even.

@@ -80,8 +80,8 @@ TEST(DiagnosticBundle, HoldsTheRecordsAndOnlyTheRecentLogFiles) {
   EXPECT_EQ(keys, (std::vector<std::string>{"path", "size_bytes", "file_count"}));
   fs::path file = info["path"].get<std::string>();
   EXPECT_EQ(file.parent_path(), app.data_dir() / "diagnostics");
-  EXPECT_TRUE(std::regex_match(file.filename().string(),
-                               std::regex(R"(bug_report_\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d\.zip)")))
+  EXPECT_TRUE(
+      std::regex_match(file.filename().string(), std::regex(R"(bug_report_\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d\.zip)")))
       << file;
   EXPECT_EQ(info["size_bytes"], fs::file_size(file));
 
@@ -112,9 +112,9 @@ TEST(DiagnosticBundle, HoldsTheRecordsAndOnlyTheRecentLogFiles) {
   nlohmann::json record = nlohmann::json::parse(app_info);
   std::vector<std::string> record_keys;
   for (auto it = record.begin(); it != record.end(); ++it) record_keys.push_back(it.key());
-  EXPECT_EQ(record_keys, (std::vector<std::string>{"app_version", "arch", "company_name", "data_dir",
-                                                   "data_dir_size_bytes", "family", "generated_at", "os",
-                                                   "schema_version"}));
+  EXPECT_EQ(record_keys,
+            (std::vector<std::string>{"app_version", "arch", "company_name", "data_dir", "data_dir_size_bytes",
+                                      "family", "generated_at", "os", "schema_version"}));
   EXPECT_EQ(app_info.find("{\n  \"app_version\": \"1.0.1\",\n  \"arch\": "), 0u) << app_info;
   EXPECT_NE(app_info.back(), '\n');
   EXPECT_EQ(record["company_name"], "Fernhill Castings");
@@ -135,13 +135,16 @@ TEST(DiagnosticBundle, CarriesNoSecretAndAnEmptyDescriptionIsKept) {
   app.db().exec("INSERT INTO webhooks (id, url, secret) VALUES ('w1', 'https://hooks.example.test/in', '" +
                 webhook_secret + "')");
   app.db().exec(
-      "INSERT INTO users (id, username, password_hash) VALUES ('u1', 'ana', '$argon2id$v=19$m=65536,t=2,p=1$c2FsdA$aGFzaA')");
-  app.db().exec("INSERT INTO sessions (id, user_id, expires_at) VALUES ('sess-digest-91b2c7', 'u1', '2099-01-01 00:00:00')");
+      "INSERT INTO users (id, username, password_hash) VALUES ('u1', 'ana', "
+      "'$argon2id$v=19$m=65536,t=2,p=1$c2FsdA$aGFzaA')");
+  app.db().exec(
+      "INSERT INTO sessions (id, user_id, expires_at) VALUES ('sess-digest-91b2c7', 'u1', '2099-01-01 00:00:00')");
   // A paired device's token is never logged and is held only as its digest.
   const std::string pairing_token = app.ok("generate_pairing_qr")["token"];
   // A log line that would give them away, as a careless message might.
-  write_text(app.data_dir() / "logs" / "leaky.log", "secret=" + webhook_secret +
-                                                        " session=sess-digest-91b2c7 hash=$argon2id$v=19$m=65536,t=2,p=1$c2FsdA$aGFzaA\n");
+  write_text(
+      app.data_dir() / "logs" / "leaky.log",
+      "secret=" + webhook_secret + " session=sess-digest-91b2c7 hash=$argon2id$v=19$m=65536,t=2,p=1$c2FsdA$aGFzaA\n");
 
   Json info = app.ok("collect_diagnostic_bundle", {{"description", " \n\t "}});
   auto entries = unzip(info["path"].get<std::string>());
@@ -152,8 +155,7 @@ TEST(DiagnosticBundle, CarriesNoSecretAndAnEmptyDescriptionIsKept) {
     EXPECT_EQ(everything.find(secret), std::string::npos) << secret;
   std::map<std::string, Entry> by_name(entries.begin(), entries.end());
   EXPECT_EQ(by_name["description.txt"].bytes, "");
-  EXPECT_EQ(by_name["recent_logs/leaky.log"].bytes,
-            "secret=[redacted] session=[redacted] hash=[redacted]\n");
+  EXPECT_EQ(by_name["recent_logs/leaky.log"].bytes, "secret=[redacted] session=[redacted] hash=[redacted]\n");
   // The database itself never goes in.
   for (const auto& [name, e] : entries) EXPECT_EQ(e.bytes.rfind("SQLite format 3", 0), std::string::npos) << name;
 }

@@ -60,7 +60,7 @@ TEST(EventLogView, ListsNewestFirstWithEachChecksumReverified) {
   log::capture_for_tests(false);
   ASSERT_EQ(log3.size(), 3u);
   EXPECT_EQ(keys_of(log3[0]), (std::vector<std::string>{"sequence_id", "event_id", "event_type", "aggregate_type",
-                                                         "aggregate_id", "created_at", "checksum_valid"}));
+                                                        "aggregate_id", "created_at", "checksum_valid"}));
   EXPECT_EQ(log3[0]["event_id"], "ev-shouted");
   EXPECT_EQ(log3[0]["checksum_valid"], false);  // upper-case hex is not the checksum
   EXPECT_EQ(log3[1]["event_id"], "ev-tampered");
@@ -169,7 +169,8 @@ TEST(HealthReport, GradesAndTheWorstGradeIsOverall) {
   };
   const uint64_t kHuge = std::numeric_limits<uint64_t>::max();
   const Case cases[] = {
-      {"empty event store", false, 0, 0, "Healthy", "event_store", "(Empty event store \\(new database\\)|\\d+ events, sequence contiguous)"},
+      {"empty event store", false, 0, 0, "Healthy", "event_store",
+       "(Empty event store \\(new database\\)|\\d+ events, sequence contiguous)"},
       {"sequence gap", true, 0, 0, "Degraded", "event_store", "\\d+ events but max_seq=\\d+, possible gaps"},
       {"below warning", false, kHuge, 0, "Degraded", "disk_space",
        "WARNING: \\d+MB available \\(threshold: 18446744073709551615MB\\)"},

@@ -172,8 +172,9 @@ TEST(EventStore, EveryVariantReadsBackFromItsWrittenForm) {
             R"("to_station":"fabrication","moved_by":"me"})");
   EXPECT_EQ(serialize_domain_event(PurchaseOrderUpdated{"p", std::nullopt, "x"}),
             R"({"type":"PurchaseOrderUpdated","po_id":"p","total":null,"status":"x"})");
-  EXPECT_EQ(serialize_domain_event(OrderLineCompleted{"l", "p", t}),
-            R"({"type":"OrderLineCompleted","line_id":"l","po_id":"p","completed_at":"2025-03-14T09:26:53.589793200Z"})");
+  EXPECT_EQ(
+      serialize_domain_event(OrderLineCompleted{"l", "p", t}),
+      R"({"type":"OrderLineCompleted","line_id":"l","po_id":"p","completed_at":"2025-03-14T09:26:53.589793200Z"})");
 }
 
 TEST(EventStore, ReadingToleratesOrderAndExtrasButNotMissingOrRepeatedFields) {
@@ -186,8 +187,8 @@ TEST(EventStore, ReadingToleratesOrderAndExtrasButNotMissingOrRepeatedFields) {
   auto big = std::get<PurchaseOrderCreated>(deserialize_domain_event(
       R"({"type":"PurchaseOrderCreated","po_id":"p","po_number":"n","total":3000000000,"entry_date":"d"})"));
   EXPECT_EQ(big.total, 3e9);
-  auto closed = std::get<PurchaseOrderClosed>(
-      deserialize_domain_event(R"({"type":"PurchaseOrderClosed","po_id":"p","closed_at":"2025-03-14T11:26:53+02:00"})"));
+  auto closed = std::get<PurchaseOrderClosed>(deserialize_domain_event(
+      R"({"type":"PurchaseOrderClosed","po_id":"p","closed_at":"2025-03-14T11:26:53+02:00"})"));
   EXPECT_EQ(format_instant(closed.closed_at, "Z"), "2025-03-14T09:26:53Z");
 
   struct Case {

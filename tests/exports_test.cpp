@@ -233,8 +233,8 @@ TEST_F(Exports, JournalEntriesStopAtTheirLimitAndSaySo) {
   std::string log_text = log::captured();
   log::capture_for_tests(false);
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 5001);  // the header and 5000 entries
-  EXPECT_NE(text.find("\nJE-5000,"), std::string::npos);         // the latest is in
-  EXPECT_EQ(text.find("\nJE-0,"), std::string::npos);            // the oldest is out
+  EXPECT_NE(text.find("\nJE-5000,"), std::string::npos);        // the latest is in
+  EXPECT_EQ(text.find("\nJE-0,"), std::string::npos);           // the oldest is out
   EXPECT_NE(log_text.find("journal_entries export stopped at its limit of 5000 rows"), std::string::npos);
 }
 

@@ -131,8 +131,20 @@ class Files : public ::testing::Test {
 }  // namespace
 
 TEST_F(Files, SaveKeepsTheLastComponentOfTheNameAndRefusesHostileNames) {
-  const char* refused[] = {"", "   ", ".", "..", "../..", "dir/", "a/..", ".hidden.pdf", "()", "a\nb.pdf",
-                           "a\x01.pdf", "tab\there.pdf", "del\x7f.pdf", "nel\xC2\x85.pdf"};
+  const char* refused[] = {"",
+                           "   ",
+                           ".",
+                           "..",
+                           "../..",
+                           "dir/",
+                           "a/..",
+                           ".hidden.pdf",
+                           "()",
+                           "a\nb.pdf",
+                           "a\x01.pdf",
+                           "tab\there.pdf",
+                           "del\x7f.pdf",
+                           "nel\xC2\x85.pdf"};
   auto before = entries(app_.data_dir());
   for (const char* name : refused) {
     Reply r = save("x", name);
@@ -262,15 +274,18 @@ TEST_F(Files, ASubFolderThatLinksOutOfTheDataFolderIsNotWrittenThrough) {
   TempDir fresh;
   fs::path dir = fresh.path() / "data";
   fs::create_directories(dir);
-  for (const char* sub : {"misc", "attachments", "backups", "logs"}) fs::create_directory_symlink(other_.path(), dir / sub);
+  for (const char* sub : {"misc", "attachments", "backups", "logs"})
+    fs::create_directory_symlink(other_.path(), dir / sub);
   App app(dir);
   const std::string kLinked = "is a link leading outside " + dir.string() + "; nothing is written there";
 
   Reply saved = app.call("save_export_file", {{"data", bytes_of("abc")}, {"filename", "notes.txt"}});
-  EXPECT_NE(saved.error.find("The folder " + (dir / "misc").string() + " " + kLinked), std::string::npos) << saved.error;
+  EXPECT_NE(saved.error.find("The folder " + (dir / "misc").string() + " " + kLinked), std::string::npos)
+      << saved.error;
   write_text(fresh.path() / "pick.pdf", "%PDF");
-  std::string upload = app.err("upload_attachment", {{"entityType", "customer"}, {"entityId", "c1"},
-                                                     {"sourcePath", (fresh.path() / "pick.pdf").string()}});
+  std::string upload =
+      app.err("upload_attachment",
+              {{"entityType", "customer"}, {"entityId", "c1"}, {"sourcePath", (fresh.path() / "pick.pdf").string()}});
   EXPECT_NE(upload.find(kLinked), std::string::npos) << upload;
   app.ok("list_customers", Json::object());  // logged, but not into the linked folder
   EXPECT_TRUE(fs::is_empty(other_.path()));
@@ -286,7 +301,9 @@ TEST_F(Files, WhatTheProgramCreatesIsItsUsersAlone) {
     fs::path source = fresh.path() / "private.txt";
     write_text(source, "secret");
     fs::permissions(source, fs::perms::owner_read | fs::perms::owner_write);
-    ASSERT_TRUE(app.call("upload_attachment", {{"entityType", "customer"}, {"entityId", "c1"}, {"sourcePath", source.string()}}).ok);
+    ASSERT_TRUE(
+        app.call("upload_attachment", {{"entityType", "customer"}, {"entityId", "c1"}, {"sourcePath", source.string()}})
+            .ok);
     auto mode = [](const fs::path& p) { return fs::status(p).permissions() & fs::perms::all; };
     const fs::perms kFolder = fs::perms::owner_all, kFile = fs::perms::owner_read | fs::perms::owner_write;
     for (const char* sub : {"", "misc", "attachments", "logs", "backups"}) {
@@ -369,7 +386,8 @@ TEST_F(Files, OpenRefusesProgramsAndLaunchersInsideTheFolder) {
   write_text(misc / "page.html", "<script></script>");
   ::mkfifo((misc / "pipe.txt").c_str(), 0600);
   for (const char* name : {"report.pdf", "tool", "evil.desktop", "run.sh", "page.html", "pipe.txt"})
-    EXPECT_EQ(app_.err("open_file", {{"path", (misc / name).string()}}), "Only saved documents and folders can be opened")
+    EXPECT_EQ(app_.err("open_file", {{"path", (misc / name).string()}}),
+              "Only saved documents and folders can be opened")
         << name;
   EXPECT_TRUE(g_launches.empty());
 }

@@ -15,8 +15,7 @@ std::string hits(App& app, const std::string& query, const Json& limit = nullptr
   std::string out;
   for (const Json& h : app.ok("global_search", args))
     out += h["entity_type"].get<std::string>() + "|" + h["title"].get<std::string>() + "|" +
-           h["subtitle"].get<std::string>() + "|" + (h["badge"].is_null() ? "-" : h["badge"].get<std::string>()) +
-           "\n";
+           h["subtitle"].get<std::string>() + "|" + (h["badge"].is_null() ? "-" : h["badge"].get<std::string>()) + "\n";
   return out;
 }
 
@@ -62,7 +61,8 @@ TEST_F(GlobalSearch, FindsEachGroupInOrderWithItsTitleSubtitleAndBadge) {
             "purchasing|PO-1002|Acme Gone|draft\n"
             "purchasing|PO-1001|Acme Supply|cancelled\n");
   Json first = app.ok("global_search", {{"query", "acme"}})[0];
-  EXPECT_EQ(dump_json(first), R"({"id":"c1","entity_type":"customers","title":"ACME Tools","subtitle":"C-1001","badge":null})");
+  EXPECT_EQ(dump_json(first),
+            R"({"id":"c1","entity_type":"customers","title":"ACME Tools","subtitle":"C-1001","badge":null})");
 }
 
 TEST_F(GlobalSearch, MatchesTheOtherColumnsAndWildcards) {
@@ -71,9 +71,9 @@ TEST_F(GlobalSearch, MatchesTheOtherColumnsAndWildcards) {
     const char* found;
   };
   const Case cases[] = {
-      {"buyer@example", "customers|ACME Tools|C-1001|-\n"},                      // e-mail
+      {"buyer@example", "customers|ACME Tools|C-1001|-\n"},                         // e-mail
       {"555-01", "customers|ACME Tools|C-1001|-\nvendors|Acme Supply|V-1001|-\n"},  // phones
-      {"456789", "parts|P-200||-\n"},                                            // barcode; no description
+      {"456789", "parts|P-200||-\n"},                                               // barcode; no description
       {"SO-1003", "sales_orders|SO-1003|Beta Works|confirmed\n"},
       {"élan", ""},  // letters outside ASCII match only in their own case
       {"Élan", "customers|Élan Design|C-1004|-\n"},
@@ -90,7 +90,8 @@ TEST_F(GlobalSearch, EachGroupTakesTheLargerOfFiveAndASixthOfTheLimit) {
   SQLite::Database& db = app.db();
   for (int i = 0; i < 20; ++i) {
     std::string n = std::to_string(100 + i);
-    db.exec("INSERT INTO customers (id, customer_number, name) VALUES ('xc" + n + "', 'XC-" + n + "', 'Zed " + n + "')");
+    db.exec("INSERT INTO customers (id, customer_number, name) VALUES ('xc" + n + "', 'XC-" + n + "', 'Zed " + n +
+            "')");
     db.exec("INSERT INTO vendors (id, vendor_code, name) VALUES ('xv" + n + "', 'XV-" + n + "', 'Zed " + n + "')");
     db.exec("INSERT INTO parts (id, part_number, description) VALUES ('xp" + n + "', 'XP-" + n + "', 'Zed')");
     db.exec("INSERT INTO sales_orders (id, order_number, customer_id) VALUES ('xs" + n + "', 'ZSO-" + n + "', 'c1')");
@@ -103,8 +104,13 @@ TEST_F(GlobalSearch, EachGroupTakesTheLargerOfFiveAndASixthOfTheLimit) {
     const char* groups;  // the count of hits of each group, in group order
   };
   const Case cases[] = {
-      {nullptr, "5 5 5 5 5 5"},  {0, ""},    {12, "5 5 2"},  {35, "5 5 5 5 5 5"},
-      {36, "6 6 6 6 6 6"},      {100, "16 16 16 16 16 16"}, {1000, "20 20 20 20 20 20"},
+      {nullptr, "5 5 5 5 5 5"},
+      {0, ""},
+      {12, "5 5 2"},
+      {35, "5 5 5 5 5 5"},
+      {36, "6 6 6 6 6 6"},
+      {100, "16 16 16 16 16 16"},
+      {1000, "20 20 20 20 20 20"},
   };
   for (const Case& c : cases) {
     Json args{{"query", "z"}};
@@ -125,7 +131,8 @@ TEST_F(GlobalSearch, EachGroupTakesTheLargerOfFiveAndASixthOfTheLimit) {
   EXPECT_EQ(six[5]["title"], "Zed 105");
 
   const std::string head = "invalid args `limit` for command `global_search`: ";
-  EXPECT_EQ(app.err("global_search", {{"query", "z"}, {"limit", -1}}), head + "invalid value: integer `-1`, expected usize");
+  EXPECT_EQ(app.err("global_search", {{"query", "z"}, {"limit", -1}}),
+            head + "invalid value: integer `-1`, expected usize");
   EXPECT_EQ(app.err("global_search", {{"query", "z"}, {"limit", 2.5}}),
             head + "invalid type: floating point `2.5`, expected usize");
   EXPECT_EQ(app.err("global_search", {{"limit", 5}}),

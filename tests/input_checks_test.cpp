@@ -21,11 +21,25 @@ TEST(InputChecks, DatesMustBeRealCalendarDatesInRange) {
   const std::string bad = "Due date must be a valid YYYY-MM-DD date";
   const std::string range = "Due date must be between 1900-01-01 and 2199-12-31";
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"2024-02-29", ""},   {"2000-02-29", ""},  {"1900-01-01", ""},     {"2199-12-31", ""},
-      {"2100-02-29", bad},  {"2023-02-29", bad}, {"2024-04-31", bad},    {"2024-13-01", bad},
-      {"2024-00-10", bad},  {"2024-01-00", bad}, {"2024-1-05", bad},     {"2024-01-05T10:00", bad},
-      {"", bad},            {"20x4-01-01", bad}, {"2024/01/05", bad},    {"1899-12-31", range},
-      {"2200-01-01", range}, {"0000-01-01", range}, {"9999-12-31", range},
+      {"2024-02-29", ""},
+      {"2000-02-29", ""},
+      {"1900-01-01", ""},
+      {"2199-12-31", ""},
+      {"2100-02-29", bad},
+      {"2023-02-29", bad},
+      {"2024-04-31", bad},
+      {"2024-13-01", bad},
+      {"2024-00-10", bad},
+      {"2024-01-00", bad},
+      {"2024-1-05", bad},
+      {"2024-01-05T10:00", bad},
+      {"", bad},
+      {"20x4-01-01", bad},
+      {"2024/01/05", bad},
+      {"1899-12-31", range},
+      {"2200-01-01", range},
+      {"0000-01-01", range},
+      {"9999-12-31", range},
   };
   for (const auto& [value, expected] : cases)
     EXPECT_EQ(refusal([&] { check_date("Due date", value); }), expected) << value;

@@ -80,7 +80,8 @@ TEST(InventoryEngine, WritesOneRowAtTheCostBeforeAndAddsToStock) {
   {
     // A caller's own movement carries its reason and reference, and the part's average cost.
     app.db().exec("UPDATE parts SET avg_cost = 4.5 WHERE id = 'p'");
-    moved = post_inventory_movement(app.db(), {"p", "receipt", 6, std::string("Production output"), std::string("r-1")});
+    moved =
+        post_inventory_movement(app.db(), {"p", "receipt", 6, std::string("Production output"), std::string("r-1")});
   }
   EXPECT_EQ(moved.qoh, 6.0);
   EXPECT_EQ(moved.unit_cost, 4.5);

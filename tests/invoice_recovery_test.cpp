@@ -27,12 +27,19 @@ TEST_F(InvoiceRecovery, ListsPaymentsAndCreditsReversedOnesInPlaceWithKeysInOrde
 
   // A payment with an excess, one written before the received sum was kept, and an applied credit.
   b.sql("UPDATE customers SET credit_balance = 7.5");
-  b.sql("INSERT INTO invoice_payments (id, invoice_id, amount, received_amount, credit_amount, payment_date, "
-        "created_at) VALUES ('pay-1', '" + id + "', 30, 45, 15, '2026-03-01', '2026-03-01 09:00:00'), "
-        "('pay-0', '" + id + "', 20, NULL, 0, '2026-02-01', '2026-02-01 09:00:00'); "
-        "INSERT INTO credit_applications (id, customer_id, invoice_id, amount, created_at) VALUES "
-        "('ca-1', 'c-plain', '" + id + "', 12.5, '2026-03-02 10:11:12'); "
-        "UPDATE invoices SET amount_paid = 62.5, balance_due = 37.5");
+  b.sql(
+      "INSERT INTO invoice_payments (id, invoice_id, amount, received_amount, credit_amount, payment_date, "
+      "created_at) VALUES ('pay-1', '" +
+      id +
+      "', 30, 45, 15, '2026-03-01', '2026-03-01 09:00:00'), "
+      "('pay-0', '" +
+      id +
+      "', 20, NULL, 0, '2026-02-01', '2026-02-01 09:00:00'); "
+      "INSERT INTO credit_applications (id, customer_id, invoice_id, amount, created_at) VALUES "
+      "('ca-1', 'c-plain', '" +
+      id +
+      "', 12.5, '2026-03-02 10:11:12'); "
+      "UPDATE invoices SET amount_paid = 62.5, balance_due = 37.5");
   app.ok("reverse_invoice_payment", {{"id", "pay-0"}, {"reason", "Wrong invoice"}});
 
   Json reply = app.ok("get_invoice_recovery", {{"invoiceId", id}});
@@ -42,9 +49,11 @@ TEST_F(InvoiceRecovery, ListsPaymentsAndCreditsReversedOnesInPlaceWithKeysInOrde
             R"({"available_credit":7.5,)"
             R"("credits":[{"amount":12.5,"date":"2026-03-02 10:11:12","id":"ca-1","reason":null,"reversed_at":null}],)"
             R"("payments":[{"applied":20.0,"credit":0.0,"date":"2026-02-01","id":"pay-0","reason":"Wrong invoice",)"
-            R"("received":20.0,"reversed_at":")" + reversed_at + R"("},)"
-            R"({"applied":30.0,"credit":15.0,"date":"2026-03-01","id":"pay-1","reason":null,"received":45.0,)"
-            R"("reversed_at":null}]})");
+            R"("received":20.0,"reversed_at":")" +
+                reversed_at +
+                R"("},)"
+                R"({"applied":30.0,"credit":15.0,"date":"2026-03-01","id":"pay-1","reason":null,"received":45.0,)"
+                R"("reversed_at":null}]})");
 
   EXPECT_EQ(app.err("get_invoice_recovery", {{"invoiceId", "nope"}}), "Query returned no rows");
   EXPECT_EQ(app.err("get_invoice_recovery", Json::object()),

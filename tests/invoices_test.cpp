@@ -28,7 +28,7 @@ class Invoices : public ::testing::Test {
 
   LocalZone zone{"EST5"};
   PinnedClock clock{std::chrono::sys_days{std::chrono::year{2030} / 6 / 15} + std::chrono::hours(4) +
-                        std::chrono::minutes(30)};
+                    std::chrono::minutes(30)};
   App app;
   SalesBook b;
 };
@@ -41,15 +41,22 @@ TEST_F(Invoices, TheDueDateFollowsTheCustomersTermsFromTodayInUtc) {
     const char* due;
     const char* stored;
   } cases[] = {
-      {"Net 45", "2030-07-30", "Net 45"},      {"Net  60 ", "2030-08-14", "Net  60 "},
-      {"Net +7", "2030-06-22", "Net +7"},      {"Net 030", "2030-07-15", "Net 030"},
-      {"Net -5", "2030-06-10", "Net -5"},      {"Net 45 days", "2030-07-15", "Net 45 days"},
-      {"net 45", "2030-07-15", "net 45"},      {"NET 15", "2030-07-15", "NET 15"},
-      {"Net", "2030-07-15", "Net"},            {"COD", "2030-06-15", "COD"},
-      {"cod", "2030-07-15", "cod"},            {"Due on Receipt", "2030-06-15", "Due on Receipt"},
+      {"Net 45", "2030-07-30", "Net 45"},
+      {"Net  60 ", "2030-08-14", "Net  60 "},
+      {"Net +7", "2030-06-22", "Net +7"},
+      {"Net 030", "2030-07-15", "Net 030"},
+      {"Net -5", "2030-06-10", "Net -5"},
+      {"Net 45 days", "2030-07-15", "Net 45 days"},
+      {"net 45", "2030-07-15", "net 45"},
+      {"NET 15", "2030-07-15", "NET 15"},
+      {"Net", "2030-07-15", "Net"},
+      {"COD", "2030-06-15", "COD"},
+      {"cod", "2030-07-15", "cod"},
+      {"Due on Receipt", "2030-06-15", "Due on Receipt"},
       {"Due on receipt", "2030-07-15", "Due on receipt"},
       {"1% 10 Net 30", "2030-07-15", "1% 10 Net 30"},
-      {"", "2030-07-15", ""},                  {nullptr, "2030-07-15", "Net 30"},
+      {"", "2030-07-15", ""},
+      {nullptr, "2030-07-15", "Net 30"},
       {"Net 99999999999999999999", "2030-07-15", "Net 99999999999999999999"},  // beyond 64 bits: 30 days
   };
   for (const Case& c : cases) {
@@ -64,7 +71,6 @@ TEST_F(Invoices, TheDueDateFollowsTheCustomersTermsFromTodayInUtc) {
     EXPECT_EQ(b.rows("SELECT due_date, payment_terms FROM invoices WHERE id = '" + id + "'"),
               std::string(c.due) + "|" + c.stored + "|\n");
   }
-
 }
 
 TEST_F(Invoices, TermsThatPutTheDueDateOutOfRangeAreRefusedAndNothingIsWritten) {
@@ -133,7 +139,8 @@ TEST_F(Invoices, AnOrderLineThatCannotBeReadStopsTheInvoiceInsteadOfGoingMissing
   EXPECT_EQ(counter(), "1001|\n");
   // A position beyond 32 bits is still a whole number and is copied.
   std::string wide = order();
-  b.sql("UPDATE sales_order_lines SET sort_order = 5000000000 WHERE sales_order_id = '" + wide + "' AND sort_order = 1");
+  b.sql("UPDATE sales_order_lines SET sort_order = 5000000000 WHERE sales_order_id = '" + wide +
+        "' AND sort_order = 1");
   generate(wide);
   EXPECT_EQ(b.rows("SELECT MAX(sort_order), COUNT(*) FROM invoice_lines"), "5000000000|2|\n");
 }
@@ -219,8 +226,8 @@ TEST_F(Invoices, AVoidMirrorsWhatTheBackPostingPostedAndNothingElse) {
   app.ok("sync_gl");
   app.ok("update_invoice", {{"input", {{"id", posted}, {"status", "draft"}}}});
   b.sql("UPDATE invoices SET updated_at = '2000-01-01 00:00:00'");
-  EXPECT_TRUE(app.ok("update_invoice", {{"input", {{"id", posted}, {"status", "void"}, {"notes", "ignored"}}}})
-                  .is_null());
+  EXPECT_TRUE(
+      app.ok("update_invoice", {{"input", {{"id", posted}, {"status", "void"}, {"notes", "ignored"}}}}).is_null());
   const std::string mirrored =
       "invoice|1100|115.83|0.00|\ninvoice|4100|0.00|107.00|\ninvoice|2300|0.00|8.83|\n"
       "invoice_void|1100|0.00|115.83|\ninvoice_void|4100|107.00|0.00|\ninvoice_void|2300|8.83|0.00|\n";
@@ -267,11 +274,10 @@ TEST_F(Invoices, AVoidIsRefusedWhileMoneyIsAppliedOrTheLedgerRefuses) {
 TEST_F(Invoices, AnInvoiceWithADiscountLineReachesTheLedger) {
   std::string so = b.order("c-plain", {line(1, 100, {{"part_id", "p1"}}), line(1, -10, {{"description", "Discount"}})});
   std::string id = generate(so)["id"];
-  std::string cls = app.ok("create_product_class", {{"input",
-                                                      {{"code", "W"},
-                                                       {"inventory_account", "1300"},
-                                                       {"revenue_account", "4200"},
-                                                       {"cos_account", "5200"}}}});
+  std::string cls =
+      app.ok("create_product_class",
+             {{"input",
+               {{"code", "W"}, {"inventory_account", "1300"}, {"revenue_account", "4200"}, {"cos_account", "5200"}}}});
   app.ok("assign_parts_to_class", {{"partIds", {"p1"}}, {"classId", cls}});
   app.ok("update_invoice", {{"input", {{"id", id}, {"status", "sent"}}}});
   Json run = app.ok("sync_gl");
@@ -283,8 +289,9 @@ TEST_F(Invoices, AnInvoiceWithADiscountLineReachesTheLedger) {
 
 TEST_F(Invoices, TheListFiltersSearchesAndPages) {
   for (const char* customer : {"c-plain", "c-taxed", "c-plain", "c-taxed"}) generate(order(customer));
-  b.sql("UPDATE invoices SET created_at = '2030-01-0' || substr(invoice_number, 8);"
-        "UPDATE invoices SET status = 'sent' WHERE invoice_number IN ('INV-1001', 'INV-1004')");
+  b.sql(
+      "UPDATE invoices SET created_at = '2030-01-0' || substr(invoice_number, 8);"
+      "UPDATE invoices SET status = 'sent' WHERE invoice_number IN ('INV-1001', 'INV-1004')");
   auto numbers = [&](Json args) {
     std::string out;
     for (const Json& i : app.ok("list_invoices", args)) out += i["invoice_number"].get<std::string>() + " ";
@@ -304,7 +311,8 @@ TEST_F(Invoices, TheListFiltersSearchesAndPages) {
       {{{"offset", 10}}, ""},
   };
   for (const Case& c : cases) EXPECT_EQ(numbers(c.args), c.expected) << c.args;
-  EXPECT_EQ(app.err("list_invoices", {{"limit", 1.5}}).rfind("invalid args `limit` for command `list_invoices`", 0), 0u);
+  EXPECT_EQ(app.err("list_invoices", {{"limit", 1.5}}).rfind("invalid args `limit` for command `list_invoices`", 0),
+            0u);
   Json first = app.ok("list_invoices", {{"limit", 1}})[0];
   std::vector<std::string> keys;
   for (auto it = first.begin(); it != first.end(); ++it) keys.push_back(it.key());

@@ -28,10 +28,10 @@ TEST(JsonWriter, NumbersArePlainFromOneHundredThousandthToBelowTenQuadrillion) {
       {2.346875, "2.346875"},
       {0.1 + 0.2, "0.30000000000000004"},
       {0.0001, "0.0001"},
-      {0.00001, "0.00001"},          // the lower bound is plain
+      {0.00001, "0.00001"},  // the lower bound is plain
       {0.000012345, "0.000012345"},
       {-0.00001, "-0.00001"},
-      {9.99999e-6, "9.99999e-6"},    // just below it takes an exponent
+      {9.99999e-6, "9.99999e-6"},  // just below it takes an exponent
       {1.5e-7, "1.5e-7"},
       {1e-7, "1e-7"},
       {5e-324, "5e-324"},
@@ -39,7 +39,7 @@ TEST(JsonWriter, NumbersArePlainFromOneHundredThousandthToBelowTenQuadrillion) {
       {-1e15, "-1000000000000000.0"},
       {9007199254740993.0, "9007199254740992.0"},
       {9999999999999998.0, "9999999999999998.0"},
-      {1e16, "1e+16"},               // the upper bound is not
+      {1e16, "1e+16"},  // the upper bound is not
       {2.5e20, "2.5e+20"},
       {-1.25e100, "-1.25e+100"},
       {1.7976931348623157e308, "1.7976931348623157e+308"},

@@ -84,8 +84,9 @@ TEST(Kpis, ASecondSnapshotInOneWeekReplacesTheWeeksRow) {
   log::capture_for_tests(false);
 
   EXPECT_NE(first, second);
-  EXPECT_EQ(query_rows(app.db(), "SELECT id, week_ending, weekly_new_po_dollars, total_backlog, overdue_lines, "
-                                 "open_lines FROM kpi_snapshots"),
+  EXPECT_EQ(query_rows(app.db(),
+                       "SELECT id, week_ending, weekly_new_po_dollars, total_backlog, overdue_lines, "
+                       "open_lines FROM kpi_snapshots"),
             second + "|2025-02-16|250.5|150.25|1|2|\n");
   EXPECT_NE(log.find("[QUERY] GetCurrentKPIs backlog=100.00 open=1 overdue=1 correlation="), std::string::npos);
   EXPECT_NE(log.find("[CMD] TakeKPISnapshot week_ending=2025-02-16 backlog=150.25 overdue=1 correlation="),

@@ -27,9 +27,10 @@ TEST(LedgerAccounts, FreshChartListsTheSeededAccountsInNumberOrder) {
     numbers.push_back(a["account_number"]);
     system += a["is_system"].get<bool>() ? 1 : 0;
   }
-  EXPECT_EQ(numbers, (std::vector<std::string>{"1010", "1100", "1200", "1250", "1300", "1500", "2100", "2150", "2200",
-                                               "2250", "2300", "3100", "3200", "3300", "4100", "4200", "4900", "5100",
-                                               "5150", "5200", "6100", "6200", "6300", "6400", "6500", "6600", "6900"}));
+  EXPECT_EQ(numbers,
+            (std::vector<std::string>{"1010", "1100", "1200", "1250", "1300", "1500", "2100", "2150", "2200",
+                                      "2250", "2300", "3100", "3200", "3300", "4100", "4200", "4900", "5100",
+                                      "5150", "5200", "6100", "6200", "6300", "6400", "6500", "6600", "6900"}));
   EXPECT_EQ(system, 13);
   EXPECT_EQ(dump_json(all[0]),
             R"({"id":"acc-1010","account_number":"1010","name":"Cash","account_type":"asset","normal_balance":"debit",)"
@@ -48,10 +49,9 @@ TEST(LedgerAccounts, CreateRefusesBadTypesSidesAndTakenNumbers) {
       {"1010", "asset", "debit", "UNIQUE constraint failed: accounts.account_number"},
   };
   for (const auto& c : cases) {
-    std::string e = app.err("create_account", {{"accountNumber", c.number},
-                                               {"name", "X"},
-                                               {"accountType", c.type},
-                                               {"normalBalance", c.side}});
+    std::string e =
+        app.err("create_account",
+                {{"accountNumber", c.number}, {"name", "X"}, {"accountType", c.type}, {"normalBalance", c.side}});
     EXPECT_NE(e.find(c.message), std::string::npos) << c.type << "/" << c.side << ": " << e;
   }
   EXPECT_EQ(count_accounts(app), 27);

@@ -46,11 +46,11 @@ TEST(LedgerJournalList, DateBoundsAreInclusiveTextComparisons) {
 TEST(LedgerJournalList, SummaryRowsCarryTheirDebitTotalsInKeyOrder) {
   App app;
   PinnedClock clock(fixed_time(0));
-  Json id = app.ok("create_manual_je", {{"entryDate", "2026-03-05"},
-                                        {"description", "Split"},
-                                        {"lines",
-                                         {je_line("acc-6100", 10.25, 0), je_line("acc-6200", 0.5, 0),
-                                          je_line("acc-1010", 0, 10.75)}}});
+  Json id =
+      app.ok("create_manual_je",
+             {{"entryDate", "2026-03-05"},
+              {"description", "Split"},
+              {"lines", {je_line("acc-6100", 10.25, 0), je_line("acc-6200", 0.5, 0), je_line("acc-1010", 0, 10.75)}}});
   // A header without lines (as a partial import might leave) and without a source type.
   app.db().exec(
       "INSERT INTO journal_entries (id, entry_number, entry_date, description, created_at) "
@@ -66,15 +66,13 @@ TEST(LedgerJournalList, SummaryRowsCarryTheirDebitTotalsInKeyOrder) {
             R"("source_type":null,"total_debits":0.0,"created_at":"2026-03-04 08:00:00"})");
 
   Json bare = app.ok("get_journal_entry_detail", {{"id", "bare"}});
-  EXPECT_EQ(dump_json(bare),
-            R"({"id":"bare","entry_number":"JE-0001","entry_date":"2026-03-04","description":"bare",)"
-            R"("source_type":null,"source_id":null,"lines":[]})");
+  EXPECT_EQ(dump_json(bare), R"({"id":"bare","entry_number":"JE-0001","entry_date":"2026-03-04","description":"bare",)"
+                             R"("source_type":null,"source_id":null,"lines":[]})");
 }
 
 TEST(LedgerJournalList, DetailListsLinesInPostingOrderWithTheirAccounts) {
   App app;
-  PostedEntry e = create_journal_entry(app.db(), "2026-03-05", "Rent", std::string("vendor_bill"),
-                                       std::string("vb-7"),
+  PostedEntry e = create_journal_entry(app.db(), "2026-03-05", "Rent", std::string("vendor_bill"), std::string("vb-7"),
                                        {cr("acc-2100", 1200), JeLineInput{"acc-6100", 1200, 0, "March"}});
   EXPECT_EQ(dump_json(app.ok("get_journal_entry_detail", {{"id", e.id}})),
             R"({"id":")" + e.id +

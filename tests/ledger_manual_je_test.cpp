@@ -85,18 +85,30 @@ TEST(LedgerManualJe, RefusedRequestsLeaveNothingAndTheKeyStaysFree) {
     Json lines;
     std::string message;
   } cases[] = {
-      {"time part", "2026-03-05T10:00", {je_line("acc-1010", 5, 0), je_line("acc-4100", 0, 5)},
+      {"time part",
+       "2026-03-05T10:00",
+       {je_line("acc-1010", 5, 0), je_line("acc-4100", 0, 5)},
        "Entry date must be a valid YYYY-MM-DD date"},
-      {"not a day", "2026-02-29", {je_line("acc-1010", 5, 0), je_line("acc-4100", 0, 5)},
+      {"not a day",
+       "2026-02-29",
+       {je_line("acc-1010", 5, 0), je_line("acc-4100", 0, 5)},
        "Entry date must be a valid YYYY-MM-DD date"},
-      {"fraction of a cent", "2026-03-05", {je_line("acc-1010", 10.005, 0), je_line("acc-4100", 0, 10.005)},
+      {"fraction of a cent",
+       "2026-03-05",
+       {je_line("acc-1010", 10.005, 0), je_line("acc-4100", 0, 10.005)},
        "Journal amounts must use whole cents"},
       {"one line", "2026-03-05", Json::array({je_line("acc-1010", 5, 0)}), "A journal entry requires at least 2 lines"},
-      {"unbalanced", "2026-03-05", {je_line("acc-1010", 5, 0), je_line("acc-4100", 0, 4.99)},
+      {"unbalanced",
+       "2026-03-05",
+       {je_line("acc-1010", 5, 0), je_line("acc-4100", 0, 4.99)},
        "Journal entry does not balance: debits 5.00 \u2260 credits 4.99"},
-      {"unknown account", "2026-03-05", {je_line("acc-1010", 5, 0), je_line("no-such", 0, 5)},
+      {"unknown account",
+       "2026-03-05",
+       {je_line("acc-1010", 5, 0), je_line("no-such", 0, 5)},
        "Line 2: account 'no-such' not found"},
-      {"inactive account", "2026-03-05", {je_line("acc-1010", 5, 0), je_line("acc-6100", 0, 5)},
+      {"inactive account",
+       "2026-03-05",
+       {je_line("acc-1010", 5, 0), je_line("acc-6100", 0, 5)},
        "Journal account is missing or inactive"},
   };
   for (const auto& c : cases)
@@ -109,20 +121,22 @@ TEST(LedgerManualJe, RefusedRequestsLeaveNothingAndTheKeyStaysFree) {
   EXPECT_EQ(je_counter(app), 1001);
 
   // Whole cents as fractions or integers pass; the same key now serves the corrected request.
-  Json ok = app.ok("create_manual_je", {{"entryDate", "2026-03-05"},
-                                        {"description", "d"},
-                                        {"lines", {je_line("acc-1010", 10.50, 0), je_line("acc-4100", 0, 10), je_line("acc-4200", 0, 0.5)}},
-                                        {"requestKey", "k"}});
+  Json ok = app.ok("create_manual_je",
+                   {{"entryDate", "2026-03-05"},
+                    {"description", "d"},
+                    {"lines", {je_line("acc-1010", 10.50, 0), je_line("acc-4100", 0, 10), je_line("acc-4200", 0, 0.5)}},
+                    {"requestKey", "k"}});
   EXPECT_TRUE(ok.is_string());
   EXPECT_EQ(receipts(app), 1);
 }
 
 TEST(LedgerManualJe, LinesMayComeAsFourElementArrays) {
   App app;
-  Json id = app.ok("create_manual_je", {{"entryDate", "2026-03-05"},
-                                        {"description", "d"},
-                                        {"lines", Json::array({Json::array({"acc-1010", 5, 0, nullptr}),
-                                                               Json::array({"acc-4100", 0, 5, "memo"})})}});
+  Json id = app.ok(
+      "create_manual_je",
+      {{"entryDate", "2026-03-05"},
+       {"description", "d"},
+       {"lines", Json::array({Json::array({"acc-1010", 5, 0, nullptr}), Json::array({"acc-4100", 0, 5, "memo"})})}});
   Json lines = app.ok("get_journal_entry_detail", {{"id", id}})["lines"];
   EXPECT_EQ(lines[0]["description"], nullptr);
   EXPECT_EQ(lines[1]["description"], "memo");

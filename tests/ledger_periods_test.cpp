@@ -90,8 +90,8 @@ TEST(LedgerPeriods, LocksNeedAnAdminSessionAndAreAudited) {
             "Insufficient permissions: admin required, you have manager");
   EXPECT_EQ(ledger_rows(app, "fiscal_periods"), 0);
 
-  Json p = app.ok("set_period_lock",
-                  {{"year", 2026}, {"month", 3}, {"lock", true}, {"sessionId", users.admin_session()}});
+  Json p =
+      app.ok("set_period_lock", {{"year", 2026}, {"month", 3}, {"lock", true}, {"sessionId", users.admin_session()}});
   lock(app, 2026, 3, false);  // the local user, without a session
   app.ok("set_period_lock", {{"year", 2026}, {"month", 3}, {"lock", true}, {"sessionId", users.admin_session()}});
 
@@ -103,8 +103,7 @@ TEST(LedgerPeriods, LocksNeedAnAdminSessionAndAreAudited) {
   EXPECT_EQ(rows[2].action, "create");
   EXPECT_EQ(rows[2].entity_id, p["id"]);
   EXPECT_EQ(rows[2].user_id, users.admin_id());
-  EXPECT_EQ(rows[2].new_data,
-            R"({"year":2026,"month":3,"is_locked":true,"closed_at":"2030-01-01T00:00:05+00:00"})");
+  EXPECT_EQ(rows[2].new_data, R"({"year":2026,"month":3,"is_locked":true,"closed_at":"2030-01-01T00:00:05+00:00"})");
   EXPECT_EQ(rows[1].action, "unlock");
   EXPECT_EQ(rows[1].user_id, std::nullopt);
   EXPECT_EQ(rows[1].new_data, R"({"year":2026,"month":3,"is_locked":false,"closed_at":null})");

@@ -79,18 +79,25 @@ TEST(LedgerPosting, LinesAreCheckedInOrderAndNothingIsWrittenOnFailure) {
       {"NaN", {dr(A, kNaN), cr(B, 5)}, "2026-03-05", "Line 1: debit and credit must be non-negative"},
       {"infinite", {dr(A, kInf), cr(B, 5)}, "2026-03-05", "Line 1: debit and credit must be non-negative"},
       {"zero third line", {dr(A, 5), cr(B, 5), dr(A, 0)}, "2026-03-05", "Line 3: must have a non-zero debit or credit"},
-      {"both sides", {dr(A, 5), JeLineInput{B, 1, 6, {}}}, "2026-03-05",
+      {"both sides",
+       {dr(A, 5), JeLineInput{B, 1, 6, {}}},
+       "2026-03-05",
        "Line 2: a line cannot have both a debit and a credit"},
       {"too large to hold its cents", {dr(A, 1e308), dr(A, 1e308), cr(B, 5)}, "2026-03-05", "Amount out of range"},
-      {"off by more than half a cent", {dr(A, 100), cr(B, 99.994)}, "2026-03-05",
+      {"off by more than half a cent",
+       {dr(A, 100), cr(B, 99.994)},
+       "2026-03-05",
        "Journal entry does not balance: debits 100.00 \u2260 credits 99.99"},
-      {"plainly off", {dr(A, 100), cr(B, 90)}, "2026-03-05",
+      {"plainly off",
+       {dr(A, 100), cr(B, 90)},
+       "2026-03-05",
        "Journal entry does not balance: debits 100.00 \u2260 credits 90.00"},
       // Within half a cent as typed, but a cent apart once stored in cents.
-      {"apart after rounding", {dr(A, 10.004), dr(A, 10.004), cr(B, 20.01)}, "2026-03-05",
+      {"apart after rounding",
+       {dr(A, 10.004), dr(A, 10.004), cr(B, 20.01)},
+       "2026-03-05",
        "Journal entry does not balance: debits 20.00 \u2260 credits 20.01"},
-      {"rounds to nothing", {dr(A, 0.004), cr(B, 0.004)}, "2026-03-05",
-       "Line 1: must have a non-zero debit or credit"},
+      {"rounds to nothing", {dr(A, 0.004), cr(B, 0.004)}, "2026-03-05", "Line 1: must have a non-zero debit or credit"},
       {"bad date", {dr(A, 5), cr(B, 5)}, "2026-02-30", "Invalid journal entry date"},
       {"empty date", {dr(A, 5), cr(B, 5)}, "", "Invalid journal entry date"},
       {"missing account", {dr(A, 5), cr("acc-nope", 5)}, "2026-03-05", "Journal account is missing or inactive"},
@@ -105,9 +112,10 @@ TEST(LedgerPosting, LinesAreCheckedInOrderAndNothingIsWrittenOnFailure) {
 TEST(LedgerPosting, StoresCentsInGivenOrderWithTheDatePartOnly) {
   App app;
   // -0.0 is zero; 99.995 is half a cent from 100 as typed and 100.00 in cents; 10.123 is stored as 10.12.
-  PostedEntry e = create_journal_entry(app.db(), "2026-03-05T14:30:00", "", std::nullopt, std::nullopt,
-                                       {JeLineInput{"acc-1010", 100, 0, "memo"}, JeLineInput{"acc-4100", -0.0, 99.995, {}},
-                                        dr("acc-6100", 10.123), cr("acc-4100", 10.123)});
+  PostedEntry e =
+      create_journal_entry(app.db(), "2026-03-05T14:30:00", "", std::nullopt, std::nullopt,
+                           {JeLineInput{"acc-1010", 100, 0, "memo"}, JeLineInput{"acc-4100", -0.0, 99.995, {}},
+                            dr("acc-6100", 10.123), cr("acc-4100", 10.123)});
   EXPECT_EQ(e.entry_number, "JE-1001");
   EXPECT_EQ(stored_lines(app, e.id), (std::vector<StoredLine>{{"acc-1010", 100, 0, "memo", 0},
                                                               {"acc-4100", 0, 100, std::nullopt, 1},
@@ -120,8 +128,8 @@ TEST(LedgerPosting, StoresCentsInGivenOrderWithTheDatePartOnly) {
   EXPECT_TRUE(h.getColumn(2).isNull());
   EXPECT_TRUE(h.getColumn(3).isNull());
 
-  PostedEntry spaced = create_journal_entry(app.db(), "2026-03-06 14:30", "x", std::string("test"),
-                                            std::string("t-2"), {dr("acc-1010", 1), cr("acc-4100", 1)});
+  PostedEntry spaced = create_journal_entry(app.db(), "2026-03-06 14:30", "x", std::string("test"), std::string("t-2"),
+                                            {dr("acc-1010", 1), cr("acc-4100", 1)});
   EXPECT_EQ(spaced.entry_number, "JE-1002");
   SQLite::Statement d(app.db(), "SELECT entry_date FROM journal_entries WHERE id = ?1");
   d.bind(1, spaced.id);
@@ -157,18 +165,18 @@ TEST(LedgerPosting, ARolledBackCallerGivesItsNumberBack) {
   std::vector<JeLineInput> lines{dr("acc-1010", 5), cr("acc-4100", 5)};
   {
     SavepointGuard caller(app.db());
-    EXPECT_EQ(create_journal_entry(app.db(), "2026-03-05", "a", std::string("test"), std::string("t"), lines)
-                  .entry_number,
-              "JE-1001");
+    EXPECT_EQ(
+        create_journal_entry(app.db(), "2026-03-05", "a", std::string("test"), std::string("t"), lines).entry_number,
+        "JE-1001");
   }  // dropped uncommitted, as when the calling operation fails after posting
   EXPECT_TRUE(autocommit(app));
   EXPECT_EQ(ledger_rows(app, "journal_entries"), 0);
-  EXPECT_EQ(create_journal_entry(app.db(), "2026-03-05", "b", std::string("test"), std::string("t"), lines)
-                .entry_number,
-            "JE-1001");
-  EXPECT_EQ(create_journal_entry(app.db(), "2026-03-05", "c", std::string("test"), std::string("t"), lines)
-                .entry_number,
-            "JE-1002");
+  EXPECT_EQ(
+      create_journal_entry(app.db(), "2026-03-05", "b", std::string("test"), std::string("t"), lines).entry_number,
+      "JE-1001");
+  EXPECT_EQ(
+      create_journal_entry(app.db(), "2026-03-05", "c", std::string("test"), std::string("t"), lines).entry_number,
+      "JE-1002");
 
   // A failure while writing leaves nothing of the entry behind.
   app.db().exec("DELETE FROM number_sequences WHERE entity_type = 'journal_entry'");
@@ -185,13 +193,17 @@ TEST(LedgerPosting, BalancedEntryRoundsSignedAmountsAndPostsToday) {
   struct Case {
     const char* what;
     std::vector<AccountAmount> amounts;
-    std::string message;                // "" on success
-    std::vector<StoredLine> lines;      // of the entry posted, none when nothing is posted
+    std::string message;            // "" on success
+    std::vector<StoredLine> lines;  // of the entry posted, none when nothing is posted
   } cases[] = {
       {"payment", {{cash, 100}, {ar, -100}}, "", {{cash, 100, 0, "d", 0}, {ar, 0, 100, "d", 1}}},
-      {"half cents away from zero", {{cash, 0.125}, {rev, -0.125}, {cash, 12.345}, {rev, -12.345}}, "",
+      {"half cents away from zero",
+       {{cash, 0.125}, {rev, -0.125}, {cash, 12.345}, {rev, -12.345}},
+       "",
        {{cash, 0.13, 0, "d", 0}, {rev, 0, 0.13, "d", 1}, {cash, 12.35, 0, "d", 2}, {rev, 0, 12.35, "d", 3}}},
-      {"tiny third amount skipped", {{cash, 5}, {ar, -5}, {rev, 0.000001}}, "",
+      {"tiny third amount skipped",
+       {{cash, 5}, {ar, -5}, {rev, 0.000001}},
+       "",
        {{cash, 5, 0, "d", 0}, {ar, 0, 5, "d", 1}}},
       {"all negligible", {{cash, 0.000005}, {ar, -0.000005}}, "", {}},
       {"nothing at all", {}, "", {}},
@@ -203,8 +215,7 @@ TEST(LedgerPosting, BalancedEntryRoundsSignedAmountsAndPostsToday) {
   for (const auto& c : cases) {
     std::string source = "src-" + std::to_string(++n);
     long long before = ledger_rows(app, "journal_entries");
-    EXPECT_EQ(error_of([&] { post_balanced_entry(app.db(), "invoice_payment", source, "d", c.amounts); }),
-              c.message)
+    EXPECT_EQ(error_of([&] { post_balanced_entry(app.db(), "invoice_payment", source, "d", c.amounts); }), c.message)
         << c.what;
     auto ids = entries_of(app, "invoice_payment", source);
     if (c.lines.empty()) {

@@ -44,7 +44,8 @@ TEST_F(LinkActions, ARequestKeyRunsTheStepOnceAndReplaysItsFirstReply) {
   EXPECT_EQ(app.ok("execute_link_action", reordered), first);
   EXPECT_EQ(rows("SELECT COUNT(*) FROM customers"), "1|\n");
   EXPECT_EQ(rows("SELECT request_key, scope, payload FROM mutation_receipts"),
-            R"( run-7:n-2 |corvanti:create_customer|{"input":{"email":"a@x.test","name":"Acme"}}|)" "\n");
+            R"( run-7:n-2 |corvanti:create_customer|{"input":{"email":"a@x.test","name":"Acme"}}|)"
+            "\n");
 
   // Any change of the arguments, or of the command, under that key runs nothing.
   call["args"]["input"]["name"] = "Acme Ltd";
@@ -105,13 +106,16 @@ TEST_F(LinkActions, EachStepReadsItsArgumentsInOrderWithTheDecodersTexts) {
       {"convert_quote_to_order", "q-1", "Missing argument: quoteId"},
       {"create_customer", Json::object(), "Missing argument: input"},
       {"create_customer", {{"input", {{"email", "x@y.test"}}}}, "missing field `name`"},
-      {"create_vendor", {{"input", {{"name", "V"}, {"lead_time_days", 1.5}}}},
+      {"create_vendor",
+       {{"input", {{"name", "V"}, {"lead_time_days", 1.5}}}},
        "invalid type: floating point `1.5`, expected i32"},
       {"create_work_order", {{"input", "bom-1"}}, "invalid type: string \"bom-1\", expected struct CreateWorkOrder"},
       {"create_quote", {{"input", {{"customer_id", "c-1"}}}}, "missing field `lines`"},
-      {"create_sales_order", {{"input", {{"customer_id", "c-1"}, {"lines", {{{"qty", 1}}}}}}},
+      {"create_sales_order",
+       {{"input", {{"customer_id", "c-1"}, {"lines", {{{"qty", 1}}}}}}},
        "missing field `unit_price`"},
-      {"create_native_po", {{"input", {{"vendor_id", "v-1"}, {"lines", "none"}}}},
+      {"create_native_po",
+       {{"input", {{"vendor_id", "v-1"}, {"lines", "none"}}}},
        "invalid type: string \"none\", expected a sequence"},
       {"send_native_po", {{"poId", "no-such-po"}}, "PO not found or not in draft status"},
       {"start_work_order", {{"id", "no-such-wo"}}, "Work order not found or not in draft status"},
@@ -219,14 +223,16 @@ TEST_F(LinkActions, ASessionIsHeldToTheStepsOwnCommand) {
   // A user may; the audit row names that user.
   Reply made = step("create_customer", {{"input", {{"name", "Acme"}}}}, {{"sessionId", user}});
   ASSERT_TRUE(made.ok) << made.error;
-  EXPECT_EQ(rows("SELECT u.username FROM audit_log a JOIN users u ON u.id = a.user_id WHERE a.entity_type = 'customer'"),
-            "user_user|\n");
+  EXPECT_EQ(
+      rows("SELECT u.username FROM audit_log a JOIN users u ON u.id = a.user_id WHERE a.entity_type = 'customer'"),
+      "user_user|\n");
 }
 
 TEST_F(LinkActions, ACsvImportStepCreatesEveryRowOrNone) {
   // Ten customers, the fifth without a name: the step creates none of them and names the row.
   std::string csv = "name,email\n";
-  for (int i = 1; i <= 10; ++i) csv += (i == 5 ? std::string(",nobody@x.test") : "Customer " + std::to_string(i)) + "\n";
+  for (int i = 1; i <= 10; ++i)
+    csv += (i == 5 ? std::string(",nobody@x.test") : "Customer " + std::to_string(i)) + "\n";
   const std::string counters = "SELECT entity_type, next_number FROM number_sequences ORDER BY entity_type";
   const std::string before = rows(counters);
   EXPECT_EQ(err("import_customers_csv", {{"csvData", csv}}), "Import rolled back: Row 6: name is required");
@@ -252,11 +258,13 @@ TEST_F(LinkActions, ACsvImportStepCreatesEveryRowOrNone) {
   EXPECT_EQ(rows("SELECT COUNT(*) FROM journal_entries"), "0|\n");
 
   // A clean file replies with its counts; the rows stay, numbered from the first number.
-  Json made = ok("import_vendors_csv", {{"csvData", "name,email,phone,address,terms,lead_time_days\nSteel Co,,,,,5\n\nBolt Co\n"}});
+  Json made = ok("import_vendors_csv",
+                 {{"csvData", "name,email,phone,address,terms,lead_time_days\nSteel Co,,,,,5\n\nBolt Co\n"}});
   EXPECT_EQ(dump_json(made), R"({"imported":2,"skipped":0,"errors":[]})");
   EXPECT_EQ(rows("SELECT vendor_code, name, lead_time_days FROM vendors ORDER BY vendor_code"),
             "V-1001|Steel Co|5|\nV-1002|Bolt Co|<null>|\n");
-  EXPECT_EQ(dump_json(ok("import_parts_csv", {{"csvData", "description"}})), R"({"imported":0,"skipped":0,"errors":[]})");
+  EXPECT_EQ(dump_json(ok("import_parts_csv", {{"csvData", "description"}})),
+            R"({"imported":0,"skipped":0,"errors":[]})");
   EXPECT_EQ(ok("import_parts_csv", {{"csvData", parts.substr(0, parts.find("Bolt"))}})["imported"], 1);
   EXPECT_EQ(rows("SELECT part_number, qoh FROM parts"), "P-1001|4.0|\n");
   EXPECT_EQ(rows("SELECT COUNT(*) FROM journal_entries WHERE source_type = 'opening_inventory'"), "1|\n");

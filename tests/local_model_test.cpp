@@ -50,14 +50,17 @@ struct ModelService {
 
 // Points the command at an address for one test.
 struct Endpoint {
-  Endpoint(const std::string& url, std::chrono::milliseconds timeout) { set_local_model_endpoint_for_tests(url, timeout); }
+  Endpoint(const std::string& url, std::chrono::milliseconds timeout) {
+    set_local_model_endpoint_for_tests(url, timeout);
+  }
   ~Endpoint() { set_local_model_endpoint_for_tests("", 0ms); }
 };
 
 TEST(LocalModel, AsksTheServiceAndAnswersItsTrimmedResponse) {
   App app;
   ModelService model;
-  model.body = R"({"model":"qwen2.5:3b","response":"\n  Open the Vendor Bills page to see what you owe.  ","done":true})";
+  model.body =
+      R"({"model":"qwen2.5:3b","response":"\n  Open the Vendor Bills page to see what you owe.  ","done":true})";
   Endpoint ep(model.url(), 10s);
 
   EXPECT_EQ(app.ok("ask_local_model", {{"question", "where do I pay a supplier"}}),

@@ -44,7 +44,8 @@ TEST(Logging, LevelComesFromTheEnvironment) {
     EXPECT_EQ(text.find("INFO [plixa_erp::tests::logging_test]") != std::string::npos ||
                   text.find("] INFO [") != std::string::npos,
               c.info)
-        << (c.level ? c.level : "unset") << "\n" << text;
+        << (c.level ? c.level : "unset") << "\n"
+        << text;
     EXPECT_EQ(text.find("[APP] debug line") != std::string::npos, c.debug) << (c.level ? c.level : "unset");
     EXPECT_NE(text.find("] WARN ["), std::string::npos);
   }
@@ -75,8 +76,9 @@ TEST(Logging, OutsideTextCannotCutOrForgeARecord) {
   LOG_INFO("[APP] No asset at {}", path);
   LOG_INFO("[APP] next");
   std::string text = current_log(dir.path());
-  EXPECT_NE(text.find(": [APP] No asset at /a\\x00b\\n[2025-01-01 00:00:00.000000 +00:00] ERROR [forged]\\r\\x1b[2J\\x7f\n"),
-            std::string::npos)
+  EXPECT_NE(
+      text.find(": [APP] No asset at /a\\x00b\\n[2025-01-01 00:00:00.000000 +00:00] ERROR [forged]\\r\\x1b[2J\\x7f\n"),
+      std::string::npos)
       << text;
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2);
 }

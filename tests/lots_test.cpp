@@ -11,7 +11,9 @@ namespace {
 
 class Lots : public ::testing::Test {
  protected:
-  Lots() { app.db().exec("INSERT INTO parts (id, part_number, qoh, avg_cost, is_active) VALUES ('p', 'P-1', 7, 2, 0)"); }
+  Lots() {
+    app.db().exec("INSERT INTO parts (id, part_number, qoh, avg_cost, is_active) VALUES ('p', 'P-1', 7, 2, 0)");
+  }
 
   std::string lot(double qty, Json extra = Json::object()) {
     Json in = {{"part_id", "p"}, {"lot_number", "L-1"}, {"qty", qty}};
@@ -57,12 +59,15 @@ TEST_F(Lots, CreateChecksItsInputInOrder) {
 
 TEST_F(Lots, CreateStoresTheLotAsEnteredAndTheListShowsItNewestFirst) {
   std::string first = lot(3, {{"lot_number", " L-7 "}, {"received_date", "2024-05-01"}, {"expiry_date", "2024-05-01"}});
-  std::string second = lot(2, {{"lot_number", " L-7 "}, {"serial_number", "SN-9"}, {"expiry_date", "2025-01-01"},
-                               {"reference_type", "po_receipt"}, {"reference_id", "line-1"}});
+  std::string second = lot(2, {{"lot_number", " L-7 "},
+                               {"serial_number", "SN-9"},
+                               {"expiry_date", "2025-01-01"},
+                               {"reference_type", "po_receipt"},
+                               {"reference_id", "line-1"}});
   // The array form: eight values in declared order.
-  std::string third = app.ok("create_lot", {{"input", Json::array({"p", "L-8", nullptr, 1.5, nullptr, nullptr,
-                                                                    nullptr, nullptr})}})
-                          .get<std::string>();
+  std::string third =
+      app.ok("create_lot", {{"input", Json::array({"p", "L-8", nullptr, 1.5, nullptr, nullptr, nullptr, nullptr})}})
+          .get<std::string>();
 
   Json lots = app.ok("list_lots_for_part", {{"partId", "p"}});
   ASSERT_EQ(lots.size(), 3u);
@@ -78,8 +83,9 @@ TEST_F(Lots, CreateStoresTheLotAsEnteredAndTheListShowsItNewestFirst) {
                         R"("reference_type":"po_receipt","reference_id":"line-1"})");
   EXPECT_EQ(lots[2]["serial_number"], "");
   EXPECT_EQ(app.ok("list_lots_for_part", {{"partId", "other"}}), Json::array());
-  EXPECT_EQ(app.err("list_lots_for_part", Json::object()),
-            "invalid args `partId` for command `list_lots_for_part`: command list_lots_for_part missing required key partId");
+  EXPECT_EQ(
+      app.err("list_lots_for_part", Json::object()),
+      "invalid args `partId` for command `list_lots_for_part`: command list_lots_for_part missing required key partId");
 }
 
 TEST_F(Lots, ConsumingTakesFromTheLotUntilItIsEmpty) {
@@ -103,8 +109,9 @@ TEST_F(Lots, ConsumingTakesFromTheLotUntilItIsEmpty) {
 
   // Lots are records only: the part's stock and cost stay as they were, and nothing is posted.
   EXPECT_EQ(query_rows(app.db(), "SELECT qoh, avg_cost FROM parts"), "7.0|2.0|\n");
-  EXPECT_EQ(query_rows(app.db(), "SELECT (SELECT COUNT(*) FROM inventory_adjustments), "
-                                 "(SELECT COUNT(*) FROM journal_entries)"),
+  EXPECT_EQ(query_rows(app.db(),
+                       "SELECT (SELECT COUNT(*) FROM inventory_adjustments), "
+                       "(SELECT COUNT(*) FROM journal_entries)"),
             "0|0|\n");
 }
 

@@ -38,7 +38,8 @@ inline std::vector<AuditRow> audit_rows(App& app, const std::string& entity_type
   st.bind(1, entity_type);
   st.bind(2, entity_id);
   std::vector<AuditRow> out;
-  while (st.executeStep()) out.push_back({st.getColumn(0).getString(), st.getColumn(1).getString(), st.getColumn(2).getString()});
+  while (st.executeStep())
+    out.push_back({st.getColumn(0).getString(), st.getColumn(1).getString(), st.getColumn(2).getString()});
   return out;
 }
 
@@ -46,7 +47,8 @@ inline int64_t count_sql(App& app, const std::string& sql) { return app.db().exe
 
 // Makes every audit write fail, as a full or broken audit table would.
 inline void break_audit_log(App& app) {
-  app.db().exec("CREATE TRIGGER audit_down BEFORE INSERT ON audit_log BEGIN SELECT RAISE(ABORT, 'audit log unavailable'); END");
+  app.db().exec(
+      "CREATE TRIGGER audit_down BEFORE INSERT ON audit_log BEGIN SELECT RAISE(ABORT, 'audit log unavailable'); END");
 }
 
 }  // namespace master_data

@@ -87,12 +87,16 @@ TEST_F(MaterialShortages, RemainingQuantityTakesEveryReportInEveryStatus) {
     exec(std::string("UPDATE work_orders SET status = '") + status + "'");
     EXPECT_EQ(summary(wo), "NUT-1 12.0 -3.0 15.0\nROD-1 120.0 100.0 20.0\n") << status;
   }
-  exec("INSERT INTO production_reports (id, wo_id, good_qty, scrap_qty, rework_qty, material_cost, reason) "
-       "VALUES ('r1', '" + wo + "', 1, 0.5, 0.5, 0, 'x')");
+  exec(
+      "INSERT INTO production_reports (id, wo_id, good_qty, scrap_qty, rework_qty, material_cost, reason) "
+      "VALUES ('r1', '" +
+      wo + "', 1, 0.5, 0.5, 0, 'x')");
   EXPECT_EQ(summary(wo), "NUT-1 10.0 -3.0 13.0\n");  // 100 rods for 10 left to make: enough
   // Everything reported: nothing is required, and only a stock below zero still shows.
-  exec("INSERT INTO production_reports (id, wo_id, good_qty, scrap_qty, rework_qty, material_cost, reason) "
-       "VALUES ('r2', '" + wo + "', 20, 0, 0, 0, 'x')");
+  exec(
+      "INSERT INTO production_reports (id, wo_id, good_qty, scrap_qty, rework_qty, material_cost, reason) "
+      "VALUES ('r2', '" +
+      wo + "', 20, 0, 0, 0, 'x')");
   EXPECT_EQ(summary(wo), "NUT-1 0.0 -3.0 3.0\n");
 }
 

@@ -107,8 +107,9 @@ TEST(Migrations, NewDatabaseFileReachesVersion36WithItsLogLines) {
             "V34: purchasing units and immutable PO conversion snapshots");
   EXPECT_EQ(text(c, "SELECT description FROM schema_version WHERE version = 35"), "V35: entry date on journal lines");
   EXPECT_EQ(text(c, "SELECT description FROM schema_version WHERE version = 36"), "V36: demo tour records");
-  EXPECT_EQ(count(c, "SELECT COUNT(*) FROM schema_version WHERE applied_at NOT GLOB "
-                     "'[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]'"),
+  EXPECT_EQ(count(c,
+                  "SELECT COUNT(*) FROM schema_version WHERE applied_at NOT GLOB "
+                  "'[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]'"),
             0);
   EXPECT_EQ(sqlite3_get_autocommit(c.getHandle()), 1);
 
@@ -168,28 +169,31 @@ TEST(Migrations, NewDatabaseHoldsTheSeededRows) {
   EXPECT_EQ(count(c, "SELECT COUNT(*) FROM accounts WHERE id LIKE 'acc-%'"), 24);
   // Version 12's account 2300 is ignored: version 10's row stays.
   EXPECT_EQ(dump(c, "SELECT is_system, description FROM accounts WHERE id = 'acc-2300'"), "0|<null>|\n");
-  EXPECT_EQ(dump(c, "SELECT id, account_number, name, account_type, normal_balance, is_system, is_active, description "
-                    "FROM accounts WHERE id IN ('acc-1010', 'acc-1300', 'acc-2150', 'acc-6900') ORDER BY id"),
+  EXPECT_EQ(dump(c,
+                 "SELECT id, account_number, name, account_type, normal_balance, is_system, is_active, description "
+                 "FROM accounts WHERE id IN ('acc-1010', 'acc-1300', 'acc-2150', 'acc-6900') ORDER BY id"),
             "acc-1010|1010|Cash|asset|debit|1|1|Cash and cash equivalents|\n"
             "acc-1300|1300|Prepaid Expenses|asset|debit|0|1|<null>|\n"
             "acc-2150|2150|Goods Received Not Yet Invoiced|liability|credit|1|1|"
             "Accrual account for inventory received but not yet billed by vendor|\n"
             "acc-6900|6900|Other Expenses|expense|debit|1|1|General operating expenses|\n");
-  EXPECT_EQ(dump(c, "SELECT id, account_number, name, account_type, normal_balance, is_system, is_active, description "
-                    "FROM accounts WHERE id LIKE 'system-%' ORDER BY rowid"),
+  EXPECT_EQ(dump(c,
+                 "SELECT id, account_number, name, account_type, normal_balance, is_system, is_active, description "
+                 "FROM accounts WHERE id LIKE 'system-%' ORDER BY rowid"),
             "system-customer-credit|2250|Customer Credits|liability|credit|1|1|<null>|\n"
             "system-rework-wip|1250|Rework In Progress|asset|debit|1|1|<null>|\n"
             "system-scrap|5150|Manufacturing Scrap|cogs|debit|1|1|<null>|\n");
 
-  EXPECT_EQ(dump(c, "SELECT id, name, net_days, discount_percent, discount_days, is_default FROM payment_terms "
-                    "ORDER BY rowid"),
+  EXPECT_EQ(dump(c,
+                 "SELECT id, name, net_days, discount_percent, discount_days, is_default FROM payment_terms "
+                 "ORDER BY rowid"),
             "pt-net30|Net 30|30|0.0|0|1|\npt-net15|Net 15|15|0.0|0|0|\npt-net45|Net 45|45|0.0|0|0|\n"
             "pt-net60|Net 60|60|0.0|0|0|\npt-net90|Net 90|90|0.0|0|0|\npt-due|Due on Receipt|0|0.0|0|0|\n"
             "pt-1-10-30|1% 10 Net 30|30|1.0|10|0|\npt-2-10-30|2% 10 Net 30|30|2.0|10|0|\n"
             "pt-prepaid|Prepaid|0|0.0|0|0|\n");
 
-  EXPECT_EQ(count(c, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'sync_log' OR name LIKE 'mirror\\_%' ESCAPE '\\'"),
-            0);
+  EXPECT_EQ(
+      count(c, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'sync_log' OR name LIKE 'mirror\\_%' ESCAPE '\\'"), 0);
   EXPECT_FALSE(has_object(c, "idx_mirror_parts_number"));
   for (const char* table : {"stations", "station_transitions", "fiscal_periods", "tax_rates", "users", "webhooks"})
     EXPECT_EQ(count(c, std::string("SELECT COUNT(*) FROM ") + table), 0) << table;
@@ -201,8 +205,8 @@ TEST(Migrations, NewDatabaseHasTheDeclaredColumnsAndIndexes) {
   run_migrations(*mem.conn);
   SQLite::Database& c = *mem.conn;
   auto columns = [&](const std::string& table) {
-    return dump(c, "SELECT group_concat(name, ',') FROM (SELECT name FROM pragma_table_info('" + table +
-                       "') ORDER BY cid)");
+    return dump(
+        c, "SELECT group_concat(name, ',') FROM (SELECT name FROM pragma_table_info('" + table + "') ORDER BY cid)");
   };
   EXPECT_EQ(columns("event_store"),
             "sequence_id,event_id,aggregate_type,aggregate_id,event_type,event_data,metadata,checksum,created_at,"
@@ -236,17 +240,56 @@ TEST(Migrations, NewDatabaseHasTheDeclaredColumnsAndIndexes) {
   EXPECT_EQ(columns("inventory_adjustments"),
             "id,part_id,adj_type,qty_delta,reason,reference,created_at,unit_cost,production_output_id|\n");
 
-  for (const char* index :
-       {"idx_event_store_aggregate", "idx_event_store_type", "idx_event_store_created", "idx_event_store_aggregate_seq",
-        "idx_processed_commands_aggregate", "idx_daily_snapshots_week", "idx_kpi_snapshots_week", "idx_po_number",
-        "idx_order_lines_station", "idx_customers_number", "idx_contacts_vendor", "idx_parts_category", "idx_so_status",
-        "idx_sol_order", "idx_ql_quote", "idx_inv_due", "idx_il_invoice", "idx_boms_number", "idx_bom_lines_part",
-        "idx_adj_created", "idx_npo_number", "idx_npo_lines_po", "idx_wo_status", "idx_vb_due", "idx_vbp_bill",
-        "idx_ri_due", "idx_accounts_type", "idx_je_source", "idx_jel_account", "idx_invpay_invoice", "idx_rma_status",
-        "idx_users_username", "idx_sessions_expires", "idx_audit_time", "idx_sched_resume", "idx_notes_entity",
-        "idx_ship_tracking", "idx_shipl_shipment", "idx_attach_entity", "idx_woo_wo", "idx_lot_serial", "idx_bls_line",
-        "idx_bomop_bom", "idx_wo_due_date", "idx_shared_chains_persona", "idx_chain_schedules_next_run",
-        "idx_product_classes_active", "idx_parts_product_class", "idx_wo_purchase_orders", "idx_jel_account_date"})
+  for (const char* index : {"idx_event_store_aggregate",
+                            "idx_event_store_type",
+                            "idx_event_store_created",
+                            "idx_event_store_aggregate_seq",
+                            "idx_processed_commands_aggregate",
+                            "idx_daily_snapshots_week",
+                            "idx_kpi_snapshots_week",
+                            "idx_po_number",
+                            "idx_order_lines_station",
+                            "idx_customers_number",
+                            "idx_contacts_vendor",
+                            "idx_parts_category",
+                            "idx_so_status",
+                            "idx_sol_order",
+                            "idx_ql_quote",
+                            "idx_inv_due",
+                            "idx_il_invoice",
+                            "idx_boms_number",
+                            "idx_bom_lines_part",
+                            "idx_adj_created",
+                            "idx_npo_number",
+                            "idx_npo_lines_po",
+                            "idx_wo_status",
+                            "idx_vb_due",
+                            "idx_vbp_bill",
+                            "idx_ri_due",
+                            "idx_accounts_type",
+                            "idx_je_source",
+                            "idx_jel_account",
+                            "idx_invpay_invoice",
+                            "idx_rma_status",
+                            "idx_users_username",
+                            "idx_sessions_expires",
+                            "idx_audit_time",
+                            "idx_sched_resume",
+                            "idx_notes_entity",
+                            "idx_ship_tracking",
+                            "idx_shipl_shipment",
+                            "idx_attach_entity",
+                            "idx_woo_wo",
+                            "idx_lot_serial",
+                            "idx_bls_line",
+                            "idx_bomop_bom",
+                            "idx_wo_due_date",
+                            "idx_shared_chains_persona",
+                            "idx_chain_schedules_next_run",
+                            "idx_product_classes_active",
+                            "idx_parts_product_class",
+                            "idx_wo_purchase_orders",
+                            "idx_jel_account_date"})
     EXPECT_EQ(text(c, std::string("SELECT type FROM sqlite_master WHERE name = '") + index + "'"), "index") << index;
   EXPECT_EQ(text(c, "SELECT sql LIKE '%UNIQUE%' FROM sqlite_master WHERE name = 'idx_event_store_aggregate_seq'"), "1");
 }
@@ -255,15 +298,17 @@ TEST(Migrations, StoredEventsCannotBeChanged) {
   Database mem = Database::open_in_memory();
   run_migrations(*mem.conn);
   SQLite::Database& c = *mem.conn;
-  c.exec("INSERT INTO event_store (event_id, aggregate_type, aggregate_id, event_type, event_data, checksum, "
-         "aggregate_sequence) VALUES ('e1', 'po', 'a1', 'Created', '{}', 'x', 1)");
+  c.exec(
+      "INSERT INTO event_store (event_id, aggregate_type, aggregate_id, event_type, event_data, checksum, "
+      "aggregate_sequence) VALUES ('e1', 'po', 'a1', 'Created', '{}', 'x', 1)");
   EXPECT_EQ(failure(c, "UPDATE event_store SET event_type = 'Changed'"),
             "event_store is immutable: updates are not allowed");
   EXPECT_EQ(failure(c, "DELETE FROM event_store"), "event_store is immutable: deletes are not allowed");
   EXPECT_EQ(text(c, "SELECT event_type FROM event_store"), "Created");
   // Each aggregate numbers its own events once.
-  EXPECT_NE(failure(c, "INSERT INTO event_store (event_id, aggregate_type, aggregate_id, event_type, event_data, "
-                       "checksum, aggregate_sequence) VALUES ('e2', 'po', 'a1', 'Created', '{}', 'x', 1)")
+  EXPECT_NE(failure(c,
+                    "INSERT INTO event_store (event_id, aggregate_type, aggregate_id, event_type, event_data, "
+                    "checksum, aggregate_sequence) VALUES ('e2', 'po', 'a1', 'Created', '{}', 'x', 1)")
                 .find("UNIQUE constraint failed"),
             std::string::npos);
 }
@@ -438,8 +483,9 @@ INSERT INTO invoices (id, invoice_number, customer_id, amount_paid, updated_at) 
 INSERT INTO invoice_payments (id, invoice_id, amount, payment_date) VALUES ('pay1', 'i3', 20.0, '2024-03-17');
 )sql");
   run_migrations(old.conn());
-  EXPECT_EQ(dump(old.conn(), "SELECT invoice_id, amount, payment_date, method, is_reconstructed FROM invoice_payments "
-                             "ORDER BY invoice_id"),
+  EXPECT_EQ(dump(old.conn(),
+                 "SELECT invoice_id, amount, payment_date, method, is_reconstructed FROM invoice_payments "
+                 "ORDER BY invoice_id"),
             "i1|50.0|2024-03-15||0|\ni3|20.0|2024-03-17||0|\n");
   std::string id = text(old.conn(), "SELECT id FROM invoice_payments WHERE invoice_id = 'i1'");
   EXPECT_TRUE(std::regex_match(id, std::regex("[0-9a-f]{32}"))) << id;
@@ -574,15 +620,17 @@ DETACH DATABASE fresh;
   SQLite::Database& c = upgraded.db();
   EXPECT_EQ(current_schema_version(c), 36);
   EXPECT_EQ(count(c, "SELECT COUNT(*) FROM journal_entry_lines"), 13);
-  EXPECT_EQ(count(c, "SELECT COUNT(*) FROM journal_entry_lines l JOIN journal_entries je ON je.id = "
-                     "l.journal_entry_id WHERE l.entry_date IS NOT je.entry_date"),
+  EXPECT_EQ(count(c,
+                  "SELECT COUNT(*) FROM journal_entry_lines l JOIN journal_entries je ON je.id = "
+                  "l.journal_entry_id WHERE l.entry_date IS NOT je.entry_date"),
             0);
   EXPECT_EQ(reports(upgraded), expected);
 
   // A line written outside the engine takes its entry's date; a header's new date reaches its lines.
   std::string je = text(c, "SELECT id FROM journal_entries WHERE entry_date = '2026-01-10'");
-  SQLite::Statement line(c, "INSERT INTO journal_entry_lines (id, journal_entry_id, account_id, credit, sort_order) "
-                            "VALUES ('extra', ?1, 'acc-4900', 0.5, 2)");
+  SQLite::Statement line(c,
+                         "INSERT INTO journal_entry_lines (id, journal_entry_id, account_id, credit, sort_order) "
+                         "VALUES ('extra', ?1, 'acc-4900', 0.5, 2)");
   line.bind(1, je);
   line.exec();
   EXPECT_EQ(text(c, "SELECT entry_date FROM journal_entry_lines WHERE id = 'extra'"), "2026-01-10");
@@ -595,8 +643,9 @@ DETACH DATABASE fresh;
 // longer be deactivated); the upgrade goes on.
 TEST(Migrations, Version31AdoptsAnExistingAccountWithASystemNumber) {
   OldDatabase old(30);
-  old.conn().exec("INSERT INTO accounts (id, account_number, name, account_type, normal_balance) "
-                  "VALUES ('mine', '2250', 'Deposits Held', 'liability', 'credit')");
+  old.conn().exec(
+      "INSERT INTO accounts (id, account_number, name, account_type, normal_balance) "
+      "VALUES ('mine', '2250', 'Deposits Held', 'liability', 'credit')");
   Captured log;
   run_migrations(old.conn());
   EXPECT_EQ(current_schema_version(old.conn()), 36);
@@ -624,12 +673,24 @@ TEST(Migrations, FailedMigrationLeavesThePreviousVersion) {
     const char* repair;
   };
   const Case cases[] = {
-      {30, "CREATE TABLE mutation_receipts (x)", "already exists", "credit_applications",
-       {"invoice_payments", "received_amount"}, "DROP TABLE mutation_receipts"},
-      {21, "ALTER TABLE users ADD COLUMN last_login_at TEXT", "duplicate column name", "work_order_operations",
-       {"work_orders", "priority"}, "ALTER TABLE users DROP COLUMN last_login_at"},
-      {27, "CREATE TABLE idx_parts_product_class (x)", "already a table named", "product_classes",
-       {"parts", "product_class_id"}, "DROP TABLE idx_parts_product_class"},
+      {30,
+       "CREATE TABLE mutation_receipts (x)",
+       "already exists",
+       "credit_applications",
+       {"invoice_payments", "received_amount"},
+       "DROP TABLE mutation_receipts"},
+      {21,
+       "ALTER TABLE users ADD COLUMN last_login_at TEXT",
+       "duplicate column name",
+       "work_order_operations",
+       {"work_orders", "priority"},
+       "ALTER TABLE users DROP COLUMN last_login_at"},
+      {27,
+       "CREATE TABLE idx_parts_product_class (x)",
+       "already a table named",
+       "product_classes",
+       {"parts", "product_class_id"},
+       "DROP TABLE idx_parts_product_class"},
   };
   for (const auto& k : cases) {
     OldDatabase old(k.at);

@@ -243,8 +243,8 @@ TEST_F(MobileServerTest, BodyRulesComeBeforeTheTokenAndTheCacheIsUntouched) {
   const std::string body = R"({"chains":[{"id":"z"}]})";
   const std::string wrong_type = "Expected request with `Content-Type: application/json`";
   for (const std::string& who : {auth, std::string("Bearer nope"), std::string()}) {
-    for (const std::string& type : {std::string(), std::string("text/plain"), std::string("application/xml"),
-                                    std::string("json")}) {
+    for (const std::string& type :
+         {std::string(), std::string("text/plain"), std::string("application/xml"), std::string("json")}) {
       Answer a = post(body, who, type);
       EXPECT_EQ(a.status, 415) << type;
       EXPECT_EQ(a.body, wrong_type);
@@ -279,8 +279,8 @@ TEST_F(MobileServerTest, DevicesCannotGrowTheCacheBeyondItsBound) {
   std::string many = "{\"chains\":[1";
   for (size_t i = 1; i < kMaxCachedChains; ++i) many += ",1";
   many += "]}";
-  EXPECT_EQ(post(many, auth).body, "{\"merged\":" + std::to_string(kMaxCachedChains) + ",\"total\":" +
-                                        std::to_string(kMaxCachedChains) + "}");
+  EXPECT_EQ(post(many, auth).body,
+            "{\"merged\":" + std::to_string(kMaxCachedChains) + ",\"total\":" + std::to_string(kMaxCachedChains) + "}");
   Answer full = post(R"({"chains":[2]})", auth);
   EXPECT_EQ(full.status, 507);
   EXPECT_EQ(full.body, "The chain cache is full");
@@ -388,9 +388,9 @@ TEST(MobileServerStart, ATakenPortIsLoggedAndTheProgramRunsOnWithoutTheServer) {
   std::shared_ptr<AppState> state = setup_app(dir.path(), StartupOptions{true});
   std::string logged = log::captured();
   log::capture_for_tests(false);
-  EXPECT_NE(logged.find(fmt::format("[MobileServer] Failed to bind :{} — Address already in use (os error 98)",
-                                    taken.port)),
-            std::string::npos)
+  EXPECT_NE(
+      logged.find(fmt::format("[MobileServer] Failed to bind :{} — Address already in use (os error 98)", taken.port)),
+      std::string::npos)
       << logged;
   EXPECT_NE(logged.find("[APP] Initialization complete"), std::string::npos);
   Reply pairing = dispatch("generate_pairing_qr", Json::object(), state.get());

@@ -41,7 +41,8 @@ class MoneyCorrections : public ::testing::Test {
     return b.rows(
         "SELECT e.source_id, e.description, a.account_number, l.debit, l.credit FROM journal_entries e "
         "JOIN journal_entry_lines l ON l.journal_entry_id = e.id JOIN accounts a ON a.id = l.account_id "
-        "WHERE e.source_type = '" + source_type + "' ORDER BY e.rowid, l.sort_order");
+        "WHERE e.source_type = '" +
+        source_type + "' ORDER BY e.rowid, l.sort_order");
   }
   // Everything a money correction may write.
   std::string footprint() {
@@ -49,8 +50,9 @@ class MoneyCorrections : public ::testing::Test {
            b.rows("SELECT id, reversed_at, reversal_reason FROM invoice_payments ORDER BY id") +
            b.rows("SELECT id, reversed_at, reversal_reason FROM credit_applications ORDER BY id") +
            b.rows("SELECT status, credit_issued FROM return_authorizations ORDER BY id") +
-           b.rows("SELECT (SELECT COUNT(*) FROM credit_refunds), (SELECT COUNT(*) FROM journal_entries), "
-                  "(SELECT COUNT(*) FROM mutation_receipts)");
+           b.rows(
+               "SELECT (SELECT COUNT(*) FROM credit_refunds), (SELECT COUNT(*) FROM journal_entries), "
+               "(SELECT COUNT(*) FROM mutation_receipts)");
   }
   void lock_this_month() {
     const std::string today = today_local();
@@ -92,9 +94,10 @@ TEST_F(MoneyCorrections, AReversedPaymentGivesBackTheBalanceTakesBackTheExcessAn
   EXPECT_TRUE(app.ok("reverse_invoice_payment", {{"id", payment}, {"reason", " Bounced "}}).is_null());
   EXPECT_EQ(invoice_row(id), "0.0|100.0|sent|\n");
   EXPECT_EQ(credit(), "0.0|\n");
-  EXPECT_EQ(b.rows("SELECT reversed_at GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]', "
-                   "reversal_reason FROM invoice_payments"),
-            "1| Bounced |\n");
+  EXPECT_EQ(
+      b.rows("SELECT reversed_at GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]', "
+             "reversal_reason FROM invoice_payments"),
+      "1| Bounced |\n");
   EXPECT_EQ(entries("payment_reversal"), payment + "| Bounced |1010|0.0|150.0|\n" + payment +
                                              "| Bounced |1100|100.0|0.0|\n" + payment + "| Bounced |2250|50.0|0.0|\n");
 
@@ -117,7 +120,8 @@ TEST_F(MoneyCorrections, APaymentWhoseCreditWasSpentWaitsForThatCreditToComeBack
   const std::string payment = pay(first, 150);
   const std::string application = apply(second, 50);
   ASSERT_EQ(credit(), "0.0|\n");
-  expect_refusals({{"reverse_invoice_payment", {{"id", payment}, {"reason", "r"}},
+  expect_refusals({{"reverse_invoice_payment",
+                    {{"id", payment}, {"reason", "r"}},
                     "Payment cannot be reversed while its credit is spent or invoice is void"}});
 
   EXPECT_TRUE(app.ok("reverse_invoice_credit", {{"id", application}, {"reason", "Applied by mistake"}}).is_null());
@@ -167,14 +171,16 @@ TEST_F(MoneyCorrections, PaymentReversalRefusals) {
   expect_refusals({
       {"reverse_invoice_payment", {{"id", payment}, {"reason", "  "}}, "A reason is required"},
       {"reverse_invoice_payment", {{"id", "nope"}, {"reason", "r"}}, "Query returned no rows"},
-      {"reverse_invoice_payment", {{"id", on_void}, {"reason", "r"}},
+      {"reverse_invoice_payment",
+       {{"id", on_void}, {"reason", "r"}},
        "Payment cannot be reversed while its credit is spent or invoice is void"},
       // The back-posting cannot post this payment: its month is locked.
       {"reverse_invoice_payment", {{"id", "jan"}, {"reason", "r"}}, "Accounting period 2030-01 is locked"},
   });
   // The invoice no longer carries the applied part.
   b.sql("UPDATE invoices SET amount_paid = 39.99 WHERE id = '" + open + "'");
-  expect_refusals({{"reverse_invoice_payment", {{"id", payment}, {"reason", "r"}},
+  expect_refusals({{"reverse_invoice_payment",
+                    {{"id", payment}, {"reason", "r"}},
                     "Payment cannot be reversed while its credit is spent or invoice is void"}});
   b.sql("UPDATE invoices SET amount_paid = 40 WHERE id = '" + open + "'");
   lock_this_month();
@@ -197,7 +203,8 @@ TEST_F(MoneyCorrections, ARefundTakesCentsOutOfTheCreditAndPaysThemFromCash) {
   EXPECT_EQ(b.rows("SELECT payload FROM mutation_receipts"), "[\"c-plain\",20.004,\"Cheque sent\"]|\n");
 
   // All of what is left, and a tenth of a cent more, is accepted; the credit stops at zero.
-  EXPECT_TRUE(app.ok("refund_customer_credit", {{"customerId", "c-plain"}, {"amount", 29.0}, {"reason", "r"}}).is_null());
+  EXPECT_TRUE(
+      app.ok("refund_customer_credit", {{"customerId", "c-plain"}, {"amount", 29.0}, {"reason", "r"}}).is_null());
   give_credit("0.9995");
   EXPECT_TRUE(app.ok("refund_customer_credit", {{"customerId", "c-plain"}, {"amount", 1}, {"reason", "r"}}).is_null());
   EXPECT_EQ(credit(), "0.0|\n");
@@ -306,13 +313,11 @@ TEST_F(ReturnCredits, RefusalsLeaveTheReturnAndTheCreditAsTheyWere) {
   const std::string draft = app.ok("create_rma", {{"input", {{"customer_id", "c-plain"}}}})["id"];
   app.ok("add_rma_line", {{"input", {{"rma_id", draft}, {"part_id", "p1"}, {"quantity", 1}, {"unit_price", 9}}}});
   const std::string authorized = app.ok("create_rma", {{"input", {{"customer_id", "c-plain"}}}})["id"];
-  app.ok("add_rma_line",
-         {{"input", {{"rma_id", authorized}, {"part_id", "p1"}, {"quantity", 1}, {"unit_price", 9}}}});
+  app.ok("add_rma_line", {{"input", {{"rma_id", authorized}, {"part_id", "p1"}, {"quantity", 1}, {"unit_price", 9}}}});
   app.ok("authorize_rma", {{"id", authorized}});
   // Closed before its goods came back: nothing was returned to credit.
   const std::string unreturned = app.ok("create_rma", {{"input", {{"customer_id", "c-plain"}}}})["id"];
-  app.ok("add_rma_line",
-         {{"input", {{"rma_id", unreturned}, {"part_id", "p1"}, {"quantity", 1}, {"unit_price", 9}}}});
+  app.ok("add_rma_line", {{"input", {{"rma_id", unreturned}, {"part_id", "p1"}, {"quantity", 1}, {"unit_price", 9}}}});
   app.ok("close_rma", {{"id", unreturned}});
   // Received before lines were required: worth nothing.
   const std::string empty = app.ok("create_rma", {{"input", {{"customer_id", "c-plain"}}}})["id"];

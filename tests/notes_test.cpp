@@ -61,8 +61,9 @@ TEST(Notes, BlankTextsAndUnknownIdsAreRefusedAndChangeNothing) {
   NotesFixture f;
   std::string id = f.add("customer", "c1", "keep me");
   for (const char* blank : {"", "   ", "\t\r\n", "\xC2\xA0", "\xE3\x80\x80 "}) {  // no-break, ideographic space
-    EXPECT_EQ(f.app.err("create_note", {{"input", {{"entity_type", "customer"}, {"entity_id", "c1"}, {"note_text", blank}}}}),
-              "Note text cannot be empty");
+    EXPECT_EQ(
+        f.app.err("create_note", {{"input", {{"entity_type", "customer"}, {"entity_id", "c1"}, {"note_text", blank}}}}),
+        "Note text cannot be empty");
     EXPECT_EQ(f.app.err("update_note", {{"input", {{"id", id}, {"note_text", blank}}}}), "Note text cannot be empty");
   }
   EXPECT_EQ(f.app.err("update_note", {{"input", {{"id", "nope"}, {"note_text", "x"}}}}), "Note not found");
@@ -134,12 +135,13 @@ TEST(Notes, RecentNotesCarryTheLabelOfTheirRecord) {
     const char* id;
     const char* label;
   } cases[] = {
-      {"customer", "cu", "Acme Tools"},   {"vendor", "ve", "Steel Co"},         {"part", "pa", "BOLT-10"},
-      {"sales_order", "so", "SO-1001"},   {"invoice", "in", "INV-1001"},        {"customer", "gone", ""},
-      {"invoice", "gone", ""},            {"native_po", "po-7", "po-7"},        {"vendor_bill", "vb-3", "vb-3"},
+      {"customer", "cu", "Acme Tools"}, {"vendor", "ve", "Steel Co"},  {"part", "pa", "BOLT-10"},
+      {"sales_order", "so", "SO-1001"}, {"invoice", "in", "INV-1001"}, {"customer", "gone", ""},
+      {"invoice", "gone", ""},          {"native_po", "po-7", "po-7"}, {"vendor_bill", "vb-3", "vb-3"},
   };
   int minute = 10;
-  for (const auto& c : cases) f.stamp(f.add(c.type, c.id, c.type, "bob"), "2024-05-01 09:" + std::to_string(minute++) + ":00");
+  for (const auto& c : cases)
+    f.stamp(f.add(c.type, c.id, c.type, "bob"), "2024-05-01 09:" + std::to_string(minute++) + ":00");
 
   Json recent = f.app.ok("list_recent_notes");
   ASSERT_EQ(recent.size(), std::size(cases));
@@ -169,14 +171,15 @@ TEST(Notes, RecentNotesLimitAndSearch) {
   f.add("vendor", "v1", "price 1000 agreed");
   auto search = [&](const Json& text) {
     Texts out;
-    for (const auto& n : f.app.ok("list_recent_notes", {{"limit", 500}, {"search", text}})) out.push_back(n["note_text"]);
+    for (const auto& n : f.app.ok("list_recent_notes", {{"limit", 500}, {"search", text}}))
+      out.push_back(n["note_text"]);
     std::sort(out.begin(), out.end());
     return out;
   };
-  EXPECT_EQ(search("  fedex  "), Texts{"Shipped by FedEx"});        // trimmed, ASCII case ignored
-  EXPECT_EQ(search("ann"), Texts{"price 100% agreed"});             // the author matches too
+  EXPECT_EQ(search("  fedex  "), Texts{"Shipped by FedEx"});                     // trimmed, ASCII case ignored
+  EXPECT_EQ(search("ann"), Texts{"price 100% agreed"});                          // the author matches too
   EXPECT_EQ(search("100%"), (Texts{"price 100% agreed", "price 1000 agreed"}));  // "%" is a wildcard
-  EXPECT_EQ(search("   ").size(), 108u);                            // blank: no filter
+  EXPECT_EQ(search("   ").size(), 108u);                                         // blank: no filter
   EXPECT_EQ(search(nullptr).size(), 108u);
   EXPECT_EQ(search("o'brien\"; DROP TABLE notes; --"), Texts{});
   EXPECT_EQ(f.count(), 108);

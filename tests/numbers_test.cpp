@@ -38,11 +38,20 @@ struct FreshFile {
 TEST(DocumentNumbers, EveryKindStartsAtItsPrefixAnd1001) {
   FreshFile f;
   const std::pair<const char*, const char*> kinds[] = {
-      {"customer", "C-1001"},   {"vendor", "V-1001"},      {"part", "P-1001"},
-      {"sales_order", "SO-1001"}, {"quote", "Q-1001"},     {"invoice", "INV-1001"},
-      {"bom", "BOM-1001"},      {"native_po", "PO-1001"},  {"work_order", "WO-1001"},
-      {"vendor_bill", "VB-1001"}, {"recurring_invoice", "RI-1001"}, {"journal_entry", "JE-1001"},
-      {"rma", "RMA-1001"},      {"shipment", "SHP-1001"},
+      {"customer", "C-1001"},
+      {"vendor", "V-1001"},
+      {"part", "P-1001"},
+      {"sales_order", "SO-1001"},
+      {"quote", "Q-1001"},
+      {"invoice", "INV-1001"},
+      {"bom", "BOM-1001"},
+      {"native_po", "PO-1001"},
+      {"work_order", "WO-1001"},
+      {"vendor_bill", "VB-1001"},
+      {"recurring_invoice", "RI-1001"},
+      {"journal_entry", "JE-1001"},
+      {"rma", "RMA-1001"},
+      {"shipment", "SHP-1001"},
   };
   for (const auto& [kind, first] : kinds) {
     EXPECT_EQ(next_document_number(f.conn(), kind), first);

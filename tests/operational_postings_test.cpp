@@ -21,11 +21,14 @@ TimePoint mid_june_2030() { return std::chrono::sys_days{std::chrono::year{2030}
 // "p-off" in the inactive class OFF (all three mapped), "p-none" in no class.
 struct ClassedParts {
   explicit ClassedParts(App& app) : app(app) {
-    raw = make_class({{"code", "RAW"}, {"inventory_account", "1300"}, {"revenue_account", "4200"},
-                      {"cos_account", "5200"}});
+    raw = make_class(
+        {{"code", "RAW"}, {"inventory_account", "1300"}, {"revenue_account", "4200"}, {"cos_account", "5200"}});
     half = make_class({{"code", "HALF"}, {"inventory_account", "1500"}});
-    std::string off = make_class({{"code", "OFF"}, {"inventory_account", "1300"}, {"revenue_account", "4200"},
-                                  {"cos_account", "5200"}, {"is_active", false}});
+    std::string off = make_class({{"code", "OFF"},
+                                  {"inventory_account", "1300"},
+                                  {"revenue_account", "4200"},
+                                  {"cos_account", "5200"},
+                                  {"is_active", false}});
     app.db().exec(
         "INSERT INTO parts (id, part_number) VALUES ('p-raw', 'RAW-1'), ('p-half', 'HALF-1'), ('p-off', 'OFF-1'), "
         "('p-none', 'NONE-1')");
@@ -78,8 +81,8 @@ TEST(OperationalPostings, ClassAccountLookupAnswersOnlyForAnActiveClassThatMapsT
   struct Case {
     std::optional<std::string> part;
     ClassAccountSlot slot;
-    std::optional<std::string> account;   // the class account, or none
-    std::string with_fallback;            // class_or_system_account
+    std::optional<std::string> account;  // the class account, or none
+    std::string with_fallback;           // class_or_system_account
   } cases[] = {
       {"p-raw", S::Inventory, "acc-1300", "acc-1300"},
       {"p-raw", S::Revenue, "acc-4200", "acc-4200"},
@@ -138,23 +141,33 @@ TEST(OperationalPostings, EachPostingStoresItsAccountsAndAmounts) {
     std::string lines;
   } cases[] = {
       {st::kRmaReceipt, "Returned goods restored to inventory",
-       [&] { return std::vector<AccountAmount>{{inv("p-raw"), 12}, {cos("p-raw"), -12}}; },
+       [&] {
+         return std::vector<AccountAmount>{{inv("p-raw"), 12}, {cos("p-raw"), -12}};
+       },
        "1300|12.00|0.00|Returned goods restored to inventory|\n"
        "5200|0.00|12.00|Returned goods restored to inventory|\n"},
       {st::kRmaReceipt, "unclassed",
-       [&] { return std::vector<AccountAmount>{{inv("p-none"), 2.345}, {cos("p-none"), -2.345}}; },
+       [&] {
+         return std::vector<AccountAmount>{{inv("p-none"), 2.345}, {cos("p-none"), -2.345}};
+       },
        "1200|2.35|0.00|unclassed|\n5100|0.00|2.35|unclassed|\n"},
       {st::kRmaReceipt, "inactive class",
-       [&] { return std::vector<AccountAmount>{{inv("p-off"), 4}, {cos("p-off"), -4}}; },
+       [&] {
+         return std::vector<AccountAmount>{{inv("p-off"), 4}, {cos("p-off"), -4}};
+       },
        "1200|4.00|0.00|inactive class|\n5100|0.00|4.00|inactive class|\n"},
       {st::kRmaReceipt, "half mapped",
-       [&] { return std::vector<AccountAmount>{{inv("p-half"), 4}, {cos("p-half"), -4}}; },
+       [&] {
+         return std::vector<AccountAmount>{{inv("p-half"), 4}, {cos("p-half"), -4}};
+       },
        "1500|4.00|0.00|half mapped|\n5100|0.00|4.00|half mapped|\n"},
       // Components out at cost, output in, scrap and rework held; the zero rework line is dropped.
       {st::kProductionReport, "Week 24 run",
        [&] {
-         return std::vector<AccountAmount>{{inv("p-raw"), -30},        {inv("p-none"), -10.004},
-                                           {inv("p-half"), 35},        {sys(sa::kManufacturingScrap), 5},
+         return std::vector<AccountAmount>{{inv("p-raw"), -30},
+                                           {inv("p-none"), -10.004},
+                                           {inv("p-half"), 35},
+                                           {sys(sa::kManufacturingScrap), 5},
                                            {sys(sa::kReworkInProgress), 0}};
        },
        "1300|0.00|30.00|Week 24 run|\n1200|0.00|10.00|Week 24 run|\n1500|35.00|0.00|Week 24 run|\n"
@@ -166,7 +179,9 @@ TEST(OperationalPostings, EachPostingStoresItsAccountsAndAmounts) {
        },
        "1250|0.00|8.00|Reworked|\n1300|6.00|0.00|Reworked|\n5150|2.00|0.00|Reworked|\n"},
       {st::kPoReceipt, "Count was short",
-       [&] { return std::vector<AccountAmount>{{inv("p-raw"), -7.5}, {sys(sa::kGoodsReceivedNotInvoiced), 7.5}}; },
+       [&] {
+         return std::vector<AccountAmount>{{inv("p-raw"), -7.5}, {sys(sa::kGoodsReceivedNotInvoiced), 7.5}};
+       },
        "1300|0.00|7.50|Count was short|\n2150|7.50|0.00|Count was short|\n"},
       // Overpayment: the excess becomes customer credit; without excess that line is dropped.
       {st::kInvoicePayment, "Customer payment",
@@ -177,10 +192,14 @@ TEST(OperationalPostings, EachPostingStoresItsAccountsAndAmounts) {
        "1010|120.00|0.00|Customer payment|\n1100|0.00|100.00|Customer payment|\n"
        "2250|0.00|20.00|Customer payment|\n"},
       {st::kCreditApplication, "Apply customer credit",
-       [&] { return std::vector<AccountAmount>{{sys(sa::kCustomerCredits), 50}, {sys(sa::kAccountsReceivable), -50}}; },
+       [&] {
+         return std::vector<AccountAmount>{{sys(sa::kCustomerCredits), 50}, {sys(sa::kAccountsReceivable), -50}};
+       },
        "2250|50.00|0.00|Apply customer credit|\n1100|0.00|50.00|Apply customer credit|\n"},
       {st::kRmaCredit, "Damaged in transit",
-       [&] { return std::vector<AccountAmount>{{sys(sa::kSalesRevenue), 15}, {sys(sa::kCustomerCredits), -15}}; },
+       [&] {
+         return std::vector<AccountAmount>{{sys(sa::kSalesRevenue), 15}, {sys(sa::kCustomerCredits), -15}};
+       },
        "4100|15.00|0.00|Damaged in transit|\n2250|0.00|15.00|Damaged in transit|\n"},
   };
   int n = 0;

@@ -38,7 +38,8 @@ struct Board {
   }
   Json history(const std::string& id) { return app.ok("get_order_line_history", {{"lineId", id}}); }
   std::string station_of(const std::string& id) {
-    SQLite::Statement st(app.db(), "SELECT station_id || '/' || station_label || '/' || status FROM order_lines WHERE id = ?1");
+    SQLite::Statement st(app.db(),
+                         "SELECT station_id || '/' || station_label || '/' || status FROM order_lines WHERE id = ?1");
     st.bind(1, id);
     return st.executeStep() ? st.getColumn(0).getString() : "none";
   }
@@ -64,9 +65,12 @@ TEST(OrderLines, AddChecksThePurchaseOrderFirstThenTheConfiguredStation) {
   EXPECT_EQ(b.add("nowhere", nullptr, "no-po").error, "Purchase order 'no-po' not found");
   EXPECT_EQ(b.add("nowhere").error, "Station 'nowhere' does not exist in workflow config");
   EXPECT_EQ(b.add("Staging").error, "Station 'Staging' does not exist in workflow config");
-  EXPECT_EQ(b.app.err("add_order_line", {{"request", {{"po_id", b.po}, {"ordline_id", "1"}, {"station_id", "qc"},
-                                                       {"ext_resale", "100"}, {"ext_cost", 1}}}}),
-            "invalid args `request` for command `add_order_line`: invalid type: string \"100\", expected f64");
+  EXPECT_EQ(
+      b.app.err(
+          "add_order_line",
+          {{"request",
+            {{"po_id", b.po}, {"ordline_id", "1"}, {"station_id", "qc"}, {"ext_resale", "100"}, {"ext_cost", 1}}}}),
+      "invalid args `request` for command `add_order_line`: invalid type: string \"100\", expected f64");
   EXPECT_EQ(b.app.err("add_order_line", {{"request", {{"po_id", b.po}}}}),
             "invalid args `request` for command `add_order_line`: missing field `ordline_id`");
   EXPECT_EQ(b.app.err("move_order_line", {{"request", Json::array({"x", "y"})}}),
@@ -188,8 +192,9 @@ TEST(OrderLines, TheConfigurationDecidesStationsAndMovesWhileTheTableKeepsOldSta
   App second(dir.path());
   EXPECT_EQ(second.ok("list_stations").size(), 8u);  // removed stations stay listed
   std::string po = second.ok("list_pos")[0]["id"];
-  EXPECT_EQ(second.err("add_order_line", {{"request", Json::array({po, "2", "staging", nullptr, nullptr, nullptr, 1, 1})}}),
-            "Station 'staging' does not exist in workflow config");
+  EXPECT_EQ(
+      second.err("add_order_line", {{"request", Json::array({po, "2", "staging", nullptr, nullptr, nullptr, 1, 1})}}),
+      "Station 'staging' does not exist in workflow config");
   EXPECT_EQ(second.err("move_order_line", {{"request", Json::array({line, "fabrication", "me"})}}),
             "Invalid station transition: 'staging' -> 'fabrication'");
   std::string cut =
@@ -220,9 +225,9 @@ TEST(OrderLines, ASecondSnapshotOnOneDayReplacesTheDaysRows) {
   std::tm tm{};
   strptime("2025-03-16 23:30:00", "%Y-%m-%d %H:%M:%S", &tm);  // a Sunday, in UTC
   set_clock_for_tests(std::chrono::system_clock::from_time_t(timegm(&tm)));
-  b.line("qc", "2025-03-16");   // due today: not overdue
-  b.line("qc", "2025-03-15");   // overdue
-  b.line("qc");                 // no promise date: never overdue
+  b.line("qc", "2025-03-16");  // due today: not overdue
+  b.line("qc", "2025-03-15");  // overdue
+  b.line("qc");                // no promise date: never overdue
   std::string first = b.app.ok("take_daily_snapshot").get<std::string>();
   b.line("staging", "2025-01-01");
   std::string second = b.app.ok("take_daily_snapshot").get<std::string>();

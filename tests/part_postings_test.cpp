@@ -27,9 +27,11 @@ class PartPostings : public ::testing::Test {
   std::string entries(const std::string& part_id) {
     return query_rows(app.db(),
                       "SELECT j.source_type, j.entry_date, j.description, a.account_number, printf('%.2f', l.debit), "
-                      "printf('%.2f', l.credit), l.description = '" + part_id + "' "
-                      "FROM journal_entries j JOIN journal_entry_lines l ON l.journal_entry_id = j.id "
-                      "JOIN accounts a ON a.id = l.account_id ORDER BY j.rowid, l.sort_order");
+                      "printf('%.2f', l.credit), l.description = '" +
+                          part_id +
+                          "' "
+                          "FROM journal_entries j JOIN journal_entry_lines l ON l.journal_entry_id = j.id "
+                          "JOIN accounts a ON a.id = l.account_id ORDER BY j.rowid, l.sort_order");
   }
   // Debits less credits on one account.
   double balance(const std::string& number) {

@@ -22,11 +22,10 @@ class Parts : public ::testing::Test {
   std::string row(const std::string& id) {
     return query_rows(app.db(),
                       "SELECT part_number, description, category, uom, avg_cost, list_price, qoh, reorder_point, "
-                      "preferred_vendor_id, barcode, is_active FROM parts WHERE id = '" + id + "'");
+                      "preferred_vendor_id, barcode, is_active FROM parts WHERE id = '" +
+                          id + "'");
   }
-  std::string vendor(const std::string& name) {
-    return app.ok("create_vendor", {{"input", {{"name", name}}}})["id"];
-  }
+  std::string vendor(const std::string& name) { return app.ok("create_vendor", {{"input", {{"name", name}}}})["id"]; }
 
   PinnedClock clock;
   App app;
@@ -43,8 +42,14 @@ TEST_F(Parts, CreateNumbersDefaultsAndAudit) {
 
   // Texts are kept as sent; an empty text is not NULL; the vendor and barcode are stored but not audited.
   std::string v = vendor("Steel Co");
-  Json second = create({{"description", " Bolt "}, {"category", ""}, {"uom", " kg"}, {"list_price", 4},
-                        {"reorder_point", 2.5}, {"preferred_vendor_id", v}, {"barcode", "0042"}, {"qoh", nullptr}});
+  Json second = create({{"description", " Bolt "},
+                        {"category", ""},
+                        {"uom", " kg"},
+                        {"list_price", 4},
+                        {"reorder_point", 2.5},
+                        {"preferred_vendor_id", v},
+                        {"barcode", "0042"},
+                        {"qoh", nullptr}});
   EXPECT_EQ(second["part_number"], "P-1002");
   EXPECT_EQ(row(second["id"]), "P-1002| Bolt || kg|0.0|4.0|0.0|2.5|" + v + "|0042|1|\n");
   EXPECT_EQ(audit_rows(app, "part", second["id"]).at(0).new_data,
@@ -67,9 +72,9 @@ TEST_F(Parts, BadInputIsRefusedAndLeavesNothing) {
       {{{"uom", "   "}}, "Unit of measure cannot be blank"},
       {{{"uom", ""}}, "Unit of measure cannot be blank"},
       {{{"preferred_vendor_id", "no-such-vendor"}}, "FOREIGN KEY constraint failed"},
-      {{{"qoh", "10"}},
-       "invalid args `input` for command `create_part`: invalid type: string \"10\", expected f64"},
-      {{{"barcode", 42}}, "invalid args `input` for command `create_part`: invalid type: integer `42`, expected a string"},
+      {{{"qoh", "10"}}, "invalid args `input` for command `create_part`: invalid type: string \"10\", expected f64"},
+      {{{"barcode", 42}},
+       "invalid args `input` for command `create_part`: invalid type: integer `42`, expected a string"},
   };
   for (const auto& c : cases) EXPECT_EQ(app.err("create_part", {{"input", c.input}}), c.message) << c.input.dump();
   EXPECT_EQ(app.err("create_part", Json::object()),
@@ -87,13 +92,15 @@ TEST_F(Parts, BadInputIsRefusedAndLeavesNothing) {
     EXPECT_EQ(update_err(c), numbers);
   EXPECT_EQ(update_err({{"id", p["id"]}, {"uom", "\t "}}), "Unit of measure cannot be blank");
   EXPECT_EQ(update_err({{"id", "nope"}, {"description", "x"}}), "Part not found");
-  EXPECT_EQ(update_err({{"description", "x"}}),
-            "invalid args `input` for command `update_part`: missing field `id`");
+  EXPECT_EQ(update_err({{"description", "x"}}), "invalid args `input` for command `update_part`: missing field `id`");
 }
 
 TEST_F(Parts, PartialUpdateChangesOnlyWhatIsGiven) {
   std::string v = vendor("Steel Co");
-  Json p = create({{"description", "Bolt"}, {"category", "HW"}, {"list_price", 1.5}, {"preferred_vendor_id", v},
+  Json p = create({{"description", "Bolt"},
+                   {"category", "HW"},
+                   {"list_price", 1.5},
+                   {"preferred_vendor_id", v},
                    {"barcode", "0042"}});
   const std::string id = p["id"];
 
@@ -111,7 +118,8 @@ TEST_F(Parts, PartialUpdateChangesOnlyWhatIsGiven) {
   EXPECT_EQ(row(id), "P-1001|Bolt||EA|0.0|2.0|0.0|7.0|" + v + "|0043|1|\n");
   EXPECT_EQ(audit_rows(app, "part", id).back().new_data,
             R"({"avg_cost":null,"barcode":"0043","category":"","description":null,"list_price":null,)"
-            R"("preferred_vendor_id":")" + v + R"(","qoh":null,"reorder_point":7.0,"uom":null})");
+            R"("preferred_vendor_id":")" +
+                v + R"(","qoh":null,"reorder_point":7.0,"uom":null})");
   EXPECT_EQ(update_err({{"id", id}, {"preferred_vendor_id", "ghost"}}), "FOREIGN KEY constraint failed");
   EXPECT_EQ(row(id), "P-1001|Bolt||EA|0.0|2.0|0.0|7.0|" + v + "|0043|1|\n");
 }
@@ -202,7 +210,8 @@ TEST_F(Parts, RequestKeysReplayOnceAndRefuseOtherData) {
   EXPECT_EQ(query_rows(app.db(), "SELECT payload, result FROM mutation_receipts WHERE request_key = 'k-2'"),
             R"({"id":")" + first["id"].get<std::string>() +
                 R"(","description":null,"category":null,"uom":null,"avg_cost":4.0,"list_price":null,"qoh":null,)"
-                R"("reorder_point":null,"preferred_vendor_id":null,"barcode":null}|null|)" "\n");
+                R"("reorder_point":null,"preferred_vendor_id":null,"barcode":null}|null|)"
+                "\n");
 
   // A failed operation keeps no receipt, so the same key works once the cause is gone.
   Json bad = {{"input", {{"preferred_vendor_id", "ghost"}}}, {"requestKey", "k-3"}};
@@ -220,7 +229,8 @@ TEST_F(Parts, SessionGateAndAuditUser) {
   EXPECT_EQ(app.err("create_part", {{"input", Json::object()}, {"sessionId", readonly}}), refused);
   EXPECT_EQ(app.err("update_part", {{"input", {{"id", id}}}, {"sessionId", readonly}}), refused);
   EXPECT_EQ(app.err("delete_part", {{"id", id}, {"sessionId", readonly}}), refused);
-  EXPECT_EQ(app.err("create_part", {{"input", Json::object()}, {"sessionId", "made-up"}}), "Session expired or invalid");
+  EXPECT_EQ(app.err("create_part", {{"input", Json::object()}, {"sessionId", "made-up"}}),
+            "Session expired or invalid");
   EXPECT_EQ(app.ok("list_parts", {{"sessionId", readonly}}).size(), 1u);
 
   app.ok("update_part", {{"input", {{"id", id}, {"description", "x"}}}, {"sessionId", user}});

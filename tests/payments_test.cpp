@@ -72,8 +72,9 @@ TEST_F(Payments, AppliesWhatTheInvoiceOwesAndMovesTheExcessToCredit) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.amount);
-    b.sql("DELETE FROM journal_entry_lines; DELETE FROM journal_entries; DELETE FROM invoice_payments; "
-          "UPDATE customers SET credit_balance = 0");
+    b.sql(
+        "DELETE FROM journal_entry_lines; DELETE FROM journal_entries; DELETE FROM invoice_payments; "
+        "UPDATE customers SET credit_balance = 0");
     std::string id = invoice(c.total, c.status);
     EXPECT_EQ(pay(id, c.amount), Json(c.reply));
     EXPECT_EQ(invoice_row(id), c.invoice);
@@ -101,18 +102,14 @@ TEST_F(Payments, RefusalsLeaveEverythingAsItWas) {
     Json amount;
     const char* message;
   } cases[] = {
-      {open, 0.004, "Amount must be positive and finite"},
-      {open, 0, "Amount must be positive and finite"},
-      {open, -5, "Amount must be positive and finite"},
-      {voided, 10, "Invoice is void or already settled"},
-      {settled, 10, "Invoice is void or already settled"},
-      {"no-such-invoice", 10, "Query returned no rows"},
+      {open, 0.004, "Amount must be positive and finite"}, {open, 0, "Amount must be positive and finite"},
+      {open, -5, "Amount must be positive and finite"},    {voided, 10, "Invoice is void or already settled"},
+      {settled, 10, "Invoice is void or already settled"}, {"no-such-invoice", 10, "Query returned no rows"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
     std::string before = state(c.id);
-    EXPECT_EQ(app.err("record_payment", {{"invoiceId", c.id}, {"amount", c.amount}, {"requestKey", "k-1"}}),
-              c.message);
+    EXPECT_EQ(app.err("record_payment", {{"invoiceId", c.id}, {"amount", c.amount}, {"requestKey", "k-1"}}), c.message);
     EXPECT_EQ(state(c.id), before);
   }
 }

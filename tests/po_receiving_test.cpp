@@ -59,15 +59,14 @@ TEST_F(PoReceiving, BoxesConvertWithTheLineFactorAndAverageIntoTheStock) {
 TEST_F(PoReceiving, ReceiptsIntoNegativeStockTakeTheReceiptCost) {
   struct Case {
     double qoh, avg_cost;
-    double boxes;        // received, 12 stock units each at 30.00 a box (2.50 a unit)
-    const char* after;   // qoh|avg_cost
+    double boxes;       // received, 12 stock units each at 30.00 a box (2.50 a unit)
+    const char* after;  // qoh|avg_cost
   };
   const Case cases[] = {
-      {-10, 2.0, 5, "50.0|2.5|\n"},    // not (150 − 20) ÷ 50 = 2.60
-      {-50, 10.0, 5, "10.0|2.5|\n"},   // not (150 − 500) ÷ 10 = −35
-      {-100, 10.0, 5, "-40.0|2.5|\n"}, // still below zero
-      {0, 7.0, 5, "60.0|2.5|\n"},
-      {-0.0001, 1000.0, 5, "59.9999|2.5|\n"},
+      {-10, 2.0, 5, "50.0|2.5|\n"},     // not (150 − 20) ÷ 50 = 2.60
+      {-50, 10.0, 5, "10.0|2.5|\n"},    // not (150 − 500) ÷ 10 = −35
+      {-100, 10.0, 5, "-40.0|2.5|\n"},  // still below zero
+      {0, 7.0, 5, "60.0|2.5|\n"},      {-0.0001, 1000.0, 5, "59.9999|2.5|\n"},
   };
   app.ok("set_purchase_units", {{"partId", "wire"}, {"purchaseUom", "BOX"}, {"stockPerPurchase", 12}});
   for (const Case& c : cases) {
@@ -114,8 +113,8 @@ TEST_F(PoReceiving, QuantitiesAreCutToWhatRemainsAndZeroesAndCompleteLinesSkippe
 }
 
 TEST_F(PoReceiving, FreeTextLinesAreReceivedLikeAnyLineButMoveNoStock) {
-  const std::string po = w.order({line("bolt", 4, 2), Json{{"description", "Freight"}, {"qty_ordered", 1},
-                                                           {"unit_cost", 25}}});
+  const std::string po =
+      w.order({line("bolt", 4, 2), Json{{"description", "Freight"}, {"qty_ordered", 1}, {"unit_cost", 25}}});
   ASSERT_TRUE(receive(po, {rl(w.line_id(po, 0), 4)}).ok);
   // The freight not yet received keeps the order open, so it can still be received and billed.
   EXPECT_EQ(w.status(po), "draft");
@@ -171,9 +170,9 @@ TEST_F(PoReceiving, ARequestKeyBooksTheReceiptOnce) {
   ASSERT_TRUE(again.ok) << again.error;
   EXPECT_TRUE(again.value.is_null());
   EXPECT_EQ(received(po), "5.0|\n0.0|\n");
-  EXPECT_EQ(w.rows("SELECT scope, payload, result FROM mutation_receipts"),
-            "receive_native_po_lines|[\"" + po + "\",[{\"line_id\":\"" + w.line_id(po, 0) +
-                "\",\"qty\":5.0}]]|null|\n");
+  EXPECT_EQ(
+      w.rows("SELECT scope, payload, result FROM mutation_receipts"),
+      "receive_native_po_lines|[\"" + po + "\",[{\"line_id\":\"" + w.line_id(po, 0) + "\",\"qty\":5.0}]]|null|\n");
 
   EXPECT_EQ(receive(po, {rl(w.line_id(po, 0), 4)}, "rk-1").error, "Request key was already used for different data");
   EXPECT_EQ(receive(po, lines, " \t").error, "Empty request key");

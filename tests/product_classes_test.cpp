@@ -10,8 +10,8 @@ namespace plixa::test {
 
 namespace {
 
-const std::vector<std::string> kSlots = {"inventory_account",    "revenue_account",       "cos_account",
-                                         "cos_labor_account",    "cos_overhead_account", "cos_outsource_account",
+const std::vector<std::string> kSlots = {"inventory_account", "revenue_account",      "cos_account",
+                                         "cos_labor_account", "cos_overhead_account", "cos_outsource_account",
                                          "voucher_account"};
 
 std::string create_class(App& app, Json input) {
@@ -19,9 +19,14 @@ std::string create_class(App& app, Json input) {
 }
 
 Json all_slots_mapped(const std::string& code) {
-  return Json{{"code", code},           {"inventory_account", "1200"},     {"revenue_account", "4100"},
-              {"cos_account", "5100"},  {"cos_labor_account", "5200"},     {"cos_overhead_account", "6100"},
-              {"cos_outsource_account", "6500"}, {"voucher_account", "2100"}};
+  return Json{{"code", code},
+              {"inventory_account", "1200"},
+              {"revenue_account", "4100"},
+              {"cos_account", "5100"},
+              {"cos_labor_account", "5200"},
+              {"cos_overhead_account", "6100"},
+              {"cos_outsource_account", "6500"},
+              {"voucher_account", "2100"}};
 }
 
 void add_part(App& app, const std::string& id, const std::optional<std::string>& category = std::nullopt,
@@ -133,7 +138,10 @@ TEST(ProductClasses, CodesAreTrimmedUniqueAndCaseSensitive) {
 
 TEST(ProductClasses, AccountFieldsCarryAccountNumbers) {
   App app;
-  Json spaced = {{"code", "A"}, {"inventory_account", " 1200 "}, {"revenue_account", ""}, {"cos_account", "  "},
+  Json spaced = {{"code", "A"},
+                 {"inventory_account", " 1200 "},
+                 {"revenue_account", ""},
+                 {"cos_account", "  "},
                  {"cos_labor_account", nullptr}};
   Json a = app.ok("get_product_class", {{"id", create_class(app, spaced)}});
   EXPECT_EQ(a["inventory_account"], "1200");
@@ -170,9 +178,9 @@ TEST(ProductClasses, UpdateChangesOnlyTheFieldsSent) {
   Json before = app.ok("get_product_class", {{"id", id}});
 
   // What the settings form sends: no vendor, no instructions; "— fallback —" slots as null.
-  Json form = {{"code", " RAW2 "},       {"description", "Raw stock"}, {"inventory_account", "1200"},
-               {"revenue_account", nullptr}, {"cos_account", "5200"},     {"leadtime_days", 4},
-               {"force_resale", true},    {"is_default", false},        {"is_active", true},
+  Json form = {{"code", " RAW2 "},           {"description", "Raw stock"}, {"inventory_account", "1200"},
+               {"revenue_account", nullptr}, {"cos_account", "5200"},      {"leadtime_days", 4},
+               {"force_resale", true},       {"is_default", false},        {"is_active", true},
                {"source_ref", "changed"}};
   EXPECT_TRUE(app.ok("update_product_class", {{"id", id}, {"input", form}}).is_null());
   Json after = app.ok("get_product_class", {{"id", id}});
@@ -188,7 +196,8 @@ TEST(ProductClasses, UpdateChangesOnlyTheFieldsSent) {
 
   // Explicit nulls clear the optional fields.
   app.ok("update_product_class",
-         {{"id", id}, {"input", {{"code", "RAW2"}, {"default_vendor_id", nullptr}, {"inspection_instructions", nullptr}}}});
+         {{"id", id},
+          {"input", {{"code", "RAW2"}, {"default_vendor_id", nullptr}, {"inspection_instructions", nullptr}}}});
   after = app.ok("get_product_class", {{"id", id}});
   EXPECT_TRUE(after["default_vendor_id"].is_null());
   EXPECT_EQ(after["inspection_instructions"], "");
@@ -201,9 +210,12 @@ TEST(ProductClasses, UpdateChangesOnlyTheFieldsSent) {
   } failures[] = {
       {id, {{"code", "FIN"}}, "Another product class already uses code 'FIN'"},
       {id, {{"code", " "}}, "Product class code is required"},
-      {id, {{"code", "RAW2"}, {"description", "lost"}, {"cos_labor_account", "0000"}},
+      {id,
+       {{"code", "RAW2"}, {"description", "lost"}, {"cos_labor_account", "0000"}},
        "Account number '0000' not found in the chart of accounts"},
-      {id, {{"code", "RAW2"}, {"description", "lost"}, {"default_vendor_id", "v-none"}}, "FOREIGN KEY constraint failed"},
+      {id,
+       {{"code", "RAW2"}, {"description", "lost"}, {"default_vendor_id", "v-none"}},
+       "FOREIGN KEY constraint failed"},
       {"nope", {{"code", "NEW"}}, "Product class nope not found"},
   };
   Json stored = app.ok("list_product_classes", {{"includeInactive", true}});
@@ -313,7 +325,7 @@ TEST(ProductClassAssignment, AssignsListedPartsAndCountsRowsChanged) {
   } cases[] = {
       {{{"partIds", {"p1", "p2", "ghost"}}, {"classId", a}}, 2, "p1|A|\np2|A|\np3|A|\n"},
       {{{"partIds", {"p1", "p1"}}, {"classId", off}}, 2, "p1|OFF|\np2|A|\np3|A|\n"},  // an inactive class is fine
-      {{{"partIds", {"p2", "p3"}}}, 2, "p1|OFF|\np2|-|\np3|-|\n"},                  // no class: taken out
+      {{{"partIds", {"p2", "p3"}}}, 2, "p1|OFF|\np2|-|\np3|-|\n"},                    // no class: taken out
       {{{"partIds", Json::array()}, {"classId", nullptr}}, 0, "p1|OFF|\np2|-|\np3|-|\n"},
       {{{"partIds", {"p2"}}, {"classId", "nope"}}, "Product class nope not found", "p1|OFF|\np2|-|\np3|-|\n"},
       {{{"partIds", Json::array()}, {"classId", "nope"}}, "Product class nope not found", "p1|OFF|\np2|-|\np3|-|\n"},
@@ -343,11 +355,11 @@ TEST(ProductClassAssignment, BackfillMatchesCategoriesToActiveClassCodes) {
   create_class(app, {{"code", "GEARS"}, {"is_active", false}});
   create_class(app, {{"code", "EMPTY"}});
   add_part(app, "p1", " widgets ");
-  add_part(app, "p2", "\twidgets");  // a tab is not trimmed
+  add_part(app, "p2", "\twidgets");       // a tab is not trimmed
   add_part(app, "p3", "WIDGETS", false);  // inactive parts too
   add_part(app, "p4", "bolts");
-  add_part(app, "p5", "gears");   // its class is inactive
-  add_part(app, "p6");            // no category
+  add_part(app, "p5", "gears");                 // its class is inactive
+  add_part(app, "p6");                          // no category
   add_part(app, "p7", "bolts", true, widgets);  // already classed: kept
 
   EXPECT_EQ(app.ok("backfill_classes_from_category"), Json::array({3, 2}));
@@ -358,8 +370,8 @@ TEST(ProductClassAssignment, BackfillMatchesCategoriesToActiveClassCodes) {
 
 TEST(ProductClassAssignment, CoverageCountsActiveClassesBySlotsAndUnclassifiedParts) {
   App app;
-  Json zero = {{"total_classes", 0},      {"fully_mapped", 0}, {"partially_mapped", 0},
-               {"unmapped", 0},           {"unclassified_parts", 0}, {"total_parts", 0}};
+  Json zero = {{"total_classes", 0}, {"fully_mapped", 0},       {"partially_mapped", 0},
+               {"unmapped", 0},      {"unclassified_parts", 0}, {"total_parts", 0}};
   EXPECT_EQ(app.ok("get_class_mapping_coverage").dump(), zero.dump());
 
   create_class(app, all_slots_mapped("FULL"));

@@ -43,15 +43,18 @@ TEST(ProductionBoard, LiveBoardCountsOpenLinesAtConfiguredStationsAgainstTodayIn
   app->ok("complete_order_line", {{"lineId", done}});
   // An open line at a station the configuration no longer has counts nowhere.
   app->db().exec("PRAGMA foreign_keys = OFF");
-  app->db().exec("INSERT INTO order_lines (id, po_id, ordline_id, station_id, promise_date) "
-                 "VALUES ('ghost-line', '" + po + "', '9', 'ghost', '2020-01-01')");
+  app->db().exec(
+      "INSERT INTO order_lines (id, po_id, ordline_id, station_id, promise_date) "
+      "VALUES ('ghost-line', '" +
+      po + "', '9', 'ghost', '2020-01-01')");
 
-  EXPECT_EQ(dump_json(app->ok("get_production_board")),
-            R"({"cells":[)"
-            R"({"station_id":"weld","station_label":"Weld","display_order":0,"category":"production","total":0,"overdue":0},)"
-            R"({"station_id":"cut","station_label":"Cut","display_order":1,"category":"production","total":3,"overdue":1},)"
-            R"({"station_id":"pack","station_label":"Pack","display_order":1,"category":"post-production","total":0,"overdue":0}],)"
-            R"("total_lines":3,"total_overdue":1,"as_of":"2025-03-12"})");
+  EXPECT_EQ(
+      dump_json(app->ok("get_production_board")),
+      R"({"cells":[)"
+      R"({"station_id":"weld","station_label":"Weld","display_order":0,"category":"production","total":0,"overdue":0},)"
+      R"({"station_id":"cut","station_label":"Cut","display_order":1,"category":"production","total":3,"overdue":1},)"
+      R"({"station_id":"pack","station_label":"Pack","display_order":1,"category":"post-production","total":0,"overdue":0}],)"
+      R"("total_lines":3,"total_overdue":1,"as_of":"2025-03-12"})");
 }
 
 TEST(ProductionBoard, NoConfiguredStationsGiveEmptyCells) {
@@ -61,8 +64,9 @@ TEST(ProductionBoard, NoConfiguredStationsGiveEmptyCells) {
   EXPECT_EQ(dump_json(app->ok("get_production_board")),
             R"({"cells":[],"total_lines":0,"total_overdue":0,"as_of":"2025-03-12"})");
   // A stored day still shows that it was stored.
-  app->db().exec("INSERT INTO daily_snapshots (id, week_key, day_index, station_id, station_label, snapshot_at) "
-                 "VALUES ('s1', '2025-W10', 1, 'qc', 'QC', '2025-03-11')");
+  app->db().exec(
+      "INSERT INTO daily_snapshots (id, week_key, day_index, station_id, station_label, snapshot_at) "
+      "VALUES ('s1', '2025-W10', 1, 'qc', 'QC', '2025-03-11')");
   Json week = app->ok("get_historical_board", {{"weekKey", "2025-W10"}});
   EXPECT_EQ(dump_json(week[1]), R"({"day_index":1,"day_name":"Tue","cells":[],"snapshot_at":"2025-03-11"})");
   EXPECT_EQ(week[0]["snapshot_at"], nullptr);
@@ -124,10 +128,8 @@ INSERT INTO daily_snapshots (id, week_key, day_index, station_id, station_label,
     Json snapshot_at;
     const char* cells;
   } expected[] = {
-      {"Mon", "2025-03-10", "cut:1/0 weld:0/0 pack:0/0"},
-      {"Tue", nullptr, "cut:0/0 weld:0/0 pack:0/0"},
-      {"Wed", "2025-03-12", "cut:1/1 weld:0/0 pack:1/0"},
-      {"Thu", "2025-03-13", "cut:0/0 weld:0/0 pack:4/2"},
+      {"Mon", "2025-03-10", "cut:1/0 weld:0/0 pack:0/0"}, {"Tue", nullptr, "cut:0/0 weld:0/0 pack:0/0"},
+      {"Wed", "2025-03-12", "cut:1/1 weld:0/0 pack:1/0"}, {"Thu", "2025-03-13", "cut:0/0 weld:0/0 pack:4/2"},
       {"Fri", nullptr, "cut:0/0 weld:0/0 pack:0/0"},
   };
   for (int d = 0; d < 5; ++d) {
@@ -139,8 +141,9 @@ INSERT INTO daily_snapshots (id, week_key, day_index, station_id, station_label,
     EXPECT_EQ(cells(unknown[d]["cells"]), "cut:0/0 weld:0/0 pack:0/0");
   }
   // Current labels, categories and orders, not the stored label.
-  EXPECT_EQ(dump_json(week[3]["cells"][2]),
-            R"({"station_id":"pack","station_label":"Pack","display_order":1,"category":"post-production","total":4,"overdue":2})");
+  EXPECT_EQ(
+      dump_json(week[3]["cells"][2]),
+      R"({"station_id":"pack","station_label":"Pack","display_order":1,"category":"post-production","total":4,"overdue":2})");
   EXPECT_NE(log.find("[QUERY] GetHistoricalBoard week=2025-W10 skipped 1 unreadable snapshot rows"), std::string::npos);
   EXPECT_NE(log.find("[QUERY] GetHistoricalBoard week=2025-W10 days_with_data=3 correlation="), std::string::npos);
   EXPECT_NE(log.find("[QUERY] GetHistoricalBoard week=2031-W01 days_with_data=0 correlation="), std::string::npos);

@@ -29,9 +29,9 @@ class Production : public WorkOrderTest {
     return app.ok("report_production", report_args(wo_id, good, scrap, rework, reason)).get<std::string>();
   }
   void resolve(const std::string& report_id, double good, double scrap, const std::string& reason = "Reworked") {
-    EXPECT_TRUE(app.ok("resolve_rework", {{"reportId", report_id}, {"goodQty", good}, {"scrapQty", scrap},
-                                          {"reason", reason}})
-                    .is_null());
+    EXPECT_TRUE(
+        app.ok("resolve_rework", {{"reportId", report_id}, {"goodQty", good}, {"scrapQty", scrap}, {"reason", reason}})
+            .is_null());
   }
 
   // The lines of the entries posted for a source id: account number, debit, credit, description.
@@ -126,14 +126,15 @@ TEST_F(Production, TheSplitPutsEachRoundedShareWhereItBelongs) {
               k.lines)
         << k.good << "/" << k.scrap << "/" << k.rework;
     EXPECT_EQ(rows("SELECT SUM(credit) FROM journal_entry_lines l JOIN journal_entries e ON e.id = "
-                   "l.journal_entry_id WHERE e.source_id = '" + id + "'"),
+                   "l.journal_entry_id WHERE e.source_id = '" +
+                   id + "'"),
               "10.0|\n");
     // Without good units nothing is received.
     double received = app.db().execAndGet("SELECT qoh FROM parts WHERE id = '" + output + "'").getDouble() - output_qoh;
     EXPECT_DOUBLE_EQ(received, k.good);
-    EXPECT_EQ(rows("SELECT COUNT(*) FROM inventory_adjustments WHERE adj_type = 'receipt' AND reference = '" + id +
-                   "'"),
-              k.good > 0 ? "1|\n" : "0|\n");
+    EXPECT_EQ(
+        rows("SELECT COUNT(*) FROM inventory_adjustments WHERE adj_type = 'receipt' AND reference = '" + id + "'"),
+        k.good > 0 ? "1|\n" : "0|\n");
   }
 }
 
@@ -144,8 +145,7 @@ TEST_F(Production, AReportWithoutMaterialCostPostsNothingAndStillReceivesTheGood
   for (const std::string& bom_id : {bom(output, {}), unit_bom(free_part)}) {
     std::string wo = started(bom_id, 2);
     std::string id = report(wo, 2, 0, 0);
-    EXPECT_EQ(rows("SELECT material_cost, rework_cost FROM production_reports WHERE id = '" + id + "'"),
-              "0.0|0.0|\n");
+    EXPECT_EQ(rows("SELECT material_cost, rework_cost FROM production_reports WHERE id = '" + id + "'"), "0.0|0.0|\n");
     EXPECT_EQ(journal(id), "");
     EXPECT_EQ(status(wo), "complete|1|\n");
   }
@@ -199,8 +199,9 @@ TEST_F(Production, RefusalsLeaveNothingBehind) {
 TEST_F(Production, LedgerRefusalsComeAfterTheMovementsAndRollThemBack) {
   std::string wo = started(unit_bom(rod), 5);
   std::string before = footprint();
-  exec("INSERT INTO fiscal_periods (id, year, month, is_locked) VALUES ('p', CAST(strftime('%Y', 'now', "
-       "'localtime') AS INTEGER), CAST(strftime('%m', 'now', 'localtime') AS INTEGER), 1)");
+  exec(
+      "INSERT INTO fiscal_periods (id, year, month, is_locked) VALUES ('p', CAST(strftime('%Y', 'now', "
+      "'localtime') AS INTEGER), CAST(strftime('%m', 'now', 'localtime') AS INTEGER), 1)");
   EXPECT_EQ(app.err("report_production", report_args(wo, 1, 0, 0)), "Current accounting period is locked");
   EXPECT_EQ(footprint(), before);
   exec("DELETE FROM fiscal_periods");
@@ -253,8 +254,8 @@ TEST_F(Production, TheRequestKeyMakesAReportHappenOnce) {
   changed_reason["reason"] = "other";
   Json changed_qty = args;
   changed_qty["goodQty"] = 1.5;
-  Json other_command = {{"reportId", wo}, {"goodQty", 1}, {"scrapQty", 0}, {"reason", " kept as sent "},
-                        {"requestKey", " k1 "}};
+  Json other_command = {
+      {"reportId", wo}, {"goodQty", 1}, {"scrapQty", 0}, {"reason", " kept as sent "}, {"requestKey", " k1 "}};
   EXPECT_EQ(app.err("report_production", changed_reason), "Request key was already used for different data");
   EXPECT_EQ(app.err("report_production", changed_qty), "Request key was already used for different data");
   EXPECT_EQ(app.err("resolve_rework", other_command), "Request key was already used for different data");
@@ -374,8 +375,8 @@ TEST_F(Production, TheHistoryListsReportsOldestFirstWithWhatBecameOfTheirRework)
   EXPECT_EQ(dump_json(app.ok("get_production_history", {{"woId", wo}})),
             R"([{"date":"2026-01-01 00:00:00","good":0.0,"held":0.5,"id":")" + second +
                 R"(","reason":"second","recovered_good":2.0,"rework":3.0,"rework_scrap":0.5,"scrap":0.0},)"
-                R"({"date":"2026-01-02 03:04:05","good":2.0,"held":0.0,"id":")" + first +
-                R"(","reason":"first","recovered_good":0.0,"rework":0.0,"rework_scrap":0.0,"scrap":1.0}])");
+                R"({"date":"2026-01-02 03:04:05","good":2.0,"held":0.0,"id":")" +
+                first + R"(","reason":"first","recovered_good":0.0,"rework":0.0,"rework_scrap":0.0,"scrap":1.0}])");
 }
 
 TEST_F(Production, CompletingAWorkOrderReportsWhatIsLeftAsGood) {
@@ -391,8 +392,8 @@ TEST_F(Production, CompletingAWorkOrderReportsWhatIsLeftAsGood) {
   EXPECT_EQ(status(wo), "complete|1|\n");
   auto got = hook.wait_for(1);
   ASSERT_EQ(got.size(), 1u);
-  EXPECT_EQ(payload_without_timestamp(got[0].body),
-            R"({"data":{"id":")" + wo + R"("},"entity_id":")" + wo + R"(","entity_type":"work_order","event":"wo.completed"})");
+  EXPECT_EQ(payload_without_timestamp(got[0].body), R"({"data":{"id":")" + wo + R"("},"entity_id":")" + wo +
+                                                        R"(","entity_type":"work_order","event":"wo.completed"})");
 
   std::string draft = work_order(unit_bom(rod), 2);
   std::string fully = started(unit_bom(rod), 2);

@@ -84,11 +84,13 @@ TEST_F(NativePos, ARefusedOrderLeavesNothingAndUsesNoNumber) {
       {input({line("bolt", 1, 1), line("no-such-part", 1, 1)}), "Query returned no rows"},
       {Json{{"input", {{"lines", Json::array()}}}},
        "invalid args `input` for command `create_native_po`: missing field `vendor_id`"},
-      {Json{{"input", {{"vendor_id", "v1"}}}}, "invalid args `input` for command `create_native_po`: missing field `lines`"},
+      {Json{{"input", {{"vendor_id", "v1"}}}},
+       "invalid args `input` for command `create_native_po`: missing field `lines`"},
       {input({Json{{"part_id", "bolt"}, {"qty_ordered", "2"}, {"unit_cost", 1}}}),
        "invalid args `input` for command `create_native_po`: invalid type: string \"2\", expected f64"},
-      {input({5}), "invalid args `input` for command `create_native_po`: invalid type: integer `5`, expected struct "
-                   "NativePoLineInput"},
+      {input({5}),
+       "invalid args `input` for command `create_native_po`: invalid type: integer `5`, expected struct "
+       "NativePoLineInput"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(app.err("create_native_po", c.args), c.error) << c.args.dump();
@@ -108,9 +110,9 @@ TEST_F(NativePos, SendAndCancelMoveOnlyFromTheirStatuses) {
   w.sql("UPDATE native_purchase_orders SET updated_at = '2000-01-01 00:00:00'");
 
   EXPECT_TRUE(app.ok("send_native_po", {{"poId", a}}).is_null());
-  EXPECT_EQ(w.rows("SELECT status, updated_at > '2000-01-01 00:00:00' FROM native_purchase_orders WHERE id = '" + a +
-                   "'"),
-            "sent|1|\n");
+  EXPECT_EQ(
+      w.rows("SELECT status, updated_at > '2000-01-01 00:00:00' FROM native_purchase_orders WHERE id = '" + a + "'"),
+      "sent|1|\n");
   const char* not_draft = "PO not found or not in draft status";
   EXPECT_EQ(app.err("send_native_po", {{"poId", a}}), not_draft);
   EXPECT_EQ(app.err("send_native_po", {{"poId", "nope"}}), not_draft);
@@ -131,8 +133,8 @@ TEST_F(NativePos, SendAndCancelMoveOnlyFromTheirStatuses) {
 
 TEST_F(NativePos, TheListFiltersByVendorStatusAndSearch) {
   const std::string a = w.order({line("bolt", 1, 2), line(nullptr, 1, 1), line(nullptr, 1, 1)});  // PO-1001
-  const std::string b = w.order({line("bolt", 1, 4)}, "v2");                                     // PO-1002
-  const std::string c = w.order({line("bolt", 1, 8)});                                           // PO-1003
+  const std::string b = w.order({line("bolt", 1, 4)}, "v2");                                      // PO-1002
+  const std::string c = w.order({line("bolt", 1, 8)});                                            // PO-1003
   app.ok("send_native_po", {{"poId", b}});
   app.ok("send_native_po", {{"poId", c}});
   w.sql("UPDATE native_purchase_orders SET expected_date = '2030-02-01' WHERE id = '" + b + "'");

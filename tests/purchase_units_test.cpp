@@ -87,9 +87,9 @@ TEST_F(PurchaseUnits, AChangedStockUnitMakesTheSetupStaleUntilSavedAgain) {
   EXPECT_EQ(app.ok("get_purchase_units", {{"partId", "bolt"}}).dump(),
             R"({"purchase_uom":"CASE","stock_uom":"PC","stock_per_purchase":50.0})");
   // The order made earlier keeps the units it was made with.
-  EXPECT_EQ(w.rows("SELECT purchase_uom, stock_uom, stock_per_purchase FROM native_po_lines WHERE po_id = '" + po +
-                   "'"),
-            "BOX|EA|12.0|\n");
+  EXPECT_EQ(
+      w.rows("SELECT purchase_uom, stock_uom, stock_per_purchase FROM native_po_lines WHERE po_id = '" + po + "'"),
+      "BOX|EA|12.0|\n");
 }
 
 }  // namespace

@@ -9,11 +9,12 @@ namespace plixa::test {
 TEST(Quotes, CreationStoresTheQuoteAndTheDetailListsItsLinesWithNothingShipped) {
   App app;
   SalesBook b(app);
-  Json created = app.ok("create_quote", {{"input",
-                                          {{"customer_id", "c-taxed"},
-                                           {"expiration_date", "2030-02-01"},
-                                           {"notes", "valid a month"},
-                                           {"lines", {line(2, 50, {{"part_id", "p1"}}), line(1, 7, {{"description", "Setup"}})}}}}});
+  Json created = app.ok("create_quote",
+                        {{"input",
+                          {{"customer_id", "c-taxed"},
+                           {"expiration_date", "2030-02-01"},
+                           {"notes", "valid a month"},
+                           {"lines", {line(2, 50, {{"part_id", "p1"}}), line(1, 7, {{"description", "Setup"}})}}}}});
   EXPECT_EQ(created.dump().substr(0, 7), "{\"id\":\"");
   EXPECT_EQ(created["quote_number"], "Q-1001");
   Json d = app.ok("get_quote_detail", {{"id", created["id"]}});
@@ -111,15 +112,15 @@ TEST(Quotes, AConversionThatFailsLeavesNoOrderAndTheQuoteUnconverted) {
   SalesBook b(app);
   std::string id = b.quote("c-plain", {line(1, 10), line(2, 3)});
   b.sql("UPDATE quote_lines SET qty = 'two' WHERE qty = 2");
-  EXPECT_EQ(app.err("convert_quote_to_order", {{"quoteId", id}}),
-            "Invalid column type Text at index: 2, name: qty");
+  EXPECT_EQ(app.err("convert_quote_to_order", {{"quoteId", id}}), "Invalid column type Text at index: 2, name: qty");
   EXPECT_EQ(b.rows("SELECT (SELECT COUNT(*) FROM sales_orders), (SELECT COUNT(*) FROM sales_order_lines), "
                    "(SELECT status FROM quotes)"),
             "0|0|draft|\n");
 
   // The order's own refusal (its customer gone from under the quote) undoes it as well.
-  b.sql("UPDATE quote_lines SET qty = 2 WHERE qty = 'two'; PRAGMA foreign_keys = OFF;"
-        "UPDATE quotes SET customer_id = 'gone'; PRAGMA foreign_keys = ON;");
+  b.sql(
+      "UPDATE quote_lines SET qty = 2 WHERE qty = 'two'; PRAGMA foreign_keys = OFF;"
+      "UPDATE quotes SET customer_id = 'gone'; PRAGMA foreign_keys = ON;");
   EXPECT_EQ(app.err("convert_quote_to_order", {{"quoteId", id}}), "FOREIGN KEY constraint failed");
   EXPECT_EQ(b.rows("SELECT (SELECT COUNT(*) FROM sales_orders), (SELECT status FROM quotes)"), "0|draft|\n");
   b.sql("UPDATE quotes SET customer_id = 'c-plain'");
@@ -146,8 +147,8 @@ TEST(Quotes, TheListSearchesNumberAndCustomerWithoutCaseAndFiltersByStatus) {
   Json q = app.ok("list_quotes", {{"search", "Q-1001"}})[0];
   std::vector<std::string> keys;
   for (auto it = q.begin(); it != q.end(); ++it) keys.push_back(it.key());
-  EXPECT_EQ(keys, (std::vector<std::string>{"id", "quote_number", "customer_name", "status", "total",
-                                            "expiration_date", "created_at"}));
+  EXPECT_EQ(keys, (std::vector<std::string>{"id", "quote_number", "customer_name", "status", "total", "expiration_date",
+                                            "created_at"}));
   EXPECT_TRUE(q["expiration_date"].is_null());
 }
 

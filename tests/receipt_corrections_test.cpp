@@ -36,8 +36,9 @@ struct ReceiptCorrections : ::testing::Test {
     return w.rows("SELECT qoh || ':' || avg_cost FROM parts ORDER BY id") +
            w.rows("SELECT qty_received FROM native_po_lines ORDER BY id") +
            w.rows("SELECT status FROM native_purchase_orders ORDER BY id") +
-           w.rows("SELECT (SELECT COUNT(*) FROM receipt_corrections), (SELECT COUNT(*) FROM inventory_adjustments), "
-                  "(SELECT COUNT(*) FROM journal_entries), (SELECT COUNT(*) FROM mutation_receipts)");
+           w.rows(
+               "SELECT (SELECT COUNT(*) FROM receipt_corrections), (SELECT COUNT(*) FROM inventory_adjustments), "
+               "(SELECT COUNT(*) FROM journal_entries), (SELECT COUNT(*) FROM mutation_receipts)");
   }
   bool autocommit() { return sqlite3_get_autocommit(app.db().getHandle()) != 0; }
 };
@@ -67,8 +68,11 @@ TEST_F(ReceiptCorrections, AReductionTakesBackStockAtTheLineCostAndCreditsInvent
   EXPECT_EQ(ledger(line),
             "L@40.00|1200|40.0|0.0|PO-1001|\n"
             "L@40.00|2150|0.0|40.0|PO-1001|\n"
-                "L@correction-" + id + "|1200|0.0|16.0| Two packs were short |\n"
-                "L@correction-" + id + "|2150|16.0|0.0| Two packs were short |\n");
+            "L@correction-" +
+                id +
+                "|1200|0.0|16.0| Two packs were short |\n"
+                "L@correction-" +
+                id + "|2150|16.0|0.0| Two packs were short |\n");
 
   // The back-posting counts the corrected value as posted.
   EXPECT_EQ(app.ok("sync_gl")["po_receipts_posted"], 0);
@@ -86,7 +90,7 @@ TEST_F(ReceiptCorrections, AReductionTakesBackStockAtTheLineCostAndCreditsInvent
 TEST_F(ReceiptCorrections, StockAndAverageCostFollowTheCorrection) {
   struct Case {
     double qoh, avg_cost;  // of the wire before anything is received
-    double received;    // by the receiving command, 10 ordered at 3.00
+    double received;       // by the receiving command, 10 ordered at 3.00
     double corrected;
     const char* stock;  // qoh|avg_cost| after
     const char* status;
@@ -145,15 +149,14 @@ TEST_F(ReceiptCorrections, RefusalsLeaveNothingBehind) {
   // A received order billed in full, one with a freight line, one whose bolts were used since.
   const std::string billed = w.received_order(10, 2);
   w.bill(20, billed);
-  const std::string freight = w.order({PurchasingWorld::line("nut", 2, 1),
-                                       Json{{"description", "Freight"}, {"qty_ordered", 1}, {"unit_cost", 25}}});
+  const std::string freight = w.order(
+      {PurchasingWorld::line("nut", 2, 1), Json{{"description", "Freight"}, {"qty_ordered", 1}, {"unit_cost", 25}}});
   app.ok("receive_native_po", {{"poId", freight}});
   const std::string used = w.received_order(5, 2);
   w.sql("UPDATE parts SET qoh = 3 WHERE id = 'bolt'");
   // A half-received order with a bill above what it will have received after the raise.
   const std::string under = w.order({PurchasingWorld::line("nut", 10, 1)});
-  app.ok("receive_native_po_lines",
-         {{"poId", under}, {"lines", {{{"line_id", w.line_id(under, 0)}, {"qty", 8}}}}});
+  app.ok("receive_native_po_lines", {{"poId", under}, {"lines", {{{"line_id", w.line_id(under, 0)}, {"qty", 8}}}}});
   w.bill(8, under);
   w.sql("UPDATE vendor_bills SET amount = 9.5 WHERE po_id = '" + under + "'");
   const std::string before = footprint();

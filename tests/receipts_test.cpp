@@ -78,8 +78,8 @@ TEST(Receipts, AKeyIsBoundToItsScopeAndPayloadForGood) {
 TEST(Receipts, KeysAreTakenAsSentAndMustNotBeBlank) {
   App app;
   CountingOp op{app};
-  for (const std::string& blank : {std::string(""), std::string("   "), std::string("\t\n"),
-                                   std::string("\u00a0\u3000\u2028 ")}) {
+  for (const std::string& blank :
+       {std::string(""), std::string("   "), std::string("\t\n"), std::string("\u00a0\u3000\u2028 ")}) {
     EXPECT_EQ(attempt(app, op, blank, "s", "[]"), "error: Empty request key") << "[" << blank << "]";
   }
   EXPECT_EQ(op.runs, 0);

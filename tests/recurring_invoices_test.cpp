@@ -32,8 +32,9 @@ class RecurringInvoices : public ::testing::Test {
     return b.rows("SELECT ri_number, next_due_date, enabled FROM recurring_invoices ORDER BY rowid");
   }
   std::string invoices() {
-    return b.rows("SELECT invoice_number, customer_id, sales_order_id, status, due_date, subtotal, tax, total, "
-                  "amount_paid, balance_due, tax_rate_id, payment_terms FROM invoices ORDER BY rowid");
+    return b.rows(
+        "SELECT invoice_number, customer_id, sales_order_id, status, due_date, subtotal, tax, total, "
+        "amount_paid, balance_due, tax_rate_id, payment_terms FROM invoices ORDER BY rowid");
   }
   std::string sequence(const char* kind) {
     return b.rows(std::string("SELECT next_number FROM number_sequences WHERE entity_type = '") + kind + "'");
@@ -87,11 +88,12 @@ TEST_F(RecurringInvoices, CreationChecksComeInTheirOrderAndLeaveNothing) {
 }
 
 TEST_F(RecurringInvoices, LinesAreStoredAsCompactJsonAndTheTemplateAsSent) {
-  const std::string id = create({{"lines", Json::array({{{"qty", 2}, {"unit_price", 12.5}, {"colour", "red"}},
-                                                        {{"description", "Half \"day\""}, {"qty", 0.5},
-                                                         {"unit_price", 0}}})}});
+  const std::string id =
+      create({{"lines", Json::array({{{"qty", 2}, {"unit_price", 12.5}, {"colour", "red"}},
+                                     {{"description", "Half \"day\""}, {"qty", 0.5}, {"unit_price", 0}}})}});
   EXPECT_EQ(b.rows("SELECT ri_number, customer_id, description, interval_days, next_due_date, enabled, lines_json, "
-                   "created_at IS NOT NULL FROM recurring_invoices WHERE id = '" + id + "'"),
+                   "created_at IS NOT NULL FROM recurring_invoices WHERE id = '" +
+                   id + "'"),
             "RI-1001|c-plain|Monthly support|30|2030-06-01|1|[{\"description\":null,\"qty\":2.0,\"unit_price\":12.5},"
             "{\"description\":\"Half \\\"day\\\"\",\"qty\":0.5,\"unit_price\":0.0}]|1|\n");
   create({{"description", ""}});
@@ -153,8 +155,9 @@ TEST_F(RecurringInvoices, DueTemplatesBecomeDraftInvoicesByTheLocalDate) {
 
   create({{"next_due_date", "2030-06-14"},
           {"lines", Json::array({{{"description", "A"}, {"qty", 1}, {"unit_price", 0.1}},
-                                 {{"qty", 1}, {"unit_price", 0.2}}, {{"qty", 3}, {"unit_price", 0}}})}});
-  create({{"next_due_date", "2030-06-15"}});                       // due today in UTC, tomorrow here
+                                 {{"qty", 1}, {"unit_price", 0.2}},
+                                 {{"qty", 3}, {"unit_price", 0}}})}});
+  create({{"next_due_date", "2030-06-15"}});  // due today in UTC, tomorrow here
   const std::string paused = create({{"next_due_date", "2030-01-01"}});
   app.ok("toggle_recurring_invoice", {{"id", paused}});
 
@@ -169,7 +172,8 @@ TEST_F(RecurringInvoices, DueTemplatesBecomeDraftInvoicesByTheLocalDate) {
             "A|1.0|0.1|0.1|0|<null>|\n<null>|1.0|0.2|0.2|1|<null>|\n<null>|3.0|0.0|0.0|2|<null>|\n");
   // The generated invoice is an ordinary one from here on.
   const Json detail = app.ok("get_invoice_detail", {{"id", b.rows("SELECT id FROM invoices WHERE "
-                                                                         "invoice_number = 'INV-1002'").substr(0, 36)}});
+                                                                  "invoice_number = 'INV-1002'")
+                                                               .substr(0, 36)}});
   EXPECT_EQ(detail["customer_name"], "Acme Tools");
   EXPECT_EQ(detail["lines"].size(), 3u);
 }
@@ -239,14 +243,14 @@ TEST_F(RecurringInvoices, OneBadTemplateRollsTheWholeRunBack) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sql);
     b.sql(std::string("UPDATE recurring_invoices SET interval_days = 30, next_due_date = '2030-06-01', lines_json = "
-                      "'[{\"qty\":1.0,\"unit_price\":1.0}]' WHERE id = '") + bad + "'");
+                      "'[{\"qty\":1.0,\"unit_price\":1.0}]' WHERE id = '") +
+          bad + "'");
     b.sql(std::string("UPDATE recurring_invoices SET ") + c.sql + " WHERE id = '" + bad + "'");
     const std::string before = state();
     EXPECT_EQ(app.err("generate_due_invoices", {{"requestKey", "run"}}), c.message);
     EXPECT_EQ(state(), before);
   }
-  b.sql("UPDATE recurring_invoices SET next_due_date = '2030-06-01', lines_json = 'not json' WHERE id = '" + bad +
-        "'");
+  b.sql("UPDATE recurring_invoices SET next_due_date = '2030-06-01', lines_json = 'not json' WHERE id = '" + bad + "'");
   const std::string before = state();
   EXPECT_NE(app.err("generate_due_invoices", {{"requestKey", "run"}}).find("parse error"), std::string::npos);
   EXPECT_EQ(state(), before);

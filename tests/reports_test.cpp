@@ -74,11 +74,11 @@ INSERT INTO boms (id, bom_number, output_part_id) VALUES ('b1', 'BOM-1', 'p1');
 INSERT INTO work_orders (id, wo_number, bom_id, output_part_id, status) VALUES
   ('w1', 'WO-1', 'b1', 'p1', 'draft'), ('w2', 'WO-2', 'b1', 'p1', 'in_progress'), ('w3', 'WO-3', 'b1', 'p1', 'complete');
 )sql");
-  invoice("i1", 100, "sent", due(1));        // yesterday, local: overdue
-  invoice("i2", 200, "sent", due(0));        // today locally (yesterday in UTC): not yet
-  invoice("i3", 400, "sent", "NULL");        // no due date: never overdue
-  invoice("i4", 0, "paid", due(100));        // nothing owed
-  invoice("i5", 800, "Void", due(100));      // void and credit, in any case, are not owed
+  invoice("i1", 100, "sent", due(1));    // yesterday, local: overdue
+  invoice("i2", 200, "sent", due(0));    // today locally (yesterday in UTC): not yet
+  invoice("i3", 400, "sent", "NULL");    // no due date: never overdue
+  invoice("i4", 0, "paid", due(100));    // nothing owed
+  invoice("i5", 800, "Void", due(100));  // void and credit, in any case, are not owed
   invoice("i6", 1600, "CREDIT", due(100));
   invoice("i7", 3200, "draft", due(44));
 
@@ -149,10 +149,9 @@ INSERT INTO sales_orders (id, order_number, customer_id, status, total, created_
     const char* summary;
   };
   const Case cases[] = {
-      {Json::object(),
-       R"({"total_orders":4,"total_revenue":2700.0,"top_customers":[)"
-       R"({"customer_name":"Customer 2","order_count":2,"total_revenue":2400.0},)"
-       R"({"customer_name":"Customer 1","order_count":2,"total_revenue":300.0}]})"},
+      {Json::object(), R"({"total_orders":4,"total_revenue":2700.0,"top_customers":[)"
+                       R"({"customer_name":"Customer 2","order_count":2,"total_revenue":2400.0},)"
+                       R"({"customer_name":"Customer 1","order_count":2,"total_revenue":300.0}]})"},
       {{{"fromDate", "2030-03-01"}, {"toDate", "2030-03-31"}},
        R"({"total_orders":2,"total_revenue":300.0,"top_customers":[)"
        R"({"customer_name":"Customer 1","order_count":2,"total_revenue":300.0}]})"},
@@ -194,7 +193,8 @@ TEST_F(Reports, TopCustomersOfEqualRevenueAtTheCutAreTakenByName) {
   // Customers 9 to 12 share the tenth place's revenue: the two first by name take the last two places, whatever
   // the order of their ids.
   customers(12);
-  sql("UPDATE customers SET name = 'Customer 0' WHERE id = 'c12'; UPDATE customers SET name = 'Customer 00' WHERE id = 'c9'");
+  sql("UPDATE customers SET name = 'Customer 0' WHERE id = 'c12'; UPDATE customers SET name = 'Customer 00' WHERE id = "
+      "'c9'");
   for (int i = 1; i <= 12; ++i)
     sql("INSERT INTO sales_orders (id, order_number, customer_id, status, total) VALUES ('o" + std::to_string(i) +
         "', 'SO-" + std::to_string(i) + "', 'c" + std::to_string(i) + "', 'confirmed', " +
@@ -248,7 +248,8 @@ INSERT INTO invoice_payments (id, invoice_id, amount, payment_date, reversed_at)
             head + "invalid value: integer `121`, expected a month count from 1 to 120");
   EXPECT_EQ(app.err("get_monthly_trends", {{"months", 4294967296}}),
             head + "invalid value: integer `4294967296`, expected i32");
-  EXPECT_EQ(app.err("get_monthly_trends", {{"months", 1.5}}), head + "invalid type: floating point `1.5`, expected i32");
+  EXPECT_EQ(app.err("get_monthly_trends", {{"months", 1.5}}),
+            head + "invalid type: floating point `1.5`, expected i32");
   EXPECT_EQ(app.err("get_monthly_trends", {{"months", "12"}}), head + "invalid type: string \"12\", expected i32");
 }
 

@@ -93,7 +93,8 @@ TEST(Restore, RoundTripReplacesTheDataKeepsARecoveryCopyAndSignsEveryoneOut) {
   EXPECT_EQ(current_schema_version(app.db()), kSchemaVersion);
   EXPECT_EQ(text(app.db(), "PRAGMA journal_mode"), "wal");
   EXPECT_EQ(text(app.db(), "PRAGMA integrity_check"), "ok");
-  EXPECT_EQ(text(app.db(), "SELECT label FROM stations WHERE id = 'qc'"), qc_label) << "stations follow the configuration";
+  EXPECT_EQ(text(app.db(), "SELECT label FROM stations WHERE id = 'qc'"), qc_label)
+      << "stations follow the configuration";
   EXPECT_EQ(count(app.db(), "SELECT COUNT(*) FROM sessions"), 0);
   EXPECT_EQ(app.err("list_customers", {{"sessionId", users.admin_session()}}), "Session expired or invalid");
   EXPECT_EQ(count(app.db(), "SELECT COUNT(*) FROM sqlite_master WHERE name = '_backup_attachment_data'"), 0);
@@ -105,8 +106,9 @@ TEST(Restore, RoundTripReplacesTheDataKeepsARecoveryCopyAndSignsEveryoneOut) {
   ASSERT_TRUE(row.executeStep());
   fs::path restored = row.getColumn(0).getString();
   EXPECT_EQ(restored.parent_path(), app.data_dir() / "attachments");
-  EXPECT_TRUE(std::regex_match(restored.filename().string(),
-                               std::regex("restored_[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[0-9a-f]{4}-[0-9a-f]{12}_bracket\\.dwg")))
+  EXPECT_TRUE(std::regex_match(
+      restored.filename().string(),
+      std::regex("restored_[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[0-9a-f]{4}-[0-9a-f]{12}_bracket\\.dwg")))
       << restored;
   EXPECT_EQ(bytes_of(restored), "DWG bytes");
   EXPECT_EQ(row.getColumn(1).getInt64(), 9);
@@ -151,8 +153,9 @@ TEST(Restore, BadBackupsAreRefusedAndChangeNothing) {
     {
       SQLite::Database probe((dir.path() / "corrupt.db").string(), SQLite::OPEN_READONLY);
       page_size = count(probe, "PRAGMA page_size");
-      root = count(probe, "SELECT rootpage FROM sqlite_master WHERE type='index' AND tbl_name='customers' "
-                          "ORDER BY name LIMIT 1");
+      root = count(probe,
+                   "SELECT rootpage FROM sqlite_master WHERE type='index' AND tbl_name='customers' "
+                   "ORDER BY name LIMIT 1");
     }
     std::string damaged = bytes_of(dir.path() / "corrupt.db");
     damaged[static_cast<size_t>(root * page_size - 1)] ^= 0x01;
@@ -171,8 +174,9 @@ TEST(Restore, BadBackupsAreRefusedAndChangeNothing) {
   };
   for (const auto& [name, message] : cases) EXPECT_EQ(refused_restore(app, dir.path() / name), message) << name;
   EXPECT_FALSE(fs::exists(dir.path() / "missing.db")) << "no file is made at a missing path";
-  EXPECT_EQ(app.err("restore_database"),
-            "invalid args `srcPath` for command `restore_database`: command restore_database missing required key srcPath");
+  EXPECT_EQ(
+      app.err("restore_database"),
+      "invalid args `srcPath` for command `restore_database`: command restore_database missing required key srcPath");
 }
 
 // A backup from before the last migrations is brought up to date in memory; the file itself stays as it was.
@@ -238,11 +242,14 @@ TEST(Restore, AttachmentRefusalsRemoveTheFilesAlreadyWritten) {
   EXPECT_EQ(refused_restore(f.app, f.file), "Backup lacks content for attachment " + last);
   EXPECT_EQ(f.attachment_files(), files);
 
-  f.edit("INSERT INTO _backup_attachment_data SELECT id, x'78' FROM attachments WHERE id = '" + last + "'; "
-         "UPDATE attachments SET file_name = 'drawings/..' WHERE id = '" + last + "'");
+  f.edit("INSERT INTO _backup_attachment_data SELECT id, x'78' FROM attachments WHERE id = '" + last +
+         "'; "
+         "UPDATE attachments SET file_name = 'drawings/..' WHERE id = '" +
+         last + "'");
   EXPECT_EQ(refused_restore(f.app, f.file), "Invalid attachment filename");
 
-  f.edit("UPDATE attachments SET file_name = 'drawings/part 7.pdf' WHERE id = '" + last + "'; "
+  f.edit("UPDATE attachments SET file_name = 'drawings/part 7.pdf' WHERE id = '" + last +
+         "'; "
          "INSERT INTO sales_orders (id, order_number, customer_id) VALUES ('so1', 'SO-1', 'nobody')");
   EXPECT_EQ(refused_restore(f.app, f.file), "Backup contains broken database references");
   EXPECT_EQ(f.attachment_files(), files);
@@ -257,11 +264,13 @@ TEST(Restore, LegacyBackupTakesFilesOnlyFromThisInstallation) {
   f.edit("DROP TABLE _backup_attachment_data");
   fs::path original = text(f.app.db(), "SELECT file_path FROM attachments WHERE id = '" + f.first + "'");
 
-  f.edit("UPDATE attachments SET file_path = '" + (f.outside.path() / "a.pdf").string() + "' WHERE id = '" + f.first + "'");
+  f.edit("UPDATE attachments SET file_path = '" + (f.outside.path() / "a.pdf").string() + "' WHERE id = '" + f.first +
+         "'");
   EXPECT_EQ(refused_restore(f.app, f.file), "Legacy attachment is outside this installation's attachment directory");
   f.edit("UPDATE attachments SET file_path = '" + (f.app.data_dir() / "attachments" / "gone.pdf").string() +
          "' WHERE id = '" + f.first + "'");
-  EXPECT_EQ(refused_restore(f.app, f.file), "Legacy backup does not include drawing a.pdf; its original file is required");
+  EXPECT_EQ(refused_restore(f.app, f.file),
+            "Legacy backup does not include drawing a.pdf; its original file is required");
 
   f.edit("UPDATE attachments SET file_path = '" + original.string() + "' WHERE id = '" + f.first + "'");
   EXPECT_EQ(f.app.ok("restore_database", {{"srcPath", f.file.string()}}), nullptr);
@@ -310,7 +319,8 @@ TEST(Restore, OnlyAnAdministratorMayReplaceTheDatabase) {
 
 TEST(Restore, ChoosingABackupNeedsTheWindowsDialog) {
   App app;
-  EXPECT_EQ(app.err("choose_restore_backup"), "No file dialog is available here; paste the backup file's path instead.");
+  EXPECT_EQ(app.err("choose_restore_backup"),
+            "No file dialog is available here; paste the backup file's path instead.");
   EXPECT_TRUE(fs::is_directory(app.data_dir() / "backups")) << "the dialog's folder is made first";
 }
 
@@ -320,18 +330,21 @@ TEST(Reset, KeepsTheAccountsClearsTheRestAndKeepsARecoveryBackup) {
   users.add("clerk", "user", "clerk-pw");
   add_customer(app, "Acme Tooling");
   app.ok("update_company", {{"input", {{"name", "Old Name Inc"}}}});
-  app.db().exec("INSERT INTO chain_schedules (id, chain_id, cron_expr, last_run_status) "
-                "VALUES ('s1', 'c1', '0 0 * * *', 'completed')");
-  const std::string users_sql = "SELECT group_concat(id || '|' || username || '|' || password_hash || '|' || role, ';') "
-                                "FROM (SELECT * FROM users ORDER BY id)";
+  app.db().exec(
+      "INSERT INTO chain_schedules (id, chain_id, cron_expr, last_run_status) "
+      "VALUES ('s1', 'c1', '0 0 * * *', 'completed')");
+  const std::string users_sql =
+      "SELECT group_concat(id || '|' || username || '|' || password_hash || '|' || role, ';') "
+      "FROM (SELECT * FROM users ORDER BY id)";
   std::string users_before = text(app.db(), users_sql);
   // What a new installation holds, to compare with.
   App fresh;
   const int64_t accounts_fresh = count(fresh.db(), "SELECT COUNT(*) FROM accounts");
   const std::string first_number =
       fresh.ok("create_customer", {{"input", {{"name", "First"}}}})["customer_number"].get<std::string>();
-  app.db().exec("INSERT INTO accounts (id, account_number, name, account_type, normal_balance) "
-                "VALUES ('a-extra', '6999', 'Extra', 'expense', 'debit')");
+  app.db().exec(
+      "INSERT INTO accounts (id, account_number, name, account_type, normal_balance) "
+      "VALUES ('a-extra', '6999', 'Extra', 'expense', 'debit')");
 
   std::string path = app.ok("reset_business_data", {{"confirmation", "RESET"}, {"sessionId", users.admin_session()}});
 
@@ -364,8 +377,9 @@ TEST(Reset, RefusesWithoutTheExactWordOrWhileAnAutomationRuns) {
   EXPECT_EQ(app.err("reset_business_data"),
             "invalid args `confirmation` for command `reset_business_data`: command reset_business_data missing "
             "required key confirmation");
-  app.db().exec("INSERT INTO chain_schedules (id, chain_id, cron_expr, last_run_status) "
-                "VALUES ('s1', 'c1', '0 0 * * *', 'running')");
+  app.db().exec(
+      "INSERT INTO chain_schedules (id, chain_id, cron_expr, last_run_status) "
+      "VALUES ('s1', 'c1', '0 0 * * *', 'running')");
   EXPECT_EQ(app.err("reset_business_data", {{"confirmation", "RESET"}}),
             "Wait for the running automation to finish before resetting.");
   EXPECT_EQ(customer_names(app.db()), std::vector<std::string>{"Acme Tooling"});

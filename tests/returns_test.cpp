@@ -50,8 +50,9 @@ class Returns : public ::testing::Test {
     return b.rows(std::string("SELECT qoh, avg_cost FROM parts WHERE id = '") + id + "'");
   }
   std::string receipts() {
-    return b.rows("SELECT part_id, adj_type, qty_delta, unit_cost, reason, reference FROM inventory_adjustments "
-                  "WHERE adj_type = 'receipt' ORDER BY rowid");
+    return b.rows(
+        "SELECT part_id, adj_type, qty_delta, unit_cost, reason, reference FROM inventory_adjustments "
+        "WHERE adj_type = 'receipt' ORDER BY rowid");
   }
   std::string entries() {
     return b.rows(
@@ -126,9 +127,9 @@ TEST_F(Returns, LinesAndStatesRefuseInTheirOrder) {
     Json in{{"rma_id", *c.rma_id ? c.rma_id : id}, {"quantity", c.quantity}, {"unit_price", c.price}};
     EXPECT_EQ(app.err("add_rma_line", {{"input", in}}), c.message);
   }
-  EXPECT_EQ(app.err("add_rma_line", {{"input", {{"rma_id", id}, {"part_id", "ghost"}, {"quantity", 1},
-                                                {"unit_price", 1}}}}),
-            "FOREIGN KEY constraint failed");
+  EXPECT_EQ(
+      app.err("add_rma_line", {{"input", {{"rma_id", id}, {"part_id", "ghost"}, {"quantity", 1}, {"unit_price", 1}}}}),
+      "FOREIGN KEY constraint failed");
 
   const std::string loose = add(id, nullptr, 0.5, 0);
   add(id, "p1", 2);
@@ -139,9 +140,11 @@ TEST_F(Returns, LinesAndStatesRefuseInTheirOrder) {
   EXPECT_EQ(keys, (std::vector<std::string>{"credit_issued", "id", "rma_number", "customer_id", "customer_name",
                                             "status", "original_so_id", "notes", "created_at", "lines"}));
   EXPECT_EQ(detail["lines"], Json::parse(R"([
-    {"id":")" + loose + R"(","rma_id":")" + id + R"(","part_id":null,"part_number":null,"part_description":null,
+    {"id":")" + loose + R"(","rma_id":")" +
+                                         id + R"(","part_id":null,"part_number":null,"part_description":null,
      "quantity":0.5,"unit_price":0.0,"reason":null},
-    {"id":")" + detail["lines"][1]["id"].get<std::string>() + R"(","rma_id":")" + id + R"(","part_id":"p1",
+    {"id":")" + detail["lines"][1]["id"].get<std::string>() +
+                                         R"(","rma_id":")" + id + R"(","part_id":"p1",
      "part_number":"P-100","part_description":"Widget","quantity":2.0,"unit_price":5.0,"reason":null}])"));
 
   // Lines stay open after authorization and close once the goods are in.
@@ -226,20 +229,47 @@ TEST_F(Returns, RefusedReceiptsLeaveNothingBehind) {
     std::function<std::string()> make;
     const char* message;
   } cases[] = {
-      {"draft", [&] { std::string id = order_rma(); add(id, "p1", 1); return id; },
+      {"draft",
+       [&] {
+         std::string id = order_rma();
+         add(id, "p1", 1);
+         return id;
+       },
        "RMA must be authorized before receiving"},
       {"order of another customer, checked before the lines",
-       [&] { return authorized(rma({{"original_so_id", other_order}})); }, "Sales order belongs to another customer"},
-      {"no part on any line", [&] { std::string id = order_rma(); add(id, nullptr, 1); return authorized(id); },
+       [&] {
+         return authorized(rma({{"original_so_id", other_order}}));
+       },
+       "Sales order belongs to another customer"},
+      {"no part on any line",
+       [&] {
+         std::string id = order_rma();
+         add(id, nullptr, 1);
+         return authorized(id);
+       },
        "Add an inventory part before receiving a return"},
       {"a part the order never shipped",
-       [&] { std::string id = order_rma(); add(id, "p1", 1); add(id, "p2", 1); return authorized(id); },
+       [&] {
+         std::string id = order_rma();
+         add(id, "p1", 1);
+         add(id, "p2", 1);
+         return authorized(id);
+       },
        "Return exceeds the quantity shipped on this sales order"},
       {"shipped without a cost",
-       [&] { std::string id = rma({{"original_so_id", unshipped_order}}); add(id, "p2", 1); return authorized(id); },
+       [&] {
+         std::string id = rma({{"original_so_id", unshipped_order}});
+         add(id, "p2", 1);
+         return authorized(id);
+       },
        "Original shipment cost is unavailable; reconcile its cost before returning this order"},
       {"stock so negative that no average can be taken",
-       [&] { std::string id = rma(); add(id, "p1", 1); add(id, "p3", 7); return authorized(id); },
+       [&] {
+         std::string id = rma();
+         add(id, "p1", 1);
+         add(id, "p3", 7);
+         return authorized(id);
+       },
        "Part P-300 has -7 on hand; count its stock before receiving this return"},
   };
   for (const Case& c : cases) {
@@ -255,8 +285,9 @@ TEST_F(Returns, RefusedReceiptsLeaveNothingBehind) {
   const std::string id = order_rma();
   add(id, "p1", 2);
   authorized(id);
-  b.sql("INSERT INTO fiscal_periods (id, year, month, is_locked) VALUES ('fp', "
-        "CAST(strftime('%Y', 'now', 'localtime') AS INTEGER), CAST(strftime('%m', 'now', 'localtime') AS INTEGER), 1)");
+  b.sql(
+      "INSERT INTO fiscal_periods (id, year, month, is_locked) VALUES ('fp', "
+      "CAST(strftime('%Y', 'now', 'localtime') AS INTEGER), CAST(strftime('%m', 'now', 'localtime') AS INTEGER), 1)");
   const std::string before = state();
   EXPECT_EQ(app.err("receive_rma", {{"id", id}}), "Current accounting period is locked");
   EXPECT_EQ(state(), before);

@@ -36,8 +36,8 @@ TEST(SafetyChecks, CustomerCountsOpenOrdersThenUnpaidInvoices) {
   int n = 0;
   auto order = [&](const std::string& customer, const std::string& status) {
     const int k = ++n;
-    app.db().exec("INSERT INTO sales_orders (id, order_number, customer_id, status) VALUES ('so" +
-                  std::to_string(k) + "', 'SO-" + std::to_string(k) + "', '" + customer + "', '" + status + "')");
+    app.db().exec("INSERT INTO sales_orders (id, order_number, customer_id, status) VALUES ('so" + std::to_string(k) +
+                  "', 'SO-" + std::to_string(k) + "', '" + customer + "', '" + status + "')");
   };
   auto invoice = [&](const std::string& status, double balance) {
     const int k = ++n;
@@ -53,9 +53,8 @@ TEST(SafetyChecks, CustomerCountsOpenOrdersThenUnpaidInvoices) {
   invoice("paid", 50);
   invoice("void", 50);
   invoice("draft", 25);
-  EXPECT_EQ(warnings(app, "check_customer_safety", c),
-            Json::array({"2 open sales order(s) exist for this customer.",
-                         "1 unpaid invoice(s) exist for this customer."}));
+  EXPECT_EQ(warnings(app, "check_customer_safety", c), Json::array({"2 open sales order(s) exist for this customer.",
+                                                                    "1 unpaid invoice(s) exist for this customer."}));
 
   // The check reads what depends on the record whatever its state, and the delete does not consult it.
   app.ok("delete_customer", {{"id", c}});
@@ -87,9 +86,8 @@ TEST(SafetyChecks, VendorCountsOpenPurchaseOrdersThenUnpaidBills) {
   po("draft");
   po("sent");
   bill("open", 80);
-  EXPECT_EQ(warnings(app, "check_vendor_safety", v),
-            Json::array({"2 open purchase order(s) exist for this vendor.",
-                         "1 unpaid vendor bill(s) exist for this vendor."}));
+  EXPECT_EQ(warnings(app, "check_vendor_safety", v), Json::array({"2 open purchase order(s) exist for this vendor.",
+                                                                  "1 unpaid vendor bill(s) exist for this vendor."}));
 }
 
 TEST(SafetyChecks, PartCountsWorkOrdersBomLinesAndOpenPurchaseOrderLines) {
@@ -107,8 +105,10 @@ TEST(SafetyChecks, PartCountsWorkOrdersBomLinesAndOpenPurchaseOrderLines) {
       ('w1', 'WO-1', 'b1', 'p-out', 'in_progress'), ('w2', 'WO-2', 'b1', 'p-out', 'draft'),
       ('w3', 'WO-3', 'b1', 'p-out', 'complete'), ('w4', 'WO-4', 'b1', 'p-out', 'cancelled');
   )sql");
-  app.db().exec("INSERT INTO native_purchase_orders (id, po_number, vendor_id, status) VALUES "
-                "('po1', 'PO-1', '" + v + "', 'sent'), ('po2', 'PO-2', '" + v + "', 'received')");
+  app.db().exec(
+      "INSERT INTO native_purchase_orders (id, po_number, vendor_id, status) VALUES "
+      "('po1', 'PO-1', '" +
+      v + "', 'sent'), ('po2', 'PO-2', '" + v + "', 'received')");
   app.db().exec(R"sql(
     INSERT INTO native_po_lines (id, po_id, part_id) VALUES ('pl1', 'po1', 'p-bolt'), ('pl2', 'po2', 'p-bolt');
   )sql");
@@ -122,8 +122,8 @@ TEST(SafetyChecks, AnUnknownIdHasNoWarningsAndAMissingIdIsAnArgumentError) {
   App app;
   for (const char* command : {"check_customer_safety", "check_vendor_safety", "check_part_safety"}) {
     EXPECT_EQ(warnings(app, command, "no-such-id"), Json::array()) << command;
-    EXPECT_EQ(app.err(command, Json::object()),
-              std::string("invalid args `id` for command `") + command + "`: command " + command + " missing required key id");
+    EXPECT_EQ(app.err(command, Json::object()), std::string("invalid args `id` for command `") + command +
+                                                    "`: command " + command + " missing required key id");
   }
 }
 
@@ -165,8 +165,8 @@ TEST(Restores, BringBackADeactivatedRecordRefreshingOnlyItsTimeAndWithoutAnAudit
     EXPECT_TRUE(app.ok(rc.command, {{"id", id}}).is_null()) << rc.command;
 
     EXPECT_EQ(app.err(rc.command, {{"id", "no-such-id"}}), rc.not_found);
-    EXPECT_EQ(app.err(rc.command, Json::object()),
-              std::string("invalid args `id` for command `") + rc.command + "`: command " + rc.command + " missing required key id");
+    EXPECT_EQ(app.err(rc.command, Json::object()), std::string("invalid args `id` for command `") + rc.command +
+                                                       "`: command " + rc.command + " missing required key id");
   }
   EXPECT_TRUE(sqlite3_get_autocommit(app.db().getHandle()));
   // The restored customer and vendor are listed again without the inactive filter.

@@ -59,11 +59,11 @@ TEST(SalesDocuments, ANewDocumentTakesTheChosenRateTheCustomersDefaultOrExplicit
     const char* stored;
     double tax;
   } cases[] = {
-      {"c-taxed", Json::object(), "tr-825", 8.25},                 // not sent: the customer's default
-      {"c-taxed", {{"tax_rate_id", nullptr}}, "<null>", 0},        // "No tax" on the page
-      {"c-taxed", {{"tax_rate_id", "tr-half"}}, "tr-half", 50},    // chosen
-      {"c-plain", Json::object(), "<null>", 0},                    // no default
-      {"c-plain", {{"tax_rate_id", "tr-off"}}, "tr-off", 0},       // kept, taxes nothing
+      {"c-taxed", Json::object(), "tr-825", 8.25},               // not sent: the customer's default
+      {"c-taxed", {{"tax_rate_id", nullptr}}, "<null>", 0},      // "No tax" on the page
+      {"c-taxed", {{"tax_rate_id", "tr-half"}}, "tr-half", 50},  // chosen
+      {"c-plain", Json::object(), "<null>", 0},                  // no default
+      {"c-plain", {{"tax_rate_id", "tr-off"}}, "tr-off", 0},     // kept, taxes nothing
   };
   App app;
   SalesBook b(app);
@@ -137,9 +137,9 @@ TEST(SalesOrders, ARefusedCreationLeavesNoHeaderNoLinesAndGivesItsNumberBack) {
                    "(SELECT COUNT(*) FROM quotes), (SELECT COUNT(*) FROM quote_lines)"),
             "0|0|0|0|\n");
   EXPECT_TRUE(app.db().getHandle() && sqlite3_get_autocommit(app.db().getHandle()));
-  EXPECT_EQ(app.ok("create_sales_order", {{"input", {{"customer_id", "c-plain"}, {"lines", Json::array()}}}})
-                ["order_number"],
-            "SO-1001");
+  EXPECT_EQ(
+      app.ok("create_sales_order", {{"input", {{"customer_id", "c-plain"}, {"lines", Json::array()}}}})["order_number"],
+      "SO-1001");
 }
 
 TEST(SalesOrders, MalformedInputIsRefusedBeforeAnythingIsWritten) {
@@ -171,8 +171,12 @@ TEST(SalesOrders, AnyOfTheFourStatusesCanBeSetFromAnyOther) {
   struct Case {
     std::string id, status, error;
   } cases[] = {
-      {id, "closed", ""}, {id, "draft", ""}, {id, "draft", ""}, {id, "shipped", ""},
-      {id, "Open", "Invalid status: Open" + invalid}, {id, "", "Invalid status: " + invalid},
+      {id, "closed", ""},
+      {id, "draft", ""},
+      {id, "draft", ""},
+      {id, "shipped", ""},
+      {id, "Open", "Invalid status: Open" + invalid},
+      {id, "", "Invalid status: " + invalid},
       {"no-such-order", "open", "Sales order not found"},
   };
   for (const Case& c : cases) {
@@ -194,9 +198,9 @@ TEST(SalesOrders, AddingAndRemovingLinesRecomputesTheTotals) {
   Json added = app.ok("add_so_line", {{"orderId", id}, {"line", line(2, 10, {{"part_id", "p1"}})}});
   ASSERT_TRUE(added.is_string());
   EXPECT_EQ(b.rows("SELECT subtotal, tax, total FROM sales_orders"), "120.0|9.9|129.9|\n");
-  EXPECT_EQ(b.rows("SELECT sort_order, description FROM sales_order_lines WHERE id = '" +
-                   added.get<std::string>() + "'"),
-            "1|Widget|\n");
+  EXPECT_EQ(
+      b.rows("SELECT sort_order, description FROM sales_order_lines WHERE id = '" + added.get<std::string>() + "'"),
+      "1|Widget|\n");
 
   // The recomputation reads the stored rate: a rate deactivated since taxes nothing from now on.
   b.sql("UPDATE tax_rates SET is_active = 0 WHERE id = 'tr-825'");
@@ -229,15 +233,21 @@ TEST(SalesOrders, AShippedLineCannotBeRemoved) {
   std::string id = b.order("c-plain", {line(4, 10), line(2, 5), line(1, 1)});
   Json lines = app.ok("get_sales_order_detail", {{"id", id}})["lines"];
   const std::string by_hand = lines[0]["id"], by_shipment = lines[1]["id"];
-  b.sql("UPDATE sales_order_lines SET qty_shipped = 1 WHERE id = '" + by_hand + "';"
-        "UPDATE sales_order_lines SET qty_shipped = 2 WHERE id = '" + by_shipment + "';"
-        "INSERT INTO shipments (id, shipment_number, sales_order_id) VALUES ('s1', 'SHP-1001', '" + id + "');"
+  b.sql("UPDATE sales_order_lines SET qty_shipped = 1 WHERE id = '" + by_hand +
+        "';"
+        "UPDATE sales_order_lines SET qty_shipped = 2 WHERE id = '" +
+        by_shipment +
+        "';"
+        "INSERT INTO shipments (id, shipment_number, sales_order_id) VALUES ('s1', 'SHP-1001', '" +
+        id +
+        "');"
         "INSERT INTO shipment_lines (id, shipment_id, so_line_id, qty_shipped) VALUES ('sl1', 's1', '" +
         by_shipment + "', 2);");
   for (const std::string& line_id : {by_hand, by_shipment})
     EXPECT_EQ(app.err("remove_so_line", {{"lineId", line_id}}), "Shipped lines cannot be removed");
-  EXPECT_EQ(b.rows("SELECT COUNT(*), total FROM sales_orders JOIN sales_order_lines ON sales_order_id = sales_orders.id"),
-            "3|51.0|\n");
+  EXPECT_EQ(
+      b.rows("SELECT COUNT(*), total FROM sales_orders JOIN sales_order_lines ON sales_order_id = sales_orders.id"),
+      "3|51.0|\n");
   app.ok("remove_so_line", {{"lineId", lines[2]["id"]}});
   EXPECT_EQ(b.rows("SELECT total FROM sales_orders"), "50.0|\n");
 }
@@ -246,8 +256,9 @@ TEST(SalesOrders, TheListFiltersByStatusAndSearchesNumberAndCustomerNewestFirst)
   App app;
   SalesBook b(app);
   for (int i = 0; i < 4; ++i) b.order(i % 2 ? "c-taxed" : "c-plain");
-  b.sql("UPDATE sales_orders SET created_at = '2030-01-0' || substr(order_number, 7) || ' 10:00:00';"
-        "UPDATE sales_orders SET status = 'open' WHERE order_number IN ('SO-1002', 'SO-1003')");
+  b.sql(
+      "UPDATE sales_orders SET created_at = '2030-01-0' || substr(order_number, 7) || ' 10:00:00';"
+      "UPDATE sales_orders SET status = 'open' WHERE order_number IN ('SO-1002', 'SO-1003')");
   auto numbers = [&](Json args) {
     std::string out;
     for (const Json& s : app.ok("list_sales_orders", args)) out += s["order_number"].get<std::string>() + " ";
@@ -260,15 +271,16 @@ TEST(SalesOrders, TheListFiltersByStatusAndSearchesNumberAndCustomerNewestFirst)
   EXPECT_EQ(numbers({{"search", "beta"}}), "SO-1004 SO-1002 ");
   EXPECT_EQ(numbers({{"search", "1_01"}}), "SO-1001 ");  // _ is a wildcard
   Json first = app.ok("list_sales_orders", {{"search", "SO-1001"}})[0];
-  EXPECT_EQ(keys(first), (std::vector<std::string>{"id", "order_number", "customer_name", "status", "total",
-                                                   "created_at"}));
+  EXPECT_EQ(keys(first),
+            (std::vector<std::string>{"id", "order_number", "customer_name", "status", "total", "created_at"}));
 
   // An unreadable row is left out; the list holds at most 500 rows.
   b.sql("UPDATE sales_orders SET total = 'n/a' WHERE order_number = 'SO-1004'");
   EXPECT_EQ(numbers(Json::object()), "SO-1003 SO-1002 SO-1001 ");
   b.sql("UPDATE sales_orders SET total = 0 WHERE order_number = 'SO-1004'");
-  b.sql("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 600) "
-        "INSERT INTO sales_orders (id, order_number, customer_id) SELECT 'x' || i, 'X-' || i, 'c-plain' FROM n");
+  b.sql(
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 600) "
+      "INSERT INTO sales_orders (id, order_number, customer_id) SELECT 'x' || i, 'X-' || i, 'c-plain' FROM n");
   EXPECT_EQ(app.ok("list_sales_orders").size(), 500u);
 }
 

@@ -40,9 +40,10 @@ transitions = []
 
 TEST(SampleData, FullSeedMakesTheSampleSetWithTheBoardSampleAndABalancedLedger) {
   App app;
-  EXPECT_EQ(dump_json(app.ok("seed_full_sample_data")),
-            R"({"customers_created":5,"vendors_created":4,"parts_created":10,"contacts_created":10,)"
-            R"("quotes_created":3,"sales_orders_created":4,"invoices_created":3,"pos_created":12,"po_lines_created":42})");
+  EXPECT_EQ(
+      dump_json(app.ok("seed_full_sample_data")),
+      R"({"customers_created":5,"vendors_created":4,"parts_created":10,"contacts_created":10,)"
+      R"("quotes_created":3,"sales_orders_created":4,"invoices_created":3,"pos_created":12,"po_lines_created":42})");
 
   Json company = app.ok("get_company");
   EXPECT_EQ(company["onboarding_complete"], true);
@@ -76,8 +77,9 @@ TEST(SampleData, FullSeedMakesTheSampleSetWithTheBoardSampleAndABalancedLedger) 
   EXPECT_EQ(query_rows(app.db(), "SELECT station_id, COUNT(*) FROM order_lines GROUP BY station_id ORDER BY 1"),
             "assembly|10|\nfabrication|11|\nqc|8|\nshipping|6|\nstaging|5|\nunreleased|2|\n");
   EXPECT_EQ(count(app, "SELECT COUNT(*) FROM event_store"), 149);
-  EXPECT_EQ(count(app, "SELECT COUNT(*) FROM event_store WHERE event_type = 'OrderLineMoved' AND "
-                       "json_extract(event_data, '$.moved_by') = 'seed'"),
+  EXPECT_EQ(count(app,
+                  "SELECT COUNT(*) FROM event_store WHERE event_type = 'OrderLineMoved' AND "
+                  "json_extract(event_data, '$.moved_by') = 'seed'"),
             95);
 
   // Payments and opening stock were posted at once; the invoices wait for the back-posting, which takes the
@@ -87,8 +89,9 @@ TEST(SampleData, FullSeedMakesTheSampleSetWithTheBoardSampleAndABalancedLedger) 
   EXPECT_EQ(query_rows(app.db(),
                        "SELECT ROUND(SUM(debit), 2) = ROUND(SUM(credit), 2), COUNT(*) > 0 FROM journal_entry_lines"),
             "1|1|\n");
-  EXPECT_EQ(count(app, "SELECT COUNT(*) FROM (SELECT journal_entry_id FROM journal_entry_lines GROUP BY 1 "
-                       "HAVING ABS(SUM(debit) - SUM(credit)) >= 0.005)"),
+  EXPECT_EQ(count(app,
+                  "SELECT COUNT(*) FROM (SELECT journal_entry_id FROM journal_entry_lines GROUP BY 1 "
+                  "HAVING ABS(SUM(debit) - SUM(credit)) >= 0.005)"),
             0);
 
   // Once is enough: a second run changes nothing.
@@ -121,8 +124,9 @@ TEST(SampleData, FullSeedIsRefusedByAnyCustomerAndLeavesNothingWhenItsLastStepFa
 TEST(SampleData, BoardSeedWalksEachLineToItsStationOnce) {
   App app;
   EXPECT_EQ(dump_json(app.ok("seed_sample_data")), R"({"pos_created":12,"lines_created":42,"lines_moved":95})");
-  EXPECT_EQ(query_rows(app.db(), "SELECT po_number, total, entry_date, status, line_count FROM purchase_orders "
-                                 "WHERE po_number IN ('PO-2026-001', 'PO-2026-012') ORDER BY 1"),
+  EXPECT_EQ(query_rows(app.db(),
+                       "SELECT po_number, total, entry_date, status, line_count FROM purchase_orders "
+                       "WHERE po_number IN ('PO-2026-001', 'PO-2026-012') ORDER BY 1"),
             "PO-2026-001|12500.0|2026-01-15|open|3|\nPO-2026-012|16400.0|2026-02-20|open|4|\n");
   // A line walked to shipping went the shortest way, through fabrication and qc.
   EXPECT_EQ(query_rows(app.db(),
@@ -158,9 +162,11 @@ TEST(SampleData, StationRouteIsTheShortestInConfiguredOrder) {
     std::string target;
     std::optional<std::vector<std::string>> route;
   };
-  const std::vector<TransitionConfig> diamond = {
-      {"unreleased", {"staging"}}, {"staging", {"assembly", "fabrication"}}, {"fabrication", {"qc"}},
-      {"assembly", {"qc"}},        {"qc", {"shipping", "fabrication"}}};
+  const std::vector<TransitionConfig> diamond = {{"unreleased", {"staging"}},
+                                                 {"staging", {"assembly", "fabrication"}},
+                                                 {"fabrication", {"qc"}},
+                                                 {"assembly", {"qc"}},
+                                                 {"qc", {"shipping", "fabrication"}}};
   const std::vector<Case> cases = {
       // qc is two moves past staging either way: the first `to` of staging wins.
       {diamond, "qc", std::vector<std::string>{"staging", "assembly", "qc"}},
@@ -184,10 +190,12 @@ TEST(SampleData, TrendSeedWritesAYearOfMonthsEvenFromTheLastDayOfAMonth) {
   Json c = app.ok("create_customer", {{"input", {{"name", "Only Customer"}}}});
   app.ok("create_vendor", {{"input", {{"name", "Only Vendor"}}}});
   app.ok("create_part", {{"input", {{"description", "Only Part"}}}});
-  EXPECT_EQ(dump_json(app.ok("seed_trend_data")), R"({"sales_orders_created":12,"pos_created":12,"invoices_created":12})");
+  EXPECT_EQ(dump_json(app.ok("seed_trend_data")),
+            R"({"sales_orders_created":12,"pos_created":12,"invoices_created":12})");
 
-  EXPECT_EQ(query_rows(app.db(), "SELECT order_number, created_at, status, total FROM sales_orders "
-                                 "WHERE order_number IN ('SO-H100', 'SO-H109', 'SO-H110', 'SO-H111') ORDER BY 1"),
+  EXPECT_EQ(query_rows(app.db(),
+                       "SELECT order_number, created_at, status, total FROM sales_orders "
+                       "WHERE order_number IN ('SO-H100', 'SO-H109', 'SO-H110', 'SO-H111') ORDER BY 1"),
             "SO-H100|2025-04-30|open|8200.0|\nSO-H109|2026-01-31|open|21800.0|\n"
             "SO-H110|2026-02-28|open|28500.0|\nSO-H111|2026-03-31|open|31200.0|\n");
   EXPECT_EQ(count(app, "SELECT COUNT(DISTINCT substr(created_at, 1, 7)) FROM sales_orders"), 12);
@@ -204,8 +212,9 @@ TEST(SampleData, TrendSeedWritesAYearOfMonthsEvenFromTheLastDayOfAMonth) {
                        "WHERE po_number LIKE 'PO-H1%'"),
             "136000.0|received|received|\n");
   EXPECT_EQ(query_rows(app.db(), "SELECT ROUND(SUM(amount_paid), 2) FROM invoices"), "180800.0|\n");
-  EXPECT_EQ(query_rows(app.db(), "SELECT invoice_number, due_date, balance_due FROM invoices WHERE status = 'paid' "
-                                 "ORDER BY 1"),
+  EXPECT_EQ(query_rows(app.db(),
+                       "SELECT invoice_number, due_date, balance_due FROM invoices WHERE status = 'paid' "
+                       "ORDER BY 1"),
             "INV-H102|2025-06-30|0.0|\nINV-H105|2025-09-30|0.0|\nINV-H107|2025-11-30|0.0|\n"
             "INV-H109|2026-01-31|0.0|\n");
   EXPECT_EQ(count(app, "SELECT COUNT(*) FROM invoices WHERE status = 'sent' AND balance_due > 0"), 8);
@@ -232,8 +241,7 @@ TEST(SampleData, TrendSeedUsesUpToFiveActiveRecordsInTurnAndNeedsThemFirst) {
   const std::string before = footprint(app);
   app.ok("seed_trend_data");
   // Five customers take turns (the first of them has months 1, 6 and 11); the sixth and the inactive one none.
-  EXPECT_EQ(query_rows(app.db(),
-                       "SELECT COUNT(*) FROM sales_orders GROUP BY customer_id ORDER BY 1 DESC"),
+  EXPECT_EQ(query_rows(app.db(), "SELECT COUNT(*) FROM sales_orders GROUP BY customer_id ORDER BY 1 DESC"),
             "3|\n3|\n2|\n2|\n2|\n");
   EXPECT_EQ(count(app, "SELECT COUNT(*) FROM sales_orders WHERE customer_id = '" + gone["id"].get<std::string>() + "'"),
             0);

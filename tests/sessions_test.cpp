@@ -63,9 +63,9 @@ TEST(Sessions, FailedLoginsSayAsLittleAsPossible) {
   const Case cases[] = {
       {"nobody", "pw", "Invalid username or password"},
       {"root", "wrong", "Invalid username or password"},
-      {"Root", "root-pw", "Invalid username or password"},  // user names match exactly
+      {"Root", "root-pw", "Invalid username or password"},   // user names match exactly
       {"root", "root-pw ", "Invalid username or password"},  // passwords are not trimmed
-      {"gone", "wrong", "Invalid username or password"},  // a disabled account is not revealed by a guess
+      {"gone", "wrong", "Invalid username or password"},     // a disabled account is not revealed by a guess
       {"gone", "right", "Account is disabled"},
   };
   long long before = count_rows(app, "sessions");

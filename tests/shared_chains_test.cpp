@@ -36,7 +36,8 @@ TEST_F(SharedChains, ListByFolderThenNameInByteOrder) {
   for (const char* folder : {"Shared", "Archive"})
     for (const char* name : {"b", "A", "a"}) save(chain("id-" + std::to_string(++n), name, folder));
   std::string order;
-  for (const Json& c : app.ok("list_shared_chains")) order += c["folder"].get<std::string>() + "/" + c["name"].get<std::string>() + " ";
+  for (const Json& c : app.ok("list_shared_chains"))
+    order += c["folder"].get<std::string>() + "/" + c["name"].get<std::string>() + " ";
   EXPECT_EQ(order, "Archive/A Archive/a Archive/b Shared/A Shared/a Shared/b ");
 }
 
@@ -45,10 +46,11 @@ TEST_F(SharedChains, ASaveCountsVersionsAndKeepsCreationAndUses) {
   c["steps_json"] = "not json";
   Json first = save(c);
   EXPECT_EQ(first["version"], 1);
-  EXPECT_EQ(dump_json(first),
-            R"({"id":"sc-1","name":"Follow-up","description":"","persona":"General","folder":"Shared",)"
-            R"("entity_scope":"customers","steps_json":"not json","graph_json":null,"created_by":null,)"
-            R"("created_at":"2030-01-01T00:00:00.000Z","updated_at":"2030-01-01T00:00:00.000Z","use_count":0,"version":1})");
+  EXPECT_EQ(
+      dump_json(first),
+      R"({"id":"sc-1","name":"Follow-up","description":"","persona":"General","folder":"Shared",)"
+      R"("entity_scope":"customers","steps_json":"not json","graph_json":null,"created_by":null,)"
+      R"("created_at":"2030-01-01T00:00:00.000Z","updated_at":"2030-01-01T00:00:00.000Z","use_count":0,"version":1})");
 
   app.ok("increment_shared_chain_use", {{"id", "sc-1"}});
   c["name"] = "Follow-up 2";

@@ -1,9 +1,9 @@
 // Several processes on one data folder: `call`s started at once wait for each other instead of failing, and a
 // start that finds the stations as configured writes nothing.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -69,14 +69,15 @@ TEST(SharedDataFolder, SixteenCallsStartedAtOnceAreAllAnswered) {
   ASSERT_EQ(run_binary({"call", "get_company"}, dir.path()).status, 0);
   std::vector<std::vector<std::string>> commands;
   for (int i = 0; i < 16; ++i)
-    commands.push_back({"call", "create_customer", Json{{"input", {{"name", "Customer " + std::to_string(i)}}}}.dump()});
+    commands.push_back(
+        {"call", "create_customer", Json{{"input", {{"name", "Customer " + std::to_string(i)}}}}.dump()});
   const auto results = run_all_at_once(commands, dir.path());
-  for (size_t i = 0; i < results.size(); ++i)
-    EXPECT_EQ(results[i].status, 0) << "call " << i << ": " << results[i].err;
+  for (size_t i = 0; i < results.size(); ++i) EXPECT_EQ(results[i].status, 0) << "call " << i << ": " << results[i].err;
 
   Database db = Database::open((dir.path() / "plixa-erp.db").string());
-  EXPECT_EQ(query_rows(*db.conn, "SELECT COUNT(*), COUNT(DISTINCT customer_number), MIN(customer_number), "
-                                 "MAX(customer_number) FROM customers"),
+  EXPECT_EQ(query_rows(*db.conn,
+                       "SELECT COUNT(*), COUNT(DISTINCT customer_number), MIN(customer_number), "
+                       "MAX(customer_number) FROM customers"),
             "16|16|C-1001|C-1016|\n");
 }
 
@@ -97,10 +98,12 @@ TEST(SharedDataFolder, AWriteThatCannotGetTheLockSaysSo) {
 // their creation time) and takes no write lock for them.
 TEST(SharedDataFolder, AStartWithUnchangedStationsWritesNothing) {
   TempDir dir;
-  { App first(dir.path()); first.db().exec("UPDATE stations SET created_at = '2000-01-01 00:00:00'"); }
+  {
+    App first(dir.path());
+    first.db().exec("UPDATE stations SET created_at = '2000-01-01 00:00:00'");
+  }
   App second(dir.path());
-  EXPECT_EQ(query_rows(second.db(), "SELECT COUNT(*) FROM stations WHERE created_at <> '2000-01-01 00:00:00'"),
-            "0|\n");
+  EXPECT_EQ(query_rows(second.db(), "SELECT COUNT(*) FROM stations WHERE created_at <> '2000-01-01 00:00:00'"), "0|\n");
   EXPECT_EQ(query_rows(second.db(), "SELECT COUNT(*) FROM station_transitions"), "8|\n");
   EXPECT_NE(read_text(dir.path() / "logs" / "quorvalinde_rCURRENT.log").find("[DB] Stations unchanged: 6 stations"),
             std::string::npos);

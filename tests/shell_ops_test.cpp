@@ -31,10 +31,10 @@ TEST(ShellOps, OpensOnlyWebMailAndPhoneAddresses) {
       {"plixa://app/index.html", false},
       {"ftp://example.com/x", false},
       {"https://", false},
-      {"https://a", false},         // one word character and nothing after it
+      {"https://a", false},            // one word character and nothing after it
       {"https:///etc/passwd", false},  // no host word after the slashes
       {"mailto:", false},
-      {"tel:+15551234", false},     // "+" is not a word character
+      {"tel:+15551234", false},  // "+" is not a word character
       {" https://example.com", false},
       {"HTTPS://EXAMPLE.COM", false},
       {"", false},
@@ -55,9 +55,9 @@ TEST(ShellOps, OpensOnlyWebMailAndPhoneAddresses) {
 
 TEST(ShellOps, RefusesEverythingOutsideThePermissionSet) {
   RecordingHost rec;
-  for (const char* name : {"plugin:process|exit", "plugin:fs|write_file", "plugin:fs|read_file",
-                           "plugin:shell|execute", "plugin:window|set_size", "plugin:window|set_position",
-                           "plugin:window|close", "plugin:app", "plugin:|version", "plugin:app|", "plugin:nope|x"}) {
+  for (const char* name : {"plugin:process|exit", "plugin:fs|write_file", "plugin:fs|read_file", "plugin:shell|execute",
+                           "plugin:window|set_size", "plugin:window|set_position", "plugin:window|close", "plugin:app",
+                           "plugin:|version", "plugin:app|", "plugin:nope|x"}) {
     Reply r = run_shell_op(name, Json::object(), rec.host());
     EXPECT_FALSE(r.ok) << name;
     EXPECT_EQ(r.error, std::string(name) + " not allowed");
@@ -100,7 +100,8 @@ TEST(ShellOps, OpenNeedsATextPathAndReportsTheHostsFailure) {
   std::string number = run_shell_op("plugin:shell|open", Json{{"path", 5}}, rec.host()).error;
   EXPECT_EQ(number.rfind("invalid args `path` for command `plugin:shell|open`: ", 0), 0u) << number;
 
-  ShellHost failing{[](const std::string& a) { throw Error("Failed to open " + a + ": no program"); }, nullptr, nullptr};
+  ShellHost failing{[](const std::string& a) { throw Error("Failed to open " + a + ": no program"); }, nullptr,
+                    nullptr};
   EXPECT_EQ(run_shell_op("plugin:shell|open", Json{{"path", "mailto:x@y.z"}}, failing).error,
             "Failed to open mailto:x@y.z: no program");
 }

@@ -34,8 +34,9 @@ class Shipments : public ::testing::Test {
   std::string shipped() { return b.rows("SELECT qty_shipped FROM sales_order_lines ORDER BY sort_order, rowid"); }
   std::string stock() { return b.rows("SELECT qoh FROM parts ORDER BY id"); }
   std::string movements() {
-    return b.rows("SELECT part_id, adj_type, qty_delta, reason, reference, unit_cost FROM inventory_adjustments "
-                  "ORDER BY rowid");
+    return b.rows(
+        "SELECT part_id, adj_type, qty_delta, reason, reference, unit_cost FROM inventory_adjustments "
+        "ORDER BY rowid");
   }
   // Everything a refused shipment must leave as it was.
   std::string state() {
@@ -93,15 +94,15 @@ TEST_F(Shipments, AShipmentIsNumberedAndIssuesEachLineAgainstIt) {
   EXPECT_EQ(b.rows("SELECT so_line_id, qty_shipped FROM shipment_lines ORDER BY rowid"),
             a + "|3.0|\n" + c + "|1.0|\n" + a + "|7.0|\n");
   EXPECT_EQ(shipped(), "10.0|\n0.0|\n1.0|\n");
-  EXPECT_EQ(movements(), "p1|issue|-3.0|Shipment SHP-1001|" + id + "|2.5|\np1|issue|-7.0|Shipment SHP-1001|" + id +
-                             "|2.5|\n");
+  EXPECT_EQ(movements(),
+            "p1|issue|-3.0|Shipment SHP-1001|" + id + "|2.5|\np1|issue|-7.0|Shipment SHP-1001|" + id + "|2.5|\n");
   EXPECT_EQ(b.rows("SELECT status FROM sales_orders"), "draft|\n");
 
   // Exactly the stock on hand ships; a line already fully shipped is skipped, and the document still counts.
-  Json second = app.ok("create_shipment", shipment_input({el(bl, 5), el(a, 1)}, {{"carrier", "UPS"},
-                                                                                 {"tracking_number", "1Z9"},
-                                                                                 {"ship_date", "someday"},
-                                                                                 {"notes", "dock 2"}}));
+  Json second = app.ok(
+      "create_shipment",
+      shipment_input({el(bl, 5), el(a, 1)},
+                     {{"carrier", "UPS"}, {"tracking_number", "1Z9"}, {"ship_date", "someday"}, {"notes", "dock 2"}}));
   EXPECT_EQ(second["shipment_number"], "SHP-1002");
   EXPECT_EQ(stock(), "10.0|\n1.0|\n");
   Json third = app.ok("create_shipment", shipment_input({el(a, 1)}));
@@ -152,9 +153,10 @@ TEST_F(Shipments, ARefusedShipmentLeavesNothingBehind) {
   std::string twice = b.order("c-plain", {line(3, 1, {{"part_id", "p2"}}), line(3, 1, {{"part_id", "p2"}})});
   Json lines = app.ok("get_sales_order_detail", {{"id", twice}})["lines"];
   std::string before = state();
-  EXPECT_EQ(app.err("create_shipment", {{"input", {{"sales_order_id", twice},
-                                                   {"lines", {el(lines[0]["id"], 3), el(lines[1]["id"], 3)}}}}}),
-            "Insufficient stock for shipment");
+  EXPECT_EQ(
+      app.err("create_shipment",
+              {{"input", {{"sales_order_id", twice}, {"lines", {el(lines[0]["id"], 3), el(lines[1]["id"], 3)}}}}}),
+      "Insufficient stock for shipment");
   EXPECT_EQ(state(), before);
 
   EXPECT_NE(app.err("create_shipment", shipment_input({{{"qty", 1}}})).find("missing field `so_line_id`"),

@@ -21,8 +21,10 @@ INSERT INTO vendors (id, vendor_code, name, is_active) VALUES ('v2', 'V-2', 'Old
     a = part("A-100", 2.5, 3.0);
     b = part("B-200", 4.0, 0.0);
     d = part("D-400", 0.0, 0.0);
-    exec("UPDATE parts SET preferred_vendor_id = 'v1' WHERE id IN ('" + a + "', '" + c + "');"
-         "UPDATE parts SET preferred_vendor_id = 'v2' WHERE id = '" + b + "'");
+    exec("UPDATE parts SET preferred_vendor_id = 'v1' WHERE id IN ('" + a + "', '" + c +
+         "');"
+         "UPDATE parts SET preferred_vendor_id = 'v2' WHERE id = '" +
+         b + "'");
     std::string top = bom(output, {{c, 1}, {a, 2}, {b, 0.5}, {d, 1}});
     wo = work_order(top, 4);  // needs C 4, A 8 (3 on hand), B 2, D 4
   }
@@ -37,7 +39,9 @@ INSERT INTO vendors (id, vendor_code, name, is_active) VALUES ('v2', 'V-2', 'Old
   std::string orders() {
     return rows(
         "SELECT o.po_number, o.vendor_id, o.status, o.notes = 'Auto-generated from WO ' || w.wo_id || ' shortages', "
-        "o.subtotal, o.total, w.wo_id = '" + wo + "', l.part_id, l.description, l.qty_ordered, l.qty_received, "
+        "o.subtotal, o.total, w.wo_id = '" +
+        wo +
+        "', l.part_id, l.description, l.qty_ordered, l.qty_received, "
         "l.unit_cost, l.line_total, l.sort_order, l.purchase_uom || '/' || l.stock_uom || '/' || l.stock_per_purchase "
         "FROM native_purchase_orders o JOIN work_order_purchase_orders w ON w.po_id = o.id "
         "JOIN native_po_lines l ON l.po_id = o.id ORDER BY o.po_number, l.sort_order");
@@ -49,9 +53,10 @@ INSERT INTO vendors (id, vendor_code, name, is_active) VALUES ('v2', 'V-2', 'Old
 TEST_F(ShortagePos, OneDraftPerVendorInPartNumberOrderLinkedToTheWorkOrder) {
   Json made = generate();
   ASSERT_EQ(made.size(), 3u);
-  EXPECT_EQ(dump_json(made[0]),
-            dump_json(Json{{"po_id", made[0]["po_id"]}, {"po_number", "PO-1001"}, {"vendor_name", "Steel Co"},
-                           {"line_count", 2}}));
+  EXPECT_EQ(
+      dump_json(made[0]),
+      dump_json(
+          Json{{"po_id", made[0]["po_id"]}, {"po_number", "PO-1001"}, {"vendor_name", "Steel Co"}, {"line_count", 2}}));
   EXPECT_EQ(made[1]["po_number"], "PO-1002");
   EXPECT_EQ(made[1]["vendor_name"], "Old Metals");  // an inactive preferred vendor still gets its order
   EXPECT_EQ(made[1]["line_count"], 1);
@@ -63,11 +68,16 @@ TEST_F(ShortagePos, OneDraftPerVendorInPartNumberOrderLinkedToTheWorkOrder) {
   unassigned.pop_back();
   EXPECT_EQ(rows("SELECT vendor_code, name, is_active FROM vendors WHERE id = '" + unassigned + "'"),
             "UNASSIGNED|Unassigned|1|\n");
-  EXPECT_EQ(orders(),
-            "PO-1001|v1|draft|1|16.5|16.5|1|" + a + "|<null>|5.0|0.0|2.5|12.5|0|EA/EA/1.0|\n"
-            "PO-1001|v1|draft|1|16.5|16.5|1|" + c + "|Cable|4.0|0.0|1.0|4.0|1|EA/EA/1.0|\n"
-            "PO-1002|v2|draft|1|8.0|8.0|1|" + b + "|<null>|2.0|0.0|4.0|8.0|0|EA/EA/1.0|\n"
-            "PO-1003|" + unassigned + "|draft|1|0.0|0.0|1|" + d + "|<null>|4.0|0.0|0.0|0.0|0|EA/EA/1.0|\n");
+  EXPECT_EQ(orders(), "PO-1001|v1|draft|1|16.5|16.5|1|" + a +
+                          "|<null>|5.0|0.0|2.5|12.5|0|EA/EA/1.0|\n"
+                          "PO-1001|v1|draft|1|16.5|16.5|1|" +
+                          c +
+                          "|Cable|4.0|0.0|1.0|4.0|1|EA/EA/1.0|\n"
+                          "PO-1002|v2|draft|1|8.0|8.0|1|" +
+                          b +
+                          "|<null>|2.0|0.0|4.0|8.0|0|EA/EA/1.0|\n"
+                          "PO-1003|" +
+                          unassigned + "|draft|1|0.0|0.0|1|" + d + "|<null>|4.0|0.0|0.0|0.0|0|EA/EA/1.0|\n");
 
   // Run again with nothing received: the drafts cover every shortage, so nothing more is ordered, and the
   // catch-all vendor is reused afterwards.
@@ -87,12 +97,14 @@ TEST_F(ShortagePos, LinkedOrdersCountWhatIsStillOpenOnThem) {
   const std::string steel = first[0]["po_id"];
   // An open order for A that is not linked to this work order does not hold it back.
   app.ok("create_native_po",
-         {{"input", {{"vendor_id", "v1"}, {"lines", Json::array({{{"part_id", a}, {"qty_ordered", 50}, {"unit_cost", 1}}})}}}});
+         {{"input",
+           {{"vendor_id", "v1"}, {"lines", Json::array({{{"part_id", a}, {"qty_ordered", 50}, {"unit_cost", 1}}})}}}});
 
   // 3 of the 5 A received on the linked order: stock rises by 3, 2 are still open, nothing more is needed.
   app.ok("send_native_po", {{"poId", steel}});
   Json detail = app.ok("get_native_po_detail", {{"id", steel}});
-  app.ok("receive_native_po_lines", {{"poId", steel}, {"lines", Json::array({{{"line_id", detail["lines"][0]["id"]}, {"qty", 3}}})}});
+  app.ok("receive_native_po_lines",
+         {{"poId", steel}, {"lines", Json::array({{{"line_id", detail["lines"][0]["id"]}, {"qty", 3}}})}});
   EXPECT_EQ(generate(), Json::array());
 
   // Cancelled, the order brings nothing more: A's remaining 2 and all of C are ordered again.
@@ -117,10 +129,12 @@ TEST_F(ShortagePos, PurchaseUnitsOrderFractionsOfAPackAtTheStockValue) {
   app.ok("set_purchase_units", {{"partId", a}, {"purchaseUom", "BOX"}, {"stockPerPurchase", 12}});
   Json made = generate();
   EXPECT_EQ(rows("SELECT printf('%.12f', qty_ordered), unit_cost, line_total, purchase_uom, stock_per_purchase "
-                 "FROM native_po_lines WHERE part_id = '" + a + "'"),
+                 "FROM native_po_lines WHERE part_id = '" +
+                 a + "'"),
             "2.083333333333|30.0|62.5|BOX|12.0|\n");
-  EXPECT_EQ(rows("SELECT subtotal FROM native_purchase_orders WHERE id = '" + made[0]["po_id"].get<std::string>() + "'"),
-            "76.5|\n");  // 62.5 for A and 14 for C
+  EXPECT_EQ(
+      rows("SELECT subtotal FROM native_purchase_orders WHERE id = '" + made[0]["po_id"].get<std::string>() + "'"),
+      "76.5|\n");  // 62.5 for A and 14 for C
   // The conversion does not leave a sliver to order a second time.
   EXPECT_EQ(generate(), Json::array());
 }
@@ -152,8 +166,9 @@ TEST_F(ShortagePos, ADeactivatedCatchAllVendorIsStillOrderedFrom) {
   Json made = generate();
   ASSERT_EQ(made.size(), 3u);
   EXPECT_EQ(made[2]["vendor_name"], "Unassigned");
-  EXPECT_EQ(rows("SELECT vendor_id FROM native_purchase_orders WHERE id = '" + made[2]["po_id"].get<std::string>() + "'"),
-            "old|\n");
+  EXPECT_EQ(
+      rows("SELECT vendor_id FROM native_purchase_orders WHERE id = '" + made[2]["po_id"].get<std::string>() + "'"),
+      "old|\n");
   EXPECT_EQ(rows("SELECT COUNT(*), MAX(is_active) FROM vendors WHERE vendor_code = 'UNASSIGNED'"), "1|0|\n");
 }
 

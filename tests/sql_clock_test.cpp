@@ -28,17 +28,27 @@ TEST_F(StoredInstants, CreatesAndUpdatesStampThePinnedClock) {
     std::function<void(const std::string&)> update;
   };
   std::vector<Case> cases;
-  cases.push_back({"customers", app.ok("create_customer", {{"input", {{"name", "Acme"}}}})["id"],
-                   [&](const std::string& id) { app.ok("update_customer", {{"input", {{"id", id}, {"phone", "1"}}}}); }});
-  cases.push_back({"vendors", app.ok("create_vendor", {{"input", {{"name", "Steel Co"}}}})["id"],
-                   [&](const std::string& id) { app.ok("delete_vendor", {{"id", id}}); }});
-  cases.push_back({"parts", app.ok("create_part", {{"input", {{"description", "Bolt"}}}})["id"],
-                   [&](const std::string& id) { app.ok("update_part", {{"input", {{"id", id}, {"list_price", 2}}}}); }});
-  cases.push_back({"notes",
-                   app.ok("create_note", {{"input", {{"entity_type", "part"}, {"entity_id", "p"}, {"note_text", "a"}}}})["id"],
-                   [&](const std::string& id) { app.ok("update_note", {{"input", {{"id", id}, {"note_text", "b"}}}}); }});
-  cases.push_back({"work_orders", work_order(routed_bom({})),
-                   [&](const std::string& id) { app.ok("start_work_order", {{"id", id}}); }});
+  cases.push_back(
+      {"customers", app.ok("create_customer", {{"input", {{"name", "Acme"}}}})["id"], [&](const std::string& id) {
+         app.ok("update_customer", {{"input", {{"id", id}, {"phone", "1"}}}});
+       }});
+  cases.push_back(
+      {"vendors", app.ok("create_vendor", {{"input", {{"name", "Steel Co"}}}})["id"], [&](const std::string& id) {
+         app.ok("delete_vendor", {{"id", id}});
+       }});
+  cases.push_back(
+      {"parts", app.ok("create_part", {{"input", {{"description", "Bolt"}}}})["id"], [&](const std::string& id) {
+         app.ok("update_part", {{"input", {{"id", id}, {"list_price", 2}}}});
+       }});
+  cases.push_back(
+      {"notes",
+       app.ok("create_note", {{"input", {{"entity_type", "part"}, {"entity_id", "p"}, {"note_text", "a"}}}})["id"],
+       [&](const std::string& id) {
+         app.ok("update_note", {{"input", {{"id", id}, {"note_text", "b"}}}});
+       }});
+  cases.push_back({"work_orders", work_order(routed_bom({})), [&](const std::string& id) {
+                     app.ok("start_work_order", {{"id", id}});
+                   }});
   for (const Case& c : cases) EXPECT_EQ(stamps(app, c.table, c.id).first, created) << c.table;
 
   clock.set(fixed_time(3600));
@@ -54,11 +64,11 @@ TEST(StoredInstantsOrder, NotesAndAttachmentsMadeInOneSecondListNewestFirst) {
   PinnedClock clock(fixed_time());
   std::vector<std::string> notes, files;
   for (const char* text : {"first", "second", "third"}) {
-    notes.push_back(app.ok("create_note", {{"input", {{"entity_type", "part"}, {"entity_id", "p"}, {"note_text", text}}}})["id"]);
-    files.push_back(app.ok("upload_attachment_data", {{"entityType", "part"},
-                                                      {"entityId", "p"},
-                                                      {"fileName", std::string(text) + ".txt"},
-                                                      {"data", {104, 105}}}));
+    notes.push_back(
+        app.ok("create_note", {{"input", {{"entity_type", "part"}, {"entity_id", "p"}, {"note_text", text}}}})["id"]);
+    files.push_back(app.ok(
+        "upload_attachment_data",
+        {{"entityType", "part"}, {"entityId", "p"}, {"fileName", std::string(text) + ".txt"}, {"data", {104, 105}}}));
   }
   auto ids = [](const Json& rows) {
     std::vector<std::string> out;

@@ -15,7 +15,8 @@ void post(App& app, const std::string& date, const std::vector<JeLineInput>& lin
 // "number:figure" per line of a statement section, so a case reads as one line.
 std::vector<std::string> figures(const Json& lines, const char* figure) {
   std::vector<std::string> out;
-  for (const Json& l : lines) out.push_back(l["account_number"].get<std::string>() + ":" + format_number(l[figure].get<double>()));
+  for (const Json& l : lines)
+    out.push_back(l["account_number"].get<std::string>() + ":" + format_number(l[figure].get<double>()));
   return out;
 }
 using V = std::vector<std::string>;
@@ -59,8 +60,9 @@ TEST(Statements, OneSaleShowsInAllThreeStatementsWithTheirLineFields) {
 TEST(Statements, FiguresFollowTheDateBoundsAndTheFixedSides) {
   App app;
   // An expense account numbered before every asset still lists after the assets in the trial balance.
-  std::string fees = app.ok("create_account", {{"accountNumber", "0900"}, {"name", "Bank Fees"},
-                                               {"accountType", "expense"}, {"normalBalance", "debit"}});
+  std::string fees = app.ok(
+      "create_account",
+      {{"accountNumber", "0900"}, {"name", "Bank Fees"}, {"accountType", "expense"}, {"normalBalance", "debit"}});
   post(app, "2026-01-02", {dr("acc-1010", 5000), cr("acc-3100", 5000)});  // owner investment
   post(app, "2026-02-10", {dr("acc-1200", 800), cr("acc-2100", 800)});    // stock bought on credit
   post(app, "2026-03-01", {dr("acc-1100", 1200), cr("acc-4100", 1200)});  // a sale
@@ -88,8 +90,8 @@ TEST(Statements, FiguresFollowTheDateBoundsAndTheFixedSides) {
        {"3100:5000"},
        700},
       {"2026-03-31",
-       {"1010:3637.5", "1100:1200", "1200:300", "2100:0", "3100:5000", "3300:250", "4100:1200", "5100:500",
-        "0900:12.5", "6100:300", "6200:0"},
+       {"1010:3637.5", "1100:1200", "1200:300", "2100:0", "3100:5000", "3300:250", "4100:1200", "5100:500", "0900:12.5",
+        "6100:300", "6200:0"},
        {"1010:3637.5", "1100:1200", "1200:300"},
        {},
        {"3100:5000", "3300:-250"},
@@ -115,7 +117,7 @@ TEST(Statements, FiguresFollowTheDateBoundsAndTheFixedSides) {
       {"2026-03-01", "2026-03-31", {"4100:1200"}, {"5100:500"}, {"0900:12.5", "6100:300"}, 700, 387.5},
       {"2026-03-02", "2026-03-15", {}, {}, {"6100:300"}, 0, -300},
       {"2026-03-31", "2026-04-01", {"4200:40"}, {}, {"0900:12.5"}, 40, 27.5},
-      {"2026-04-01", "2026-03-01", {}, {}, {}, 0, 0},  // from after to
+      {"2026-04-01", "2026-03-01", {}, {}, {}, 0, 0},                 // from after to
       {"", "2026-03-01", {"4100:1200"}, {"5100:500"}, {}, 700, 700},  // an empty from takes everything up to `to`
   };
   for (const auto& r : ranges) {
@@ -166,8 +168,10 @@ TEST(Statements, TheBalanceSheetCarriesEarlierYearsIncomeIntoRetainedEarnings) {
        {{"2026-01-01", {dr("acc-4100", 2000), cr("acc-5100", 600), cr("acc-3200", 1400)}}},
        {"3100:1000", "3200:2800"},
        -1325},
-      {"a loss in the earlier year", {{"2025-12-01", {dr("acc-6500", 1900), cr("acc-1010", 1900)}}},
-       {"3100:1000", "3200:-500"}, 75},
+      {"a loss in the earlier year",
+       {{"2025-12-01", {dr("acc-6500", 1900), cr("acc-1010", 1900)}}},
+       {"3100:1000", "3200:-500"},
+       75},
       {"the earlier loss offsets the earlier income exactly",
        {{"2025-12-01", {dr("acc-6500", 1400), cr("acc-1010", 1400)}}},
        {"3100:1000"},
@@ -199,8 +203,8 @@ TEST(Statements, TheBalanceSheetCarriesEarlierYearsIncomeIntoRetainedEarnings) {
 TEST(Statements, AnOmittedAsOfDateIsTodaysLocalDate) {
   App app;
   post(app, "2029-12-31", {dr("acc-1010", 10), cr("acc-4100", 10)});
-  LocalZone zone("XYZ5");                             // five hours west of UTC
-  PinnedClock clock(utc("2030-01-01 03:00:00"));     // still 2029-12-31 there
+  LocalZone zone("XYZ5");                         // five hours west of UTC
+  PinnedClock clock(utc("2030-01-01 03:00:00"));  // still 2029-12-31 there
   for (const Json& args : {Json::object(), Json{{"asOf", nullptr}}}) {
     EXPECT_EQ(app.ok("trial_balance", args)["as_of"], "2029-12-31");
     Json bs = app.ok("balance_sheet", args);
@@ -213,8 +217,8 @@ TEST(Statements, AnOmittedAsOfDateIsTodaysLocalDate) {
 TEST(Statements, TheBalanceSheetRefusesAnAsOfThatIsNotADate) {
   App app;
   post(app, "2026-03-05", {dr("acc-1010", 100), cr("acc-4100", 100)});
-  for (const char* bad : {"", "2", "202", "2026", "2026-03", "2026-3-5", "2026-02-30", "2026-13-01", "abcd-01-01",
-                          "2026-03-05x"})
+  for (const char* bad :
+       {"", "2", "202", "2026", "2026-03", "2026-3-5", "2026-02-30", "2026-13-01", "abcd-01-01", "2026-03-05x"})
     EXPECT_EQ(app.err("balance_sheet", {{"asOf", bad}}), "As-of date must be a valid YYYY-MM-DD date") << bad;
   EXPECT_EQ(app.err("balance_sheet", {{"asOf", 20260305}}),
             "invalid args `asOf` for command `balance_sheet`: invalid type: integer `20260305`, expected a string");

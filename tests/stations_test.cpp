@@ -89,8 +89,9 @@ transitions = [
   EXPECT_EQ(rows(second.db(), kPairs), "qc|shipping|\nstaging|qc|\nstaging|shipping|\n");
   EXPECT_EQ(rows(second.db(), "SELECT id FROM stations WHERE created_at = '2000-01-01 00:00:00' ORDER BY id"),
             "assembly|\nfabrication|\nunreleased|\n");
-  EXPECT_EQ(rows(second.db(), "SELECT o.id, s.label FROM order_lines o JOIN stations s ON s.id = o.station_id "
-                              "ORDER BY o.id"),
+  EXPECT_EQ(rows(second.db(),
+                 "SELECT o.id, s.label FROM order_lines o JOIN stations s ON s.id = o.station_id "
+                 "ORDER BY o.id"),
             "ol1|Final Inspection|\nol2|Kitting|\n");
   EXPECT_NE(current_log(dir.path()).find("[DB] Populated 4 stations, 3 transition rules"), std::string::npos);
 }

@@ -58,18 +58,16 @@ std::string ledger(App& app) {
   return out;
 }
 
-Json counts(uint64_t inv, uint64_t pay, uint64_t bills, uint64_t bill_pay, uint64_t po, uint64_t total,
-            uint64_t mapped, uint64_t fallback, Json by_slot = Json::object()) {
-  return Json{{"invoices_posted", inv},     {"payments_posted", pay},        {"bills_posted", bills},
-              {"bill_payments_posted", bill_pay}, {"po_receipts_posted", po}, {"total_entries_created", total},
-              {"class_mapped_lines", mapped}, {"fallback_lines", fallback},  {"fallback_by_slot", by_slot}};
+Json counts(uint64_t inv, uint64_t pay, uint64_t bills, uint64_t bill_pay, uint64_t po, uint64_t total, uint64_t mapped,
+            uint64_t fallback, Json by_slot = Json::object()) {
+  return Json{{"invoices_posted", inv},           {"payments_posted", pay},     {"bills_posted", bills},
+              {"bill_payments_posted", bill_pay}, {"po_receipts_posted", po},   {"total_entries_created", total},
+              {"class_mapped_lines", mapped},     {"fallback_lines", fallback}, {"fallback_by_slot", by_slot}};
 }
 
 const Json kNothing = counts(0, 0, 0, 0, 0, 0, 0, 0);
 
-long long entry_count(App& app) {
-  return std::stoll(query_rows(app.db(), "SELECT COUNT(*) FROM journal_entries"));
-}
+long long entry_count(App& app) { return std::stoll(query_rows(app.db(), "SELECT COUNT(*) FROM journal_entries")); }
 
 }  // namespace
 
@@ -111,8 +109,9 @@ TEST(SyncGl, InvoiceCases) {
        "INSERT INTO invoice_lines (id, invoice_id, part_id, line_total) VALUES ('l1', 'i1', 'p-cls', 80);",
        "2030-02-05|invoice|i1|Invoice INV-2|\n 1100|90.00|0.00|INV-2|\n 4100|0.00|10.00|INV-2|\n"
        " 4200|0.00|80.00|INV-2|\n"},
-      {"a draft is not posted", "INSERT INTO invoices (id, invoice_number, customer_id, status, total, created_at) "
-                                "VALUES ('i1', 'INV-3', 'c1', 'draft', 10, '2030-02-05');",
+      {"a draft is not posted",
+       "INSERT INTO invoices (id, invoice_number, customer_id, status, total, created_at) "
+       "VALUES ('i1', 'INV-3', 'c1', 'draft', 10, '2030-02-05');",
        ""},
       {"a total of half a cent is not posted",
        "INSERT INTO invoices (id, invoice_number, customer_id, status, total, created_at) "
@@ -226,8 +225,7 @@ INSERT INTO inventory_adjustments (id, part_id, adj_type, qty_delta, unit_cost, 
   app.ok("create_adjustment", {{"input", {{"part_id", "p-plain"}, {"adj_type", "issue"}, {"qty_delta", -1}}}});
   ASSERT_EQ(entry_count(app), 1);
 
-  EXPECT_EQ(app.ok("sync_gl").dump(),
-            counts(0, 0, 0, 0, 0, 2, 2, 2, {{"cos", 1}, {"inventory", 1}}).dump());
+  EXPECT_EQ(app.ok("sync_gl").dump(), counts(0, 0, 0, 0, 0, 2, 2, 2, {{"cos", 1}, {"inventory", 1}}).dump());
   std::string posted = ledger(app);
   EXPECT_NE(posted.find("2030-04-02|inv_issue|a1|Inventory issue PLN-1|\n 5100|7.50|0.00|PLN-1|\n"
                         " 1200|0.00|7.50|PLN-1|\n"),
@@ -257,11 +255,14 @@ INSERT INTO vendor_bill_payments (id, bill_id, amount, payment_date) VALUES
   ('bp0', 'b1', 0, '2030-02-23'), ('bp1', 'b1', 25, '2030-02-24');
 )sql");
   Json expected = counts(2, 0, 1, 1, 0, 4, 1, 1, {{"revenue", 1}});
-  expected["failed"] = Json::array(
-      {Json{{"source_type", "invoice"}, {"source_id", "i-locked"}, {"number", "INV-1"},
-            {"error", "Accounting period 2030-01 is locked"}},
-       Json{{"source_type", "bill_payment"}, {"source_id", "bp0"}, {"number", "VB-1"},
-            {"error", "Line 1: must have a non-zero debit or credit"}}});
+  expected["failed"] = Json::array({Json{{"source_type", "invoice"},
+                                         {"source_id", "i-locked"},
+                                         {"number", "INV-1"},
+                                         {"error", "Accounting period 2030-01 is locked"}},
+                                    Json{{"source_type", "bill_payment"},
+                                         {"source_id", "bp0"},
+                                         {"number", "VB-1"},
+                                         {"error", "Line 1: must have a non-zero debit or credit"}}});
   // Candidates come in the table's own order; the failures follow it.
   EXPECT_EQ(app.ok("sync_gl").dump(), expected.dump());
   EXPECT_EQ(query_rows(app.db(), "SELECT entry_number, source_id FROM journal_entries ORDER BY entry_number"),
@@ -331,8 +332,9 @@ INSERT INTO vendor_bills (id, bill_number, vendor_id, status, amount, created_at
 )sql");
   app.ok("sync_gl");
   ASSERT_EQ(entry_count(app), 2);
-  b.sql("INSERT INTO vendor_bills (id, bill_number, vendor_id, status, amount, created_at) "
-        "VALUES ('b2', 'VB-2', 'v1', 'open', 5, '2030-02-23')");
+  b.sql(
+      "INSERT INTO vendor_bills (id, bill_number, vendor_id, status, amount, created_at) "
+      "VALUES ('b2', 'VB-2', 'v1', 'open', 5, '2030-02-23')");
 
   sqlite3_set_authorizer(app.db().getHandle(), deny_source_reads, nullptr);
   std::string error = app.err("sync_gl");
@@ -348,8 +350,9 @@ INSERT INTO vendor_bills (id, bill_number, vendor_id, status, amount, created_at
 TEST(SyncGl, InsideACallersSavepointItsEntriesGoWhenTheCallerRollsBack) {
   App app;
   Books b(app);
-  b.sql("INSERT INTO vendor_bills (id, bill_number, vendor_id, status, amount, created_at) "
-        "VALUES ('b1', 'VB-1', 'v1', 'open', 25, '2030-02-22')");
+  b.sql(
+      "INSERT INTO vendor_bills (id, bill_number, vendor_id, status, amount, created_at) "
+      "VALUES ('b1', 'VB-1', 'v1', 'open', 25, '2030-02-22')");
   {
     SavepointGuard caller(app.db());
     EXPECT_EQ(post_unposted_to_gl(app.db()).bills_posted, 1u);

@@ -65,9 +65,9 @@ TEST(TaxRates, RateMustBeAFractionOnCreateAndUpdate) {
 
 TEST(TaxRates, UpdateChangesOnlyWhatIsSent) {
   App app;
-  std::string id = app.ok("create_tax_rate", {{"input", {{"name", "County"}, {"rate", 0.07}, {"description", "c+s"}}}})
-                       ["id"]
-                           .get<std::string>();
+  std::string id =
+      app.ok("create_tax_rate", {{"input", {{"name", "County"}, {"rate", 0.07}, {"description", "c+s"}}}})["id"]
+          .get<std::string>();
   auto row = [&] { return query_rows(app.db(), "SELECT name, rate, description, is_active FROM tax_rates"); };
 
   EXPECT_TRUE(app.ok("update_tax_rate", {{"input", {{"id", id}, {"rate", 0.08}}}}).is_null());
@@ -113,13 +113,17 @@ TEST(TaxRates, ArgumentsAreCheckedBeforeAnythingRuns) {
     Json args;
     std::string message;
   } cases[] = {
-      {"create_tax_rate", {{"input", {{"name", "x"}}}},
+      {"create_tax_rate",
+       {{"input", {{"name", "x"}}}},
        "invalid args `input` for command `create_tax_rate`: missing field `rate`"},
-      {"create_tax_rate", {{"input", {{"name", "x"}, {"rate", "0.1"}}}},
+      {"create_tax_rate",
+       {{"input", {{"name", "x"}, {"rate", "0.1"}}}},
        "invalid args `input` for command `create_tax_rate`: invalid type: string \"0.1\", expected f64"},
-      {"update_tax_rate", {{"input", {{"rate", 0.1}}}},
+      {"update_tax_rate",
+       {{"input", {{"rate", 0.1}}}},
        "invalid args `input` for command `update_tax_rate`: missing field `id`"},
-      {"update_tax_rate", {{"input", {{"id", "x"}, {"is_active", 1}}}},
+      {"update_tax_rate",
+       {{"input", {{"id", "x"}, {"is_active", 1}}}},
        "invalid args `input` for command `update_tax_rate`: invalid type: integer `1`, expected a boolean"},
       {"delete_tax_rate", Json::object(),
        "invalid args `id` for command `delete_tax_rate`: command delete_tax_rate missing required key id"},
@@ -135,9 +139,9 @@ TEST(TaxRates, ReadOnlyUsersMayListButNotChange) {
   EXPECT_TRUE(app.ok("list_tax_rates", {{"sessionId", readonly}}).is_array());
   EXPECT_EQ(app.err("create_tax_rate", {{"input", {{"name", "x"}, {"rate", 0.1}}}, {"sessionId", readonly}}),
             "Insufficient permissions: user required, you have readonly");
-  EXPECT_TRUE(app.ok("create_tax_rate", {{"input", {{"name", "x"}, {"rate", 0.1}}},
-                                         {"sessionId", users.session_for("user")}})
-                  .is_object());
+  EXPECT_TRUE(
+      app.ok("create_tax_rate", {{"input", {{"name", "x"}, {"rate", 0.1}}}, {"sessionId", users.session_for("user")}})
+          .is_object());
   EXPECT_EQ(query_rows(app.db(), "SELECT COUNT(*) FROM tax_rates"), "1|\n");
 }
 

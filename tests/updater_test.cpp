@@ -148,8 +148,8 @@ struct UpdaterTest : ::testing::Test {
                      {"notes", "Faster reports.\nFixes."},
                      {"pub_date", "2026-12-01T10:00:00Z"},
                      {"platforms",
-                      {{"linux-x86_64", {{"url", url.empty() ? release.url(kInstallerPath) : url},
-                                         {"signature", b64(signature)}}}}}};
+                      {{"linux-x86_64",
+                        {{"url", url.empty() ? release.url(kInstallerPath) : url}, {"signature", b64(signature)}}}}}};
     release.routes[kManifestPath] = {200, manifest.dump(), "application/json"};
   }
 
@@ -176,8 +176,9 @@ TEST_F(UpdaterTest, AGoodSignatureIsVerifiedAndTheInstallerHandedOn) {
 
     Reply found = check();
     ASSERT_TRUE(found.ok) << found.error;
-    EXPECT_EQ(dump_json(found.value),
-              R"({"version":"1.0.2","date":"2026-12-01T10:00:00Z","body":"Faster reports.\nFixes.","currentVersion":"1.0.1"})");
+    EXPECT_EQ(
+        dump_json(found.value),
+        R"({"version":"1.0.2","date":"2026-12-01T10:00:00Z","body":"Faster reports.\nFixes.","currentVersion":"1.0.1"})");
 
     Reply done = install();
     ASSERT_TRUE(done.ok) << done.error;
@@ -224,7 +225,8 @@ TEST_F(UpdaterTest, ABadSignatureIsRefusedAndNothingIsHandedOn) {
   } cases[] = {
       {"signed other bytes", key.signature_file(installer + "!"), "",
        "signature verification failed: the signature does not match the download"},
-      {"signed with another key", other.signature_file(installer), "", "signature verification failed: signed with key "},
+      {"signed with another key", other.signature_file(installer), "",
+       "signature verification failed: signed with key "},
       {"trusted comment changed", forged_comment, "",
        "signature verification failed: the trusted comment does not match its signature"},
       {"not a signature", "hello", "", "signature verification failed: not a minisign signature"},
@@ -256,14 +258,18 @@ TEST_F(UpdaterTest, CheckFailuresCarryTheirCause) {
   } cases[] = {
       {"endpoint answers 404", [](UpdaterSettings&) {}, "status 404"},
       {"listing that does not decode",
-       [this](UpdaterSettings&) { release.routes[kManifestPath] = {200, "<html>oops</html>"}; },
+       [this](UpdaterSettings&) {
+         release.routes[kManifestPath] = {200, "<html>oops</html>"};
+       },
        "failed to decode update manifest: "},
       {"listing without a release for this platform",
-       [this](UpdaterSettings&) { release.routes[kManifestPath] = {200, R"({"version":"1.0.2","platforms":{}})"}; },
+       [this](UpdaterSettings&) {
+         release.routes[kManifestPath] = {200, R"({"version":"1.0.2","platforms":{}})"};
+       },
        "failed to decode update manifest: no release for platform linux-x86_64"},
       {"nobody listening", [&](UpdaterSettings& s) { s.endpoint = closed; }, "network error: "},
-      {"plain http without the test override",
-       [](UpdaterSettings& s) { s.allow_loopback_http = false; }, "The update endpoint address must use https"},
+      {"plain http without the test override", [](UpdaterSettings& s) { s.allow_loopback_http = false; },
+       "The update endpoint address must use https"},
       {"no public key in the build", [](UpdaterSettings& s) { s.public_key = ""; },
        "Invalid updater pubkey: no public key is configured in this build"},
       {"an unreadable public key", [](UpdaterSettings& s) { s.public_key = "bm90IGEga2V5"; },

@@ -77,7 +77,7 @@ TEST(Users, RolesOutsideTheFourKnownOnesAreStoredAsUser) {
     const char* given;
     const char* stored;
   };
-  const Case cases[] = {{"Admin", "user"},     {"superuser", "user"}, {"", "user"},
+  const Case cases[] = {{"Admin", "user"},        {"superuser", "user"},  {"", "user"},
                         {"readonly", "readonly"}, {"manager", "manager"}, {"admin", "admin"}};
   for (const auto& c : cases) {
     std::string id = users.add(std::string("r-") + c.given, c.given);
@@ -91,10 +91,13 @@ TEST(Users, RolesOutsideTheFourKnownOnesAreStoredAsUser) {
 TEST(Users, ListShowsEveryUserInByteOrderWithTheDeclaredFields) {
   App app;
   Users users(app);
-  app.ok("create_user_with_password",
-         {{"input", {{"username", "amy"}, {"password", "pw"}, {"role", "user"}, {"email", "amy@example.com"},
-                     {"display_name", "Amy"}}},
-          {"sessionId", users.admin_session()}});
+  app.ok("create_user_with_password", {{"input",
+                                        {{"username", "amy"},
+                                         {"password", "pw"},
+                                         {"role", "user"},
+                                         {"email", "amy@example.com"},
+                                         {"display_name", "Amy"}}},
+                                       {"sessionId", users.admin_session()}});
   users.add("Zed", "readonly");
   app.db().exec("UPDATE users SET is_active = 0 WHERE username = 'Zed'");
 
@@ -139,9 +142,9 @@ TEST(Users, BadInputIsRefusedAndWritesNothing) {
             "User name must not be empty");
   EXPECT_EQ(app.err("create_user_with_password", {{"input", user_input("bob", "user", "")}, {"sessionId", s}}),
             "Password must not be empty");
-  EXPECT_EQ(app.err("create_user_with_password",
-                    {{"input", {{"username", "bob"}, {"role", "user"}}}, {"sessionId", s}}),
-            "invalid args `input` for command `create_user_with_password`: missing field `password`");
+  EXPECT_EQ(
+      app.err("create_user_with_password", {{"input", {{"username", "bob"}, {"role", "user"}}}, {"sessionId", s}}),
+      "invalid args `input` for command `create_user_with_password`: missing field `password`");
   EXPECT_EQ(app.err("create_user_with_password", {{"input", "bob"}}),
             "invalid args `input` for command `create_user_with_password`: invalid type: string \"bob\", expected "
             "struct CreateUserInput");
@@ -187,8 +190,7 @@ TEST(Users, VerifiersOfOtherShapesMatchNoPassword) {
   for (auto& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   for (const std::string& verifier : {upper, std::string(), std::string("pw"), sha256_hex("pw") + "0"}) {
     set_verifier(app, "odd", verifier);
-    EXPECT_EQ(app.err("authenticate_user", {{"username", "odd"}, {"password", "pw"}}),
-              "Invalid username or password")
+    EXPECT_EQ(app.err("authenticate_user", {{"username", "odd"}, {"password", "pw"}}), "Invalid username or password")
         << "verifier " << verifier;
   }
 }
@@ -206,9 +208,9 @@ TEST(Users, NoPasswordOrVerifierReachesTheLog) {
     app.err("authenticate_user", {{"username", "carol"}, {"password", "wrong-secret"}});
     app.err("authenticate_user", {{"username", "nobody"}, {"password", "other-secret"}});
     std::string text = log::captured();
-    for (const std::string& secret : {std::string("hunter2-secret"), std::string("legacy-secret"),
-                                      std::string("wrong-secret"), std::string("other-secret"),
-                                      sha256_hex("legacy-secret"), stored_verifier(app, "carol")})
+    for (const std::string& secret :
+         {std::string("hunter2-secret"), std::string("legacy-secret"), std::string("wrong-secret"),
+          std::string("other-secret"), sha256_hex("legacy-secret"), stored_verifier(app, "carol")})
       EXPECT_EQ(text.find(secret), std::string::npos) << secret;
   }
   log::capture_for_tests(false);

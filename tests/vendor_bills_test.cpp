@@ -63,7 +63,8 @@ TEST_F(VendorBills, RefusalsComeInOrderAndLeaveNothing) {
       {w.bill_input(10, cancelled), "PO must belong to this vendor and not be cancelled"},
       {w.bill_input(0.01, draft), "Bill exceeds the unbilled received value of this PO"},
       {w.bill_input(10, nullptr, "no-such-vendor"), "FOREIGN KEY constraint failed"},
-      {Json{{"vendor_id", "v1"}, {"amount", 10}, {"due_date", "2030-02-30"}}, "Due date must be a valid YYYY-MM-DD date"},
+      {Json{{"vendor_id", "v1"}, {"amount", 10}, {"due_date", "2030-02-30"}},
+       "Due date must be a valid YYYY-MM-DD date"},
   };
   const std::string before = state();
   for (const Case& c : cases) {
@@ -150,9 +151,10 @@ TEST_F(VendorBills, TheListPagesAndFiltersNewestFirst) {
 }
 
 TEST_F(VendorBills, TheDefaultPageIsTheNewest200AndANegativeLimitReadsThemAll) {
-  w.sql("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 203) "
-        "INSERT INTO vendor_bills (id, bill_number, vendor_id, amount, balance_due, created_at) "
-        "SELECT 'b' || i, 'VB-' || (1000 + i), 'v1', 1, 1, datetime('2030-01-01', '+' || i || ' minutes') FROM n");
+  w.sql(
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 203) "
+      "INSERT INTO vendor_bills (id, bill_number, vendor_id, amount, balance_due, created_at) "
+      "SELECT 'b' || i, 'VB-' || (1000 + i), 'v1', 1, 1, datetime('2030-01-01', '+' || i || ' minutes') FROM n");
   const Json page = app.ok("list_vendor_bills", {{"vendorId", "v1"}});
   EXPECT_EQ(page.size(), 200u);
   EXPECT_EQ(page[0]["bill_number"], "VB-1203");

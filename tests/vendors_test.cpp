@@ -94,7 +94,7 @@ TEST(Vendors, UpdateKeepsWhatIsNotSentAndDeactivationRepeats) {
 TEST(Vendors, ListMatchesNameAndCodeOnly) {
   App app;
   create(app, {{"name", "ABC Metals"}, {"email", "zeta@abc.com"}});  // V-1001
-  create(app, {{"name", "bolts"}});                                   // V-1002
+  create(app, {{"name", "bolts"}});                                  // V-1002
   std::string gone = create(app, {{"name", "Crates"}})["id"];        // V-1003
   app.ok("delete_vendor", {{"id", gone}});
 
@@ -113,8 +113,13 @@ TEST(Vendors, ListMatchesNameAndCodeOnly) {
   EXPECT_EQ(names({{"search", ""}}), (Names{"ABC Metals", "bolts"}));
 
   Json all = app.ok("list_vendors", {{"includeInactive", true}});
-  EXPECT_EQ(all[1].dump(), Json({{"id", gone}, {"vendor_code", "V-1003"}, {"name", "Crates"}, {"email", nullptr},
-                                 {"phone", nullptr}, {"terms", nullptr}, {"is_active", false}})
+  EXPECT_EQ(all[1].dump(), Json({{"id", gone},
+                                 {"vendor_code", "V-1003"},
+                                 {"name", "Crates"},
+                                 {"email", nullptr},
+                                 {"phone", nullptr},
+                                 {"terms", nullptr},
+                                 {"is_active", false}})
                                .dump());
 }
 

@@ -35,8 +35,7 @@ class PartLists : public ::testing::Test {
 };
 
 TEST_F(PartLists, ListSearchesPagesAndNamesThePreferredVendor) {
-  app.db().exec(
-      "INSERT INTO vendors (id, vendor_code, name, is_active) VALUES ('v1', 'V-1', 'Old Steel', 0);");
+  app.db().exec("INSERT INTO vendors (id, vendor_code, name, is_active) VALUES ('v1', 'V-1', 'Old Steel', 0);");
   part("a", "P-1001", {{"description", "Hex bolt"}, {"vendor", "v1"}});
   part("b", "P-10000", {{"category", "Fasteners"}, {"barcode", "4006381333931"}});
   part("c", "P-1002", {{"description", "50% off_cut"}, {"active", false}});
@@ -57,11 +56,11 @@ TEST_F(PartLists, ListSearchesPagesAndNamesThePreferredVendor) {
     std::string expected;
   } cases[] = {
       {"", "P-0999 P-10000 P-1001 "},
-      {"HEX", "P-1001 "},           // ASCII letters without regard to case
-      {"fasten", "P-10000 "},       // category
-      {"333931", "P-10000 "},       // barcode
-      {" ", "P-0999 P-1001 "},      // not trimmed: only texts with a space
-      {"Old Steel", ""},            // the vendor's name is not searched
+      {"HEX", "P-1001 "},             // ASCII letters without regard to case
+      {"fasten", "P-10000 "},         // category
+      {"333931", "P-10000 "},         // barcode
+      {" ", "P-0999 P-1001 "},        // not trimmed: only texts with a space
+      {"Old Steel", ""},              // the vendor's name is not searched
       {"P-100_", "P-10000 P-1001 "},  // "_" is a wildcard
   };
   for (const auto& c : cases) EXPECT_EQ(numbers(list({{"search", c.search}})), c.expected) << "'" << c.search << "'";
@@ -74,8 +73,9 @@ TEST_F(PartLists, ListSearchesPagesAndNamesThePreferredVendor) {
   EXPECT_EQ(numbers(list({{"limit", 0}})), "");
   EXPECT_EQ(app.err("list_parts", {{"offset", 1.5}}),
             "invalid args `offset` for command `list_parts`: invalid type: floating point `1.5`, expected i64");
-  EXPECT_EQ(app.err("list_parts", {{"includeInactive", "yes"}}),
-            "invalid args `includeInactive` for command `list_parts`: invalid type: string \"yes\", expected a boolean");
+  EXPECT_EQ(
+      app.err("list_parts", {{"includeInactive", "yes"}}),
+      "invalid args `includeInactive` for command `list_parts`: invalid type: string \"yes\", expected a boolean");
 
   // At most 200 by default; a row that cannot be read is left out.
   app.db().exec(
@@ -94,7 +94,8 @@ TEST_F(PartLists, WhereUsedListsEveryLineOfTheNewestDocuments) {
   part("other", "P-2");
   app.db().exec(
       "INSERT INTO sales_orders (id, order_number, customer_id, status, created_at) VALUES "
-      "  ('so1', 'SO-1', 'c1', 'cancelled', '2030-01-01 10:00:00'), ('so2', 'SO-2', 'c2', 'open', '2030-02-01 10:00:00');"
+      "  ('so1', 'SO-1', 'c1', 'cancelled', '2030-01-01 10:00:00'), ('so2', 'SO-2', 'c2', 'open', '2030-02-01 "
+      "10:00:00');"
       "INSERT INTO sales_order_lines (id, sales_order_id, part_id, qty, unit_price, line_total) VALUES "
       "  ('l1', 'so1', 'p', 2, 3, 6), ('l2', 'so1', 'p', 1, 3, 3), ('l3', 'so2', 'p', 5, 1.5, 7.5),"
       "  ('l4', 'so2', 'other', 9, 9, 81);"

@@ -19,9 +19,10 @@ struct Shop {
   Shop() { app.db().exec("PRAGMA foreign_keys = OFF"); }
 
   void order(const std::string& id, const std::string& status, const std::string& center, const Json& due = nullptr) {
-    SQLite::Statement st(app.db(),
-                         "INSERT INTO work_orders (id, wo_number, bom_id, output_part_id, status, work_center, due_date) "
-                         "VALUES (?1, ?1, 'bom', 'part', ?2, ?3, ?4)");
+    SQLite::Statement st(
+        app.db(),
+        "INSERT INTO work_orders (id, wo_number, bom_id, output_part_id, status, work_center, due_date) "
+        "VALUES (?1, ?1, 'bom', 'part', ?2, ?3, ?4)");
     st.bind(1, id);
     st.bind(2, status);
     st.bind(3, center);
@@ -29,9 +30,10 @@ struct Shop {
     st.exec();
   }
   void operation(const std::string& wo, int sort, const std::string& center, const std::string& status = "pending") {
-    SQLite::Statement st(app.db(),
-                         "INSERT INTO work_order_operations (id, wo_id, operation_name, work_center, status, sort_order) "
-                         "VALUES (?1 || '-' || ?2, ?1, 'op', ?3, ?4, ?2)");
+    SQLite::Statement st(
+        app.db(),
+        "INSERT INTO work_order_operations (id, wo_id, operation_name, work_center, status, sort_order) "
+        "VALUES (?1 || '-' || ?2, ?1, 'op', ?3, ?4, ?2)");
     st.bind(1, wo);
     st.bind(2, sort);
     st.bind(3, center);
@@ -63,7 +65,8 @@ TEST(WorkCenterBoard, NoOpenWorkOrders) {
   EXPECT_EQ(dump_json(s.board()),
             R"({"generated_at":"2025-02-12 10:04:05","week_label":"Week of Feb 10 – Feb 14 · Today: Wednesday",)"
             R"("weekday_labels":["M","T","W","T","F"],"row_labels":["No open work orders","Total"],)"
-            R"("grid":{"No open work orders":)" + zeros + R"(,"Total":)" + zeros + "}}");
+            R"("grid":{"No open work orders":)" +
+                zeros + R"(,"Total":)" + zeros + "}}");
 }
 
 TEST(WorkCenterBoard, EffectiveWorkCentersSortedWithUnassignedLastAndTotalledInTodaysColumn) {
@@ -75,7 +78,7 @@ TEST(WorkCenterBoard, EffectiveWorkCentersSortedWithUnassignedLastAndTotalledInT
   s.order("w2", "draft", "Assembly", "2025-02-11");  // first pending operation has no centre: the order's own
   s.operation("w2", 0, "");
   s.operation("w2", 1, "Paint");
-  s.order("w3", "in_progress", "");  // neither
+  s.order("w3", "in_progress", "");               // neither
   s.order("w4", "draft", "Paint", "2025-02-12");  // finished and skipped operations play no part
   s.operation("w4", 0, "Cut", "complete");
   s.operation("w4", 1, "Grind", "skipped");
@@ -161,8 +164,9 @@ TEST(WorkCenterBoard, RunsOnAWorkerAndNamesAPoisonedLock) {
   s.order("w1", "draft", "Assembly");
   auto run = [&] {
     auto done = std::make_shared<std::promise<std::pair<Reply, std::thread::id>>>();
-    dispatch_with_callback("fetch_production_board", Json::object(), s.app.shared(),
-                           [done](Reply r) { done->set_value({std::move(r), std::this_thread::get_id()}); });
+    dispatch_with_callback("fetch_production_board", Json::object(), s.app.shared(), [done](Reply r) {
+      done->set_value({std::move(r), std::this_thread::get_id()});
+    });
     return done->get_future().get();
   };
   auto [reply, thread] = run();

@@ -108,8 +108,9 @@ TEST_F(WorkOrderCosting, JobCostIsMaterialLabourAndOverheadOnLabour) {
   app.ok("record_wo_labor", {{"operationId", ops[0]["id"]}, {"hours", 2}});
   app.ok("record_wo_labor", {{"operationId", ops[1]["id"]}, {"hours", 3}});
 
-  EXPECT_EQ(dump_json(job_cost(wo)),
-            R"({"material_cost":25.0,"labor_cost":230.0,"overhead_cost":34.5,"total_cost":289.5,"cost_per_unit":11.58})");
+  EXPECT_EQ(
+      dump_json(job_cost(wo)),
+      R"({"material_cost":25.0,"labor_cost":230.0,"overhead_cost":34.5,"total_cost":289.5,"cost_per_unit":11.58})");
 
   // Costs follow the bookings and today's average cost, whatever the status.
   app.ok("record_wo_labor", {{"operationId", ops[0]["id"]}, {"hours", 1}});

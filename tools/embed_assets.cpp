@@ -64,9 +64,12 @@ int main(int argc, char** argv) {
       std::string x = s;
       return name.size() >= x.size() && name.compare(name.size() - x.size(), x.size(), x) == 0;
     };
-    if (ends(".html")) mime = "text/html; charset=utf-8";
-    else if (ends(".js")) mime = "text/javascript; charset=utf-8";
-    else if (ends(".css")) mime = "text/css; charset=utf-8";
+    if (ends(".html"))
+      mime = "text/html; charset=utf-8";
+    else if (ends(".js"))
+      mime = "text/javascript; charset=utf-8";
+    else if (ends(".css"))
+      mime = "text/css; charset=utf-8";
     items.push_back({name, mime, sha256_base64(raw), out_size});
   }
   cpp << "const EmbeddedAsset kAssets[] = {\n";

@@ -100,7 +100,8 @@ void on_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpoin
   if (is_shell_op(cmd)) {
     if (shell_op_waits_on_network(cmd)) {
       // Off the main thread, so the window stays responsive; the answer is posted back.
-      command_workers().post([desktop, id, cmd, args] { answer(*desktop, id, run_shell_op(cmd, args, desktop->host)); });
+      command_workers().post(
+          [desktop, id, cmd, args] { answer(*desktop, id, run_shell_op(cmd, args, desktop->host)); });
     } else {
       answer(d, id, run_shell_op(cmd, args, d.host));
     }

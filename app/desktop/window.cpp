@@ -11,8 +11,8 @@
 #include "app/desktop/desktop.h"
 #include "app/embedded_assets.h"
 #include "app/file_picker.h"
-#include "app/updater.h"
 #include "app/startup.h"
+#include "app/updater.h"
 #include "core/log.h"
 #include "core/paths.h"
 #include "core/util/error.h"
@@ -84,8 +84,9 @@ void on_destroy(GtkWidget*, gpointer data) {
 // The web view: the page's own scheme, browser storage kept under the data folder, no developer tools.
 WebKitWebView* make_view(Desktop& d) {
   std::string storage = (d.state->data_dir / "webview").string();
-  WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
-      "base-data-directory", (storage + "/data").c_str(), "base-cache-directory", (storage + "/cache").c_str(), nullptr);
+  WebKitWebsiteDataManager* data =
+      webkit_website_data_manager_new("base-data-directory", (storage + "/data").c_str(), "base-cache-directory",
+                                      (storage + "/cache").c_str(), nullptr);
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
   g_object_unref(data);
   webkit_web_context_register_uri_scheme(context, kScheme, serve_asset, &d, nullptr);

@@ -25,11 +25,11 @@ std::optional<std::string> whole_reason(const Json& v, const char* type, int64_t
 }
 }  // namespace
 
-
 // ---------------------------------------------------------------- RecordReader
 
 RecordReader::RecordReader(const Json& value, std::string struct_name) : value_(value), name_(std::move(struct_name)) {
-  if (!value_.is_object()) throw RecordError(fmt::format("invalid type: {}, expected {}", describe_json(value_), name_));
+  if (!value_.is_object())
+    throw RecordError(fmt::format("invalid type: {}, expected {}", describe_json(value_), name_));
 }
 
 const Json* RecordReader::get(const char* field) const {

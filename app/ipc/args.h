@@ -72,7 +72,8 @@ class Args {
 
   // A record: `read` gets a RecordReader for the object and builds the record.
   template <typename F>
-  auto record(const char* key, const char* struct_name, F&& read) const -> decltype(read(std::declval<RecordReader&>())) {
+  auto record(const char* key, const char* struct_name, F&& read) const
+      -> decltype(read(std::declval<RecordReader&>())) {
     const Json& v = required(key);
     try {
       RecordReader r(v, struct_name);

@@ -1,7 +1,7 @@
 // Files attached to any record: upload (from a path, or from bytes the page read), list, delete, open.
+#include "core/commands/attachments.h"
 #include "app/ipc/dispatcher.h"
 #include "app/opener.h"
-#include "core/commands/attachments.h"
 #include "core/commands/files.h"
 #include "core/util/error.h"
 
@@ -48,8 +48,8 @@ void register_attachments(CommandTable& t) {
     auto entity_id = a.text("entityId");
     auto file_name = a.text("fileName");
     auto data = a.bytes("data");
-    StoredCopy copy = store_attachment_bytes(
-        st->data_dir, file_name, std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+    StoredCopy copy = store_attachment_bytes(st->data_dir, file_name,
+                                             std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
     return record(*st, entity_type, entity_id, copy);
   });
   t.read("list_attachments", [](AppState* st, const Args& a) -> Json {

@@ -1,9 +1,9 @@
 // Commands of bills of materials: headers and lines, substitutes and sub-assembly links, the explosion,
 // and routing operations.
+#include "core/commands/boms.h"
 #include "app/ipc/dispatcher.h"
 #include "core/commands/bom_operations.h"
 #include "core/commands/bom_substitutes.h"
-#include "core/commands/boms.h"
 #include "core/queries/bom_explosion.h"
 
 namespace plixa {
@@ -185,8 +185,8 @@ void register_boms(CommandTable& t) {
 
   t.write("add_bom_line_substitute", [](AppState* st, const Args& a) -> Json {
     auto input = a.record("input", "struct AddBomLineSubstitute", [](RecordReader& r) {
-      return AddBomLineSubstitute{r.text("bom_line_id"), r.text("substitute_part_id"), r.opt_number("conversion_factor"),
-                                  r.opt_whole("priority")};
+      return AddBomLineSubstitute{r.text("bom_line_id"), r.text("substitute_part_id"),
+                                  r.opt_number("conversion_factor"), r.opt_whole("priority")};
     });
     DbLock db(*st);
     return add_bom_line_substitute(db.conn(), input);
@@ -228,8 +228,9 @@ void register_boms(CommandTable& t) {
 
   t.write("add_bom_operation", [](AppState* st, const Args& a) -> Json {
     auto input = a.record("input", "struct AddBomOperation", [](RecordReader& r) {
-      return AddBomOperation{r.text("bom_id"),          r.text("operation_name"),   r.opt_text("work_center"),
-                             r.opt_number("estimated_hours"), r.opt_number("labor_rate"), r.opt_whole("sort_order")};
+      return AddBomOperation{r.text("bom_id"),           r.text("operation_name"),
+                             r.opt_text("work_center"),  r.opt_number("estimated_hours"),
+                             r.opt_number("labor_rate"), r.opt_whole("sort_order")};
     });
     DbLock db(*st);
     return add_bom_operation(db.conn(), input);

@@ -9,21 +9,16 @@ namespace plixa {
 namespace {
 
 ChainSchedule read_schedule(const Args& a) {
-  return positional_record(a, "schedule", "struct ChainSchedule",
-                           {"id", "chain_id", "chain_source", "cron_expr", "enabled", "last_run_at",
-                            "last_run_status", "next_run_at", "created_at", "created_by"},
-                           [](RecordReader& r) {
-                             return ChainSchedule{r.text("id"),
-                                                  r.text("chain_id"),
-                                                  r.text("chain_source"),
-                                                  r.text("cron_expr"),
-                                                  r.yes_no("enabled"),
-                                                  r.opt_text("last_run_at"),
-                                                  r.opt_text("last_run_status"),
-                                                  r.opt_text("next_run_at"),
-                                                  r.text("created_at"),
-                                                  r.opt_text("created_by")};
-                           });
+  return positional_record(
+      a, "schedule", "struct ChainSchedule",
+      {"id", "chain_id", "chain_source", "cron_expr", "enabled", "last_run_at", "last_run_status", "next_run_at",
+       "created_at", "created_by"},
+      [](RecordReader& r) {
+        return ChainSchedule{
+            r.text("id"),         r.text("chain_id"),        r.text("chain_source"),        r.text("cron_expr"),
+            r.yes_no("enabled"),  r.opt_text("last_run_at"), r.opt_text("last_run_status"), r.opt_text("next_run_at"),
+            r.text("created_at"), r.opt_text("created_by")};
+      });
 }
 
 Json to_json(const ChainSchedule& s) {

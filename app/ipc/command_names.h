@@ -8,9 +8,9 @@ namespace plixa {
 
 struct CommandName {
   std::string_view name;
-  int subsystem;        // 1 to 14
-  bool asynchronous;    // runs on a worker thread, not the window's thread
-  bool uses_state;      // takes AppState
+  int subsystem;      // 1 to 14
+  bool asynchronous;  // runs on a worker thread, not the window's thread
+  bool uses_state;    // takes AppState
   // Synchronous by the interface, but waits on the network: the faces still run it on a worker, so a slow
   // endpoint holds neither the window's thread nor the commands behind it.
   bool waits_on_network = false;

@@ -13,14 +13,10 @@ namespace {
 
 // Keys in ascending byte order, as every free-standing object of the correction panels.
 Json to_json(const ProductionHistoryLine& l) {
-  return Json{{"date", l.date},
-              {"good", l.good},
-              {"held", l.held},
-              {"id", l.id},
-              {"reason", l.reason},
-              {"recovered_good", l.recovered_good},
-              {"rework", l.rework},
-              {"rework_scrap", l.rework_scrap},
+  return Json{{"date", l.date},     {"good", l.good},
+              {"held", l.held},     {"id", l.id},
+              {"reason", l.reason}, {"recovered_good", l.recovered_good},
+              {"rework", l.rework}, {"rework_scrap", l.rework_scrap},
               {"scrap", l.scrap}};
 }
 
@@ -45,13 +41,13 @@ Json to_json(const InvoiceRecovery& r) {
 }
 
 void register_corrections(CommandTable& t) {
-  t.write("report_production",
-          correction({text_arg("woId"), number_arg("goodQty"), number_arg("scrapQty"), number_arg("reworkQty"),
-                      text_arg("reason")},
-                     [](SQLite::Database& db, const CorrectionArgs& a) -> Json {
-                       return post_production_report(db, a.text("woId"), a.number("goodQty"), a.number("scrapQty"),
-                                                     a.number("reworkQty"), a.text("reason"));
-                     }));
+  t.write("report_production", correction({text_arg("woId"), number_arg("goodQty"), number_arg("scrapQty"),
+                                           number_arg("reworkQty"), text_arg("reason")},
+                                          [](SQLite::Database& db, const CorrectionArgs& a) -> Json {
+                                            return post_production_report(db, a.text("woId"), a.number("goodQty"),
+                                                                          a.number("scrapQty"), a.number("reworkQty"),
+                                                                          a.text("reason"));
+                                          }));
   t.write("resolve_rework",
           correction({text_arg("reportId"), number_arg("goodQty"), number_arg("scrapQty"), text_arg("reason")},
                      [](SQLite::Database& db, const CorrectionArgs& a) -> Json {
@@ -60,28 +56,28 @@ void register_corrections(CommandTable& t) {
                        return nullptr;
                      }));
 
-  t.write("correct_po_receipt",
-          correction({text_arg("lineId"), number_arg("receivedQty"), text_arg("reason")},
-                     [](SQLite::Database& db, const CorrectionArgs& a) -> Json {
-                       post_receipt_correction(db, a.text("lineId"), a.number("receivedQty"), a.text("reason"));
-                       return nullptr;
-                     }));
-  t.write("reverse_invoice_payment", correction({text_arg("id"), text_arg("reason")},
-                                                [](SQLite::Database& db, const CorrectionArgs& a) -> Json {
-                                                  post_payment_reversal(db, a.text("id"), a.text("reason"));
-                                                  return nullptr;
-                                                }));
-  t.write("refund_customer_credit",
-          correction({text_arg("customerId"), number_arg("amount"), text_arg("reason")},
-                     [](SQLite::Database& db, const CorrectionArgs& a) -> Json {
-                       post_credit_refund(db, a.text("customerId"), a.number("amount"), a.text("reason"));
-                       return nullptr;
-                     }));
-  t.write("reverse_invoice_credit", correction({text_arg("id"), text_arg("reason")},
+  t.write("correct_po_receipt", correction({text_arg("lineId"), number_arg("receivedQty"), text_arg("reason")},
+                                           [](SQLite::Database& db, const CorrectionArgs& a) -> Json {
+                                             post_receipt_correction(db, a.text("lineId"), a.number("receivedQty"),
+                                                                     a.text("reason"));
+                                             return nullptr;
+                                           }));
+  t.write("reverse_invoice_payment",
+          correction({text_arg("id"), text_arg("reason")}, [](SQLite::Database& db, const CorrectionArgs& a) -> Json {
+            post_payment_reversal(db, a.text("id"), a.text("reason"));
+            return nullptr;
+          }));
+  t.write("refund_customer_credit", correction({text_arg("customerId"), number_arg("amount"), text_arg("reason")},
                                                [](SQLite::Database& db, const CorrectionArgs& a) -> Json {
-                                                 post_credit_reversal(db, a.text("id"), a.text("reason"));
+                                                 post_credit_refund(db, a.text("customerId"), a.number("amount"),
+                                                                    a.text("reason"));
                                                  return nullptr;
                                                }));
+  t.write("reverse_invoice_credit",
+          correction({text_arg("id"), text_arg("reason")}, [](SQLite::Database& db, const CorrectionArgs& a) -> Json {
+            post_credit_reversal(db, a.text("id"), a.text("reason"));
+            return nullptr;
+          }));
   t.write("issue_rma_credit", correction({text_arg("id"), number_arg("amount"), text_arg("reason")},
                                          [](SQLite::Database& db, const CorrectionArgs& a) -> Json {
                                            post_rma_credit(db, a.text("id"), a.number("amount"), a.text("reason"));

@@ -1,7 +1,7 @@
 // The CSV imports of customers, vendors and parts: the whole text of a file in `csvData`, the import's
 // counts and row messages back. Bad rows are reported in the result, never as the command's error.
-#include "app/ipc/dispatcher.h"
 #include "core/commands/csv_imports.h"
+#include "app/ipc/dispatcher.h"
 
 namespace plixa {
 namespace {

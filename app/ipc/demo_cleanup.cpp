@@ -12,25 +12,25 @@ namespace {
 constexpr const char kInputStruct[] = "struct DemoCleanupInput";
 
 // The fields in their declared order, which is also the order of the array form.
-constexpr std::array<const char*, 11> kFields{"vendor_id", "rod_id",   "cap_id", "actuator_id", "bom_id",  "po_id",
-                                               "customer_id", "quote_id", "so_id", "invoice_id",  "wo_id"};
+constexpr std::array<const char*, 11> kFields{"vendor_id",   "rod_id",   "cap_id", "actuator_id", "bom_id", "po_id",
+                                              "customer_id", "quote_id", "so_id",  "invoice_id",  "wo_id"};
 
 DemoCleanupInput read_input(const Args& a) {
   const Json& raw = a.any("input");
   Json object = raw;
   if (raw.is_array()) {
     if (raw.size() != kFields.size())
-      a.fail("input", fmt::format("invalid length {}, expected {} with {} elements", raw.size(), kInputStruct,
-                                  kFields.size()));
+      a.fail("input",
+             fmt::format("invalid length {}, expected {} with {} elements", raw.size(), kInputStruct, kFields.size()));
     object = Json::object();
     for (size_t i = 0; i < kFields.size(); ++i) object[kFields[i]] = raw[i];
   }
   try {
     RecordReader r(object, kInputStruct);
     DemoCleanupInput in;
-    std::optional<std::string>* slots[] = {&in.vendor_id,   &in.rod_id,   &in.cap_id, &in.actuator_id,
-                                           &in.bom_id,      &in.po_id,    &in.customer_id, &in.quote_id,
-                                           &in.so_id,       &in.invoice_id, &in.wo_id};
+    std::optional<std::string>* slots[] = {&in.vendor_id, &in.rod_id,     &in.cap_id,      &in.actuator_id,
+                                           &in.bom_id,    &in.po_id,      &in.customer_id, &in.quote_id,
+                                           &in.so_id,     &in.invoice_id, &in.wo_id};
     for (size_t i = 0; i < kFields.size(); ++i) *slots[i] = r.opt_text(kFields[i]);
     return in;
   } catch (const RecordError& e) {

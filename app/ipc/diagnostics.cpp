@@ -79,7 +79,8 @@ std::vector<std::string> stored_secrets(SQLite::Database& db) {
 
 void register_diagnostics(CommandTable& t) {
   t.read("get_event_log", [](AppState* st, const Args& a) -> Json {
-    int64_t limit = a.opt_whole("limit", "usize", 0, std::numeric_limits<int64_t>::max()).value_or(kDefaultEventLogLimit);
+    int64_t limit =
+        a.opt_whole("limit", "usize", 0, std::numeric_limits<int64_t>::max()).value_or(kDefaultEventLogLimit);
     OperationContext ctx = new_operation_context("IPC");
     std::optional<DbLock> db;
     lock_db(*st, db);

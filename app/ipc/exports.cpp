@@ -1,7 +1,7 @@
 // The CSV exports of the record lists and the QuickBooks IIF export. They take no arguments, read the database
 // under its lock through the writing of the file, and answer with the file's full path.
-#include "app/ipc/dispatcher.h"
 #include "core/commands/exports.h"
+#include "app/ipc/dispatcher.h"
 
 namespace plixa {
 namespace {

@@ -1,8 +1,8 @@
 // Saving the files the page makes and opening saved files, folders and "mailto:" links. Neither command
 // touches the database; opening returns once the desktop's opener has started.
+#include "core/commands/files.h"
 #include "app/ipc/dispatcher.h"
 #include "app/opener.h"
-#include "core/commands/files.h"
 #include "core/util/error.h"
 
 namespace plixa {

@@ -69,7 +69,8 @@ Json to_json_array(const std::vector<T>& rows) {
 JeLineInput read_line(const Json& v) {
   constexpr const char* kStruct = "struct JeLineInput";
   if (v.is_array()) {
-    if (v.size() != 4) throw RecordError(fmt::format("invalid length {}, expected {} with 4 elements", v.size(), kStruct));
+    if (v.size() != 4)
+      throw RecordError(fmt::format("invalid length {}, expected {} with 4 elements", v.size(), kStruct));
     auto number = [](const Json& x) {
       if (!x.is_number()) throw RecordError(fmt::format("invalid type: {}, expected f64", describe_json(x)));
       return x.get<double>();

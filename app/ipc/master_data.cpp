@@ -17,7 +17,7 @@ constexpr int64_t kI32Min = std::numeric_limits<int32_t>::min();
 constexpr int64_t kI32Max = std::numeric_limits<int32_t>::max();
 
 // Absent keeps, null clears, a text sets.
-TextEdit read_edit(const RecordReader &r, const char *field) {
+TextEdit read_edit(const RecordReader& r, const char* field) {
   if (!r.present(field)) return TextEdit::keep();
   auto v = r.opt_text(field);
   return v ? TextEdit::set(*v) : TextEdit::clear();
@@ -25,11 +25,11 @@ TextEdit read_edit(const RecordReader &r, const char *field) {
 
 // The caller of a change, after the lock: the gate's user for the audit row
 // (none for the local user).
-std::optional<std::string> changing_user(DbLock &db, const std::optional<std::string> &session_id) {
+std::optional<std::string> changing_user(DbLock& db, const std::optional<std::string>& session_id) {
   return audit_user(require_session_user(db.conn(), session_id, Access::Write));
 }
 
-Json to_json(const CompanyProfile &p) {
+Json to_json(const CompanyProfile& p) {
   return Json{{"name", p.name},
               {"address", opt_json(p.address)},
               {"phone", opt_json(p.phone)},
@@ -40,9 +40,9 @@ Json to_json(const CompanyProfile &p) {
               {"onboarding_complete", p.onboarding_complete}};
 }
 
-Json to_json(const std::vector<CustomerListItem> &rows) {
+Json to_json(const std::vector<CustomerListItem>& rows) {
   Json out = Json::array();
-  for (const auto &c : rows)
+  for (const auto& c : rows)
     out.push_back(Json{{"id", c.id},
                        {"customer_number", c.customer_number},
                        {"name", c.name},
@@ -53,9 +53,9 @@ Json to_json(const std::vector<CustomerListItem> &rows) {
   return out;
 }
 
-Json to_json(const std::vector<VendorListItem> &rows) {
+Json to_json(const std::vector<VendorListItem>& rows) {
   Json out = Json::array();
-  for (const auto &v : rows)
+  for (const auto& v : rows)
     out.push_back(Json{{"id", v.id},
                        {"vendor_code", v.vendor_code},
                        {"name", v.name},
@@ -68,8 +68,8 @@ Json to_json(const std::vector<VendorListItem> &rows) {
 
 // A deletion (a deactivation for customers and vendors): `id`, then the
 // optional session id.
-Handler removing(void (*remove)(SQLite::Database &, const std::string &, const std::optional<std::string> &)) {
-  return [remove](AppState *st, const Args &a) -> Json {
+Handler removing(void (*remove)(SQLite::Database&, const std::string&, const std::optional<std::string>&)) {
+  return [remove](AppState* st, const Args& a) -> Json {
     auto id = a.text("id");
     auto sid = a.session_id();
     DbLock db(*st);
@@ -80,8 +80,8 @@ Handler removing(void (*remove)(SQLite::Database &, const std::string &, const s
 
 // A list command: `search`, then `includeInactive` (absent or null is false).
 template <typename List>
-Handler listing(List (*list)(SQLite::Database &, const std::optional<std::string> &, bool)) {
-  return [list](AppState *st, const Args &a) -> Json {
+Handler listing(List (*list)(SQLite::Database&, const std::optional<std::string>&, bool)) {
+  return [list](AppState* st, const Args& a) -> Json {
     auto search = a.opt_text("search");
     bool include_inactive = a.opt_yes_no("includeInactive").value_or(false);
     DbLock db(*st);
@@ -89,13 +89,13 @@ Handler listing(List (*list)(SQLite::Database &, const std::optional<std::string
   };
 }
 
-UpdateCompany read_update_company(const RecordReader &r) {
+UpdateCompany read_update_company(const RecordReader& r) {
   return UpdateCompany{
       read_edit(r, "name"),   read_edit(r, "address"),       read_edit(r, "phone"),           read_edit(r, "email"),
       read_edit(r, "tax_id"), read_edit(r, "default_terms"), read_edit(r, "default_currency")};
 }
 
-UpdateCustomer read_update_customer(const RecordReader &r) {
+UpdateCustomer read_update_customer(const RecordReader& r) {
   UpdateCustomer c;
   c.id = r.text("id");
   c.name = r.opt_text("name");
@@ -108,7 +108,7 @@ UpdateCustomer read_update_customer(const RecordReader &r) {
   return c;
 }
 
-UpdateVendor read_update_vendor(const RecordReader &r) {
+UpdateVendor read_update_vendor(const RecordReader& r) {
   UpdateVendor v;
   v.id = r.text("id");
   v.name = r.opt_text("name");
@@ -120,7 +120,7 @@ UpdateVendor read_update_vendor(const RecordReader &r) {
   return v;
 }
 
-CreateContact read_create_contact(const RecordReader &r) {
+CreateContact read_create_contact(const RecordReader& r) {
   CreateContact c;
   c.customer_id = r.opt_text("customer_id");
   c.vendor_id = r.opt_text("vendor_id");
@@ -133,19 +133,19 @@ CreateContact read_create_contact(const RecordReader &r) {
   return c;
 }
 
-void register_company(CommandTable &t) {
-  t.read("get_company", [](AppState *st, const Args &a) -> Json {
+void register_company(CommandTable& t) {
+  t.read("get_company", [](AppState* st, const Args& a) -> Json {
     DbLock db(*st);
     return to_json(get_company(db.conn()));
   });
-  t.write("update_company", [](AppState *st, const Args &a) -> Json {
+  t.write("update_company", [](AppState* st, const Args& a) -> Json {
     auto input = a.record("input", "struct UpdateCompany", read_update_company);
     auto sid = a.session_id();
     DbLock db(*st);
     update_company(db.conn(), input, changing_user(db, sid));
     return nullptr;
   });
-  t.write("complete_onboarding", [](AppState *st, const Args &a) -> Json {
+  t.write("complete_onboarding", [](AppState* st, const Args& a) -> Json {
     auto sid = a.session_id();
     DbLock db(*st);
     complete_onboarding(db.conn(), changing_user(db, sid));
@@ -153,15 +153,15 @@ void register_company(CommandTable &t) {
   });
 }
 
-void register_customers(CommandTable &t) {
-  t.write("create_customer", [](AppState *st, const Args &a) -> Json {
+void register_customers(CommandTable& t) {
+  t.write("create_customer", [](AppState* st, const Args& a) -> Json {
     auto input = a.record("input", "struct CreateCustomer", read_create_customer);
     auto sid = a.session_id();
     DbLock db(*st);
     auto created = create_customer(db.conn(), input, changing_user(db, sid));
     return Json{{"id", created.id}, {"customer_number", created.customer_number}};
   });
-  t.write("update_customer", [](AppState *st, const Args &a) -> Json {
+  t.write("update_customer", [](AppState* st, const Args& a) -> Json {
     auto input = a.record("input", "struct UpdateCustomer", read_update_customer);
     auto sid = a.session_id();
     DbLock db(*st);
@@ -172,15 +172,15 @@ void register_customers(CommandTable &t) {
   t.read("list_customers", listing(list_customers));
 }
 
-void register_vendors(CommandTable &t) {
-  t.write("create_vendor", [](AppState *st, const Args &a) -> Json {
+void register_vendors(CommandTable& t) {
+  t.write("create_vendor", [](AppState* st, const Args& a) -> Json {
     auto input = a.record("input", "struct CreateVendor", read_create_vendor);
     auto sid = a.session_id();
     DbLock db(*st);
     auto created = create_vendor(db.conn(), input, changing_user(db, sid));
     return Json{{"id", created.id}, {"vendor_code", created.vendor_code}};
   });
-  t.write("update_vendor", [](AppState *st, const Args &a) -> Json {
+  t.write("update_vendor", [](AppState* st, const Args& a) -> Json {
     auto input = a.record("input", "struct UpdateVendor", read_update_vendor);
     auto sid = a.session_id();
     DbLock db(*st);
@@ -191,8 +191,8 @@ void register_vendors(CommandTable &t) {
   t.read("list_vendors", listing(list_vendors));
 }
 
-void register_contacts(CommandTable &t) {
-  t.write("create_contact", [](AppState *st, const Args &a) -> Json {
+void register_contacts(CommandTable& t) {
+  t.write("create_contact", [](AppState* st, const Args& a) -> Json {
     auto input = a.record("input", "struct CreateContact", read_create_contact);
     auto sid = a.session_id();
     DbLock db(*st);
@@ -201,7 +201,7 @@ void register_contacts(CommandTable &t) {
   t.write("delete_contact", removing(delete_contact));
 }
 
-void register_master_data(CommandTable &t) {
+void register_master_data(CommandTable& t) {
   register_company(t);
   register_customers(t);
   register_vendors(t);

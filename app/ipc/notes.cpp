@@ -44,8 +44,9 @@ void register_notes(CommandTable& t) {
     return Json{{"id", create_note(db.conn(), input)}};
   });
   t.write("update_note", [](AppState* st, const Args& a) -> Json {
-    auto input = a.record("input", "struct UpdateNote",
-                          [](RecordReader& r) { return UpdateNote{r.text("id"), r.text("note_text")}; });
+    auto input = a.record("input", "struct UpdateNote", [](RecordReader& r) {
+      return UpdateNote{r.text("id"), r.text("note_text")};
+    });
     DbLock db(*st);
     update_note(db.conn(), input);
     return nullptr;

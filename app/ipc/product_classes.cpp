@@ -1,6 +1,6 @@
 // The product-class commands: the classes themselves, putting parts into them, and the mapping coverage.
-#include "app/ipc/dispatcher.h"
 #include "core/commands/product_classes.h"
+#include "app/ipc/dispatcher.h"
 
 namespace plixa {
 namespace {
@@ -110,8 +110,8 @@ void register_product_classes(CommandTable& t) {
   t.read("get_class_mapping_coverage", [](AppState* st, const Args&) -> Json {
     DbLock db(*st);
     ClassMappingCoverage c = get_class_mapping_coverage(db.conn());
-    return Json{{"total_classes", c.total_classes},       {"fully_mapped", c.fully_mapped},
-                {"partially_mapped", c.partially_mapped}, {"unmapped", c.unmapped},
+    return Json{{"total_classes", c.total_classes},           {"fully_mapped", c.fully_mapped},
+                {"partially_mapped", c.partially_mapped},     {"unmapped", c.unmapped},
                 {"unclassified_parts", c.unclassified_parts}, {"total_parts", c.total_parts}};
   });
 }

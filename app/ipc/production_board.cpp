@@ -43,9 +43,12 @@ Json day_json(const HistoricalDay& d) {
 }
 
 Json kpis_json(const CurrentKpis& k) {
-  return Json{{"total_backlog", k.total_backlog}, {"open_lines", k.open_lines},
-              {"overdue_lines", k.overdue_lines}, {"open_pos", k.open_pos},
-              {"total_po_value", k.total_po_value}, {"avg_lines_per_po", k.avg_lines_per_po},
+  return Json{{"total_backlog", k.total_backlog},
+              {"open_lines", k.open_lines},
+              {"overdue_lines", k.overdue_lines},
+              {"open_pos", k.open_pos},
+              {"total_po_value", k.total_po_value},
+              {"avg_lines_per_po", k.avg_lines_per_po},
               {"as_of", k.as_of}};
 }
 

@@ -43,7 +43,8 @@ std::vector<ReceivePoLine> read_receive_lines(const Args& a) {
 // ---------------------------------------------------------------- results
 
 Json to_json(const PurchaseUnits& u) {
-  return Json{{"purchase_uom", u.purchase_uom}, {"stock_uom", u.stock_uom}, {"stock_per_purchase", u.stock_per_purchase}};
+  return Json{
+      {"purchase_uom", u.purchase_uom}, {"stock_uom", u.stock_uom}, {"stock_per_purchase", u.stock_per_purchase}};
 }
 
 Json to_json(const NativePoLine& l) {

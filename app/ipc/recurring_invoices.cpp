@@ -28,8 +28,8 @@ void register_recurring_invoices(CommandTable& t) {
       CreateRecurringInvoice in;
       in.customer_id = r.text("customer_id");
       in.description = r.opt_text("description");
-      in.interval_days = static_cast<int32_t>(r.whole("interval_days", "i32", std::numeric_limits<int32_t>::min(),
-                                                      std::numeric_limits<int32_t>::max()));
+      in.interval_days = static_cast<int32_t>(
+          r.whole("interval_days", "i32", std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
       in.next_due_date = r.text("next_due_date");
       in.lines = read_recurring_lines(r);
       return in;

@@ -74,9 +74,8 @@ Json to_json(const PipelineFigures& f) {
 Json to_json(const SalesSummary& s) {
   Json top = Json::array();
   for (const TopCustomer& c : s.top_customers)
-    top.push_back(Json{{"customer_name", c.customer_name},
-                       {"order_count", c.order_count},
-                       {"total_revenue", c.total_revenue}});
+    top.push_back(
+        Json{{"customer_name", c.customer_name}, {"order_count", c.order_count}, {"total_revenue", c.total_revenue}});
   return Json{{"total_orders", s.total_orders}, {"total_revenue", s.total_revenue}, {"top_customers", top}};
 }
 
@@ -120,19 +119,17 @@ void register_reports(CommandTable& t) {
   });
 
   t.read("get_monthly_trends", [](AppState* st, const Args& a) -> Json {
-    const int64_t months = a.opt_whole("months", "i32", std::numeric_limits<int32_t>::min(),
-                                       std::numeric_limits<int32_t>::max())
-                               .value_or(12);
+    const int64_t months =
+        a.opt_whole("months", "i32", std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max())
+            .value_or(12);
     if (months < 1 || months > kMaxTrendMonths)
       a.fail("months", "invalid value: integer `" + std::to_string(months) + "`, expected a month count from 1 to " +
                            std::to_string(kMaxTrendMonths));
     DbLock db(*st);
     Json out = Json::array();
     for (const MonthlyTrend& m : monthly_trends(db.conn(), months, today_utc()))
-      out.push_back(Json{{"month", m.month},
-                         {"revenue", m.revenue},
-                         {"costs", m.costs},
-                         {"payments_received", m.payments_received}});
+      out.push_back(Json{
+          {"month", m.month}, {"revenue", m.revenue}, {"costs", m.costs}, {"payments_received", m.payments_received}});
     return out;
   });
 

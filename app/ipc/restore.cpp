@@ -48,12 +48,11 @@ void register_restore(CommandTable& t) {
     }
     // The slow part (checks, migrations, attachment files) runs before the live database is locked; a
     // failure here has changed nothing and the files written so far go with the staging.
-    std::unique_ptr<RestoreStaging> staging =
-        stage_restore(src, attachments_folder(st->data_dir), workflow, page_size);
+    std::unique_ptr<RestoreStaging> staging = stage_restore(src, attachments_folder(st->data_dir), workflow, page_size);
 
     DbLock db = lock_database(*st, "Database busy.");
-    std::string recovery = take_recovery_backup(*st, db, "restore_database",
-                                                "Restore canceled because the recovery backup failed: ");
+    std::string recovery =
+        take_recovery_backup(*st, db, "restore_database", "Restore canceled because the recovery backup failed: ");
     CopyOutcome outcome;
     try {
       outcome = copy_database_over(*staging->copy.conn, db.conn());
@@ -87,8 +86,8 @@ void register_restore(CommandTable& t) {
       throw Error("Settings busy");
     }
     Database fresh = fresh_database_keeping_users(db.conn(), workflow);
-    std::string recovery = take_recovery_backup(*st, db, "reset_business_data",
-                                                "Reset canceled because the recovery backup failed: ");
+    std::string recovery =
+        take_recovery_backup(*st, db, "reset_business_data", "Reset canceled because the recovery backup failed: ");
     if (copy_database_over(*fresh.conn, db.conn()) != CopyOutcome::Done)
       throw Error("Reset did not complete. Close other activity and retry.");
     LOG_INFO("[BACKUP] Business data cleared; the earlier data are in {}", recovery);

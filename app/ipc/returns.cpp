@@ -1,7 +1,7 @@
 // Return authorization commands: the returns with their lines and states, and the receipt of the goods.
+#include "core/commands/returns.h"
 #include "app/ipc/dispatcher.h"
 #include "core/commands/return_receipts.h"
-#include "core/commands/returns.h"
 
 namespace plixa {
 namespace {

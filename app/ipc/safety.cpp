@@ -35,7 +35,8 @@ void register_safety(CommandTable& t) {
     auto qty = a.number("qtyToIssue");
     DbLock db(*st);
     QohPreview p = check_qoh_before_issue(db.conn(), part_id, qty);
-    return Json{{"current_qoh", p.current_qoh}, {"would_go_negative", p.would_go_negative}, {"result_qoh", p.result_qoh}};
+    return Json{
+        {"current_qoh", p.current_qoh}, {"would_go_negative", p.would_go_negative}, {"result_qoh", p.result_qoh}};
   });
   t.read("check_payment_safety", [](AppState* st, const Args& a) -> Json {
     auto invoice_id = a.text("invoiceId");

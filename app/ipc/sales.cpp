@@ -127,8 +127,7 @@ void register_quotes(CommandTable& t) {
 
   t.write("convert_quote_to_order", [](AppState* st, const Args& a) -> Json {
     auto quote_id = a.text("quoteId");
-    SalesOrderCreated created =
-        locked(st, [&](SQLite::Database& db) { return convert_quote_to_order(db, quote_id); });
+    SalesOrderCreated created = locked(st, [&](SQLite::Database& db) { return convert_quote_to_order(db, quote_id); });
     dispatch_webhook_event(st->db, "quote.converted", "sales_order", created.id,
                            Json{{"order_number", created.order_number}, {"quote_id", quote_id}});
     return order_created_json(created);
@@ -172,8 +171,7 @@ void register_invoices(CommandTable& t) {
   t.write("generate_invoice", [](AppState* st, const Args& a) -> Json {
     auto order_id = a.text("salesOrderId");
     auto due_date = a.opt_text("dueDate");
-    InvoiceGenerated inv =
-        locked(st, [&](SQLite::Database& db) { return generate_invoice(db, order_id, due_date); });
+    InvoiceGenerated inv = locked(st, [&](SQLite::Database& db) { return generate_invoice(db, order_id, due_date); });
     dispatch_webhook_event(st->db, "invoice.generated", "invoice", inv.id,
                            Json{{"invoice_number", inv.invoice_number}, {"sales_order_id", order_id}});
     return Json{{"id", inv.id}, {"invoice_number", inv.invoice_number}};

@@ -15,25 +15,24 @@ constexpr int64_t kI32Min = std::numeric_limits<int32_t>::min();
 constexpr int64_t kI32Max = std::numeric_limits<int32_t>::max();
 
 SharedChain read_chain(const Args& a) {
-  return positional_record(
-      a, "chain", "struct SharedChain",
-      {"id", "name", "description", "persona", "folder", "entity_scope", "steps_json", "graph_json", "created_by",
-       "created_at", "updated_at", "use_count", "version"},
-      [](RecordReader& r) {
-        return SharedChain{r.text("id"),
-                           r.text("name"),
-                           r.text("description"),
-                           r.text("persona"),
-                           r.text("folder"),
-                           r.opt_text("entity_scope"),
-                           r.text("steps_json"),
-                           r.opt_text("graph_json"),
-                           r.opt_text("created_by"),
-                           r.text("created_at"),
-                           r.text("updated_at"),
-                           static_cast<int32_t>(r.whole("use_count", "i32", kI32Min, kI32Max)),
-                           static_cast<int32_t>(r.whole("version", "i32", kI32Min, kI32Max))};
-      });
+  return positional_record(a, "chain", "struct SharedChain",
+                           {"id", "name", "description", "persona", "folder", "entity_scope", "steps_json",
+                            "graph_json", "created_by", "created_at", "updated_at", "use_count", "version"},
+                           [](RecordReader& r) {
+                             return SharedChain{r.text("id"),
+                                                r.text("name"),
+                                                r.text("description"),
+                                                r.text("persona"),
+                                                r.text("folder"),
+                                                r.opt_text("entity_scope"),
+                                                r.text("steps_json"),
+                                                r.opt_text("graph_json"),
+                                                r.opt_text("created_by"),
+                                                r.text("created_at"),
+                                                r.text("updated_at"),
+                                                static_cast<int32_t>(r.whole("use_count", "i32", kI32Min, kI32Max)),
+                                                static_cast<int32_t>(r.whole("version", "i32", kI32Min, kI32Max))};
+                           });
 }
 
 Json to_json(const SharedChain& c) {

@@ -1,6 +1,6 @@
 // Shipping commands: one sales order line at a time, numbered shipments, and the shipments of an order.
-#include "app/ipc/dispatcher.h"
 #include "core/commands/shipments.h"
+#include "app/ipc/dispatcher.h"
 
 namespace plixa {
 namespace {
@@ -19,8 +19,9 @@ std::vector<ShipmentLine> read_shipment_lines(const RecordReader& r) {
 
 void register_shipments(CommandTable& t) {
   t.write("ship_so_line", [](AppState* st, const Args& a) -> Json {
-    auto input = a.record("input", "struct ShipSoLine",
-                          [](RecordReader& r) { return ShipSoLine{r.text("line_id"), r.number("qty")}; });
+    auto input = a.record("input", "struct ShipSoLine", [](RecordReader& r) {
+      return ShipSoLine{r.text("line_id"), r.number("qty")};
+    });
     DbLock db(*st);
     ship_so_line(db.conn(), input);
     return nullptr;
@@ -29,7 +30,7 @@ void register_shipments(CommandTable& t) {
   t.write("create_shipment", [](AppState* st, const Args& a) -> Json {
     auto input = a.record("input", "struct CreateShipment", [](RecordReader& r) {
       return CreateShipment{r.text("sales_order_id"), r.opt_text("carrier"), r.opt_text("tracking_number"),
-                            r.opt_text("ship_date"),      r.opt_text("notes"),   read_shipment_lines(r)};
+                            r.opt_text("ship_date"),  r.opt_text("notes"),   read_shipment_lines(r)};
     });
     DbLock db(*st);
     ShipmentCreated created = create_shipment(db.conn(), input);

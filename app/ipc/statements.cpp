@@ -1,8 +1,8 @@
 // The ledger's reports: trial balance, income statement, balance sheet, account register and cash flow.
+#include "core/queries/statements.h"
 #include "app/ipc/dispatcher.h"
 #include "core/queries/account_register.h"
 #include "core/queries/cash_flow.h"
-#include "core/queries/statements.h"
 #include "core/util/input_checks.h"
 
 namespace plixa {
@@ -33,11 +33,16 @@ Json to_json(const std::vector<IncomeStatementLine>& section) {
 }
 
 Json to_json(const IncomeStatement& is) {
-  return Json{{"from_date", is.from_date},   {"to_date", is.to_date},
-              {"revenue", to_json(is.revenue)}, {"total_revenue", is.total_revenue},
-              {"cogs", to_json(is.cogs)},       {"total_cogs", is.total_cogs},
-              {"gross_profit", is.gross_profit}, {"expenses", to_json(is.expenses)},
-              {"total_expenses", is.total_expenses}, {"net_income", is.net_income}};
+  return Json{{"from_date", is.from_date},
+              {"to_date", is.to_date},
+              {"revenue", to_json(is.revenue)},
+              {"total_revenue", is.total_revenue},
+              {"cogs", to_json(is.cogs)},
+              {"total_cogs", is.total_cogs},
+              {"gross_profit", is.gross_profit},
+              {"expenses", to_json(is.expenses)},
+              {"total_expenses", is.total_expenses},
+              {"net_income", is.net_income}};
 }
 
 Json to_json(const std::vector<BalanceSheetLine>& section) {

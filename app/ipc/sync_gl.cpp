@@ -1,6 +1,6 @@
 // The back-posting command: entries for the documents that were made without one.
-#include "app/ipc/dispatcher.h"
 #include "core/commands/sync_gl.h"
+#include "app/ipc/dispatcher.h"
 
 namespace plixa {
 namespace {

@@ -1,6 +1,6 @@
 // The tax-rate commands of the settings card.
-#include "app/ipc/dispatcher.h"
 #include "core/commands/tax_rates.h"
+#include "app/ipc/dispatcher.h"
 
 namespace plixa {
 namespace {

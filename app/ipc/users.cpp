@@ -1,7 +1,7 @@
 // Users, logins and sessions.
+#include "core/commands/users.h"
 #include "app/ipc/dispatcher.h"
 #include "core/commands/sessions.h"
-#include "core/commands/users.h"
 
 namespace plixa {
 namespace {

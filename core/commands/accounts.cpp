@@ -13,8 +13,8 @@
 namespace plixa {
 
 namespace {
-constexpr std::array<std::string_view, 6> kAccountTypes = {"asset", "liability", "equity",
-                                                           "revenue", "cogs", "expense"};
+constexpr std::array<std::string_view, 6> kAccountTypes = {"asset",   "liability", "equity",
+                                                           "revenue", "cogs",      "expense"};
 
 bool read_account(SQLite::Statement& st, Account& a) {
   return read_text(st.getColumn(0), a.id) && read_text(st.getColumn(1), a.account_number) &&

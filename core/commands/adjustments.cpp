@@ -29,7 +29,8 @@ Json number_or_null(std::optional<double> v) {
 }
 
 // The receipt payload: [movement with its keys in this order, countedQty, expectedQoh].
-std::string adjustment_payload(const CreateAdjustment& m, std::optional<double> counted, std::optional<double> expected) {
+std::string adjustment_payload(const CreateAdjustment& m, std::optional<double> counted,
+                               std::optional<double> expected) {
   Json input = Json{{"adj_type", m.adj_type},
                     {"part_id", m.part_id},
                     {"qty_delta", number_or_null(m.qty_delta)},
@@ -49,15 +50,15 @@ void post_movement_value(SQLite::Database& db, const CreateAdjustment& m, const 
       JeLineInput{inventory, stock_in ? value : 0.0, stock_in ? 0.0 : value, m.reason},
       JeLineInput{cost_of_sales, stock_in ? 0.0 : value, stock_in ? value : 0.0, m.reason},
   };
-  const char* source = m.adj_type == movement_type::kIssue ? source_type::kInventoryIssue
-                                                           : source_type::kInventoryAdjustment;
+  const char* source =
+      m.adj_type == movement_type::kIssue ? source_type::kInventoryIssue : source_type::kInventoryAdjustment;
   create_journal_entry(db, today_local(), "Manual inventory movement", std::string(source), adjustment_id, lines);
 }
 
 }  // namespace
 
-double apply_stock_adjustment(SQLite::Database& db, const CreateAdjustment& movement,
-                              std::optional<double> counted_qty, std::optional<double> expected_qoh) {
+double apply_stock_adjustment(SQLite::Database& db, const CreateAdjustment& movement, std::optional<double> counted_qty,
+                              std::optional<double> expected_qoh) {
   SavepointGuard sp(db);
   SQLite::Statement part(db, "SELECT qoh, avg_cost FROM parts WHERE id = ?1");
   part.bind(1, movement.part_id);

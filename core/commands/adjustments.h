@@ -18,8 +18,8 @@ namespace plixa {
 // inventory_adjustment, source id the new row) between the part's inventory and cost-of-sales accounts, dated
 // today. Returns the part's new quantity on hand. Throws the messages of the checks, of the engine and of the
 // posting; on any failure nothing remains.
-double apply_stock_adjustment(SQLite::Database& db, const CreateAdjustment& movement,
-                              std::optional<double> counted_qty, std::optional<double> expected_qoh);
+double apply_stock_adjustment(SQLite::Database& db, const CreateAdjustment& movement, std::optional<double> counted_qty,
+                              std::optional<double> expected_qoh);
 
 // create_adjustment: apply_stock_adjustment behind a mutation receipt of scope "create_adjustment".
 double create_adjustment(SQLite::Database& db, const CreateAdjustment& movement, std::optional<double> counted_qty,

@@ -174,9 +174,10 @@ std::string record_attachment(SQLite::Database& db, const std::string& entity_ty
 
 std::vector<Attachment> list_attachments(SQLite::Database& db, const std::string& entity_type,
                                          const std::string& entity_id) {
-  SQLite::Statement st(db,
-                       "SELECT id, entity_type, entity_id, file_name, file_path, file_size, mime_type, created_at "
-                       "FROM attachments WHERE entity_type = ?1 AND entity_id = ?2 ORDER BY created_at DESC, rowid DESC");
+  SQLite::Statement st(
+      db,
+      "SELECT id, entity_type, entity_id, file_name, file_path, file_size, mime_type, created_at "
+      "FROM attachments WHERE entity_type = ?1 AND entity_id = ?2 ORDER BY created_at DESC, rowid DESC");
   st.bind(1, entity_type);
   st.bind(2, entity_id);
   std::vector<Attachment> out;

@@ -10,8 +10,7 @@
 
 namespace plixa {
 
-namespace {
-}  // namespace
+namespace {}  // namespace
 
 void record_audit(SQLite::Database& db, const std::string& action, const std::string& entity_type,
                   const std::string& entity_id, const std::optional<std::string>& new_data,

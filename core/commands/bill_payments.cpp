@@ -80,8 +80,8 @@ double record_bill_payment(SQLite::Database& db, const RecordBillPayment& in) {
 
 double record_bill_payment_once(SQLite::Database& db, const std::optional<std::string>& request_key,
                                 const RecordBillPayment& in) {
-  const std::string payload = receipt_payload(
-      Json{{"bill_id", in.bill_id}, {"amount", in.amount}, {"payment_date", in.payment_date}, {"note", opt_json(in.note)}});
+  const std::string payload = receipt_payload(Json{
+      {"bill_id", in.bill_id}, {"amount", in.amount}, {"payment_date", in.payment_date}, {"note", opt_json(in.note)}});
   Json result = with_request_key(db, request_key, "record_bill_payment", payload,
                                  [&]() -> Json { return record_bill_payment(db, in); });
   if (!result.is_number()) throw Error("Stored receipt of this request key is not a balance");
@@ -121,7 +121,8 @@ void reverse_bill_payment(SQLite::Database& db, const std::string& payment_id, c
   if (!bill.executeStep()) throw Error("Query returned no rows");
   if (bill.getColumn(0).getString() == "void") throw Error("Cannot reverse a payment on a void bill");
 
-  SQLite::Statement posted(db, "SELECT EXISTS(SELECT 1 FROM journal_entries WHERE source_type = ?1 AND source_id = ?2)");
+  SQLite::Statement posted(db,
+                           "SELECT EXISTS(SELECT 1 FROM journal_entries WHERE source_type = ?1 AND source_id = ?2)");
   posted.bind(1, source_type::kBillPayment);
   posted.bind(2, payment_id);
   posted.executeStep();

@@ -43,9 +43,10 @@ std::string add_bom_operation(SQLite::Database& db, const AddBomOperation& input
   }
   std::string id = new_uuid_v4();
   int64_t sort_order = input.sort_order ? *input.sort_order : next_sort_order(db, input.bom_id);
-  SQLite::Statement st(db,
-                       "INSERT INTO bom_operations (id, bom_id, operation_name, work_center, estimated_hours, labor_rate, "
-                       "sort_order) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+  SQLite::Statement st(
+      db,
+      "INSERT INTO bom_operations (id, bom_id, operation_name, work_center, estimated_hours, labor_rate, "
+      "sort_order) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
   st.bind(1, id);
   st.bind(2, input.bom_id);
   st.bind(3, input.operation_name);
@@ -64,9 +65,10 @@ void remove_bom_operation(SQLite::Database& db, const std::string& id) {
 }
 
 std::vector<BomOperation> list_bom_operations(SQLite::Database& db, const std::string& bom_id) {
-  SQLite::Statement st(db,
-                       "SELECT id, bom_id, operation_name, work_center, estimated_hours, labor_rate, sort_order, created_at "
-                       "FROM bom_operations WHERE bom_id = ?1 ORDER BY sort_order ASC, rowid ASC");
+  SQLite::Statement st(
+      db,
+      "SELECT id, bom_id, operation_name, work_center, estimated_hours, labor_rate, sort_order, created_at "
+      "FROM bom_operations WHERE bom_id = ?1 ORDER BY sort_order ASC, rowid ASC");
   st.bind(1, bom_id);
   std::vector<BomOperation> out;
   while (st.executeStep()) {

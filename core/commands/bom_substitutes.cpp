@@ -25,9 +25,10 @@ std::string add_bom_line_substitute(SQLite::Database& db, const AddBomLineSubsti
   double factor = input.conversion_factor.value_or(1.0);
   if (!std::isfinite(factor) || factor <= 0.0) throw Error("conversion_factor must be a positive number.");
   std::string id = new_uuid_v4();
-  SQLite::Statement st(db,
-                       "INSERT INTO bom_line_substitutes (id, bom_line_id, substitute_part_id, conversion_factor, priority) "
-                       "VALUES (?1, ?2, ?3, ?4, ?5)");
+  SQLite::Statement st(
+      db,
+      "INSERT INTO bom_line_substitutes (id, bom_line_id, substitute_part_id, conversion_factor, priority) "
+      "VALUES (?1, ?2, ?3, ?4, ?5)");
   st.bind(1, id);
   st.bind(2, input.bom_line_id);
   st.bind(3, input.substitute_part_id);

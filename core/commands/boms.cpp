@@ -53,9 +53,10 @@ std::string add_bom_line_core(SQLite::Database& db, const std::string& bom_id, c
 }
 
 void recompute_bom_cost(SQLite::Database& db, const std::string& bom_id) {
-  SQLite::Statement st(db,
-                       "UPDATE boms SET total_cost = COALESCE((SELECT SUM(line_cost) FROM bom_lines WHERE bom_id = ?1), 0.0), "
-                       "updated_at = datetime('now') WHERE id = ?1");
+  SQLite::Statement st(
+      db,
+      "UPDATE boms SET total_cost = COALESCE((SELECT SUM(line_cost) FROM bom_lines WHERE bom_id = ?1), 0.0), "
+      "updated_at = datetime('now') WHERE id = ?1");
   st.bind(1, bom_id);
   st.exec();
 }
@@ -178,10 +179,11 @@ BomDetail get_bom_detail(SQLite::Database& db, const std::string& id) {
     d.created_at = st.getColumn(8).getString();
   }
   d.cost_per_unit = d.qty_produced > 0.0 ? d.total_cost / d.qty_produced : 0.0;
-  SQLite::Statement st(db,
-                       "SELECT l.id, l.component_part_id, p.part_number, p.description, l.qty, l.unit_cost, l.line_cost "
-                       "FROM bom_lines l JOIN parts p ON p.id = l.component_part_id "
-                       "WHERE l.bom_id = ?1 ORDER BY l.created_at ASC, l.rowid ASC");
+  SQLite::Statement st(
+      db,
+      "SELECT l.id, l.component_part_id, p.part_number, p.description, l.qty, l.unit_cost, l.line_cost "
+      "FROM bom_lines l JOIN parts p ON p.id = l.component_part_id "
+      "WHERE l.bom_id = ?1 ORDER BY l.created_at ASC, l.rowid ASC");
   st.bind(1, id);
   while (st.executeStep()) {
     if (!stored_number(st.getColumn(4)) || !stored_number(st.getColumn(5)) || !stored_number(st.getColumn(6))) continue;

@@ -53,9 +53,9 @@ std::optional<TimePoint> read_rfc3339(std::string_view s) {
 }
 
 ChainSchedule read_schedule(SQLite::Statement& q) {
-  return ChainSchedule{q.getColumn(0).getString(), q.getColumn(1).getString(), q.getColumn(2).getString(),
+  return ChainSchedule{q.getColumn(0).getString(), q.getColumn(1).getString(),     q.getColumn(2).getString(),
                        q.getColumn(3).getString(), q.getColumn(4).getInt64() != 0, opt_column(q.getColumn(5)),
-                       opt_column(q.getColumn(6)), opt_column(q.getColumn(7)), q.getColumn(8).getString(),
+                       opt_column(q.getColumn(6)), opt_column(q.getColumn(7)),     q.getColumn(8).getString(),
                        opt_column(q.getColumn(9))};
 }
 
@@ -67,11 +67,20 @@ std::optional<int64_t> parse_schedule_interval(const std::string& text) {
   if (t.size() <= kPrefix.size() || t.compare(0, kPrefix.size(), kPrefix) != 0) return std::nullopt;
   uint64_t factor = 0;
   switch (t.back()) {
-    case 's': factor = 1; break;
-    case 'm': factor = 60; break;
-    case 'h': factor = 3600; break;
-    case 'd': factor = 86400; break;
-    default: return std::nullopt;
+    case 's':
+      factor = 1;
+      break;
+    case 'm':
+      factor = 60;
+      break;
+    case 'h':
+      factor = 3600;
+      break;
+    case 'd':
+      factor = 86400;
+      break;
+    default:
+      return std::nullopt;
   }
   std::string_view count(t.data() + kPrefix.size(), t.size() - kPrefix.size() - 1);
   if (!count.empty() && count.front() == '+') count.remove_prefix(1);

@@ -11,7 +11,8 @@
 
 namespace plixa {
 
-std::string create_contact(SQLite::Database& db, const CreateContact& input, const std::optional<std::string>& user_id) {
+std::string create_contact(SQLite::Database& db, const CreateContact& input,
+                           const std::optional<std::string>& user_id) {
   SavepointGuard sp(db);
   check_required_name("Contact first name", input.first_name);
   check_optional_text("Last name", input.last_name);
@@ -39,10 +40,14 @@ std::string create_contact(SQLite::Database& db, const CreateContact& input, con
   bind_opt(st, 8, input.title);
   st.bind(9, input.is_primary ? 1 : 0);
   st.exec();
-  AuditData data = {{"customer_id", audit_value(input.customer_id)}, {"email", audit_value(input.email)},
-                    {"first_name", input.first_name},                {"is_primary", input.is_primary},
-                    {"last_name", audit_value(input.last_name)},     {"phone", audit_value(input.phone)},
-                    {"title", audit_value(input.title)},             {"vendor_id", audit_value(input.vendor_id)}};
+  AuditData data = {{"customer_id", audit_value(input.customer_id)},
+                    {"email", audit_value(input.email)},
+                    {"first_name", input.first_name},
+                    {"is_primary", input.is_primary},
+                    {"last_name", audit_value(input.last_name)},
+                    {"phone", audit_value(input.phone)},
+                    {"title", audit_value(input.title)},
+                    {"vendor_id", audit_value(input.vendor_id)}};
   record_audit(db, "create", "contact", id, audit_text(data), user_id);
   sp.commit();
   return id;

@@ -51,8 +51,9 @@ double apply_credit(SQLite::Database& db, const std::string& customer_id, const 
   if (applied > credit + kAvailableTolerance) throw Error("Insufficient credit balance");
   const double new_balance = balance_after(inv, applied);
   const std::string application_id = new_uuid_v4();
-  SQLite::Statement ins(db, "INSERT INTO credit_applications (id, customer_id, invoice_id, amount) "
-                            "VALUES (?1, ?2, ?3, ?4)");
+  SQLite::Statement ins(db,
+                        "INSERT INTO credit_applications (id, customer_id, invoice_id, amount) "
+                        "VALUES (?1, ?2, ?3, ?4)");
   ins.bind(1, application_id);
   ins.bind(2, customer_id);
   ins.bind(3, invoice_id);
@@ -78,9 +79,9 @@ double apply_credit(SQLite::Database& db, const std::string& customer_id, const 
 double apply_credit_once(SQLite::Database& db, const std::optional<std::string>& request_key,
                          const std::string& customer_id, const std::string& invoice_id, double amount) {
   const std::string payload = receipt_payload(Json::array({customer_id, invoice_id, amount}));
-  return with_request_key(db, request_key, "apply_credit", payload, [&]() -> Json {
-           return apply_credit(db, customer_id, invoice_id, amount);
-         }).get<double>();
+  return with_request_key(db, request_key, "apply_credit", payload,
+                          [&]() -> Json { return apply_credit(db, customer_id, invoice_id, amount); })
+      .get<double>();
 }
 
 }  // namespace plixa

@@ -19,8 +19,7 @@ void add_customer_credit(SQLite::Database& db, const std::string& customer_id, d
 // the invoice's balance due after it. Errors: "Amount must be positive and finite", "Query returned no rows",
 // "Credit must apply to this customer's open invoice", "Insufficient credit balance", the system-account and
 // posting refusals.
-double apply_credit(SQLite::Database& db, const std::string& customer_id, const std::string& invoice_id,
-                    double amount);
+double apply_credit(SQLite::Database& db, const std::string& customer_id, const std::string& invoice_id, double amount);
 
 // The command's form: with a request key the same customer, invoice and amount answer from the receipt.
 double apply_credit_once(SQLite::Database& db, const std::optional<std::string>& request_key,

@@ -21,8 +21,7 @@ namespace {
 using Kind = DomainError::Kind;
 
 void check_total(double total) {
-  if (!std::isfinite(total) || total < 0)
-    throw DomainError(Kind::Validation, "Invalid total: " + format_number(total));
+  if (!std::isfinite(total) || total < 0) throw DomainError(Kind::Validation, "Invalid total: " + format_number(total));
 }
 
 PurchaseOrderAggregate open_purchase_order(SQLite::Database& db, const std::string& po_id) {
@@ -40,10 +39,10 @@ int32_t int32_column(const SQLite::Column& c, const char* name) {
 }
 
 PoSummary read_summary(SQLite::Statement& st) {
-  return PoSummary{st.getColumn(0).getString(),  st.getColumn(1).getString(),
-                   st.getColumn(2).getDouble(),  opt_column(st.getColumn(3)),
-                   st.getColumn(4).getString(),  int32_column(st.getColumn(5), "line_count"),
-                   st.getColumn(6).getString(),  st.getColumn(7).getString()};
+  return PoSummary{st.getColumn(0).getString(), st.getColumn(1).getString(),
+                   st.getColumn(2).getDouble(), opt_column(st.getColumn(3)),
+                   st.getColumn(4).getString(), int32_column(st.getColumn(5), "line_count"),
+                   st.getColumn(6).getString(), st.getColumn(7).getString()};
 }
 
 constexpr const char* kSummaryColumns =

@@ -14,13 +14,13 @@
 namespace plixa {
 
 namespace {
-void check_credit_limit(const std::optional<double> &limit) {
+void check_credit_limit(const std::optional<double>& limit) {
   if (limit && *limit < 0) throw Error("Credit limit cannot be negative");
 }
 }  // namespace
 
-CustomerCreated create_customer(SQLite::Database &db, const CreateCustomer &input,
-                                const std::optional<std::string> &user_id) {
+CustomerCreated create_customer(SQLite::Database& db, const CreateCustomer& input,
+                                const std::optional<std::string>& user_id) {
   check_required_name("Customer name", input.name);
   check_party_texts(input.email, input.phone, input.address, input.terms);
   check_credit_limit(input.credit_limit);
@@ -52,7 +52,7 @@ CustomerCreated create_customer(SQLite::Database &db, const CreateCustomer &inpu
   return out;
 }
 
-void update_customer(SQLite::Database &db, const UpdateCustomer &input, const std::optional<std::string> &user_id) {
+void update_customer(SQLite::Database& db, const UpdateCustomer& input, const std::optional<std::string>& user_id) {
   if (input.name) check_required_name("Customer name", *input.name);
   check_party_texts(input.email, input.phone, input.address, input.terms);
   check_credit_limit(input.credit_limit);
@@ -87,14 +87,14 @@ void update_customer(SQLite::Database &db, const UpdateCustomer &input, const st
   sp.commit();
 }
 
-void delete_customer(SQLite::Database &db, const std::string &id, const std::optional<std::string> &user_id) {
+void delete_customer(SQLite::Database& db, const std::string& id, const std::optional<std::string>& user_id) {
   deactivate_record(db,
                     "UPDATE customers SET is_active = 0, updated_at = "
                     "datetime('now') WHERE id = ?1",
                     "customer", id, "Customer not found", user_id);
 }
 
-std::vector<CustomerListItem> list_customers(SQLite::Database &db, const std::optional<std::string> &search,
+std::vector<CustomerListItem> list_customers(SQLite::Database& db, const std::optional<std::string>& search,
                                              bool include_inactive) {
   // Fixed pieces only; the search text travels as the bound parameter.
   return list_parties<CustomerListItem>(db,

@@ -23,10 +23,14 @@ struct DemoKind {
 };
 
 constexpr std::array kKinds{
-    DemoKind{"vendor", "vendors"},       DemoKind{"part", "parts"},
-    DemoKind{"bom", "boms"},             DemoKind{"native_po", "native_purchase_orders"},
-    DemoKind{"customer", "customers"},   DemoKind{"quote", "quotes"},
-    DemoKind{"sales_order", "sales_orders"}, DemoKind{"invoice", "invoices"},
+    DemoKind{"vendor", "vendors"},
+    DemoKind{"part", "parts"},
+    DemoKind{"bom", "boms"},
+    DemoKind{"native_po", "native_purchase_orders"},
+    DemoKind{"customer", "customers"},
+    DemoKind{"quote", "quotes"},
+    DemoKind{"sales_order", "sales_orders"},
+    DemoKind{"invoice", "invoices"},
     DemoKind{"work_order", "work_orders"},
 };
 
@@ -95,8 +99,7 @@ void add_entries(SQLite::Database& db, EntriesByPosting& out, const char* sql, c
   while (st.executeStep()) out.emplace(st.getColumn(0).getInt64(), st.getColumn(1).getString());
 }
 
-constexpr const char kBySource[] =
-    "SELECT rowid, id FROM journal_entries WHERE source_id = ?1 AND source_type <> ?2";
+constexpr const char kBySource[] = "SELECT rowid, id FROM journal_entries WHERE source_id = ?1 AND source_type <> ?2";
 
 EntriesByPosting entries_to_mirror(SQLite::Database& db, const DemoCleanupInput& in) {
   std::vector<std::string> sources;
@@ -109,8 +112,7 @@ EntriesByPosting entries_to_mirror(SQLite::Database& db, const DemoCleanupInput&
   }
   if (in.wo_id) {
     auto reports = column_of(db, "SELECT id FROM production_reports WHERE wo_id = ?1", *in.wo_id);
-    for (const auto& r : reports)
-      add_all(column_of(db, "SELECT id FROM rework_dispositions WHERE report_id = ?1", r));
+    for (const auto& r : reports) add_all(column_of(db, "SELECT id FROM rework_dispositions WHERE report_id = ?1", r));
     add_all(reports);
   }
   if (in.po_id) {
@@ -122,8 +124,8 @@ EntriesByPosting entries_to_mirror(SQLite::Database& db, const DemoCleanupInput&
                   line);
   }
   for (const auto& part : part_ids(in)) {
-    add_all(column_of(db, "SELECT id FROM inventory_adjustments WHERE part_id = ?1 OR production_output_id = ?1",
-                      part));
+    add_all(
+        column_of(db, "SELECT id FROM inventory_adjustments WHERE part_id = ?1 OR production_output_id = ?1", part));
     // Opening values and cost corrections are posted under an id of their own, with the part on each line.
     add_entries(db, out,
                 "SELECT DISTINCT j.rowid, j.id FROM journal_entries j "

@@ -49,7 +49,9 @@ struct ExportSpec {
 const std::vector<ExportSpec>& export_specs() {
   using C = Cell;
   static const std::vector<ExportSpec> specs = {
-      {CsvExport::Customers, "customers", ExportKind::CustomerExport,
+      {CsvExport::Customers,
+       "customers",
+       ExportKind::CustomerExport,
        "SELECT customer_number, name, email, phone, terms FROM customers WHERE is_active = 1 ORDER BY name",
        {{"customer_number", C::GuardedText},
         {"name", C::GuardedText},
@@ -57,7 +59,9 @@ const std::vector<ExportSpec>& export_specs() {
         {"phone", C::GuardedOptText},
         {"terms", C::GuardedOptText}},
        std::nullopt},
-      {CsvExport::Vendors, "vendors", ExportKind::VendorExport,
+      {CsvExport::Vendors,
+       "vendors",
+       ExportKind::VendorExport,
        "SELECT vendor_code, name, email, phone, terms FROM vendors WHERE is_active = 1 ORDER BY name",
        {{"vendor_code", C::GuardedText},
         {"name", C::GuardedText},
@@ -65,7 +69,9 @@ const std::vector<ExportSpec>& export_specs() {
         {"phone", C::GuardedOptText},
         {"terms", C::GuardedOptText}},
        std::nullopt},
-      {CsvExport::Parts, "parts", ExportKind::PartExport,
+      {CsvExport::Parts,
+       "parts",
+       ExportKind::PartExport,
        "SELECT part_number, description, category, uom, avg_cost, list_price, qoh, reorder_point FROM parts "
        "WHERE is_active = 1 ORDER BY part_number",
        {{"part_number", C::GuardedText},
@@ -77,7 +83,9 @@ const std::vector<ExportSpec>& export_specs() {
         {"qoh", C::Fixed2},
         {"reorder_point", C::Fixed2}},
        std::nullopt},
-      {CsvExport::SalesOrders, "sales_orders", ExportKind::SalesOrderExport,
+      {CsvExport::SalesOrders,
+       "sales_orders",
+       ExportKind::SalesOrderExport,
        "SELECT so.order_number, c.name, so.status, so.total, so.created_at FROM sales_orders so "
        "JOIN customers c ON so.customer_id = c.id ORDER BY so.created_at DESC",
        {{"order_number", C::GuardedText},
@@ -86,7 +94,9 @@ const std::vector<ExportSpec>& export_specs() {
         {"total", C::Fixed2},
         {"created_at", C::Text}},
        std::nullopt},
-      {CsvExport::Invoices, "invoices", ExportKind::InvoiceExport,
+      {CsvExport::Invoices,
+       "invoices",
+       ExportKind::InvoiceExport,
        "SELECT i.invoice_number, c.name, i.status, i.total, i.balance_due, i.due_date FROM invoices i "
        "JOIN customers c ON i.customer_id = c.id ORDER BY i.created_at DESC",
        {{"invoice_number", C::GuardedText},
@@ -96,7 +106,9 @@ const std::vector<ExportSpec>& export_specs() {
         {"balance_due", C::Fixed2},
         {"due_date", C::OptText}},
        std::nullopt},
-      {CsvExport::NativePos, "purchase_orders", ExportKind::PurchaseOrderExport,
+      {CsvExport::NativePos,
+       "purchase_orders",
+       ExportKind::PurchaseOrderExport,
        "SELECT npo.po_number, v.name, npo.status, npo.expected_date, npo.subtotal, npo.total, npo.created_at "
        "FROM native_purchase_orders npo JOIN vendors v ON npo.vendor_id = v.id ORDER BY npo.created_at DESC",
        {{"po_number", C::GuardedText},
@@ -107,7 +119,9 @@ const std::vector<ExportSpec>& export_specs() {
         {"total", C::Fixed2},
         {"created_at", C::Text}},
        std::nullopt},
-      {CsvExport::WorkOrders, "work_orders", ExportKind::WorkOrderExport,
+      {CsvExport::WorkOrders,
+       "work_orders",
+       ExportKind::WorkOrderExport,
        "SELECT w.wo_number, b.bom_number, p.part_number, w.qty_to_produce, w.status, w.started_at, "
        "w.completed_at, w.created_at FROM work_orders w JOIN boms b ON w.bom_id = b.id "
        "JOIN parts p ON w.output_part_id = p.id ORDER BY w.created_at DESC",
@@ -120,7 +134,9 @@ const std::vector<ExportSpec>& export_specs() {
         {"completed_at", C::OptText},
         {"created_at", C::Text}},
        std::nullopt},
-      {CsvExport::Boms, "boms", ExportKind::BomExport,
+      {CsvExport::Boms,
+       "boms",
+       ExportKind::BomExport,
        "SELECT b.bom_number, p.part_number, b.qty_produced, b.total_cost, "
        "(SELECT COUNT(*) FROM bom_lines bl WHERE bl.bom_id = b.id), b.created_at FROM boms b "
        "JOIN parts p ON b.output_part_id = p.id ORDER BY b.created_at DESC",
@@ -131,7 +147,9 @@ const std::vector<ExportSpec>& export_specs() {
         {"line_count", C::Integer},
         {"created_at", C::Text}},
        std::nullopt},
-      {CsvExport::JournalEntries, "journal_entries", ExportKind::AccountingExport,
+      {CsvExport::JournalEntries,
+       "journal_entries",
+       ExportKind::AccountingExport,
        "SELECT je.entry_number, je.entry_date, je.description, je.source_type, COALESCE(SUM(jel.debit), 0) "
        "FROM journal_entries je LEFT JOIN journal_entry_lines jel ON jel.journal_entry_id = je.id "
        "GROUP BY je.id ORDER BY je.entry_date DESC LIMIT ?1",

@@ -79,8 +79,8 @@ std::string path_to_text(const fs::path& path) { return to_valid_utf8(path.strin
 
 std::string clean_export_file_name(const std::string& filename) {
   size_t cut = filename.find_last_of("/\\");
-  std::string_view last = cut == std::string::npos ? std::string_view(filename)
-                                                   : std::string_view(filename).substr(cut + 1);
+  std::string_view last =
+      cut == std::string::npos ? std::string_view(filename) : std::string_view(filename).substr(cut + 1);
   std::string cleaned;
   for (size_t i = 0; i < last.size();) {
     char32_t c = next_code_point(last, i);
@@ -203,8 +203,9 @@ fs::path openable_saved_file(const FileRoots& roots, const std::string& path) {
     if (!roots.pdf_dir) throw;
     resolved = resolve_openable_path(*roots.pdf_dir, path);
   }
-  struct stat st{};
-  if (::stat(resolved.c_str(), &st) != 0) throw Error("The saved file could not be found. Generate it again before opening.");
+  struct stat st {};
+  if (::stat(resolved.c_str(), &st) != 0)
+    throw Error("The saved file could not be found. Generate it again before opening.");
   if (S_ISDIR(st.st_mode)) return resolved;
   // A program or launcher would run rather than open: only the documents the program writes are handed on.
   if (!S_ISREG(st.st_mode) || (st.st_mode & 0111) != 0 || !is_document_name(resolved))

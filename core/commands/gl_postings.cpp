@@ -72,8 +72,7 @@ std::string document_day(const std::string& timestamp) { return timestamp.substr
 
 PostedEntry post_invoice_entry(SQLite::Database& db, const InvoiceToPost& inv, const GlSystemAccounts& accounts,
                                AccountChoiceTally& tally) {
-  const double revenue_total =
-      round_cents(!is_settled(inv.tax) ? std::fabs(inv.subtotal) : std::fabs(inv.total));
+  const double revenue_total = round_cents(!is_settled(inv.tax) ? std::fabs(inv.subtotal) : std::fabs(inv.total));
 
   const bool credit_memo = inv.total < 0;
   // Revenue by account id, counted in the direction of the document: a line that runs against it (a discount on
@@ -103,12 +102,11 @@ PostedEntry post_invoice_entry(SQLite::Database& db, const InvoiceToPost& inv, c
   je.push_back(side(!credit_memo, accounts.receivable, round_cents(std::fabs(inv.total)), memo));
   for (const auto& [account, amount] : revenue)
     je.push_back(side(credit_memo == (amount >= 0), account, round_cents(std::fabs(amount)), memo));
-  if (!is_settled(inv.tax))
-    je.push_back(side(credit_memo, accounts.sales_tax, round_cents(std::fabs(inv.tax)), memo));
+  if (!is_settled(inv.tax)) je.push_back(side(credit_memo, accounts.sales_tax, round_cents(std::fabs(inv.tax)), memo));
 
   const std::string description = std::string(credit_memo ? "Credit memo " : "Invoice ") + inv.invoice_number;
-  return create_journal_entry(db, document_day(inv.created_at), description, std::string(source_type::kInvoice),
-                              inv.id, je);
+  return create_journal_entry(db, document_day(inv.created_at), description, std::string(source_type::kInvoice), inv.id,
+                              je);
 }
 
 std::optional<PostedEntry> post_invoice_payment_entry(SQLite::Database& db, const InvoicePaymentToPost& p,
@@ -138,8 +136,8 @@ PostedEntry post_bill_payment_entry(SQLite::Database& db, const BillPaymentToPos
                                     const GlSystemAccounts& accounts) {
   std::vector<JeLineInput> je{debit(accounts.payable, p.amount, p.bill_number),
                               credit(accounts.cash, p.amount, p.bill_number)};
-  return create_journal_entry(db, p.payment_date, "Payment on " + p.bill_number,
-                              std::string(source_type::kBillPayment), p.id, je);
+  return create_journal_entry(db, p.payment_date, "Payment on " + p.bill_number, std::string(source_type::kBillPayment),
+                              p.id, je);
 }
 
 std::string po_line_received_day(SQLite::Database& db, const std::string& po_id,

@@ -26,15 +26,15 @@ namespace plixa {
 
 // The nine accounts of the chart that document entries use.
 struct GlSystemAccounts {
-  std::string receivable;       // 1100
-  std::string cash;             // 1010
-  std::string inventory;        // 1200
-  std::string revenue;          // 4100
-  std::string payable;          // 2100
-  std::string goods_received;   // 2150
-  std::string cogs_materials;   // 5100
-  std::string other_expenses;   // 6900
-  std::string sales_tax;        // 2300
+  std::string receivable;      // 1100
+  std::string cash;            // 1010
+  std::string inventory;       // 1200
+  std::string revenue;         // 4100
+  std::string payable;         // 2100
+  std::string goods_received;  // 2150
+  std::string cogs_materials;  // 5100
+  std::string other_expenses;  // 6900
+  std::string sales_tax;       // 2300
 };
 
 // Looks the nine up, in the order above, among active accounts; the first one missing fails with

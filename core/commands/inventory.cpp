@@ -59,8 +59,7 @@ PostedMovement post_inventory_movement(SQLite::Database& db, const CreateAdjustm
                             format_number(m.qty_delta)));
   if ((m.adj_type == movement_type::kReceipt && m.qty_delta < 0) ||
       (m.adj_type == movement_type::kIssue && m.qty_delta > 0))
-    throw Error(
-        "Issues must reduce stock and receipts must increase stock; use a count or adjustment for corrections");
+    throw Error("Issues must reduce stock and receipts must increase stock; use a count or adjustment for corrections");
 
   SQLite::Statement ins(db,
                         "INSERT INTO inventory_adjustments (id, part_id, adj_type, qty_delta, reason, reference, "

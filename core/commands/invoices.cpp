@@ -68,8 +68,8 @@ std::vector<NewInvoiceLine> read_order_lines(SQLite::Database& db, const std::st
   std::vector<NewInvoiceLine> out;
   while (st.executeStep()) {
     try {
-      NewInvoiceLine l{strict_opt_text(st, 0),     strict_opt_text(st, 1),     required_number(st, 2),
-                      required_number(st, 3),     required_number(st, 4),     0};
+      NewInvoiceLine l{strict_opt_text(st, 0), strict_opt_text(st, 1), required_number(st, 2),
+                       required_number(st, 3), required_number(st, 4), 0};
       if (st.getColumn(5).getType() != SQLITE_INTEGER) throw_unreadable_column(st, 5);
       l.sort_order = st.getColumn(5).getInt64();
       out.push_back(std::move(l));
@@ -162,12 +162,11 @@ InvoiceGenerated generate_invoice(SQLite::Database& db, const std::string& sales
                                   const std::optional<std::string>& due_date) {
   SavepointGuard sp(db);
   {
-    SQLite::Statement existing(db,
-                               "SELECT id, invoice_number FROM invoices WHERE sales_order_id = ?1 AND status <> 'void'");
+    SQLite::Statement existing(
+        db, "SELECT id, invoice_number FROM invoices WHERE sales_order_id = ?1 AND status <> 'void'");
     existing.bind(1, sales_order_id);
     std::vector<InvoiceGenerated> found;
-    while (existing.executeStep())
-      found.push_back({required_text(existing, 0), required_text(existing, 1)});
+    while (existing.executeStep()) found.push_back({required_text(existing, 0), required_text(existing, 1)});
     if (found.size() > 1)
       throw Error("Multiple invoices already exist for this order; reconcile them before generating another");
     if (found.size() == 1) return found.front();
@@ -177,7 +176,8 @@ InvoiceGenerated generate_invoice(SQLite::Database& db, const std::string& sales
   std::optional<std::string> tax_rate_id;
   DocumentTotals totals;
   try {
-    SQLite::Statement order(db, "SELECT customer_id, subtotal, tax, total, tax_rate_id FROM sales_orders WHERE id = ?1");
+    SQLite::Statement order(db,
+                            "SELECT customer_id, subtotal, tax, total, tax_rate_id FROM sales_orders WHERE id = ?1");
     order.bind(1, sales_order_id);
     if (!order.executeStep() || !read_text(order.getColumn(0), customer_id) ||
         !read_number(order.getColumn(1), totals.subtotal) || !read_number(order.getColumn(2), totals.tax) ||

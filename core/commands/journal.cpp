@@ -97,7 +97,8 @@ PostedEntry create_journal_entry(SQLite::Database& db, const std::string& entry_
   int year = 0, month = 0, day = 0;
   if (!parse_date(date, year, month, day)) throw Error("Invalid journal entry date");
 
-  if (is_period_locked(db, year, month)) throw Error(fmt::format("Accounting period {:04}-{:02} is locked", year, month));
+  if (is_period_locked(db, year, month))
+    throw Error(fmt::format("Accounting period {:04}-{:02} is locked", year, month));
 
   for (const JeLineInput& l : stored)
     if (!account_is_active(db, l.account_id)) throw Error("Journal account is missing or inactive");

@@ -23,9 +23,9 @@ namespace plixa {
 
 // One line handed to the engine.
 struct JeLineInput {
-  std::string account_id;  // accounts.id, not the account number
-  double debit = 0.0;      // 0 on a credit line
-  double credit = 0.0;     // 0 on a debit line
+  std::string account_id;                  // accounts.id, not the account number
+  double debit = 0.0;                      // 0 on a credit line
+  double credit = 0.0;                     // 0 on a debit line
   std::optional<std::string> description;  // line memo, NULL when absent
 };
 

@@ -8,8 +8,8 @@
 #include "core/db/bind.h"
 #include "core/util/clock.h"
 #include "core/util/error.h"
-#include "core/util/input_checks.h"
 #include "core/util/ids.h"
+#include "core/util/input_checks.h"
 #include "core/util/money.h"
 #include "core/util/utf8.h"
 
@@ -20,7 +20,6 @@ namespace {
 void require_positive(double qty) {
   if (!std::isfinite(qty) || qty <= 0) throw Error("qty must be positive");
 }
-
 
 }  // namespace
 

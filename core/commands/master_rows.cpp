@@ -17,8 +17,8 @@ void check_party_texts(const std::optional<std::string>& email, const std::optio
   check_optional_text("Terms", terms);
 }
 
-void deactivate_record(SQLite::Database& db, const char* deactivate_sql, const char* entity_type,
-                       const std::string& id, const char* not_found, const std::optional<std::string>& user_id) {
+void deactivate_record(SQLite::Database& db, const char* deactivate_sql, const char* entity_type, const std::string& id,
+                       const char* not_found, const std::optional<std::string>& user_id) {
   SavepointGuard sp(db);
   SQLite::Statement st(db, deactivate_sql);
   st.bind(1, id);
@@ -27,8 +27,6 @@ void deactivate_record(SQLite::Database& db, const char* deactivate_sql, const c
   sp.commit();
 }
 
-std::string audit_text(const AuditData& data) {
-  return dump_json(data);
-}
+std::string audit_text(const AuditData& data) { return dump_json(data); }
 
 }  // namespace plixa

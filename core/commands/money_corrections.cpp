@@ -30,15 +30,15 @@ double positive_cents(double amount) {
 
 // Marks a payment or credit application reversed, with the reason as sent.
 void mark_reversed(SQLite::Database& db, const char* table, const std::string& id, const std::string& reason) {
-  SQLite::Statement st(db, std::string("UPDATE ") + table +
-                               " SET reversed_at = datetime('now'), reversal_reason = ?2 WHERE id = ?1");
+  SQLite::Statement st(
+      db, std::string("UPDATE ") + table + " SET reversed_at = datetime('now'), reversal_reason = ?2 WHERE id = ?1");
   st.bind(1, id);
   st.bind(2, reason);
   st.exec();
 }
 
-void set_invoice_amounts(SQLite::Database& db, const std::string& invoice_id, double amount_paid,
-                         double balance_due, const std::string& status) {
+void set_invoice_amounts(SQLite::Database& db, const std::string& invoice_id, double amount_paid, double balance_due,
+                         const std::string& status) {
   SQLite::Statement st(db, "UPDATE invoices SET amount_paid = ?2, balance_due = ?3, status = ?4 WHERE id = ?1");
   st.bind(1, invoice_id);
   st.bind(2, amount_paid);

@@ -23,8 +23,7 @@ void post_payment_reversal(SQLite::Database& db, const std::string& payment_id, 
 // lowered, Dr 2250 / Cr 1010 under "credit_refund" and the refund's id. The amount is taken in cents. Refuses
 // "A reason is required", "Amount must be positive and finite", "Query returned no rows", "Refund exceeds
 // available customer credit", the system-account and posting refusals.
-void post_credit_refund(SQLite::Database& db, const std::string& customer_id, double amount,
-                        const std::string& reason);
+void post_credit_refund(SQLite::Database& db, const std::string& customer_id, double amount, const std::string& reason);
 
 // Undoes one application of customer credit: the invoice owes the amount again, the customer's credit gets it
 // back, the application's entry is mirrored as "credit_reversal". A void invoice stays void (and owes nothing);

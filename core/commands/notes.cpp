@@ -78,9 +78,10 @@ void pin_note(SQLite::Database& db, const std::string& id, bool pinned) {
 }
 
 std::vector<Note> list_notes(SQLite::Database& db, const std::string& entity_type, const std::string& entity_id) {
-  SQLite::Statement st(db,
-                       "SELECT id, entity_type, entity_id, note_text, created_by, is_pinned, created_at, updated_at "
-                       "FROM notes WHERE entity_type = ?1 AND entity_id = ?2 ORDER BY is_pinned DESC, created_at DESC, rowid DESC");
+  SQLite::Statement st(
+      db,
+      "SELECT id, entity_type, entity_id, note_text, created_by, is_pinned, created_at, updated_at "
+      "FROM notes WHERE entity_type = ?1 AND entity_id = ?2 ORDER BY is_pinned DESC, created_at DESC, rowid DESC");
   st.bind(1, entity_type);
   st.bind(2, entity_id);
   return read_rows<Note>(st, [&](Note& n) {
@@ -101,7 +102,8 @@ std::vector<std::pair<std::string, int64_t>> note_counts(SQLite::Database& db, c
   });
 }
 
-std::vector<RecentNote> list_recent_notes(SQLite::Database& db, int64_t limit, const std::optional<std::string>& search) {
+std::vector<RecentNote> list_recent_notes(SQLite::Database& db, int64_t limit,
+                                          const std::optional<std::string>& search) {
   std::string sql =
       "SELECT n.id, n.entity_type, n.entity_id, n.note_text, n.created_by, n.created_at, "
       "CASE n.entity_type "

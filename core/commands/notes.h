@@ -69,6 +69,7 @@ inline constexpr int64_t kRecentNotesDefaultLimit = 100;
 
 // The newest notes of all records with a label of their record; `search` (when not blank) is matched with
 // LIKE against the text and the author.
-std::vector<RecentNote> list_recent_notes(SQLite::Database& db, int64_t limit, const std::optional<std::string>& search);
+std::vector<RecentNote> list_recent_notes(SQLite::Database& db, int64_t limit,
+                                          const std::optional<std::string>& search);
 
 }  // namespace plixa

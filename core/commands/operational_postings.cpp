@@ -6,18 +6,24 @@ namespace plixa {
 
 const char* slot_name(ClassAccountSlot slot) {
   switch (slot) {
-    case ClassAccountSlot::Inventory: return "inventory";
-    case ClassAccountSlot::Revenue: return "revenue";
-    case ClassAccountSlot::Cos: return "cos";
+    case ClassAccountSlot::Inventory:
+      return "inventory";
+    case ClassAccountSlot::Revenue:
+      return "revenue";
+    case ClassAccountSlot::Cos:
+      return "cos";
   }
   return "inventory";
 }
 
 const char* fallback_account_number(ClassAccountSlot slot) {
   switch (slot) {
-    case ClassAccountSlot::Inventory: return system_account::kInventory;
-    case ClassAccountSlot::Revenue: return system_account::kSalesRevenue;
-    case ClassAccountSlot::Cos: return system_account::kCogsMaterials;
+    case ClassAccountSlot::Inventory:
+      return system_account::kInventory;
+    case ClassAccountSlot::Revenue:
+      return system_account::kSalesRevenue;
+    case ClassAccountSlot::Cos:
+      return system_account::kCogsMaterials;
   }
   return system_account::kInventory;
 }
@@ -29,16 +35,19 @@ std::optional<std::string> lookup_class_account(SQLite::Database& db, const std:
   const char* sql = nullptr;
   switch (slot) {
     case ClassAccountSlot::Inventory:
-      sql = "SELECT pc.inventory_account_id FROM product_classes pc JOIN parts p ON pc.id = p.product_class_id "
-            "WHERE p.id = ?1 AND pc.is_active = 1";
+      sql =
+          "SELECT pc.inventory_account_id FROM product_classes pc JOIN parts p ON pc.id = p.product_class_id "
+          "WHERE p.id = ?1 AND pc.is_active = 1";
       break;
     case ClassAccountSlot::Revenue:
-      sql = "SELECT pc.revenue_account_id FROM product_classes pc JOIN parts p ON pc.id = p.product_class_id "
-            "WHERE p.id = ?1 AND pc.is_active = 1";
+      sql =
+          "SELECT pc.revenue_account_id FROM product_classes pc JOIN parts p ON pc.id = p.product_class_id "
+          "WHERE p.id = ?1 AND pc.is_active = 1";
       break;
     case ClassAccountSlot::Cos:
-      sql = "SELECT pc.cos_account_id FROM product_classes pc JOIN parts p ON pc.id = p.product_class_id "
-            "WHERE p.id = ?1 AND pc.is_active = 1";
+      sql =
+          "SELECT pc.cos_account_id FROM product_classes pc JOIN parts p ON pc.id = p.product_class_id "
+          "WHERE p.id = ?1 AND pc.is_active = 1";
       break;
   }
   SQLite::Statement st(db, sql);

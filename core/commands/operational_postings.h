@@ -50,7 +50,7 @@ inline constexpr const char kOtherExpenses[] = "6900";
 // and takes the type noted beside the original.
 namespace source_type {
 inline constexpr const char kManual[] = "manual";
-inline constexpr const char kInvoice[] = "invoice";          // mirrored as kInvoiceVoid
+inline constexpr const char kInvoice[] = "invoice";  // mirrored as kInvoiceVoid
 inline constexpr const char kInvoiceVoid[] = "invoice_void";
 inline constexpr const char kInvoicePayment[] = "invoice_payment";  // mirrored as kPaymentReversal
 inline constexpr const char kPaymentReversal[] = "payment_reversal";

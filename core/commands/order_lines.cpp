@@ -36,13 +36,13 @@ std::string add_order_line(SQLite::Database& db, const AddOrderLineInput& in,
   po.bind(1, in.po_id);
   po.executeStep();
   if (po.getColumn(0).getInt() == 0) throw DomainError(Kind::PurchaseOrderNotFound, in.po_id);
-  bool configured = std::any_of(stations.begin(), stations.end(),
-                                [&](const StationConfig& s) { return s.id == in.station_id; });
+  bool configured =
+      std::any_of(stations.begin(), stations.end(), [&](const StationConfig& s) { return s.id == in.station_id; });
   if (!configured) throw DomainError(Kind::StationNotFound, in.station_id);
 
-  commit_events(db, {OrderLineCreated{line_id, in.po_id, in.ordline_id, in.station_id, in.promise_date,
-                                      in.target_wip_date, in.orig_ship_date, round_cents(in.ext_resale),
-                                      round_cents(in.ext_cost)}});
+  commit_events(db,
+                {OrderLineCreated{line_id, in.po_id, in.ordline_id, in.station_id, in.promise_date, in.target_wip_date,
+                                  in.orig_ship_date, round_cents(in.ext_resale), round_cents(in.ext_cost)}});
   LOG_INFO("[CMD] AddOrderLine line_id={} po_id={} station={}{}", line_id, escape_log_text(in.po_id),
            escape_log_text(in.station_id), timing_suffix(ctx));
   return line_id;

@@ -53,9 +53,12 @@ bool same_unit(const std::string& a, const std::string& b) {
 Json number_json(const std::optional<double>& v) { return v ? Json(*v) : Json(nullptr); }
 
 Json create_json(const CreatePart& p) {
-  return Json{{"description", opt_json(p.description)},   {"category", opt_json(p.category)},
-              {"uom", opt_json(p.uom)},                   {"avg_cost", number_json(p.avg_cost)},
-              {"list_price", number_json(p.list_price)},  {"qoh", number_json(p.qoh)},
+  return Json{{"description", opt_json(p.description)},
+              {"category", opt_json(p.category)},
+              {"uom", opt_json(p.uom)},
+              {"avg_cost", number_json(p.avg_cost)},
+              {"list_price", number_json(p.list_price)},
+              {"qoh", number_json(p.qoh)},
               {"reorder_point", number_json(p.reorder_point)},
               {"preferred_vendor_id", opt_json(p.preferred_vendor_id)},
               {"barcode", opt_json(p.barcode)}};
@@ -85,10 +88,11 @@ PartCreated create_part(SQLite::Database& db, const CreatePart& input, const std
   check_part_texts(input.description, input.category);
   check_optional_text("Barcode", input.barcode);
   PartCreated out{new_uuid_v4(), next_document_number(db, "part")};
-  auto st = cached_statement(db,
-                             "INSERT INTO parts (id, part_number, description, category, uom, avg_cost, list_price, qoh, "
-                             "reorder_point, preferred_vendor_id, barcode) "
-                             "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)");
+  auto st =
+      cached_statement(db,
+                       "INSERT INTO parts (id, part_number, description, category, uom, avg_cost, list_price, qoh, "
+                       "reorder_point, preferred_vendor_id, barcode) "
+                       "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)");
   st->bind(1, out.id);
   st->bind(2, out.part_number);
   bind_opt(*st, 3, input.description);
@@ -131,7 +135,8 @@ void update_part(SQLite::Database& db, const UpdatePart& input, const std::optio
   const std::string uom = cur.getColumn(2).getString();
   cur.reset();
 
-  if (input.qoh && *input.qoh != qoh) throw Error("Use Adjust Inventory to change stock quantities with an audit trail");
+  if (input.qoh && *input.qoh != qoh)
+    throw Error("Use Adjust Inventory to change stock quantities with an audit trail");
   check_uom(input.uom);
   if (input.uom && !same_unit(*input.uom, uom) && (part_is_referenced(db, input.id) || qoh != 0.0))
     throw Error(

@@ -65,8 +65,7 @@ void update_part_once(SQLite::Database& db, const UpdatePart& input, const std::
                       const std::optional<std::string>& user_id = std::nullopt);
 
 // Deactivation (again, for an inactive one). Error("Part not found") for an unknown id.
-void delete_part(SQLite::Database& db, const std::string& id,
-                 const std::optional<std::string>& user_id = std::nullopt);
+void delete_part(SQLite::Database& db, const std::string& id, const std::optional<std::string>& user_id = std::nullopt);
 
 // Whether anything was ever recorded in the part's unit: stock movements, lots, BOMs (as component, substitute
 // or output), work orders, purchasing units, purchase-order, sales-order, quote, invoice and return lines.

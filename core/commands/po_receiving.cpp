@@ -99,13 +99,11 @@ void receive_line(SQLite::Database& db, const std::string& po_id, const ReceiveP
   const double stock_qty = accepted * line.stock_per_purchase;
   const double stock_unit_cost = line.unit_cost / line.stock_per_purchase;
   if (!std::isfinite(stock_qty) || !std::isfinite(stock_unit_cost)) throw Error(kOutOfRange);
-  if (line.part_id)
-    receive_into_stock(db, po_id, *line.part_id, stock_qty, accepted * line.unit_cost, stock_unit_cost);
+  if (line.part_id) receive_into_stock(db, po_id, *line.part_id, stock_qty, accepted * line.unit_cost, stock_unit_cost);
 
   // The last units of a line land exactly on the ordered quantity, so no rounding residue keeps it open.
-  SQLite::Statement up(db,
-                       completes ? "UPDATE native_po_lines SET qty_received = qty_ordered WHERE id = ?1"
-                                 : "UPDATE native_po_lines SET qty_received = qty_received + ?2 WHERE id = ?1");
+  SQLite::Statement up(db, completes ? "UPDATE native_po_lines SET qty_received = qty_ordered WHERE id = ?1"
+                                     : "UPDATE native_po_lines SET qty_received = qty_received + ?2 WHERE id = ?1");
   up.bind(1, in.line_id);
   if (!completes) up.bind(2, accepted);
   up.exec();
@@ -150,8 +148,9 @@ void receive_native_po_lines(SQLite::Database& db, const std::string& po_id, con
 void receive_native_po(SQLite::Database& db, const std::string& po_id) {
   std::vector<ReceivePoLine> outstanding;
   {
-    SQLite::Statement st(db, "SELECT id, MAX(0, qty_ordered - qty_received) FROM native_po_lines WHERE po_id = ?1 "
-                             "ORDER BY sort_order");
+    SQLite::Statement st(db,
+                         "SELECT id, MAX(0, qty_ordered - qty_received) FROM native_po_lines WHERE po_id = ?1 "
+                         "ORDER BY sort_order");
     st.bind(1, po_id);
     while (st.executeStep()) outstanding.push_back({st.getColumn(0).getString(), st.getColumn(1).getDouble()});
   }

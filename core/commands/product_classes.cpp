@@ -74,11 +74,10 @@ bool read_class(SQLite::Statement& st, ProductClass& c) {
   for (auto& account : c.accounts)
     if (!read_opt_text(col(), account)) return false;
   return read_opt_text(col(), c.default_vendor_id) && read_opt_text(col(), c.default_vendor_name) &&
-         read_whole(col(), c.leadtime_days) && read_flag(col(), c.force_resale) &&
-         read_flag(col(), c.block_autopick) && read_flag(col(), c.non_inventory_default) &&
-         read_text(col(), c.inspection_instructions) && read_text(col(), c.shipping_instructions) &&
-         read_flag(col(), c.is_default) && read_flag(col(), c.is_active) && read_opt_text(col(), c.source_ref) &&
-         read_whole(col(), c.part_count) && read_whole(col(), c.mapped_slots);
+         read_whole(col(), c.leadtime_days) && read_flag(col(), c.force_resale) && read_flag(col(), c.block_autopick) &&
+         read_flag(col(), c.non_inventory_default) && read_text(col(), c.inspection_instructions) &&
+         read_text(col(), c.shipping_instructions) && read_flag(col(), c.is_default) && read_flag(col(), c.is_active) &&
+         read_opt_text(col(), c.source_ref) && read_whole(col(), c.part_count) && read_whole(col(), c.mapped_slots);
 }
 
 std::vector<ProductClass> read_classes(SQLite::Statement& st) {
@@ -179,9 +178,7 @@ void clear_other_default_classes(SQLite::Database& db, const std::string& id) {
   st.exec();
 }
 
-[[noreturn]] void class_not_found(const std::string& id) {
-  throw Error(fmt::format("Product class {} not found", id));
-}
+[[noreturn]] void class_not_found(const std::string& id) { throw Error(fmt::format("Product class {} not found", id)); }
 
 int64_t count_of(SQLite::Database& db, const char* sql, const std::optional<std::string>& param = std::nullopt) {
   SQLite::Statement st(db, sql);
@@ -217,8 +214,7 @@ std::optional<std::string> resolve_account_number(SQLite::Database& db, const st
   if (trimmed.empty()) return std::nullopt;
   SQLite::Statement st(db, "SELECT id FROM accounts WHERE account_number = ?1");
   st.bind(1, trimmed);
-  if (!st.executeStep())
-    throw Error(fmt::format("Account number '{}' not found in the chart of accounts", trimmed));
+  if (!st.executeStep()) throw Error(fmt::format("Account number '{}' not found in the chart of accounts", trimmed));
   return st.getColumn(0).getString();
 }
 
@@ -256,8 +252,7 @@ void update_product_class(SQLite::Database& db, const std::string& id, const Pro
   taken.bind(1, code);
   taken.bind(2, id);
   taken.executeStep();
-  if (taken.getColumn(0).getInt64() > 0)
-    throw Error(fmt::format("Another product class already uses code '{}'", code));
+  if (taken.getColumn(0).getInt64() > 0) throw Error(fmt::format("Another product class already uses code '{}'", code));
   auto ids = resolve_accounts(db, input);
 
   auto row = load_row(db, id);

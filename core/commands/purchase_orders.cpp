@@ -138,10 +138,17 @@ NativePoDetail get_native_po_detail(SQLite::Database& db, const std::string& po_
                       "JOIN vendors v ON p.vendor_id = v.id WHERE p.id = ?1");
   h.bind(1, po_id);
   if (!h.executeStep()) throw Error("Query returned no rows");
-  NativePoDetail d{h.getColumn(0).getString(), h.getColumn(1).getString(), h.getColumn(2).getString(),
-                   h.getColumn(3).getString(), h.getColumn(4).getString(), opt_column(h.getColumn(5)),
-                   opt_column(h.getColumn(6)), h.getColumn(7).getDouble(), h.getColumn(8).getDouble(),
-                   h.getColumn(9).getString(), {}};
+  NativePoDetail d{h.getColumn(0).getString(),
+                   h.getColumn(1).getString(),
+                   h.getColumn(2).getString(),
+                   h.getColumn(3).getString(),
+                   h.getColumn(4).getString(),
+                   opt_column(h.getColumn(5)),
+                   opt_column(h.getColumn(6)),
+                   h.getColumn(7).getDouble(),
+                   h.getColumn(8).getDouble(),
+                   h.getColumn(9).getString(),
+                   {}};
 
   SQLite::Statement l(db,
                       "SELECT l.id, l.part_id, p.part_number, l.description, l.qty_ordered, l.qty_received, "
@@ -150,12 +157,10 @@ NativePoDetail get_native_po_detail(SQLite::Database& db, const std::string& po_
                       "ORDER BY l.sort_order");
   l.bind(1, po_id);
   while (l.executeStep())
-    d.lines.push_back(NativePoLine{l.getColumn(0).getString(), opt_column(l.getColumn(1)),
-                                   opt_column(l.getColumn(2)), opt_column(l.getColumn(3)),
-                                   l.getColumn(4).getDouble(), l.getColumn(5).getDouble(),
-                                   l.getColumn(6).getDouble(), l.getColumn(7).getDouble(),
-                                   l.getColumn(8).getString(), l.getColumn(9).getString(),
-                                   l.getColumn(10).getDouble()});
+    d.lines.push_back(NativePoLine{l.getColumn(0).getString(), opt_column(l.getColumn(1)), opt_column(l.getColumn(2)),
+                                   opt_column(l.getColumn(3)), l.getColumn(4).getDouble(), l.getColumn(5).getDouble(),
+                                   l.getColumn(6).getDouble(), l.getColumn(7).getDouble(), l.getColumn(8).getString(),
+                                   l.getColumn(9).getString(), l.getColumn(10).getDouble()});
   return d;
 }
 
@@ -182,11 +187,10 @@ std::vector<NativePoListRow> list_native_pos(SQLite::Database& db, const NativeP
   for (size_t i = 0; i < params.size(); ++i) st.bind(static_cast<int>(i + 1), params[i]);
   std::vector<NativePoListRow> rows;
   while (st.executeStep())
-    rows.push_back(NativePoListRow{st.getColumn(0).getString(), st.getColumn(1).getString(),
-                                   st.getColumn(2).getString(), st.getColumn(3).getString(),
-                                   st.getColumn(4).getString(), opt_column(st.getColumn(5)),
-                                   st.getColumn(6).getDouble(), st.getColumn(7).getInt64(),
-                                   st.getColumn(8).getString()});
+    rows.push_back(
+        NativePoListRow{st.getColumn(0).getString(), st.getColumn(1).getString(), st.getColumn(2).getString(),
+                        st.getColumn(3).getString(), st.getColumn(4).getString(), opt_column(st.getColumn(5)),
+                        st.getColumn(6).getDouble(), st.getColumn(7).getInt64(), st.getColumn(8).getString()});
   return rows;
 }
 

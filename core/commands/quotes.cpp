@@ -14,9 +14,7 @@ namespace plixa {
 
 namespace {
 
-bool is_quote_status(const std::string& s) {
-  return s == "draft" || s == "sent" || s == "expired" || s == "converted";
-}
+bool is_quote_status(const std::string& s) { return s == "draft" || s == "sent" || s == "expired" || s == "converted"; }
 
 }  // namespace
 
@@ -45,9 +43,10 @@ QuoteCreated create_quote(SQLite::Database& db, const CreateQuote& input) {
 
 void update_quote(SQLite::Database& db, const UpdateQuote& input) {
   if (input.status && !is_quote_status(*input.status)) throw Error("Invalid status: " + *input.status);
-  SQLite::Statement st(db,
-                       "UPDATE quotes SET expiration_date = COALESCE(?1, expiration_date), notes = COALESCE(?2, notes), "
-                       "status = COALESCE(?3, status), updated_at = datetime('now') WHERE id = ?4");
+  SQLite::Statement st(
+      db,
+      "UPDATE quotes SET expiration_date = COALESCE(?1, expiration_date), notes = COALESCE(?2, notes), "
+      "status = COALESCE(?3, status), updated_at = datetime('now') WHERE id = ?4");
   bind_opt(st, 1, input.expiration_date);
   bind_opt(st, 2, input.notes);
   bind_opt(st, 3, input.status);
@@ -121,10 +120,18 @@ QuoteDetail get_quote_detail(SQLite::Database& db, const std::string& quote_id) 
                        "JOIN customers c ON c.id = d.customer_id WHERE d.id = ?1");
   st.bind(1, quote_id);
   if (!st.executeStep()) throw Error(kQueryReturnedNoRows);
-  QuoteDetail q{st.getColumn(0).getString(),  st.getColumn(1).getString(),  st.getColumn(2).getString(),
-                st.getColumn(3).getString(),  st.getColumn(4).getString(),  opt_column(st.getColumn(5)),
-                st.getColumn(6).getDouble(),  st.getColumn(7).getDouble(),  st.getColumn(8).getDouble(),
-                opt_column(st.getColumn(9)),  opt_column(st.getColumn(10)), st.getColumn(11).getString(),
+  QuoteDetail q{st.getColumn(0).getString(),
+                st.getColumn(1).getString(),
+                st.getColumn(2).getString(),
+                st.getColumn(3).getString(),
+                st.getColumn(4).getString(),
+                opt_column(st.getColumn(5)),
+                st.getColumn(6).getDouble(),
+                st.getColumn(7).getDouble(),
+                st.getColumn(8).getDouble(),
+                opt_column(st.getColumn(9)),
+                opt_column(st.getColumn(10)),
+                st.getColumn(11).getString(),
                 {}};
   q.lines = read_document_lines(db, "quote_lines", "quote_id", quote_id, false);
   return q;

@@ -30,7 +30,7 @@ struct ReceivedLine {
   std::optional<std::string> part_id;
   double qty_received = 0.0;
   double qty_ordered = 0.0;
-  double unit_cost = 0.0;          // per purchase unit
+  double unit_cost = 0.0;  // per purchase unit
   double stock_per_purchase = 1.0;
 };
 
@@ -61,7 +61,7 @@ void post_receipt_correction(SQLite::Database& db, const std::string& line_id, d
   const ReceivedLine line = read_line(db, line_id);
   if (!std::isfinite(received_qty) || received_qty < 0 || received_qty > line.qty_ordered)
     throw Error("Corrected receipt must be between zero and ordered quantity");
-  received_qty += 0.0;  // a negative zero is stored as zero
+  received_qty += 0.0;                                    // a negative zero is stored as zero
   const double delta = received_qty - line.qty_received;  // purchase units
   if (std::fabs(delta) < kQtyChangeTolerance) {
     sp.commit();
@@ -90,7 +90,8 @@ void post_receipt_correction(SQLite::Database& db, const std::string& line_id, d
   const double new_qoh = qoh + stock_delta;
   const double new_value = qoh * avg_cost + delta * line.unit_cost;
   if (!std::isfinite(new_qoh) || !std::isfinite(new_value) || new_value < -kValueTolerance ||
-      new_qoh < -kQtyChangeTolerance || (std::fabs(new_qoh) < kQtyChangeTolerance && std::fabs(new_value) > kValueTolerance))
+      new_qoh < -kQtyChangeTolerance ||
+      (std::fabs(new_qoh) < kQtyChangeTolerance && std::fabs(new_value) > kValueTolerance))
     throw Error("Received material has already been consumed; reconcile its downstream cost first");
 
   {

@@ -33,8 +33,7 @@ Json with_request_key(SQLite::Database& db, const std::optional<std::string>& re
   find.reset();
 
   Json result = operation();
-  SQLite::Statement ins(db,
-                        "INSERT INTO mutation_receipts(request_key,scope,payload,result) VALUES(?1,?2,?3,?4)");
+  SQLite::Statement ins(db, "INSERT INTO mutation_receipts(request_key,scope,payload,result) VALUES(?1,?2,?3,?4)");
   ins.bind(1, key);
   ins.bind(2, scope);
   ins.bind(3, payload);

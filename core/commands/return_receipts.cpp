@@ -123,8 +123,7 @@ void receive_rma(SQLite::Database& db, const std::string& rma_id) {
       if (returned + q > shipped + kReturnQtyTolerance)
         throw Error("Return exceeds the quantity shipped on this sales order");
       std::optional<double> issued = get_original_issue_cost(db, *order_id, p.part_id);
-      if (!issued)
-        throw Error("Original shipment cost is unavailable; reconcile its cost before returning this order");
+      if (!issued) throw Error("Original shipment cost is unavailable; reconcile its cost before returning this order");
       cost = *issued;
     }
     // The average is re-weighted over the stock after the return, which must be a positive quantity.
@@ -145,8 +144,7 @@ void receive_rma(SQLite::Database& db, const std::string& rma_id) {
     ins.bind(5, rma_id);
     ins.bind(6, cost);
     ins.exec();
-    SQLite::Statement upd(db,
-                          "UPDATE parts SET qoh = ?1, avg_cost = ?2, updated_at = datetime('now') WHERE id = ?3");
+    SQLite::Statement upd(db, "UPDATE parts SET qoh = ?1, avg_cost = ?2, updated_at = datetime('now') WHERE id = ?3");
     upd.bind(1, after);
     upd.bind(2, new_avg);
     upd.bind(3, p.part_id);

@@ -72,8 +72,7 @@ Rma create_rma(SQLite::Database& db, const CreateRma& input) {
 }
 
 std::string add_rma_line(SQLite::Database& db, const AddRmaLine& input) {
-  if (!std::isfinite(input.quantity) || input.quantity <= 0 || !std::isfinite(input.unit_price) ||
-      input.unit_price < 0)
+  if (!std::isfinite(input.quantity) || input.quantity <= 0 || !std::isfinite(input.unit_price) || input.unit_price < 0)
     throw Error("Invalid return quantity or price");
   std::string status;
   try {

@@ -50,14 +50,15 @@ SafetyCheckResult check_vendor_safety(SQLite::Database& db, const std::string& v
 }
 
 SafetyCheckResult check_part_safety(SQLite::Database& db, const std::string& part_id) {
-  return check(db, part_id,
-               {{"SELECT COUNT(*) FROM work_orders WHERE output_part_id = ?1 "
-                 "AND status NOT IN ('cancelled', 'complete')",
-                 "{} active work order(s) use this part."},
-                {"SELECT COUNT(*) FROM bom_lines WHERE component_part_id = ?1", "This part is referenced in {} BOM(s)."},
-                {"SELECT COUNT(*) FROM native_po_lines l JOIN native_purchase_orders o ON l.po_id = o.id "
-                 "WHERE l.part_id = ?1 AND o.status NOT IN ('cancelled', 'received')",
-                 "This part appears in {} open PO line(s)."}});
+  return check(
+      db, part_id,
+      {{"SELECT COUNT(*) FROM work_orders WHERE output_part_id = ?1 "
+        "AND status NOT IN ('cancelled', 'complete')",
+        "{} active work order(s) use this part."},
+       {"SELECT COUNT(*) FROM bom_lines WHERE component_part_id = ?1", "This part is referenced in {} BOM(s)."},
+       {"SELECT COUNT(*) FROM native_po_lines l JOIN native_purchase_orders o ON l.po_id = o.id "
+        "WHERE l.part_id = ?1 AND o.status NOT IN ('cancelled', 'received')",
+        "This part appears in {} open PO line(s)."}});
 }
 
 }  // namespace plixa

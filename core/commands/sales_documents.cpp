@@ -154,8 +154,7 @@ std::vector<DocumentLine> collect_document_lines(SQLite::Statement& rows, bool w
 
 std::vector<DocumentLine> read_document_lines(SQLite::Database& db, const char* table, const char* owner_column,
                                               const std::string& document_id, bool with_qty_shipped) {
-  std::string sql =
-      "SELECT l.id, l.part_id, p.part_number, l.description, l.qty, l.unit_price, l.line_total";
+  std::string sql = "SELECT l.id, l.part_id, p.part_number, l.description, l.qty, l.unit_price, l.line_total";
   if (with_qty_shipped) sql += ", l.qty_shipped";
   sql += std::string(" FROM ") + table + " l LEFT JOIN parts p ON p.id = l.part_id WHERE l." + owner_column +
          " = ?1 ORDER BY l.sort_order";

@@ -37,9 +37,10 @@ SalesOrderCreated create_sales_order(SQLite::Database& db, const CreateSalesOrde
   SalesOrderCreated created{new_uuid_v4(), next_document_number(db, "sales_order")};
   const auto [tax_rate_id, t] = price_new_document(db, input.customer_id, input.tax_rate, input.lines);
 
-  SQLite::Statement head(db,
-                         "INSERT INTO sales_orders (id, order_number, customer_id, status, subtotal, tax, total, notes, "
-                         "tax_rate_id) VALUES (?1, ?2, ?3, 'draft', ?4, ?5, ?6, ?7, ?8)");
+  SQLite::Statement head(
+      db,
+      "INSERT INTO sales_orders (id, order_number, customer_id, status, subtotal, tax, total, notes, "
+      "tax_rate_id) VALUES (?1, ?2, ?3, 'draft', ?4, ?5, ?6, ?7, ?8)");
   head.bind(1, created.id);
   head.bind(2, created.order_number);
   head.bind(3, input.customer_id);
@@ -55,8 +56,7 @@ SalesOrderCreated create_sales_order(SQLite::Database& db, const CreateSalesOrde
 }
 
 void update_sales_order_status(SQLite::Database& db, const std::string& order_id, const std::string& status) {
-  if (!is_order_status(status))
-    throw Error("Invalid status: " + status + ". Must be one of: " + order_statuses_text());
+  if (!is_order_status(status)) throw Error("Invalid status: " + status + ". Must be one of: " + order_statuses_text());
   SQLite::Statement st(db, "UPDATE sales_orders SET status = ?1, updated_at = datetime('now') WHERE id = ?2");
   st.bind(1, status);
   st.bind(2, order_id);
@@ -123,10 +123,17 @@ SalesOrderWithLines get_sales_order_detail(SQLite::Database& db, const std::stri
                        "WHERE d.id = ?1");
   st.bind(1, order_id);
   if (!st.executeStep()) throw Error(kQueryReturnedNoRows);
-  SalesOrderWithLines o{st.getColumn(0).getString(), st.getColumn(1).getString(), st.getColumn(2).getString(),
-                        st.getColumn(3).getString(), st.getColumn(4).getString(), st.getColumn(5).getDouble(),
-                        st.getColumn(6).getDouble(), st.getColumn(7).getDouble(), opt_column(st.getColumn(8)),
-                        st.getColumn(9).getString(), {}};
+  SalesOrderWithLines o{st.getColumn(0).getString(),
+                        st.getColumn(1).getString(),
+                        st.getColumn(2).getString(),
+                        st.getColumn(3).getString(),
+                        st.getColumn(4).getString(),
+                        st.getColumn(5).getDouble(),
+                        st.getColumn(6).getDouble(),
+                        st.getColumn(7).getDouble(),
+                        opt_column(st.getColumn(8)),
+                        st.getColumn(9).getString(),
+                        {}};
   o.lines = read_document_lines(db, "sales_order_lines", "sales_order_id", order_id, true);
   return o;
 }

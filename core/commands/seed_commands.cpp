@@ -361,9 +361,9 @@ FullSampleDataSeeded seed_full_sample_data(SQLite::Database& db, const WorkflowC
 
   std::vector<std::string> vendors, customers, parts;
   for (const SampleVendor& v : kVendors)
-    vendors.push_back(
-        create_vendor(db, {v.party.name, v.party.email, v.party.phone, v.party.address, v.party.terms, v.lead_time_days})
-            .id);
+    vendors.push_back(create_vendor(db, {v.party.name, v.party.email, v.party.phone, v.party.address, v.party.terms,
+                                         v.lead_time_days})
+                          .id);
   auto add_contacts = [&](bool of_vendors) {
     for (const SampleContact& c : kContacts) {
       if ((c.vendor != 0) != of_vendors) continue;
@@ -381,8 +381,8 @@ FullSampleDataSeeded seed_full_sample_data(SQLite::Database& db, const WorkflowC
   };
   add_contacts(true);
   for (const SampleCustomer& c : kCustomers)
-    customers.push_back(create_customer(db, {c.party.name, c.party.email, c.party.phone, c.party.address,
-                                             c.party.terms, c.credit_limit, std::nullopt})
+    customers.push_back(create_customer(db, {c.party.name, c.party.email, c.party.phone, c.party.address, c.party.terms,
+                                             c.credit_limit, std::nullopt})
                             .id);
   add_contacts(false);
   for (const SamplePart& p : kParts) {
@@ -398,13 +398,13 @@ FullSampleDataSeeded seed_full_sample_data(SQLite::Database& db, const WorkflowC
     parts.push_back(create_part(db, in).id);
   }
 
-  const std::string q1 = make_quote(
-      db, customers[0], "2026-04-15",
-      "Custom bracket assembly for the downtown tower project, powder coated matte black.",
-      lines_of(parts, {{1, 200, 24.99}, {4, 800, 7.50}, {2, 10, 18.50}}));
-  const std::string q2 = make_quote(
-      db, customers[2], "2026-04-01", "Control panel upgrade for the turbine monitoring system at the north wind farm.",
-      lines_of(parts, {{3, 8, 489.00}, {7, 24, 37.50}, {6, 16, 64.50}}));
+  const std::string q1 =
+      make_quote(db, customers[0], "2026-04-15",
+                 "Custom bracket assembly for the downtown tower project, powder coated matte black.",
+                 lines_of(parts, {{1, 200, 24.99}, {4, 800, 7.50}, {2, 10, 18.50}}));
+  const std::string q2 = make_quote(db, customers[2], "2026-04-01",
+                                    "Control panel upgrade for the turbine monitoring system at the north wind farm.",
+                                    lines_of(parts, {{3, 8, 489.00}, {7, 24, 37.50}, {6, 16, 64.50}}));
   set_status(db, kQuoteSent, q2);
   const std::string q3 =
       make_quote(db, customers[3], "2026-02-01", "Safety guard retrofit for the stamping press line.",
@@ -440,9 +440,8 @@ FullSampleDataSeeded seed_full_sample_data(SQLite::Database& db, const WorkflowC
 
   const SampleDataSeeded board = write_board_sample(db, workflow);
   sp.commit();
-  LOG_INFO(
-      "[CMD] SeedFullSampleData company=1 customers=5 vendors=4 parts=10 quotes=3 sales_orders=4 invoices=3{}",
-      timing_suffix(ctx));
+  LOG_INFO("[CMD] SeedFullSampleData company=1 customers=5 vendors=4 parts=10 quotes=3 sales_orders=4 invoices=3{}",
+           timing_suffix(ctx));
   return {5, 4, 10, 10, 3, 4, 3, board.pos_created, board.lines_created};
 }
 
@@ -520,8 +519,8 @@ TrendDataSeeded seed_trend_data(SQLite::Database& db) {
     ++out.invoices_created;
   }
   sp.commit();
-  LOG_INFO("[CMD] SeedTrendData so={} po={} inv={}{}", out.sales_orders_created, out.pos_created,
-           out.invoices_created, timing_suffix(ctx));
+  LOG_INFO("[CMD] SeedTrendData so={} po={} inv={}{}", out.sales_orders_created, out.pos_created, out.invoices_created,
+           timing_suffix(ctx));
   return out;
 }
 
@@ -530,14 +529,10 @@ Json to_json(const SampleDataSeeded& r) {
 }
 
 Json to_json(const FullSampleDataSeeded& r) {
-  return Json{{"customers_created", r.customers_created},
-              {"vendors_created", r.vendors_created},
-              {"parts_created", r.parts_created},
-              {"contacts_created", r.contacts_created},
-              {"quotes_created", r.quotes_created},
-              {"sales_orders_created", r.sales_orders_created},
-              {"invoices_created", r.invoices_created},
-              {"pos_created", r.pos_created},
+  return Json{{"customers_created", r.customers_created}, {"vendors_created", r.vendors_created},
+              {"parts_created", r.parts_created},         {"contacts_created", r.contacts_created},
+              {"quotes_created", r.quotes_created},       {"sales_orders_created", r.sales_orders_created},
+              {"invoices_created", r.invoices_created},   {"pos_created", r.pos_created},
               {"po_lines_created", r.po_lines_created}};
 }
 

@@ -44,8 +44,7 @@ std::optional<SessionUser> lookup_session(SQLite::Database& db, const std::strin
   return SessionUser{st.getColumn(0).getString(), st.getColumn(1).getString(), st.getColumn(2).getString()};
 }
 
-std::string require_session_user(SQLite::Database& db, const std::optional<std::string>& session_id,
-                                 Access needed) {
+std::string require_session_user(SQLite::Database& db, const std::optional<std::string>& session_id, Access needed) {
   if (!session_id || session_id->empty()) return "anonymous";
   auto user = lookup_session(db, *session_id);
   if (!user) throw Error("Session expired or invalid");
@@ -64,8 +63,7 @@ LoginResult authenticate_user(SQLite::Database& db, const std::string& username,
   std::optional<std::string> display_name;
   bool found = false, active = true;
   try {
-    SQLite::Statement st(db,
-                         "SELECT id, password_hash, role, display_name, is_active FROM users WHERE username = ?1");
+    SQLite::Statement st(db, "SELECT id, password_hash, role, display_name, is_active FROM users WHERE username = ?1");
     st.bind(1, username);
     if (st.executeStep()) {
       user_id = st.getColumn(0).getString();

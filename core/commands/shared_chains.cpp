@@ -31,8 +31,7 @@ std::vector<SharedChain> list_shared_chains(SQLite::Database& db) {
     out.push_back(SharedChain{q.getColumn(0).getString(), q.getColumn(1).getString(), q.getColumn(2).getString(),
                               q.getColumn(3).getString(), q.getColumn(4).getString(), opt_column(q.getColumn(5)),
                               q.getColumn(6).getString(), opt_column(q.getColumn(7)), opt_column(q.getColumn(8)),
-                              q.getColumn(9).getString(), q.getColumn(10).getString(), counter(q, 11),
-                              counter(q, 12)});
+                              q.getColumn(9).getString(), q.getColumn(10).getString(), counter(q, 11), counter(q, 12)});
   }
   return out;
 }

@@ -67,8 +67,8 @@ void ship_so_line(SQLite::Database& db, const ShipSoLine& input) {
   // The issue and the shipped quantity stand or fall together, so a retry never issues the stock twice.
   SavepointGuard sp(db);
   if (line->part_id)
-    post_inventory_movement(db, {*line->part_id, movement_type::kIssue, -shipped, std::string(movement_reason::kSoShipment),
-                                 input.line_id});
+    post_inventory_movement(db, {*line->part_id, movement_type::kIssue, -shipped,
+                                 std::string(movement_reason::kSoShipment), input.line_id});
   add_shipped(db, input.line_id, shipped);
   sp.commit();
 }
@@ -103,8 +103,9 @@ ShipmentCreated create_shipment(SQLite::Database& db, const CreateShipment& inpu
     if (fully_shipped(*line)) continue;
     const double shipped = std::min(line->qty - line->qty_shipped, element.qty);
 
-    SQLite::Statement row(db, "INSERT INTO shipment_lines (id, shipment_id, so_line_id, qty_shipped) "
-                              "VALUES (?1, ?2, ?3, ?4)");
+    SQLite::Statement row(db,
+                          "INSERT INTO shipment_lines (id, shipment_id, so_line_id, qty_shipped) "
+                          "VALUES (?1, ?2, ?3, ?4)");
     row.bind(1, new_uuid_v4());
     row.bind(2, created.id);
     row.bind(3, element.so_line_id);

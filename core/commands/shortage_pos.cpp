@@ -111,8 +111,8 @@ GeneratedPo order_from(SQLite::Database& db, const std::string& wo_id, const Ven
 Json to_json(const std::vector<GeneratedPo>& pos) {
   Json out = Json::array();
   for (const GeneratedPo& p : pos)
-    out.push_back(
-        Json{{"po_id", p.po_id}, {"po_number", p.po_number}, {"vendor_name", p.vendor_name}, {"line_count", p.line_count}});
+    out.push_back(Json{
+        {"po_id", p.po_id}, {"po_number", p.po_number}, {"vendor_name", p.vendor_name}, {"line_count", p.line_count}});
   return out;
 }
 
@@ -131,7 +131,8 @@ std::vector<GeneratedPo> from_json(const Json& stored) {
 
 }  // namespace
 
-Json generate_shortage_pos(SQLite::Database& db, const std::string& wo_id, const std::optional<std::string>& request_key) {
+Json generate_shortage_pos(SQLite::Database& db, const std::string& wo_id,
+                           const std::optional<std::string>& request_key) {
   const Json stored = with_request_key(db, request_key, kScope, receipt_payload(Json::array({wo_id})), [&] {
     SavepointGuard sp(db);
     std::vector<GeneratedPo> made;

@@ -18,7 +18,8 @@ namespace {
 std::chrono::sys_days to_days(const std::string& date) {
   int y, m, d;
   if (!parse_date(date, y, m, d)) throw Error(fmt::format("input is not a date: {}", date));
-  return std::chrono::year{y} / std::chrono::month{static_cast<unsigned>(m)} / std::chrono::day{static_cast<unsigned>(d)};
+  return std::chrono::year{y} / std::chrono::month{static_cast<unsigned>(m)} /
+         std::chrono::day{static_cast<unsigned>(d)};
 }
 }  // namespace
 

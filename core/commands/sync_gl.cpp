@@ -64,7 +64,9 @@ void run_passes(SQLite::Database& db, const GlSystemAccounts& accounts, GlSyncRe
       [](SQLite::Statement& st) {
         return InvoiceToPost{text(st, 0), text(st, 1), number(st, 2), number(st, 3), number(st, 4), text(st, 5)};
       },
-      [](const InvoiceToPost& d) { return std::pair{d.id, d.invoice_number}; },
+      [](const InvoiceToPost& d) {
+        return std::pair{d.id, d.invoice_number};
+      },
       [&](const InvoiceToPost& d, AccountChoiceTally& tally) {
         post_invoice_entry(db, d, accounts, tally);
         return true;
@@ -77,7 +79,9 @@ void run_passes(SQLite::Database& db, const GlSystemAccounts& accounts, GlSyncRe
       [](SQLite::Statement& st) {
         return InvoicePaymentToPost{text(st, 0), text(st, 1), number(st, 2), text(st, 3)};
       },
-      [](const InvoicePaymentToPost& d) { return std::pair{d.id, d.invoice_number}; },
+      [](const InvoicePaymentToPost& d) {
+        return std::pair{d.id, d.invoice_number};
+      },
       [&](const InvoicePaymentToPost& d, AccountChoiceTally&) {
         return post_invoice_payment_entry(db, d, accounts).has_value();
       });
@@ -89,7 +93,9 @@ void run_passes(SQLite::Database& db, const GlSystemAccounts& accounts, GlSyncRe
       [](SQLite::Statement& st) {
         return VendorBillToPost{text(st, 0), text(st, 1), number(st, 2), text(st, 3), opt_column(st.getColumn(4))};
       },
-      [](const VendorBillToPost& d) { return std::pair{d.id, d.bill_number}; },
+      [](const VendorBillToPost& d) {
+        return std::pair{d.id, d.bill_number};
+      },
       [&](const VendorBillToPost& d, AccountChoiceTally&) {
         post_vendor_bill_entry(db, d, accounts);
         return true;
@@ -102,7 +108,9 @@ void run_passes(SQLite::Database& db, const GlSystemAccounts& accounts, GlSyncRe
       [](SQLite::Statement& st) {
         return BillPaymentToPost{text(st, 0), text(st, 1), number(st, 2), text(st, 3)};
       },
-      [](const BillPaymentToPost& d) { return std::pair{d.id, d.bill_number}; },
+      [](const BillPaymentToPost& d) {
+        return std::pair{d.id, d.bill_number};
+      },
       [&](const BillPaymentToPost& d, AccountChoiceTally&) {
         post_bill_payment_entry(db, d, accounts);
         return true;
@@ -122,7 +130,9 @@ void run_passes(SQLite::Database& db, const GlSystemAccounts& accounts, GlSyncRe
         return PoLine{text(st, 5), text(st, 3),
                       PoLineReceiptToPost{text(st, 0), text(st, 1), number(st, 2), "", opt_column(st.getColumn(4))}};
       },
-      [](const PoLine& d) { return std::pair{d.receipt.line_id, d.receipt.po_number}; },
+      [](const PoLine& d) {
+        return std::pair{d.receipt.line_id, d.receipt.po_number};
+      },
       [&](const PoLine& d, AccountChoiceTally& tally) {
         PoLineReceiptToPost receipt = d.receipt;
         receipt.received_on = po_line_received_day(db, d.po_id, receipt.part_id, d.created_at);
@@ -137,10 +147,17 @@ void run_passes(SQLite::Database& db, const GlSystemAccounts& accounts, GlSyncRe
       "WHERE a.adj_type = 'issue' AND a.qty_delta < 0 "
       "AND NOT EXISTS (SELECT 1 FROM production_reports r WHERE r.id = a.reference)",
       [](SQLite::Statement& st) {
-        return StockIssueToPost{text(st, 0),   text(st, 1), text(st, 2), number(st, 3),
-                                number(st, 4), text(st, 5), opt_column(st.getColumn(6))};
+        return StockIssueToPost{text(st, 0),
+                                text(st, 1),
+                                text(st, 2),
+                                number(st, 3),
+                                number(st, 4),
+                                text(st, 5),
+                                opt_column(st.getColumn(6))};
       },
-      [](const StockIssueToPost& d) { return std::pair{d.adjustment_id, d.part_number}; },
+      [](const StockIssueToPost& d) {
+        return std::pair{d.adjustment_id, d.part_number};
+      },
       [&](const StockIssueToPost& d, AccountChoiceTally& tally) {
         return post_stock_issue_entry(db, d, accounts, tally).has_value();
       });
@@ -179,10 +196,8 @@ Json gl_sync_result_to_json(const GlSyncResult& r) {
   if (!r.failed.empty()) {
     Json failed = Json::array();
     for (const GlSyncFailure& f : r.failed)
-      failed.push_back(Json{{"source_type", f.source_type},
-                            {"source_id", f.source_id},
-                            {"number", f.number},
-                            {"error", f.error}});
+      failed.push_back(
+          Json{{"source_type", f.source_type}, {"source_id", f.source_id}, {"number", f.number}, {"error", f.error}});
     out["failed"] = std::move(failed);
   }
   return out;

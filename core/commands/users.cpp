@@ -23,8 +23,8 @@ void ensure_sodium() {
 }
 
 bool is_legacy_sha256(const std::string& stored) {
-  return stored.size() == 64 &&
-         std::all_of(stored.begin(), stored.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+  return stored.size() == 64 && std::all_of(stored.begin(), stored.end(),
+                                            [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
 bool is_argon2id(const std::string& stored) {

@@ -28,8 +28,7 @@ constexpr double kStandingPaymentTolerance = 0.001;
 constexpr const char kVoidDescription[] = "Vendor bill void";
 
 // Refuses a bill that the order cannot take.
-void check_order_ceiling(SQLite::Database& db, const std::string& po_id, const std::string& vendor_id,
-                         double amount) {
+void check_order_ceiling(SQLite::Database& db, const std::string& po_id, const std::string& vendor_id, double amount) {
   SQLite::Statement po(db, "SELECT vendor_id, status FROM native_purchase_orders WHERE id = ?1");
   po.bind(1, po_id);
   if (!po.executeStep()) throw Error("Query returned no rows");
@@ -37,7 +36,8 @@ void check_order_ceiling(SQLite::Database& db, const std::string& po_id, const s
   if (po.getColumn(0).getString() != vendor_id || !purchasing::po_takes_bills(po.getColumn(1).getString(), received))
     throw Error("PO must belong to this vendor and not be cancelled");
 
-  SQLite::Statement billed(db, "SELECT COALESCE(SUM(amount), 0) FROM vendor_bills WHERE po_id = ?1 AND status != 'void'");
+  SQLite::Statement billed(db,
+                           "SELECT COALESCE(SUM(amount), 0) FROM vendor_bills WHERE po_id = ?1 AND status != 'void'");
   billed.bind(1, po_id);
   billed.executeStep();
   if (amount > received - billed.getColumn(0).getDouble() + kBillCeilingTolerance)
@@ -94,8 +94,7 @@ std::vector<VendorBill> list_vendor_bills(SQLite::Database& db, const VendorBill
   while (st.executeStep())
     rows.push_back(VendorBill{st.getColumn(0).getString(), st.getColumn(1).getString(), st.getColumn(2).getString(),
                               st.getColumn(3).getString(), st.getColumn(4).getString(), st.getColumn(5).getDouble(),
-                              st.getColumn(6).getDouble(), opt_column(st.getColumn(7)),
-                              st.getColumn(8).getString()});
+                              st.getColumn(6).getDouble(), opt_column(st.getColumn(7)), st.getColumn(8).getString()});
   return rows;
 }
 

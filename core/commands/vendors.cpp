@@ -14,13 +14,13 @@
 namespace plixa {
 
 namespace {
-void check_lead_time(const std::optional<int64_t> &days) {
+void check_lead_time(const std::optional<int64_t>& days) {
   if (days && *days < 0) throw Error("Lead time cannot be negative");
 }
 }  // namespace
 
-VendorCreated create_vendor(SQLite::Database &db, const CreateVendor &input,
-                            const std::optional<std::string> &user_id) {
+VendorCreated create_vendor(SQLite::Database& db, const CreateVendor& input,
+                            const std::optional<std::string>& user_id) {
   check_required_name("Vendor name", input.name);
   check_party_texts(input.email, input.phone, input.address, input.terms);
   check_lead_time(input.lead_time_days);
@@ -51,7 +51,7 @@ VendorCreated create_vendor(SQLite::Database &db, const CreateVendor &input,
   return out;
 }
 
-void update_vendor(SQLite::Database &db, const UpdateVendor &input, const std::optional<std::string> &user_id) {
+void update_vendor(SQLite::Database& db, const UpdateVendor& input, const std::optional<std::string>& user_id) {
   if (input.name) check_required_name("Vendor name", *input.name);
   check_party_texts(input.email, input.phone, input.address, input.terms);
   check_lead_time(input.lead_time_days);
@@ -81,14 +81,14 @@ void update_vendor(SQLite::Database &db, const UpdateVendor &input, const std::o
   sp.commit();
 }
 
-void delete_vendor(SQLite::Database &db, const std::string &id, const std::optional<std::string> &user_id) {
+void delete_vendor(SQLite::Database& db, const std::string& id, const std::optional<std::string>& user_id) {
   deactivate_record(db,
                     "UPDATE vendors SET is_active = 0, updated_at = "
                     "datetime('now') WHERE id = ?1",
                     "vendor", id, "Vendor not found", user_id);
 }
 
-std::vector<VendorListItem> list_vendors(SQLite::Database &db, const std::optional<std::string> &search,
+std::vector<VendorListItem> list_vendors(SQLite::Database& db, const std::optional<std::string>& search,
                                          bool include_inactive) {
   // Fixed pieces only; the search text travels as the bound parameter.
   return list_parties<VendorListItem>(db,

@@ -73,7 +73,8 @@ bool read_whole_file(const std::string& path, std::string& bytes, std::string& e
 // cannot be read is noted and its row keeps no content, so one lost file does not cost the whole backup.
 BackupReport store_attachments(SQLite::Database& copy) {
   BackupReport report;
-  if (copy.execAndGet("SELECT EXISTS(SELECT 1 FROM sqlite_master WHERE type='table' AND name='attachments')").getInt() == 0)
+  if (copy.execAndGet("SELECT EXISTS(SELECT 1 FROM sqlite_master WHERE type='table' AND name='attachments')")
+          .getInt() == 0)
     return report;
   SQLite::Transaction tx(copy);
   copy.exec(
@@ -126,7 +127,8 @@ BackupReport create_backup(SQLite::Database& live, const fs::path& dest) {
     fs::create_directories(dest.parent_path(), ec);
     if (ec) throw Error(ec.message());
   }
-  if (fs::symlink_status(dest, ec).type() != fs::file_type::not_found || (ec && ec != std::errc::no_such_file_or_directory))
+  if (fs::symlink_status(dest, ec).type() != fs::file_type::not_found ||
+      (ec && ec != std::errc::no_such_file_or_directory))
     throw Error("Backup destination already exists; choose a new name");
   const fs::path partial = partial_path(dest);
   BackupReport report;
@@ -193,7 +195,8 @@ std::vector<BackupInfo> list_backups(const fs::path& folder) {
     auto at = std::chrono::time_point_cast<TimePoint::duration>(std::chrono::file_clock::to_sys(modified));
     out.push_back(BackupInfo{to_valid_utf8(p.string()), size, format_rfc3339_utc(at), std::nullopt, false});
   }
-  std::stable_sort(out.begin(), out.end(), [](const BackupInfo& a, const BackupInfo& b) { return a.created_at > b.created_at; });
+  std::stable_sort(out.begin(), out.end(),
+                   [](const BackupInfo& a, const BackupInfo& b) { return a.created_at > b.created_at; });
   return out;
 }
 
@@ -248,8 +251,8 @@ std::unique_ptr<SQLite::Database> open_read_only(const fs::path& file) {
 
 DestructiveOperationGuard DestructiveOperationGuard::create(SQLite::Database& db, const fs::path& backups_dir,
                                                             const std::string& label) {
-  std::string name = fmt::format("pre_{}_{}_{}.db", backup::sanitize_label(label), format_utc(now(), "%Y%m%d_%H%M%S"),
-                                 new_uuid_v4());
+  std::string name =
+      fmt::format("pre_{}_{}_{}.db", backup::sanitize_label(label), format_utc(now(), "%Y%m%d_%H%M%S"), new_uuid_v4());
   std::string linked;
   if (!data_subfolder(backups_dir.parent_path(), backups_dir.filename(), &linked))
     throw Error(fmt::format("Cannot create backup folder {}: {}", backups_dir.string(), linked));

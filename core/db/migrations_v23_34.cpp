@@ -40,8 +40,9 @@ void migrate_v24(SQLite::Database& db) {
     db.exec("ALTER TABLE work_orders ADD COLUMN due_date TEXT");
     db.exec("CREATE INDEX IF NOT EXISTS idx_wo_due_date ON work_orders(due_date)");
   }
-  db.exec("INSERT OR IGNORE INTO schema_version (version, description) "
-          "VALUES (24, 'V24: due_date on work_orders for production board')");
+  db.exec(
+      "INSERT OR IGNORE INTO schema_version (version, description) "
+      "VALUES (24, 'V24: due_date on work_orders for production board')");
 }
 
 void migrate_v25(SQLite::Database& db) {
@@ -143,8 +144,9 @@ CREATE INDEX IF NOT EXISTS idx_product_classes_active ON product_classes(is_acti
                         "ALTER TABLE invoice_payments ADD COLUMN method TEXT NOT NULL DEFAULT ''");
   add_column_if_missing(db, "invoice_payments", "is_reconstructed",
                         "ALTER TABLE invoice_payments ADD COLUMN is_reconstructed INTEGER NOT NULL DEFAULT 0");
-  db.exec("INSERT INTO schema_version (version, description) "
-          "VALUES (28, 'V28: product classes with per-class GL account mapping')");
+  db.exec(
+      "INSERT INTO schema_version (version, description) "
+      "VALUES (28, 'V28: product classes with per-class GL account mapping')");
 }
 
 void migrate_v30(SQLite::Database& db) {
@@ -271,8 +273,9 @@ CREATE TABLE rma_receipts (
       {"system-scrap", "5150", "Manufacturing Scrap", "cogs", "debit"},
   };
   for (const auto& a : kAccounts) seed_system_account(db, a);
-  db.exec("INSERT INTO schema_version (version, description) "
-          "VALUES (31, 'V31: audited corrections, safe retries, partial production')");
+  db.exec(
+      "INSERT INTO schema_version (version, description) "
+      "VALUES (31, 'V31: audited corrections, safe retries, partial production')");
 }
 
 void migrate_v32(SQLite::Database& db) {

@@ -48,8 +48,8 @@ std::string restored_name(const std::string& file_name) {
   std::string name = file_name;
   while (!name.empty() && (name.back() == '/' || name.back() == '\\')) name.pop_back();
   name = safe_file_name(name);
-  bool bare_drive = name.size() == 2 && name[1] == ':' &&
-                    ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
+  bool bare_drive =
+      name.size() == 2 && name[1] == ':' && ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
   return bare_drive ? std::string() : to_valid_utf8(name);
 }
 
@@ -73,7 +73,8 @@ std::string attachment_content(SQLite::Database& copy, bool carries_bytes, const
   if (ec) throw Error(ec.message());
   auto fi = file.begin();
   for (auto di = folder.begin(); di != folder.end(); ++di, ++fi)
-    if (fi == file.end() || *fi != *di) throw Error("Legacy attachment is outside this installation's attachment directory");
+    if (fi == file.end() || *fi != *di)
+      throw Error("Legacy attachment is outside this installation's attachment directory");
   int in = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) throw Error(os_message(errno));
   std::string bytes;
@@ -92,7 +93,6 @@ std::string attachment_content(SQLite::Database& copy, bool carries_bytes, const
   ::close(in);
   return bytes;
 }
-
 
 void restore_attachments(RestoreStaging& staging, const fs::path& attachments_dir) {
   SQLite::Database& copy = *staging.copy.conn;
@@ -230,11 +230,21 @@ Database fresh_database_keeping_users(SQLite::Database& live, const WorkflowConf
     for (int i = 0; i < n; ++i) {
       SQLite::Column v = rows.getColumn(i);
       switch (v.getType()) {
-        case SQLITE_INTEGER: insert.bind(i + 1, v.getInt64()); break;
-        case SQLITE_FLOAT: insert.bind(i + 1, v.getDouble()); break;
-        case SQLITE_TEXT: insert.bind(i + 1, v.getString()); break;
-        case SQLITE_BLOB: insert.bind(i + 1, v.getBlob(), v.getBytes()); break;
-        default: insert.bind(i + 1); break;
+        case SQLITE_INTEGER:
+          insert.bind(i + 1, v.getInt64());
+          break;
+        case SQLITE_FLOAT:
+          insert.bind(i + 1, v.getDouble());
+          break;
+        case SQLITE_TEXT:
+          insert.bind(i + 1, v.getString());
+          break;
+        case SQLITE_BLOB:
+          insert.bind(i + 1, v.getBlob(), v.getBytes());
+          break;
+        default:
+          insert.bind(i + 1);
+          break;
       }
     }
     insert.exec();

@@ -53,11 +53,20 @@ bool read_opt_number(const SQLite::Column& c, std::optional<double>& out) {
 void throw_unreadable_column(SQLite::Statement& stmt, int index) {
   const char* type = "Null";
   switch (stmt.getColumn(index).getType()) {
-    case SQLITE_INTEGER: type = "Integer"; break;
-    case SQLITE_FLOAT: type = "Real"; break;
-    case SQLITE_TEXT: type = "Text"; break;
-    case SQLITE_BLOB: type = "Blob"; break;
-    default: break;
+    case SQLITE_INTEGER:
+      type = "Integer";
+      break;
+    case SQLITE_FLOAT:
+      type = "Real";
+      break;
+    case SQLITE_TEXT:
+      type = "Text";
+      break;
+    case SQLITE_BLOB:
+      type = "Blob";
+      break;
+    default:
+      break;
   }
   throw Error(fmt::format("Invalid column type {} at index: {}, name: {}", type, index, stmt.getColumnName(index)));
 }

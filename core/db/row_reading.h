@@ -14,7 +14,7 @@ namespace plixa {
 
 bool read_text(const SQLite::Column& c, std::string& out);
 bool read_opt_text(const SQLite::Column& c, std::optional<std::string>& out);
-bool read_flag(const SQLite::Column& c, bool& out);  // an integer that fits 32 bits; true when not 0
+bool read_flag(const SQLite::Column& c, bool& out);      // an integer that fits 32 bits; true when not 0
 bool read_number(const SQLite::Column& c, double& out);  // REAL, or INTEGER taken as a float
 bool read_opt_number(const SQLite::Column& c, std::optional<double>& out);
 

@@ -13,7 +13,8 @@ namespace plixa {
 
 namespace {
 
-using StationRow = std::tuple<std::string, std::optional<int64_t>, int64_t, std::string>;  // label, code, order, category
+using StationRow =
+    std::tuple<std::string, std::optional<int64_t>, int64_t, std::string>;  // label, code, order, category
 
 // Whether the tables already hold exactly what the configuration would write: every configured station's row
 // with its values (the later of two entries with one id), and the same set of transitions.

@@ -78,7 +78,8 @@ class ZipWriter {
     auto i = static_cast<zip_uint64_t>(index);
     constexpr zip_uint16_t kDosDate1980 = (0 << 9) | (1 << 5) | 1;
     constexpr zip_uint32_t kUnixFile0644 = (0100644u) << 16;
-    if (zip_set_file_compression(zip_, i, ZIP_CM_DEFLATE, 0) != 0 || zip_file_set_dostime(zip_, i, 0, kDosDate1980, 0) != 0 ||
+    if (zip_set_file_compression(zip_, i, ZIP_CM_DEFLATE, 0) != 0 ||
+        zip_file_set_dostime(zip_, i, 0, kDosDate1980, 0) != 0 ||
         zip_file_set_external_attributes(zip_, i, 0, ZIP_OPSYS_UNIX, kUnixFile0644) != 0)
       throw Error(zip_strerror(zip_));
   }

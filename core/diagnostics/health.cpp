@@ -85,9 +85,12 @@ Grade check_wal(SQLite::Database& db) {
 
 const char* status_name(HealthStatus s) {
   switch (s) {
-    case HealthStatus::Healthy: return "Healthy";
-    case HealthStatus::Degraded: return "Degraded";
-    case HealthStatus::Unhealthy: return "Unhealthy";
+    case HealthStatus::Healthy:
+      return "Healthy";
+    case HealthStatus::Degraded:
+      return "Degraded";
+    case HealthStatus::Unhealthy:
+      return "Unhealthy";
   }
   return "Unhealthy";
 }
@@ -121,8 +124,8 @@ HealthReport collect_health_report(SQLite::Database& db, const std::string& data
 Json to_json(const HealthReport& r) {
   Json subsystems = Json::array();
   for (const auto& s : r.subsystems)
-    subsystems.push_back(
-        Json{{"name", s.name}, {"status", status_name(s.status)}, {"message", s.message}, {"latency_ms", s.latency_ms}});
+    subsystems.push_back(Json{
+        {"name", s.name}, {"status", status_name(s.status)}, {"message", s.message}, {"latency_ms", s.latency_ms}});
   return Json{{"overall", status_name(r.overall)}, {"subsystems", std::move(subsystems)}, {"checked_at", r.checked_at}};
 }
 

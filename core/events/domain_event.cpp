@@ -15,9 +15,10 @@ namespace plixa {
 namespace {
 
 constexpr std::array<const char*, 13> kVariantNames = {
-    "PurchaseOrderCreated", "PurchaseOrderUpdated",    "PurchaseOrderClosed",   "OrderLineCreated",
-    "OrderLineMoved",       "OrderLinePromiseDateUpdated", "OrderLineCompleted", "DailySnapshotTaken",
-    "KpiSnapshotCaptured",  "SchemasMigrated",          "BackupCreated",         "BackupRestored",
+    "PurchaseOrderCreated",   "PurchaseOrderUpdated", "PurchaseOrderClosed",
+    "OrderLineCreated",       "OrderLineMoved",       "OrderLinePromiseDateUpdated",
+    "OrderLineCompleted",     "DailySnapshotTaken",   "KpiSnapshotCaptured",
+    "SchemasMigrated",        "BackupCreated",        "BackupRestored",
     "IntegrityCheckCompleted"};
 
 template <class... Ts>
@@ -141,26 +142,42 @@ class FieldReader {
 
 DomainEvent read_variant(size_t index, const FieldReader& r) {
   switch (index) {
-    case 0: return PurchaseOrderCreated{r.text("po_id"), r.text("po_number"), r.number("total"), r.text("entry_date")};
-    case 1: return PurchaseOrderUpdated{r.text("po_id"), r.opt_number("total"), r.opt_text("status")};
-    case 2: return PurchaseOrderClosed{r.text("po_id"), r.instant("closed_at")};
+    case 0:
+      return PurchaseOrderCreated{r.text("po_id"), r.text("po_number"), r.number("total"), r.text("entry_date")};
+    case 1:
+      return PurchaseOrderUpdated{r.text("po_id"), r.opt_number("total"), r.opt_text("status")};
+    case 2:
+      return PurchaseOrderClosed{r.text("po_id"), r.instant("closed_at")};
     case 3:
-      return OrderLineCreated{r.text("line_id"),          r.text("po_id"),           r.text("ordline_id"),
-                              r.text("station_id"),       r.opt_text("promise_date"), r.opt_text("target_wip_date"),
-                              r.opt_text("orig_ship_date"), r.number("ext_resale"),   r.number("ext_cost")};
+      return OrderLineCreated{r.text("line_id"),
+                              r.text("po_id"),
+                              r.text("ordline_id"),
+                              r.text("station_id"),
+                              r.opt_text("promise_date"),
+                              r.opt_text("target_wip_date"),
+                              r.opt_text("orig_ship_date"),
+                              r.number("ext_resale"),
+                              r.number("ext_cost")};
     case 4:
       return OrderLineMoved{r.text("line_id"), r.text("po_id"), r.text("from_station"), r.text("to_station"),
                             r.text("moved_by")};
-    case 5: return OrderLinePromiseDateUpdated{r.text("line_id"), r.opt_text("old_date"), r.text("new_date")};
-    case 6: return OrderLineCompleted{r.text("line_id"), r.text("po_id"), r.instant("completed_at")};
-    case 7: return DailySnapshotTaken{r.text("snapshot_id"), r.text("week_key"), r.i32("day_index")};
+    case 5:
+      return OrderLinePromiseDateUpdated{r.text("line_id"), r.opt_text("old_date"), r.text("new_date")};
+    case 6:
+      return OrderLineCompleted{r.text("line_id"), r.text("po_id"), r.instant("completed_at")};
+    case 7:
+      return DailySnapshotTaken{r.text("snapshot_id"), r.text("week_key"), r.i32("day_index")};
     case 8:
-      return KpiSnapshotCaptured{r.text("kpi_id"),        r.text("week_ending"), r.number("weekly_new_po_dollars"),
+      return KpiSnapshotCaptured{r.text("kpi_id"),          r.text("week_ending"),  r.number("weekly_new_po_dollars"),
                                  r.number("total_backlog"), r.i32("overdue_lines"), r.i32("open_lines")};
-    case 9: return SchemasMigrated{r.i32("from_version"), r.i32("to_version")};
-    case 10: return BackupCreated{r.text("backup_path"), r.i64("event_count")};
-    case 11: return BackupRestored{r.text("backup_path"), r.i64("event_count")};
-    default: return IntegrityCheckCompleted{r.boolean("passed"), r.text("details")};
+    case 9:
+      return SchemasMigrated{r.i32("from_version"), r.i32("to_version")};
+    case 10:
+      return BackupCreated{r.text("backup_path"), r.i64("event_count")};
+    case 11:
+      return BackupRestored{r.text("backup_path"), r.i64("event_count")};
+    default:
+      return IntegrityCheckCompleted{r.boolean("passed"), r.text("details")};
   }
 }
 
@@ -174,7 +191,8 @@ size_t first_value_end(const std::string& text) {
     for (; i < text.size(); ++i) {
       char c = text[i];
       if (in_string) {
-        if (c == '\\') ++i;
+        if (c == '\\')
+          ++i;
         else if (c == '"') {
           in_string = false;
           if (depth == 0) return i + 1;
@@ -201,11 +219,21 @@ std::string event_type_name(const DomainEvent& e) { return kVariantNames[e.index
 
 std::string event_aggregate_type(const DomainEvent& e) {
   switch (e.index()) {
-    case 0: case 1: case 2: return "PurchaseOrder";
-    case 3: case 4: case 5: case 6: return "OrderLine";
-    case 7: return "Snapshot";
-    case 8: return "KPI";
-    default: return "System";
+    case 0:
+    case 1:
+    case 2:
+      return "PurchaseOrder";
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+      return "OrderLine";
+    case 7:
+      return "Snapshot";
+    case 8:
+      return "KPI";
+    default:
+      return "System";
   }
 }
 
@@ -304,14 +332,15 @@ DomainEvent deserialize_domain_event(const std::string& text) {
   };
   size_t value_end = first_value_end(text);
   size_t rest = text.find_first_not_of(" \t\r\n", value_end);
-  if (value_end < text.size() && rest != std::string::npos) throw Error("trailing characters" + position(text, rest + 1));
+  if (value_end < text.size() && rest != std::string::npos)
+    throw Error("trailing characters" + position(text, rest + 1));
   Json obj;
   try {
     obj = Json::parse(text, cb);
   } catch (const nlohmann::json::parse_error& e) {
     std::string what = e.what();
-    std::string reason = what.find("unexpected end of input") != std::string::npos ? "EOF while parsing a value"
-                                                                                   : "expected value";
+    std::string reason =
+        what.find("unexpected end of input") != std::string::npos ? "EOF while parsing a value" : "expected value";
     throw Error(reason + position(text, e.byte));
   }
   size_t end = text.find_last_not_of(" \t\r\n");
@@ -336,15 +365,24 @@ DomainEvent deserialize_domain_event(const std::string& text) {
 std::string display_domain_error(DomainError::Kind kind, const std::string& a, const std::string& b) {
   using K = DomainError::Kind;
   switch (kind) {
-    case K::PurchaseOrderNotFound: return fmt::format("Purchase order '{}' not found", a);
-    case K::OrderLineNotFound: return fmt::format("Order line '{}' not found", a);
-    case K::InvalidStationTransition: return fmt::format("Invalid station transition: '{}' -> '{}'", a, b);
-    case K::StationNotFound: return fmt::format("Station '{}' does not exist in workflow config", a);
-    case K::PurchaseOrderAlreadyClosed: return fmt::format("Purchase order '{}' is already closed", a);
-    case K::OrderLineAlreadyCompleted: return fmt::format("Order line '{}' is already completed", a);
-    case K::DuplicatePoNumber: return fmt::format("Duplicate PO number: '{}'", a);
-    case K::Validation: return fmt::format("Validation error: {}", a);
-    case K::ConcurrencyConflict: return fmt::format("Concurrency conflict: {}", a);
+    case K::PurchaseOrderNotFound:
+      return fmt::format("Purchase order '{}' not found", a);
+    case K::OrderLineNotFound:
+      return fmt::format("Order line '{}' not found", a);
+    case K::InvalidStationTransition:
+      return fmt::format("Invalid station transition: '{}' -> '{}'", a, b);
+    case K::StationNotFound:
+      return fmt::format("Station '{}' does not exist in workflow config", a);
+    case K::PurchaseOrderAlreadyClosed:
+      return fmt::format("Purchase order '{}' is already closed", a);
+    case K::OrderLineAlreadyCompleted:
+      return fmt::format("Order line '{}' is already completed", a);
+    case K::DuplicatePoNumber:
+      return fmt::format("Duplicate PO number: '{}'", a);
+    case K::Validation:
+      return fmt::format("Validation error: {}", a);
+    case K::ConcurrencyConflict:
+      return fmt::format("Concurrency conflict: {}", a);
   }
   return a;
 }

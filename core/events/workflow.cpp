@@ -31,11 +31,21 @@ std::string escape(const std::string& text, bool quotes) {
   out.reserve(text.size());
   for (unsigned char c : text) {
     switch (c) {
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '"': out += quotes ? "\\\"" : "\""; break;
-      case '\\': out += quotes ? "\\\\" : "\\"; break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '"':
+        out += quotes ? "\\\"" : "\"";
+        break;
+      case '\\':
+        out += quotes ? "\\\\" : "\\";
+        break;
       default:
         if (c < 0x20 || c == 0x7f)
           out += fmt::format("\\u{{{:x}}}", c);

@@ -20,14 +20,13 @@ ArAgingSummary ar_aging_summary(SQLite::Database& db, const std::string& as_of) 
   SQLite::Statement st(db, sql);
   st.bind(1, as_of);
   st.executeStep();
-  return ArAgingSummary{st.getColumn(0).getDouble(), st.getColumn(1).getInt64(), st.getColumn(2).getDouble(),
+  return ArAgingSummary{st.getColumn(0).getDouble(), st.getColumn(1).getInt64(),  st.getColumn(2).getDouble(),
                         st.getColumn(3).getDouble(), st.getColumn(4).getDouble(), st.getColumn(5).getDouble(),
                         st.getColumn(6).getDouble()};
 }
 
 std::vector<AgingBucket> ar_aging_buckets(SQLite::Database& db, const std::string& as_of) {
-  return age_balances(db,
-                      "FROM invoices WHERE balance_due > 0 AND LOWER(status) NOT IN ('paid','void','credit')",
+  return age_balances(db, "FROM invoices WHERE balance_due > 0 AND LOWER(status) NOT IN ('paid','void','credit')",
                       as_of, Undated::Current);
 }
 

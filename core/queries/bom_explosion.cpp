@@ -152,8 +152,7 @@ class StructureLoader {
     lines_.bind(1, bom_id);
     while (lines_.executeStep()) {
       const SQLite::Column sub = lines_.getColumn(6);
-      if (!stored_number(lines_.getColumn(4)) || !stored_number(lines_.getColumn(5)) ||
-          !(sub.isNull() || sub.isText()))
+      if (!stored_number(lines_.getColumn(4)) || !stored_number(lines_.getColumn(5)) || !(sub.isNull() || sub.isText()))
         continue;
       Line l;
       l.id = lines_.getColumn(0).getString();
@@ -225,8 +224,8 @@ void emit(const Structure& s, int node, int32_t level, double multiplier, std::v
 }  // namespace
 
 std::vector<BomSubstitute> list_line_substitutes(SQLite::Database& db, const std::string& bom_line_id) {
-  SQLite::Statement st(db, std::string(kSubstituteColumns) +
-                               "WHERE s.bom_line_id = ?1 ORDER BY s.priority ASC, s.rowid ASC");
+  SQLite::Statement st(
+      db, std::string(kSubstituteColumns) + "WHERE s.bom_line_id = ?1 ORDER BY s.priority ASC, s.rowid ASC");
   st.bind(1, bom_line_id);
   std::vector<BomSubstitute> out;
   while (st.executeStep())
@@ -245,8 +244,8 @@ BomTree explode_bom_lines(SQLite::Database& db, const std::string& bom_id) {
     Line& line = n.lines[index];
     line.shared = static_cast<uint32_t>(tree.lines.size());
     tree.lines.push_back(BomTreeLine{n.id, n.bom_number, std::move(line.part_id), std::move(line.part_number),
-                                     std::move(line.description), line.qty, line.unit_cost,
-                                     line.sub_bom_id.has_value(), std::move(line.substitutes)});
+                                     std::move(line.description), line.qty, line.unit_cost, line.sub_bom_id.has_value(),
+                                     std::move(line.substitutes)});
   }
   tree.rows.reserve(static_cast<size_t>(s.nodes[0].rows));
   emit(s, 0, 0, 1.0, tree.rows);

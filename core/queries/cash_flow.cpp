@@ -25,21 +25,23 @@ CashFlowStatement cash_flow_statement(SQLite::Database& db, const std::string& f
   cf.to_date = to;
 
   // Payments received in the period, less those reversed in it and the credit refunds paid out in it.
-  cf.cash_from_customers = period_sum(db,
-                                      "SELECT "
-                                      "(SELECT TOTAL(COALESCE(received_amount, amount)) FROM invoice_payments "
-                                      " WHERE date(payment_date) BETWEEN ?1 AND ?2) - "
-                                      "(SELECT TOTAL(COALESCE(received_amount, amount)) FROM invoice_payments "
-                                      " WHERE date(reversed_at) BETWEEN ?1 AND ?2) - "
-                                      "(SELECT TOTAL(amount) FROM credit_refunds WHERE date(created_at) BETWEEN ?1 AND ?2)",
-                                      from, to);
+  cf.cash_from_customers =
+      period_sum(db,
+                 "SELECT "
+                 "(SELECT TOTAL(COALESCE(received_amount, amount)) FROM invoice_payments "
+                 " WHERE date(payment_date) BETWEEN ?1 AND ?2) - "
+                 "(SELECT TOTAL(COALESCE(received_amount, amount)) FROM invoice_payments "
+                 " WHERE date(reversed_at) BETWEEN ?1 AND ?2) - "
+                 "(SELECT TOTAL(amount) FROM credit_refunds WHERE date(created_at) BETWEEN ?1 AND ?2)",
+                 from, to);
 
-  double paid_to_vendors = period_sum(db,
-                                      "SELECT "
-                                      "(SELECT TOTAL(amount) FROM vendor_bill_payments WHERE payment_date BETWEEN ?1 AND ?2) - "
-                                      "(SELECT TOTAL(amount) FROM vendor_bill_payments "
-                                      " WHERE date(reversed_at) BETWEEN ?1 AND ?2)",
-                                      from, to);
+  double paid_to_vendors =
+      period_sum(db,
+                 "SELECT "
+                 "(SELECT TOTAL(amount) FROM vendor_bill_payments WHERE payment_date BETWEEN ?1 AND ?2) - "
+                 "(SELECT TOTAL(amount) FROM vendor_bill_payments "
+                 " WHERE date(reversed_at) BETWEEN ?1 AND ?2)",
+                 from, to);
   cf.cash_to_vendors = 0.0 - paid_to_vendors;  // never -0
 
   // Manual entries of the period that move cash; each of their non-cash lines is classed by its number. The

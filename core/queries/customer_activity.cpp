@@ -104,7 +104,8 @@ CustomerActivity get_customer_activity(SQLite::Database& db, const std::string& 
 
   const std::string this_year = start_of_year_utc(0), last_year = start_of_year_utc(1);
   SQLite::Statement ytd = aggregate(
-      db, "SELECT COALESCE(SUM(total), 0) FROM invoices WHERE customer_id = ?1 AND status <> 'void' AND created_at >= ?2",
+      db,
+      "SELECT COALESCE(SUM(total), 0) FROM invoices WHERE customer_id = ?1 AND status <> 'void' AND created_at >= ?2",
       customer_id);
   ytd.bind(2, this_year);
   a.ytd_sales = sum_of(ytd);

@@ -46,13 +46,13 @@ struct CustomerActivityInvoice {
 };
 
 struct CustomerActivity {
-  double total_revenue = 0.0;    // every invoice but "void" ones
-  double outstanding_ar = 0.0;   // balance due of every invoice neither "paid" nor "void"
-  int64_t open_order_count = 0;  // every order neither "cancelled" nor "closed"
-  std::optional<std::string> last_order_date;  // the newest order's created_at up to its first "T"
-  double ytd_sales = 0.0;        // non-void invoices created since January 1 (UTC)
-  double last_year_sales = 0.0;  // the same over the previous calendar year
-  std::optional<double> avg_pay_days;  // invoice creation to payment, payments not reversed
+  double total_revenue = 0.0;                     // every invoice but "void" ones
+  double outstanding_ar = 0.0;                    // balance due of every invoice neither "paid" nor "void"
+  int64_t open_order_count = 0;                   // every order neither "cancelled" nor "closed"
+  std::optional<std::string> last_order_date;     // the newest order's created_at up to its first "T"
+  double ytd_sales = 0.0;                         // non-void invoices created since January 1 (UTC)
+  double last_year_sales = 0.0;                   // the same over the previous calendar year
+  std::optional<double> avg_pay_days;             // invoice creation to payment, payments not reversed
   std::vector<CustomerActivityOrder> orders;      // the newest 200, newest first
   std::vector<CustomerActivityInvoice> invoices;  // the newest 200, newest first
 };

@@ -70,8 +70,7 @@ PipelineFigures pipeline_figures(SQLite::Database& db, const std::string& now_ut
   f.po_open = count(db, "SELECT COUNT(*) FROM native_purchase_orders WHERE status IN ('draft', 'sent')");
   f.po_open_value =
       sum(db, "SELECT COALESCE(SUM(total), 0) FROM native_purchase_orders WHERE status IN ('draft', 'sent')");
-  f.po_received_value =
-      sum(db, "SELECT COALESCE(SUM(total), 0) FROM native_purchase_orders WHERE status = 'received'");
+  f.po_received_value = sum(db, "SELECT COALESCE(SUM(total), 0) FROM native_purchase_orders WHERE status = 'received'");
   f.parts_active = count(db, "SELECT COUNT(*) FROM parts WHERE is_active = 1");
   f.inventory_value = sum(db, "SELECT COALESCE(SUM(qoh * avg_cost), 0) FROM parts WHERE is_active = 1");
   f.units_on_hand = sum(db, "SELECT COALESCE(SUM(qoh), 0) FROM parts WHERE is_active = 1");

@@ -37,7 +37,8 @@ constexpr SearchGroup kGroups[] = {
     {"sales_orders",
      "SELECT so.id, so.order_number, c.name, so.status FROM sales_orders so "
      "LEFT JOIN customers c ON so.customer_id = c.id "
-     "WHERE so.order_number LIKE ?1 OR so.notes LIKE ?1 OR so.customer_id IN (SELECT id FROM customers WHERE name LIKE ?1) "
+     "WHERE so.order_number LIKE ?1 OR so.notes LIKE ?1 OR so.customer_id IN (SELECT id FROM customers WHERE name LIKE "
+     "?1) "
      "ORDER BY so.created_at DESC LIMIT ?2",
      true},
     {"invoices",

@@ -92,7 +92,8 @@ std::string build_quickbooks_iif(SQLite::Database& db) {
 
   std::vector<Entry> entries;
   {
-    SQLite::Statement stmt(db, "SELECT je.id, je.entry_date, je.description FROM journal_entries je ORDER BY je.entry_date");
+    SQLite::Statement stmt(
+        db, "SELECT je.id, je.entry_date, je.description FROM journal_entries je ORDER BY je.entry_date");
     while (stmt.executeStep()) entries.push_back({text_at(stmt, 0), text_at(stmt, 1), text_at(stmt, 2)});
   }
 
@@ -115,8 +116,8 @@ std::string build_quickbooks_iif(SQLite::Database& db) {
       lines.push_back({text_at(lines_of, 0), memo, amount});
     }
     for (size_t i = 0; i < lines.size(); ++i)
-      line(out, {i == 0 ? "TRNS" : "SPL", "GENERAL JOURNAL", date, lines[i].account, "", format_fixed(lines[i].amount, 2),
-                 lines[i].memo});
+      line(out, {i == 0 ? "TRNS" : "SPL", "GENERAL JOURNAL", date, lines[i].account, "",
+                 format_fixed(lines[i].amount, 2), lines[i].memo});
     if (!lines.empty()) line(out, {"ENDTRNS"});
   }
   return out;

@@ -15,8 +15,8 @@ InvoiceRecovery invoice_recovery(SQLite::Database& db, const std::string& invoic
                          "WHERE invoice_id = ?1 ORDER BY created_at, rowid");
     st.bind(1, invoice_id);
     while (st.executeStep())
-      out.credits.push_back({required_text(st, 0), required_number(st, 1), required_text(st, 2),
-                             optional_text(st, 3), optional_text(st, 4)});
+      out.credits.push_back({required_text(st, 0), required_number(st, 1), required_text(st, 2), optional_text(st, 3),
+                             optional_text(st, 4)});
   }
   {
     SQLite::Statement st(db,

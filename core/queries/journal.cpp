@@ -56,8 +56,7 @@ std::vector<JournalEntrySummary> list_journal_entries(SQLite::Database& db, cons
     values.push_back(&*to);
     sql += " AND je.entry_date <= ?" + std::to_string(values.size());
   }
-  sql += " GROUP BY je.id ORDER BY je.entry_date DESC, je.entry_number DESC LIMIT " +
-         std::to_string(kJournalListLimit);
+  sql += " GROUP BY je.id ORDER BY je.entry_date DESC, je.entry_number DESC LIMIT " + std::to_string(kJournalListLimit);
   SQLite::Statement st(db, sql);
   for (size_t i = 0; i < values.size(); ++i) st.bind(static_cast<int>(i + 1), *values[i]);
   return read_rows<JournalEntrySummary>(st, read_summary);

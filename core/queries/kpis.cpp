@@ -35,8 +35,8 @@ CurrentKpis get_current_kpis(SQLite::Database& db, const std::optional<std::stri
   k.open_pos = single_count(db, "SELECT COUNT(*) FROM purchase_orders WHERE status = 'open'");
   k.total_po_value = single_number(db, "SELECT COALESCE(SUM(total), 0.0) FROM purchase_orders WHERE status = 'open'");
   k.avg_lines_per_po = k.open_pos >= 1 ? static_cast<double>(k.open_lines) / k.open_pos : 0.0;
-  LOG_INFO("[QUERY] GetCurrentKPIs backlog={:.2f} open={} overdue={}{}", k.total_backlog, k.open_lines,
-           k.overdue_lines, timing_suffix(ctx));
+  LOG_INFO("[QUERY] GetCurrentKPIs backlog={:.2f} open={} overdue={}{}", k.total_backlog, k.open_lines, k.overdue_lines,
+           timing_suffix(ctx));
   return k;
 }
 

@@ -89,8 +89,8 @@ class BomGraph {
     lines_.bind(1, id);
     while (lines_.executeStep()) {
       if (++line_count_ > kMaxShortageLines)
-        throw Error(fmt::format("BOM structure is too large to analyse: more than {} distinct lines",
-                                kMaxShortageLines));
+        throw Error(
+            fmt::format("BOM structure is too large to analyse: more than {} distinct lines", kMaxShortageLines));
       n.lines.push_back(Line{required_text(lines_, 0), required_number(lines_, 1), optional_text(lines_, 2)});
     }
     lines_.reset();
@@ -191,9 +191,8 @@ std::vector<MaterialShortage> compute_material_shortages(SQLite::Database& db, c
     row.preferred_vendor_name = optional_text(part, 3);
     out.push_back(std::move(row));
   }
-  std::stable_sort(out.begin(), out.end(), [](const MaterialShortage& a, const MaterialShortage& b) {
-    return a.part_number < b.part_number;
-  });
+  std::stable_sort(out.begin(), out.end(),
+                   [](const MaterialShortage& a, const MaterialShortage& b) { return a.part_number < b.part_number; });
   return out;
 }
 

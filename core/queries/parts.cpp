@@ -29,9 +29,11 @@ std::vector<PartListItem> list_parts(SQLite::Database& db, const PartListQuery& 
   if (!q.include_inactive) sql += " AND p.is_active = 1";
   const bool searching = q.search && !q.search->empty();
   if (searching)
-    sql += " AND (p.part_number LIKE '%' || ?1 || '%' OR p.description LIKE '%' || ?1 || '%' "
-           "OR p.category LIKE '%' || ?1 || '%' OR p.barcode LIKE '%' || ?1 || '%')";
-  sql += searching ? " ORDER BY p.part_number ASC LIMIT ?2 OFFSET ?3" : " ORDER BY p.part_number ASC LIMIT ?1 OFFSET ?2";
+    sql +=
+        " AND (p.part_number LIKE '%' || ?1 || '%' OR p.description LIKE '%' || ?1 || '%' "
+        "OR p.category LIKE '%' || ?1 || '%' OR p.barcode LIKE '%' || ?1 || '%')";
+  sql +=
+      searching ? " ORDER BY p.part_number ASC LIMIT ?2 OFFSET ?3" : " ORDER BY p.part_number ASC LIMIT ?1 OFFSET ?2";
   SQLite::Statement st(db, sql);
   int next = 1;
   if (searching) st.bind(next++, *q.search);

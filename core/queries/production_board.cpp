@@ -52,8 +52,8 @@ ProductionBoard get_production_board(SQLite::Database& db, const std::vector<Sta
     board.total_lines += c.total;
     board.total_overdue += c.overdue;
   }
-  LOG_INFO("[QUERY] GetProductionBoard stations={} total_lines={} overdue={}{}", board.cells.size(),
-           board.total_lines, board.total_overdue, timing_suffix(ctx));
+  LOG_INFO("[QUERY] GetProductionBoard stations={} total_lines={} overdue={}{}", board.cells.size(), board.total_lines,
+           board.total_overdue, timing_suffix(ctx));
   return board;
 }
 
@@ -73,9 +73,8 @@ std::vector<HistoricalDay> get_historical_board(SQLite::Database& db, const std:
   st.bind(1, week_key);
   int unreadable = 0;
   while (st.executeStep()) {
-    bool readable = st.getColumn(0).isInteger() && st.getColumn(1).isText() &&
-                    st.getColumn(2).isInteger() && st.getColumn(3).isInteger() &&
-                    st.getColumn(4).isText();
+    bool readable = st.getColumn(0).isInteger() && st.getColumn(1).isText() && st.getColumn(2).isInteger() &&
+                    st.getColumn(3).isInteger() && st.getColumn(4).isText();
     if (!readable) {
       ++unreadable;
       continue;

@@ -7,14 +7,13 @@
 namespace plixa {
 
 std::vector<ProductionHistoryLine> production_history(SQLite::Database& db, const std::string& wo_id) {
-  SQLite::Statement st(
-      db,
-      "SELECT r.id, r.good_qty, r.scrap_qty, r.rework_qty, r.reason, r.created_at, "
-      "r.rework_qty - COALESCE((SELECT SUM(d.good_qty + d.scrap_qty) FROM rework_dispositions d "
-      "WHERE d.report_id = r.id), 0), "
-      "COALESCE((SELECT SUM(d.good_qty) FROM rework_dispositions d WHERE d.report_id = r.id), 0), "
-      "COALESCE((SELECT SUM(d.scrap_qty) FROM rework_dispositions d WHERE d.report_id = r.id), 0) "
-      "FROM production_reports r WHERE r.wo_id = ?1 ORDER BY r.created_at, r.rowid");
+  SQLite::Statement st(db,
+                       "SELECT r.id, r.good_qty, r.scrap_qty, r.rework_qty, r.reason, r.created_at, "
+                       "r.rework_qty - COALESCE((SELECT SUM(d.good_qty + d.scrap_qty) FROM rework_dispositions d "
+                       "WHERE d.report_id = r.id), 0), "
+                       "COALESCE((SELECT SUM(d.good_qty) FROM rework_dispositions d WHERE d.report_id = r.id), 0), "
+                       "COALESCE((SELECT SUM(d.scrap_qty) FROM rework_dispositions d WHERE d.report_id = r.id), 0) "
+                       "FROM production_reports r WHERE r.wo_id = ?1 ORDER BY r.created_at, r.rowid");
   st.bind(1, wo_id);
   std::vector<ProductionHistoryLine> out;
   while (st.executeStep()) {

@@ -29,7 +29,7 @@ struct VendorActivity {
   double ytd_spend = 0.0;        // purchase orders created since January 1 (UTC), drafts and cancelled ones aside
   double last_year_spend = 0.0;  // the same over the previous calendar year
   int64_t total_po_count = 0;    // every purchase order, all statuses
-  std::optional<double> avg_lead_days;  // days from creation to last update of the received ones
+  std::optional<double> avg_lead_days;      // days from creation to last update of the received ones
   std::optional<std::string> last_po_date;  // the latest created_at, as stored
 };
 

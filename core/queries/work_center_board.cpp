@@ -22,7 +22,8 @@ std::chrono::sys_days local_day(TimePoint at) {
   std::string text = format_local(at, "%Y-%m-%d");
   int y, m, d;
   parse_date(text, y, m, d);
-  return std::chrono::year{y} / std::chrono::month{static_cast<unsigned>(m)} / std::chrono::day{static_cast<unsigned>(d)};
+  return std::chrono::year{y} / std::chrono::month{static_cast<unsigned>(m)} /
+         std::chrono::day{static_cast<unsigned>(d)};
 }
 
 std::string month_day(std::chrono::sys_days day) {
@@ -108,8 +109,8 @@ ORDER BY effective_center)sql");
     board.grid.emplace_back(kTotalRow, std::move(cells));
   }
   board.generated_at = format_local(at, "%Y-%m-%d %H:%M:%S");
-  board.week_label = fmt::format("Week of {} \u2013 {} \u00b7 Today: {}", month_day(week_start), month_day(week_end),
-                                 kWeekdays[d]);
+  board.week_label =
+      fmt::format("Week of {} \u2013 {} \u00b7 Today: {}", month_day(week_start), month_day(week_end), kWeekdays[d]);
   return board;
 }
 

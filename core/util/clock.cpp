@@ -157,8 +157,8 @@ bool is_valid_date(const std::string& text) {
 std::string add_days(const std::string& date, int days) {
   int y, m, d;
   if (!parse_date(date, y, m, d)) return date;
-  std::chrono::sys_days sd = std::chrono::year{y} / std::chrono::month{static_cast<unsigned>(m)} /
-                             std::chrono::day{static_cast<unsigned>(d)};
+  std::chrono::sys_days sd =
+      std::chrono::year{y} / std::chrono::month{static_cast<unsigned>(m)} / std::chrono::day{static_cast<unsigned>(d)};
   sd += std::chrono::days{days};
   std::chrono::year_month_day ymd{sd};
   char buf[16];

@@ -17,10 +17,13 @@ std::string sanitize_csv_cell(std::string_view text) {
     case '+':
     case '@':
     case '%':
-    case '|': return "\t" + std::string(text);
+    case '|':
+      return "\t" + std::string(text);
     case '\t':
-    case '\r': return "'" + std::string(text);
-    default: return std::string(text);
+    case '\r':
+      return "'" + std::string(text);
+    default:
+      return std::string(text);
   }
 }
 

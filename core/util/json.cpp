@@ -125,15 +125,24 @@ std::string format_float(double d) {
 
 std::string describe_json(const Json& v) {
   switch (v.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::boolean: return fmt::format("boolean `{}`", v.get<bool>() ? "true" : "false");
-    case Json::value_t::number_integer: return fmt::format("integer `{}`", v.get<int64_t>());
-    case Json::value_t::number_unsigned: return fmt::format("integer `{}`", v.get<uint64_t>());
-    case Json::value_t::number_float: return fmt::format("floating point `{}`", format_float(v.get<double>()));
-    case Json::value_t::string: return fmt::format("string \"{}\"", v.get<std::string>());
-    case Json::value_t::array: return "sequence";
-    case Json::value_t::object: return "map";
-    default: return "value";
+    case Json::value_t::null:
+      return "null";
+    case Json::value_t::boolean:
+      return fmt::format("boolean `{}`", v.get<bool>() ? "true" : "false");
+    case Json::value_t::number_integer:
+      return fmt::format("integer `{}`", v.get<int64_t>());
+    case Json::value_t::number_unsigned:
+      return fmt::format("integer `{}`", v.get<uint64_t>());
+    case Json::value_t::number_float:
+      return fmt::format("floating point `{}`", format_float(v.get<double>()));
+    case Json::value_t::string:
+      return fmt::format("string \"{}\"", v.get<std::string>());
+    case Json::value_t::array:
+      return "sequence";
+    case Json::value_t::object:
+      return "map";
+    default:
+      return "value";
   }
 }
 
@@ -168,14 +177,20 @@ int nesting_depth(const std::string& text) {
   bool in_string = false, escaped = false;
   for (char c : text) {
     if (in_string) {
-      if (escaped) escaped = false;
-      else if (c == '\\') escaped = true;
-      else if (c == '"') in_string = false;
+      if (escaped)
+        escaped = false;
+      else if (c == '\\')
+        escaped = true;
+      else if (c == '"')
+        in_string = false;
       continue;
     }
-    if (c == '"') in_string = true;
-    else if (c == '[' || c == '{') deepest = std::max(deepest, ++depth);
-    else if ((c == ']' || c == '}') && depth > 0) --depth;
+    if (c == '"')
+      in_string = true;
+    else if (c == '[' || c == '{')
+      deepest = std::max(deepest, ++depth);
+    else if ((c == ']' || c == '}') && depth > 0)
+      --depth;
     if (deepest > kMaxJsonDepth) break;
   }
   return deepest;

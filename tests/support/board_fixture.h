@@ -26,7 +26,8 @@ inline std::unique_ptr<App> app_with_workflow(const TempDir& dir, const std::str
              "[database]\nwal_autocheckpoint = 1000\nbackup_after_writes = 100\ndisk_warn_mb = 500\n"
              "disk_critical_mb = 100\n"
              "[backup]\nhourly_retention = 24\ndaily_retention = 30\nwrite_interval = 100\n"
-             "[workflow]\n" + workflow);
+             "[workflow]\n" +
+                 workflow);
   return std::make_unique<App>(dir.path());
 }
 

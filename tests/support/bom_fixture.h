@@ -20,7 +20,8 @@ class BomTest : public ::testing::Test {
   std::string part(const std::string& number, double avg_cost = 0.0, double qoh = 0.0,
                    std::optional<std::string> description = std::nullopt) {
     std::string id = new_uuid_v4();
-    SQLite::Statement st(app.db(), "INSERT INTO parts (id, part_number, description, avg_cost, qoh) VALUES (?1, ?2, ?3, ?4, ?5)");
+    SQLite::Statement st(app.db(),
+                         "INSERT INTO parts (id, part_number, description, avg_cost, qoh) VALUES (?1, ?2, ?3, ?4, ?5)");
     st.bind(1, id);
     st.bind(2, number);
     if (description)

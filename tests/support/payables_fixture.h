@@ -52,7 +52,8 @@ struct PayablesWorld : PurchasingWorld {
         "e.source_id, printf(' %s|%.2f|%.2f|%s', a.account_number, l.debit, l.credit, "
         "COALESCE(l.description, '<null>')) AS line FROM journal_entries e "
         "JOIN journal_entry_lines l ON l.journal_entry_id = e.id JOIN accounts a ON a.id = l.account_id "
-        "WHERE e.source_type = '" + source_type + "' ORDER BY e.rowid, l.sort_order) GROUP BY eid ORDER BY r");
+        "WHERE e.source_type = '" +
+        source_type + "' ORDER BY e.rowid, l.sort_order) GROUP BY eid ORDER BY r");
   }
 
   // Locks the fiscal month of `date` ("YYYY-MM-DD").

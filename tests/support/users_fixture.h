@@ -22,9 +22,9 @@ class Users {
 
   // Creates a user through the command with the admin session; returns its id.
   std::string add(const std::string& name, const std::string& role, const std::string& password = "pw") {
-    return app_.ok("create_user_with_password",
-                   {{"input", {{"username", name}, {"password", password}, {"role", role}}},
-                    {"sessionId", admin_session_}})
+    return app_
+        .ok("create_user_with_password",
+            {{"input", {{"username", name}, {"password", password}, {"role", role}}}, {"sessionId", admin_session_}})
         .get<std::string>();
   }
 

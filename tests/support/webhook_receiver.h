@@ -8,12 +8,12 @@
 //   auto got = hook.wait_for(1);
 //   EXPECT_EQ(got[0].body, ...);
 #pragma once
-#include <gtest/gtest.h>
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <strings.h>
 #include <sys/socket.h>
 #include <unistd.h>
-#include <strings.h>
 
 #include <chrono>
 #include <condition_variable>
