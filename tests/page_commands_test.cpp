@@ -1,5 +1,6 @@
-// The page's map of command names (ui/src/lib/commands.ts) against the back end's registered commands: the
-// page's type check refuses names outside that map, and this test keeps the map equal to what is registered.
+// The page's command map (ui/src/lib/commands/, one file an area) against the back end's registered commands:
+// the page's type check refuses names outside that map, and this test keeps the map equal to what is
+// registered.
 #include <regex>
 #include <set>
 
@@ -10,17 +11,21 @@
 namespace plixa::test {
 namespace {
 
+// The members of each area's `export interface ...Commands {` block: the names at its first indentation.
 std::set<std::string> page_command_names() {
-  const std::string text = read_text(fs::path(source_dir()) / "ui/src/lib/commands.ts");
-  // The names of the CommandName union, up to the next declaration.
-  const auto start = text.find("export type CommandName =");
-  const auto end = text.find(';', start);
-  EXPECT_NE(start, std::string::npos) << "commands.ts has no CommandName";
   std::set<std::string> out;
-  const std::string list = text.substr(start, end - start);
-  const std::regex name(R"re(\|\s*"([^"]+)")re");
-  for (auto it = std::sregex_iterator(list.begin(), list.end(), name); it != std::sregex_iterator(); ++it)
-    out.insert((*it)[1]);
+  const fs::path dir = fs::path(source_dir()) / "ui/src/lib/commands";
+  const std::regex block(R"re(export interface \w+Commands \{\n([\s\S]*?)\n\})re");
+  const std::regex member(R"re((?:^|\n)  (?:/\*\*[^\n]*\*/\n  )?"?([a-z][a-z0-9_]*)"?\??: )re");
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    if (entry.path().extension() != ".ts") continue;
+    const std::string text = read_text(entry.path());
+    for (auto b = std::sregex_iterator(text.begin(), text.end(), block); b != std::sregex_iterator(); ++b) {
+      const std::string body = (*b)[1];
+      for (auto it = std::sregex_iterator(body.begin(), body.end(), member); it != std::sregex_iterator(); ++it)
+        out.insert((*it)[1]);
+    }
+  }
   return out;
 }
 
@@ -30,9 +35,9 @@ TEST(PageCommands, ThePagesMapNamesExactlyTheRegisteredCommands) {
   const std::set<std::string> registered(registered_names.begin(), registered_names.end());
   ASSERT_GT(page.size(), 100u);
   for (const auto& n : page)
-    EXPECT_TRUE(registered.count(n)) << "ui/src/lib/commands.ts names " << n << ", which the back end does not register";
+    EXPECT_TRUE(registered.count(n)) << "ui/src/lib/commands/ names " << n << ", which the back end does not register";
   for (const auto& n : registered)
-    EXPECT_TRUE(page.count(n)) << n << " is registered but missing from ui/src/lib/commands.ts: add it there";
+    EXPECT_TRUE(page.count(n)) << n << " is registered but missing from ui/src/lib/commands/: add it to its area";
 }
 
 }  // namespace

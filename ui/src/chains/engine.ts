@@ -2,7 +2,7 @@
 // time, passes each node's result data downstream, follows the branch a condition selects and skips what
 // lies behind a failure. Business work goes to the back end through `execute_link_action` under the
 // request key "<run id>:<node id>", so a run repeated with the same run id never acts twice.
-import { invoke, type CommandName } from "../lib/bridge";
+import { invoke, type CommandName, invokeByName } from "../lib/bridge";
 import { isJsonObject } from "../lib/storage";
 import { errorForm } from "./condition";
 import type { GraphEdge, GraphNode } from "./types";
@@ -240,7 +240,7 @@ async function runExport(node: GraphNode): Promise<NodeResult> {
   if (!EXPORT_ENTITIES.includes(config.entity)) return failed("Unsupported export entity");
   try {
     // The entity is one of EXPORT_ENTITIES, each of which has its export command.
-    const path = await invoke<string>(`export_${config.entity}_csv` as CommandName);
+    const path = await invokeByName<string>(`export_${config.entity}_csv` as CommandName);
     return { success: true, message: `Export saved: ${path}`, data: { path } };
   } catch (e) {
     return failed(`Export failed: ${errorForm(e)}`);
@@ -250,7 +250,7 @@ async function runExport(node: GraphNode): Promise<NodeResult> {
 async function runArchive(node: GraphNode): Promise<NodeResult> {
   const label = node.config?.archive?.label || "Workflow backup";
   try {
-    const path = await invoke<string>("backup_database");
+    const path = await invoke("backup_database");
     return { success: true, message: `Backup saved: ${path}`, data: { path, label } };
   } catch (e) {
     return failed(`Backup failed: ${errorForm(e)}`);

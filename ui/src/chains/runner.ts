@@ -230,7 +230,7 @@ export async function startChainByName(chain: NewChain): Promise<void> {
 /** Replaces the shared chains in the list with the library's; a failure changes nothing. */
 export async function refreshSharedChains(): Promise<void> {
   try {
-    const rows = await invoke<Record<string, unknown>[]>("list_shared_chains");
+    const rows = await invoke("list_shared_chains");
     const shared = (Array.isArray(rows) ? rows : []).map(fromSharedRow);
     links().replaceLinks([...links().links.filter((l) => l.scope !== "shared"), ...shared]);
   } catch (e) {
@@ -277,7 +277,7 @@ export async function handleScheduleFired(fired: ScheduleFired): Promise<void> {
   const finish = (status: "completed" | "failed" | "deferred" | "needs_operator") =>
     invoke("finish_scheduled_run", { id, dispatchedAt, status });
   try {
-    const claimed = await invoke<boolean>("begin_scheduled_run", { id, dispatchedAt });
+    const claimed = await invoke("begin_scheduled_run", { id, dispatchedAt });
     if (claimed !== true) return;
     let status: "completed" | "failed" | "deferred" | "needs_operator";
     try {

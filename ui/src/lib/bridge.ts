@@ -7,7 +7,7 @@
 //   - in a browser (`plixa-erp serve`), POST /ipc/<command> and server-sent events from /events; the
 //     launch credential is a cookie the browser keeps from the printed address and script never sees.
 
-import type { CommandName, ShellOperation } from "./commands";
+import type { ArgsOf, CommandName, Invocable, ResultOf, ShellOperation } from "./commands";
 
 export type { CommandName, ShellOperation } from "./commands";
 export type Args = Record<string, unknown>;
@@ -177,8 +177,22 @@ window.__PLIXA__ = {
 
 // ---- the interface --------------------------------------------------------------------------------
 
-/** Calls a command (or a built-in operation of the shell, "plugin:<service>|<operation>"). */
-export function invoke<T = unknown>(command: CommandName | ShellOperation, args: Args = {}): Promise<T> {
+/**
+ * Calls a command (or a built-in operation of the shell, "plugin:<service>|<operation>") with the arguments
+ * its entry in the command map names, and resolves to the answer that entry names.
+ */
+export function invoke<K extends keyof Invocable>(
+  command: K,
+  ...[args]: {} extends ArgsOf<K> ? [args?: ArgsOf<K>] : [args: ArgsOf<K>]
+): Promise<ResultOf<K>> {
+  return invokeByName(command, (args ?? {}) as Args) as Promise<ResultOf<K>>;
+}
+
+/**
+ * Calls a command whose name is known only at run time (a chain's step, a recorded action) with arguments
+ * built at run time; the answer is the back end's JSON, read as the caller says.
+ */
+export function invokeByName<T = unknown>(command: CommandName | ShellOperation, args: Args = {}): Promise<T> {
   const handler = desktopHandler();
   const call = handler ? invokeDesktop(handler, command, args) : invokeServe(command, args);
   return call as Promise<T>;

@@ -5,11 +5,14 @@ import { errorText, invoke } from "./bridge";
 import { openSavedFile } from "./opening";
 import type { CommandName } from "./commands";
 
+/** The commands that write an export file and answer its path. */
+export type ExportCommand = Extract<CommandName, `export_${string}`>;
+
 /** Runs `command`, opens the file it wrote and answers its path; on a failure of either step answers null
  *  after passing the error's text to `onError` (left out, the failure is dropped). */
-export async function exportAndOpen(command: CommandName, onError?: (message: string) => void): Promise<string | null> {
+export async function exportAndOpen(command: ExportCommand, onError?: (message: string) => void): Promise<string | null> {
   try {
-    const path = await invoke<string>(command);
+    const path: string = await invoke(command);
     await openSavedFile(path);
     return path;
   } catch (reason) {

@@ -303,7 +303,7 @@ export async function savePdfAndOpen(draw: DrawDocument, fileName: string, kind:
   const doc = newLetterDocument();
   draw(doc);
   const bytes = new Uint8Array(doc.output("arraybuffer"));
-  const path = await invoke<string>("save_export_file", { data: Array.from(bytes), filename: fileName, kind });
+  const path = await invoke("save_export_file", { data: Array.from(bytes), filename: fileName, kind });
   try {
     await openSavedFile(path);
   } catch (e) {

@@ -1,7 +1,7 @@
 // Mutations that move money or stock carry a request key, so that the back end runs them once however
 // often the same call is sent. The key of a call is kept in local storage from before its first attempt
 // until it succeeds: an identical call after a failure, a reload or a crash re-sends the same key.
-import { invoke, type Args, type CommandName } from "./bridge";
+import { type Args, type CommandName, invokeByName } from "./bridge";
 import { newUuidV4 } from "./uuid";
 
 export const PENDING_KEY_PREFIX = "quorvalinde.pending.";
@@ -29,7 +29,7 @@ export async function invokeWithRequestKey<T = unknown>(command: CommandName, ar
   } catch {
     // Storage refused: this attempt still carries its key; only a later retry cannot reuse it.
   }
-  const result = await invoke<T>(command, { ...args, requestKey });
+  const result = await invokeByName<T>(command, { ...args, requestKey });
   try {
     localStorage.removeItem(storageKey);
   } catch {

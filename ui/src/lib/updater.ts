@@ -3,13 +3,9 @@
 import { invoke, listen } from "./bridge";
 import { newUuidV4 } from "./uuid";
 
-/** What a check found: the newer version, its date and release notes, and the running version. */
-export interface UpdateInfo {
-  version: string;
-  date?: string | null;
-  body?: string | null;
-  currentVersion: string;
-}
+import type { UpdateInfo } from "./commands";
+
+export type { UpdateInfo } from "./commands";
 
 export type DownloadEvent =
   | { event: "Started"; data: { contentLength?: number | null } }
@@ -41,17 +37,17 @@ async function downloadAndInstall(onEvent: (event: DownloadEvent) => void): Prom
 
 /** Asks the updater for a newer version; null when there is none. */
 export async function checkForUpdate(options: { timeout: number }): Promise<Update | null> {
-  const found = await invoke<UpdateInfo | null>("plugin:updater|check", { timeout: options.timeout });
+  const found = await invoke("plugin:updater|check", { timeout: options.timeout });
   if (!found) return null;
   return { ...found, downloadAndInstall };
 }
 
 /** The running version, from the shell's version query. */
 export function getVersion(): Promise<string> {
-  return invoke<string>("plugin:app|version");
+  return invoke("plugin:app|version");
 }
 
 /** Restarts the program. */
-export function relaunch(): Promise<void> {
-  return invoke<void>("plugin:process|restart");
+export async function relaunch(): Promise<void> {
+  await invoke("plugin:process|restart");
 }

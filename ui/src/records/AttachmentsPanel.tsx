@@ -74,7 +74,7 @@ export function AttachmentsPanel({ entityType, entityId }: RecordPanelProps) {
   const list = useCallback(async () => {
     const request = ++latest.current;
     try {
-      const answer = await invoke<Attachment[]>("list_attachments", { entityType, entityId });
+      const answer = await invoke("list_attachments", { entityType, entityId });
       if (request === latest.current) setRows(answer);
     } catch (e) {
       if (request === latest.current) setMessage(errorText(e));
@@ -110,7 +110,7 @@ export function AttachmentsPanel({ entityType, entityId }: RecordPanelProps) {
     }
     let paths: string[];
     try {
-      paths = await invoke<string[]>("pick_files");
+      paths = await invoke("pick_files");
     } catch (e) {
       setMessage(`File picker failed: ${errorText(e)}`);
       return;

@@ -10,7 +10,7 @@ export function useNoteCounts(entityType: string): NoteCounts {
   const [counts, setCounts] = useState<NoteCounts>({});
   useEffect(() => {
     let current = true;
-    invoke<NoteCounts>("get_note_counts", { entityType }).then(
+    invoke("get_note_counts", { entityType }).then(
       (answer) => current && setCounts(answer ?? {}),
       () => undefined,
     );

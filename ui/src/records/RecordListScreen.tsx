@@ -2,10 +2,9 @@
 // the inactive filter, the table with Edit, Delete and Restore, the new and edit dialogs, the confirmation
 // with the safety check's warnings, and the selected record's detail beside the list.
 import { useState, type ReactNode } from "react";
-import type { CommandName } from "../lib/commands";
 import type { JsonRecord } from "../stores/patterns";
 import { toast } from "../stores/toastStore";
-import { exportAndOpen } from "../lib/exportFile";
+import { exportAndOpen, type ExportCommand } from "../lib/exportFile";
 import { useCanEdit } from "../lib/permissions";
 import { prefilledForm, usePrefill } from "../shell/prefill";
 import { emptyForm, RecordFormDialog, type FormFieldSpec } from "./RecordForm";
@@ -23,7 +22,7 @@ export interface RecordListScreenProps<K extends string> extends Omit<RecordScre
   /** The prefill target whose fields fill and open the new-record form, when the screen takes one. */
   prefillTarget?: string;
   /** The command behind "Export CSV"; a failure of the export or of opening its file is dropped. */
-  exportCommand: CommandName;
+  exportCommand: ExportCommand;
   closeLabel: string;
   columns: readonly Column<JsonRecord>[];
   fields: readonly FormFieldSpec<K>[];

@@ -3,7 +3,7 @@
 // row's right-click menu.
 import { useCallback, useEffect, useRef, useState, type MouseEvent, type ReactNode } from "react";
 import type { StoreApi, UseBoundStore } from "zustand";
-import { errorText, invoke, type Args } from "../lib/bridge";
+import { errorText, type Args, invokeByName } from "../lib/bridge";
 import { copyEntry, openRowMenu } from "../shell/ContextMenu";
 import { ConfirmDialog } from "../shell/dialogs";
 import type { MenuItem } from "../stores/contextMenuStore";
@@ -63,7 +63,7 @@ export function useRecordScreen(spec: RecordScreenSpec) {
     }
     store.setState({ loading: true, error: null });
     try {
-      const rows = await invoke<JsonRecord[]>(listCommand, args);
+      const rows = await invokeByName<JsonRecord[]>(listCommand, args);
       if (load !== newestLoad.current) return;
       if (pageSize) setPage({ offset, hasNext: rows.length > pageSize });
       store.setState({ [listKey]: pageSize ? rows.slice(0, pageSize) : rows, error: null, loading: false });
@@ -82,7 +82,7 @@ export function useRecordScreen(spec: RecordScreenSpec) {
   const askDeactivate = useCallback(async (id: string, subject = "") => {
     let warnings: string[] = [];
     try {
-      const answer = await invoke<{ warnings?: string[] }>(specRef.current.checkCommand, { id });
+      const answer = await invokeByName<{ warnings?: string[] }>(specRef.current.checkCommand, { id });
       warnings = Array.isArray(answer?.warnings) ? answer.warnings : [];
     } catch {
       // A failed check only leaves the warnings out.
@@ -102,7 +102,7 @@ export function useRecordScreen(spec: RecordScreenSpec) {
   const restore = useCallback(async (id: string) => {
     const { store, restoreCommand } = specRef.current;
     try {
-      await invoke(restoreCommand, { id });
+      await invokeByName(restoreCommand, { id });
     } catch (e) {
       store.setState({ error: errorText(e) });
       return;

@@ -4,7 +4,7 @@
 // subsequence match, ↑ and ↓ move, Enter runs the chosen entry, Escape closes. Its query, selection and
 // live records last as long as the page; each opening empties the query and reloads the records.
 import { useEffect, useRef, useState, type KeyboardEvent } from "react";
-import { invoke, type CommandName } from "../lib/bridge";
+import { invoke, type CommandName, invokeByName } from "../lib/bridge";
 import { formatWholeDollars, localDate } from "../lib/format";
 import { useAuthSessionStore } from "../stores/authSessionStore";
 import { useConnectionStore } from "../stores/connectionStore";
@@ -214,7 +214,7 @@ export function liveEntries(lists: LiveLists, close: () => void): PaletteEntry[]
 /** The five lists, asked for at once; a list whose command fails counts as empty. */
 async function loadLiveLists(): Promise<LiveLists> {
   const list = (command: CommandName, args: Record<string, unknown>) =>
-    invoke<JsonRecord[]>(command, args).then(
+    invokeByName<JsonRecord[]>(command, args).then(
       (rows) => (Array.isArray(rows) ? rows : []),
       () => [] as JsonRecord[],
     );

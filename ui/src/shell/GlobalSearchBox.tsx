@@ -95,7 +95,7 @@ export function GlobalSearchBox() {
       return;
     }
     try {
-      const found = await invoke<SearchHit[]>("global_search", { query: value, limit: 30 });
+      const found = await invoke("global_search", { query: value, limit: 30 });
       setHits(Array.isArray(found) ? found : []);
     } catch {
       setHits([]);

@@ -67,7 +67,7 @@ export function ScanBar() {
       return;
     }
     try {
-      const found = await invoke<JsonRecord[]>("list_parts", { search: code, includeInactive: false, limit: SCAN_LIST_SIZE });
+      const found = await invoke("list_parts", { search: code, includeInactive: false, limit: SCAN_LIST_SIZE });
       if (seq !== searchSeq.current) return;
       listedFor.current = code;
       setParts(Array.isArray(found) ? found : []);

@@ -169,7 +169,7 @@ export function patternAnswer(question: string): AssistantAnswer | undefined {
 /** The model's answer, or none when no model runs or it has nothing to say. */
 export async function askLocalModel(question: string): Promise<AssistantAnswer | undefined> {
   try {
-    const answer = await invoke<string | null>("ask_local_model", { question });
+    const answer = await invoke("ask_local_model", { question });
     if (typeof answer !== "string" || !answer.trim()) return undefined;
     const view = answerView(answer);
     return { answer, ...(view ? { action: { view } } : {}), source: "ollama" };

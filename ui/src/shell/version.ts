@@ -7,7 +7,7 @@ export function useAppVersion(): string | null {
   const [version, setVersion] = useState<string | null>(null);
   useEffect(() => {
     let live = true;
-    invoke<unknown>("plugin:app|version")
+    invoke("plugin:app|version")
       .then((v) => {
         if (live && typeof v === "string") setVersion(v);
       })

@@ -20,7 +20,7 @@ export const useAdjustmentStore = create<AdjustmentState>()((set) => ({
   fetchAdjustments: async (partId) => {
     set({ loading: true, error: null });
     try {
-      const adjustments = await invoke<JsonRecord[]>("list_adjustments", { partId: partId ?? null });
+      const adjustments = await invoke("list_adjustments", { partId: partId ?? null });
       set({ adjustments, loading: false });
     } catch (e) {
       set({ error: errorText(e), loading: false });

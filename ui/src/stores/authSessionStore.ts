@@ -52,7 +52,7 @@ export const useAuthSessionStore = create<AuthSessionState>()((set, get) => ({
   login: async (username, password) => {
     set({ loading: true, error: null });
     try {
-      const r = await invoke<Record<string, unknown>>("authenticate_user", { username, password });
+      const r = await invoke("authenticate_user", { username, password });
       const user: AuthUser = {
         user_id: text(r.user_id),
         username: text(r.username),
@@ -82,7 +82,7 @@ export const useAuthSessionStore = create<AuthSessionState>()((set, get) => ({
     }
     let live: Record<string, unknown> | null = null;
     try {
-      live = await invoke<Record<string, unknown> | null>("validate_session", { sessionId });
+      live = await invoke("validate_session", { sessionId });
     } catch {
       live = null;
     }

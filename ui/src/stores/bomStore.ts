@@ -36,7 +36,7 @@ export const useBomStore = create<BomState>()((set, get) => {
       await kit.thenLoad("delete_bom", { id });
     },
     getBomDetail: async (id) => {
-      const detail = await invoke<JsonRecord>("get_bom_detail", { id });
+      const detail = await invoke("get_bom_detail", { id });
       handToChain({ bom_id: detail?.id ?? id, bom_number: detail?.bom_number });
       return detail;
     },

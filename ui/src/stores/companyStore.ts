@@ -17,7 +17,7 @@ export const useCompanyStore = create<CompanyState>()((set, get) => ({
   fetchCompany: async () => {
     set({ loading: true });
     try {
-      set({ company: await invoke<JsonRecord>("get_company", {}), loading: false });
+      set({ company: await invoke("get_company", {}), loading: false });
     } catch {
       set({ loading: false });
     }

@@ -41,7 +41,7 @@ export const useCustomerStore = create<CustomerState>()((set, get) => {
     },
     loadActivity: async (customerId) => {
       try {
-        set({ customerActivity: await invoke<JsonRecord>("get_customer_activity", { customerId }) });
+        set({ customerActivity: await invoke("get_customer_activity", { customerId }) });
       } catch {
         // The activity panel keeps what it showed.
       }

@@ -1,7 +1,7 @@
 // What the diagnostics screen shows. Each fetch keeps its failure, prefixed with the name of the check,
 // in `error`; none of them touches `loading` or clears `error` (refreshAll does both) and none rejects.
 import { create } from "zustand";
-import { errorText, invoke } from "../lib/bridge";
+import { errorText, invoke, invokeByName } from "../lib/bridge";
 import type { JsonRecord } from "./patterns";
 import type { CommandName } from "../lib/commands";
 
@@ -23,7 +23,7 @@ export interface DiagnosticsState {
 export const useDiagnosticsStore = create<DiagnosticsState>()((set, get) => {
   const fetchInto = async (command: CommandName, args: Record<string, unknown>, member: string, prefix: string) => {
     try {
-      const value = await invoke(command, args);
+      const value = await invokeByName(command, args);
       set({ [member]: value } as Partial<DiagnosticsState>);
     } catch (e) {
       set({ error: prefix + errorText(e) });

@@ -36,7 +36,7 @@ export const useLegacyPoStore = create<LegacyPoState>()((set, get) => {
       set({ loading: true, error: null });
       try {
         // The filter is always sent; null lists every order.
-        const orders = await invoke<JsonRecord[]>("list_pos", { statusFilter: get().statusFilter || null });
+        const orders = await invoke("list_pos", { statusFilter: get().statusFilter || null });
         set({ orders, loading: false });
       } catch (e) {
         set({ error: errorText(e), loading: false });
@@ -53,7 +53,7 @@ export const useLegacyPoStore = create<LegacyPoState>()((set, get) => {
       }
       set({ selectedOrderId: id, loading: true });
       try {
-        const selectedOrder = await invoke<JsonRecord>("get_po_detail", { poId: id });
+        const selectedOrder = await invoke("get_po_detail", { poId: id });
         set({ selectedOrder, loading: false });
       } catch (e) {
         set({ error: errorText(e), loading: false });

@@ -41,7 +41,7 @@ export const useNoteStore = create<NoteState>()((set, get) => ({
     const request = ++latestRequest;
     set({ loading: true });
     try {
-      const notes = await invoke<Note[]>("list_notes", { entityType, entityId });
+      const notes = await invoke("list_notes", { entityType, entityId });
       if (request !== latestRequest) return;
       set({ notes, loadedFor: noteKey(entityType, entityId), loading: false, error: null });
     } catch (e) {
@@ -50,7 +50,7 @@ export const useNoteStore = create<NoteState>()((set, get) => ({
     }
   },
   createNote: async (entityType, entityId, text, author = null) => {
-    const answer = await invoke<{ id: string }>("create_note", {
+    const answer = await invoke("create_note", {
       input: { entity_type: entityType, entity_id: entityId, note_text: text, created_by: author ?? null },
     });
     await get().fetchNotes(entityType, entityId);

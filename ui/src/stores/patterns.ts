@@ -6,7 +6,7 @@
 //   Change  call the update command, Load, and Open the record again when it is the selected one.
 //   Remove  call the delete command, drop the selection when it was that record, Load.
 // Load and Open never reject; the others reject with the back end's message before touching the store.
-import { errorText, invoke, type Args } from "../lib/bridge";
+import { errorText, invoke, type Args, invokeByName } from "../lib/bridge";
 import type { ViewId } from "../shell/views";
 import { useCorvantiLinkStore, type ChainContext } from "./corvantiLinkStore";
 import { useErpStore } from "./erpStore";
@@ -69,7 +69,7 @@ export function recordKit<S extends ListMembers>(set: Setter<S>, get: Getter<S>,
   const load = async () => {
     patch({ loading: true, error: null });
     try {
-      const list = await invoke(spec.listCommand, listFilters(get()));
+      const list = await invokeByName(spec.listCommand, listFilters(get()));
       patch({ [spec.listKey]: list, loading: false });
     } catch (e) {
       patch({ error: errorText(e), loading: false });
@@ -94,7 +94,7 @@ export function recordKit<S extends ListMembers>(set: Setter<S>, get: Getter<S>,
     patch({ loading: true });
     let record: JsonRecord;
     try {
-      record = await invoke<JsonRecord>(detailCommand, { id });
+      record = await invokeByName<JsonRecord>(detailCommand, { id });
     } catch (e) {
       patch({ error: errorText(e), loading: false });
       return;
@@ -104,26 +104,26 @@ export function recordKit<S extends ListMembers>(set: Setter<S>, get: Getter<S>,
   };
 
   const create = async (command: CommandName, input: unknown, context: (answer: JsonRecord) => Record<string, unknown>) => {
-    const answer = await invoke<JsonRecord>(command, { input });
+    const answer = await invokeByName<JsonRecord>(command, { input });
     await load();
     handToChain(context(answer ?? {}));
     return answer;
   };
 
   const change = async (command: CommandName, input: JsonRecord, reopen: (id: string) => Promise<void>) => {
-    await invoke(command, { input });
+    await invokeByName(command, { input });
     await load();
     if (input?.id !== undefined && selectedId() === input.id) await reopen(input.id);
   };
 
   const remove = async (command: CommandName, id: string) => {
-    await invoke(command, { id });
+    await invokeByName(command, { id });
     if (spec.selectedKey && selectedId() === id) patch({ [spec.selectedKey]: null });
     await load();
   };
 
   const thenLoad = async (command: CommandName, args: Args) => {
-    const answer = await invoke(command, args);
+    const answer = await invokeByName(command, args);
     await load();
     return answer;
   };

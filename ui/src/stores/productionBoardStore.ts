@@ -21,14 +21,14 @@ export const useProductionBoardStore = create<ProductionBoardState>()((set) => (
   fetchBoard: async () => {
     set({ loading: true, error: null });
     try {
-      set({ board: await invoke<JsonRecord>("get_production_board", {}), loading: false });
+      set({ board: await invoke("get_production_board", {}), loading: false });
     } catch (e) {
       set({ error: errorText(e), loading: false });
     }
   },
   fetchKpis: async () => {
     try {
-      set({ kpis: await invoke<JsonRecord>("get_current_kpis", {}) });
+      set({ kpis: await invoke("get_current_kpis", {}) });
     } catch (e) {
       set({ error: errorText(e) });
     }

@@ -42,7 +42,7 @@ export const usePurchaseOrderStore = create<PurchaseOrderState>()((set, get) => 
       await invokeWithRequestKey("receive_native_po_lines", { poId, lines });
       await kit.load();
     },
-    getPoDetail: (id) => invoke<JsonRecord>("get_native_po_detail", { id }),
+    getPoDetail: (id) => invoke("get_native_po_detail", { id }),
     createReorderPos: () => kit.thenLoad("create_reorder_pos", {}),
   };
 });

@@ -38,7 +38,7 @@ export const useQuoteStore = create<QuoteState>()((set, get) => {
     },
     updateQuote: (input) => kit.change("update_quote", input, (id) => get().selectQuote(id)),
     convertToOrder: async (quoteId) => {
-      const answer = await invoke<JsonRecord>("convert_quote_to_order", { quoteId });
+      const answer = await invoke("convert_quote_to_order", { quoteId });
       await kit.load();
       if (kit.selectedId() === quoteId) await get().selectQuote(quoteId);
       return answer?.id;

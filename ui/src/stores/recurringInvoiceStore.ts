@@ -28,7 +28,7 @@ export const useRecurringInvoiceStore = create<RecurringInvoiceState>()((set, ge
     fetchRecurring: async () => {
       set({ loading: true, error: null });
       try {
-        set({ recurring: await invoke<JsonRecord[]>("list_recurring_invoices"), loading: false });
+        set({ recurring: await invoke("list_recurring_invoices"), loading: false });
       } catch (e) {
         set({ error: errorText(e), loading: false });
       }

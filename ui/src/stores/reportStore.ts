@@ -2,7 +2,7 @@
 // command's answer; a failed call keeps the previous answer and shows nothing. `loading` is one flag for the
 // inventory, aging and sales-summary calls.
 import { create } from "zustand";
-import { invoke, type Args, type CommandName } from "../lib/bridge";
+import { type Args, type CommandName, invokeByName } from "../lib/bridge";
 
 export interface DashboardKpis {
   total_customers: number;
@@ -88,7 +88,7 @@ export const useReportStore = create<ReportState>()((set) => {
   const fill = (field: keyof ReportState, command: CommandName, args: Args = {}, withLoading = false) => async () => {
     if (withLoading) set({ loading: true });
     try {
-      const answer = await invoke(command, args);
+      const answer = await invokeByName(command, args);
       set({ [field]: answer, ...(withLoading ? { loading: false } : {}) } as Partial<ReportState>);
     } catch {
       if (withLoading) set({ loading: false });

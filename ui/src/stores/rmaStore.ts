@@ -24,16 +24,16 @@ export const useRmaStore = create<RmaState>()((set) => ({
   fetchRmas: async () => {
     set({ loading: true, error: null });
     try {
-      set({ rmas: await invoke<JsonRecord[]>("list_rmas"), loading: false });
+      set({ rmas: await invoke("list_rmas"), loading: false });
     } catch (e) {
       set({ error: errorText(e), loading: false });
     }
   },
-  createRma: (input) => invoke<JsonRecord>("create_rma", { input }),
+  createRma: (input) => invoke("create_rma", { input }),
   addLine: (input) => invoke("add_rma_line", { input }),
   removeLine: (lineId) => invoke("remove_rma_line", { lineId }),
   authorize: (id) => invoke("authorize_rma", { id }),
   receive: (id) => invoke("receive_rma", { id }),
   close: (id) => invoke("close_rma", { id }),
-  getDetail: (id) => invoke<JsonRecord>("get_rma_detail", { id }),
+  getDetail: (id) => invoke("get_rma_detail", { id }),
 }));

@@ -69,7 +69,7 @@ export const useSalesOrderStore = create<SalesOrderState>()((set, get) => {
     generateInvoice: async (orderId, dueDate) => {
       const args: Record<string, unknown> = { salesOrderId: orderId };
       if (dueDate) args.dueDate = dueDate;
-      const answer = await invoke<JsonRecord>("generate_invoice", args);
+      const answer = await invoke("generate_invoice", args);
       return answer?.id;
     },
   };

@@ -65,7 +65,7 @@ export function billSummary(bills: VendorBill[], today: string): BillSummary {
 export async function vendorBillTotals(vendorId: string): Promise<{ count: number; outstanding: number }> {
   let bills: VendorBill[] = [];
   try {
-    bills = await invoke<VendorBill[]>("list_vendor_bills", { vendorId, limit: ALL_BILLS });
+    bills = await invoke("list_vendor_bills", { vendorId, limit: ALL_BILLS });
   } catch {
     bills = [];
   }
@@ -101,8 +101,8 @@ export const useVendorBillStore = create<VendorBillState>()((set, get) => ({
     set({ loading: true, error: null });
     try {
       const [bills, open] = await Promise.all([
-        invoke<VendorBill[]>("list_vendor_bills", { vendorId: null, statusFilter: null, offset: null, limit: null }),
-        invoke<VendorBill[]>("list_vendor_bills", { statusFilter: "open", limit: ALL_BILLS }),
+        invoke("list_vendor_bills", { vendorId: null, statusFilter: null, offset: null, limit: null }),
+        invoke("list_vendor_bills", { statusFilter: "open", limit: ALL_BILLS }),
       ]);
       set({ bills, summary: billSummary(open, todayUtc()), loading: false });
     } catch (e) {
@@ -112,14 +112,14 @@ export const useVendorBillStore = create<VendorBillState>()((set, get) => ({
 
   fetchApAging: async () => {
     try {
-      set({ apAging: await invoke<AgingBucket[]>("get_ap_aging") });
+      set({ apAging: await invoke("get_ap_aging") });
     } catch {
       // The aging panel keeps its last figures.
     }
   },
 
   createBill: async (input) => {
-    const made = await invoke<{ id: string; bill_number: string }>("create_vendor_bill", { input });
+    const made = await invoke("create_vendor_bill", { input });
     await get().fetchBills();
     return made.id;
   },

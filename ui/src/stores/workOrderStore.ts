@@ -1,5 +1,5 @@
 import { create } from "zustand";
-import { invoke } from "../lib/bridge";
+import { invoke, invokeByName } from "../lib/bridge";
 import { invokeWithRequestKey } from "../lib/requestKey";
 import { recordKit, type JsonRecord, type ListMembers } from "./patterns";
 import type { CommandName } from "../lib/commands";
@@ -50,7 +50,7 @@ export const useWorkOrderStore = create<WorkOrderState>()((set, get) => {
     await kit.thenLoad(command, { id });
   };
   const only = async (command: CommandName, args: Record<string, unknown>) => {
-    await invoke(command, args);
+    await invokeByName(command, args);
   };
   return {
     workOrders: [],
@@ -68,7 +68,7 @@ export const useWorkOrderStore = create<WorkOrderState>()((set, get) => {
     updateWorkOrder: async (id, input) => {
       await kit.thenLoad("update_work_order", { id, input });
     },
-    getWorkOrderDetail: (id) => invoke<JsonRecord>("get_work_order_detail", { id }),
+    getWorkOrderDetail: (id) => invoke("get_work_order_detail", { id }),
     getPickList: (id) => invoke("get_wo_pick_list", { id }),
     addOperation: (input) => invoke("add_wo_operation", { input }),
     removeOperation: (operationId) => only("remove_wo_operation", { operationId }),
@@ -76,7 +76,7 @@ export const useWorkOrderStore = create<WorkOrderState>()((set, get) => {
     completeOperation: (operationId, actualHours) => only("complete_wo_operation", { operationId, actualHours }),
     recordLabor: (operationId, hours) => only("record_wo_labor", { operationId, hours }),
     getOperations: (woId) => invoke("get_wo_operations", { woId }),
-    getProductionHistory: (woId) => invoke<ProductionReportLine[]>("get_production_history", { woId }),
+    getProductionHistory: (woId) => invoke("get_production_history", { woId }),
     getJobCost: (woId) => invoke("get_wo_job_cost", { woId }),
     listForGantt: () => invoke("list_work_orders_for_gantt", {}),
     analyzeShortages: (woId) => invoke("analyze_shortages", { woId }),

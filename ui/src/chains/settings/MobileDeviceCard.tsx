@@ -43,7 +43,7 @@ export function MobileDeviceCard() {
   const fetchCode = useCallback(async () => {
     setFetching(true);
     try {
-      const reply = await invoke<Pairing>("generate_pairing_qr");
+      const reply = await invoke("generate_pairing_qr");
       if (!live.current) return;
       setPairing(reply);
       restart(PAIRING_SECONDS);

@@ -1,7 +1,7 @@
 // "Scheduled chains": the chain schedules with their last run, a form to schedule a chain of the store,
 // and the switches and removal of each. The back end's texts show in the error box.
 import { useCallback, useEffect, useState } from "react";
-import { errorText, invoke, type CommandName } from "../../lib/bridge";
+import { errorText, invoke, type CommandName, invokeByName } from "../../lib/bridge";
 import { newUuidV4 } from "../../lib/uuid";
 import "./chainSettings.css";
 
@@ -59,7 +59,7 @@ export function ScheduledChainsPanel({ chains }: { chains: readonly SchedulableC
 
   const load = useCallback(async () => {
     try {
-      setSchedules(await invoke<ChainSchedule[]>("list_chain_schedules"));
+      setSchedules(await invoke("list_chain_schedules"));
     } catch (e) {
       setError(errorText(e));
     }
@@ -106,7 +106,7 @@ export function ScheduledChainsPanel({ chains }: { chains: readonly SchedulableC
 
   const change = async (command: CommandName, args: Record<string, unknown>) => {
     try {
-      await invoke(command, args);
+      await invokeByName(command, args);
     } catch (e) {
       setError(errorText(e));
     }

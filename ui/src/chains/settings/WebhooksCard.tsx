@@ -1,7 +1,7 @@
 // "Webhooks & API Hooks": the registered webhooks with their events, a form to add one, and a test
 // delivery to any address. Every change reloads the list; the back end's texts show as notices.
 import { useCallback, useEffect, useState } from "react";
-import { errorText, invoke, type CommandName } from "../../lib/bridge";
+import { errorText, invoke, type CommandName, invokeByName } from "../../lib/bridge";
 import { toast } from "../../stores/toastStore";
 import "./chainSettings.css";
 
@@ -48,7 +48,7 @@ export function WebhooksCard() {
 
   const load = useCallback(async () => {
     try {
-      const [list, events] = await Promise.all([invoke<Webhook[]>("list_webhooks"), invoke<WebhookEvent[]>("list_webhook_events")]);
+      const [list, events] = await Promise.all([invoke("list_webhooks"), invoke("list_webhook_events")]);
       setHooks(list);
       setCatalogue(events);
     } catch (e) {
@@ -62,7 +62,7 @@ export function WebhooksCard() {
 
   const change = async (command: CommandName, args: Record<string, unknown>) => {
     try {
-      await invoke(command, args);
+      await invokeByName(command, args);
     } catch (e) {
       toast.error(errorText(e));
     }
@@ -93,7 +93,7 @@ export function WebhooksCard() {
     setTesting(true);
     setTestResult(null);
     try {
-      const reply = await invoke<string>("test_webhook", { url: testUrl.trim(), secret: testSecret || null });
+      const reply = await invoke("test_webhook", { url: testUrl.trim(), secret: testSecret || null });
       toast.success(`Test delivered: ${reply}`);
       setTestResult("ok");
     } catch (e) {

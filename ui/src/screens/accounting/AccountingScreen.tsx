@@ -34,7 +34,7 @@ function SyncControl() {
   const sync = async () => {
     setRunning(true);
     try {
-      setMessage({ text: syncSummary(await invoke<JsonRecord>("sync_gl")), failed: false });
+      setMessage({ text: syncSummary(await invoke("sync_gl")), failed: false });
     } catch (e) {
       setMessage({ text: `Sync error: ${errorText(e)}`, failed: true });
     } finally {

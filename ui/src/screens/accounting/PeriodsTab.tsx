@@ -25,7 +25,7 @@ export function PeriodsTab() {
   const [busyId, setBusyId] = useState<string | null>(null);
   const { busy: loading, error, run } = useRunner();
 
-  const refresh = () => run(async () => setPeriods(await invoke<FiscalPeriod[]>("list_fiscal_periods")));
+  const refresh = () => run(async () => setPeriods(await invoke("list_fiscal_periods")));
   useEffect(() => {
     void refresh();
   }, []);
@@ -35,7 +35,7 @@ export function PeriodsTab() {
     const m = Number.parseInt(month, 10);
     if (!y || !m) return;
     await run(async () => {
-      const period = await invoke<FiscalPeriod>("set_period_lock", { year: y, month: m, lock: false });
+      const period = await invoke("set_period_lock", { year: y, month: m, lock: false });
       setPeriods((list) => withPeriod(list, period));
     });
   };
@@ -43,7 +43,7 @@ export function PeriodsTab() {
   const toggle = async (p: FiscalPeriod) => {
     setBusyId(p.id);
     await run(async () => {
-      const period = await invoke<FiscalPeriod>("set_period_lock", { year: p.year, month: p.month, lock: !p.is_locked });
+      const period = await invoke("set_period_lock", { year: p.year, month: p.month, lock: !p.is_locked });
       setPeriods((list) => list.map((q) => (q.id === p.id ? period : q)));
     });
     setBusyId(null);

@@ -121,7 +121,7 @@ export function ProductClassesCard() {
 
   useEffect(() => {
     void fetchAll();
-    invoke<Account[]>("list_accounts", { includeInactive: false }).then(setAccounts, (e) => setMessage(`Error: ${errorText(e)}`));
+    invoke("list_accounts", { includeInactive: false }).then(setAccounts, (e) => setMessage(`Error: ${errorText(e)}`));
   }, [fetchAll]);
 
   const remove = async (c: JsonRecord) => {

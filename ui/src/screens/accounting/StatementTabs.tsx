@@ -316,7 +316,7 @@ export function CashFlowTab() {
   const [cf, setCf] = useState<JsonRecord | null>(null);
   const runner = useRunner();
   const { busy: loading, error } = runner;
-  const run = (f: string, t: string) => runner.run(async () => setCf(await invoke<JsonRecord>("cash_flow_statement", { from: f, to: t })));
+  const run = (f: string, t: string) => runner.run(async () => setCf(await invoke("cash_flow_statement", { from: f, to: t })));
   useEffect(() => {
     void run(DEFAULT_RANGE.startOfYear, DEFAULT_RANGE.today);
   }, []);

@@ -2,7 +2,7 @@
 // selected entry's detail. Every fetch sets `loading`, clears `error`, keeps its answer, and on failure
 // keeps the message as `error` (the earlier answer stays).
 import { create } from "zustand";
-import { errorText, invoke, type Args } from "../../lib/bridge";
+import { errorText, invoke, type Args, invokeByName } from "../../lib/bridge";
 import { invokeWithRequestKey } from "../../lib/requestKey";
 import type { JsonRecord } from "../../stores/patterns";
 import type { CommandName } from "../../lib/commands";
@@ -56,7 +56,7 @@ export const useAccountingStore = create<AccountingState>()((set) => {
   const fetchInto = async (key: keyof AccountingState, command: CommandName, args: Args = {}) => {
     set({ loading: true, error: null });
     try {
-      const answer = await invoke(command, args);
+      const answer = await invokeByName(command, args);
       set({ [key]: answer, loading: false } as Partial<AccountingState>);
     } catch (e) {
       set({ error: errorText(e), loading: false });

@@ -1,7 +1,7 @@
 // The product classes of the settings card with their mapping coverage. Classes are always fetched with
 // the inactive ones; every change fetches the classes and the coverage again.
 import { create } from "zustand";
-import { errorText, invoke } from "../../lib/bridge";
+import { errorText, invoke, invokeByName } from "../../lib/bridge";
 import type { JsonRecord } from "../../stores/patterns";
 import type { CommandName } from "../../lib/commands";
 
@@ -28,7 +28,7 @@ export interface ProductClassState {
 
 export const useProductClassStore = create<ProductClassState>()((set, get) => {
   const thenReload = async <T,>(command: CommandName, args: Record<string, unknown>): Promise<T> => {
-    const answer = await invoke<T>(command, args);
+    const answer = await invokeByName<T>(command, args);
     await get().fetchAll();
     return answer;
   };
@@ -40,7 +40,7 @@ export const useProductClassStore = create<ProductClassState>()((set, get) => {
     fetchAll: async () => {
       set({ loading: true, error: null });
       try {
-        const [classes, coverage] = await Promise.all([invoke<JsonRecord[]>("list_product_classes", { includeInactive: true }), invoke<Coverage>("get_class_mapping_coverage")]);
+        const [classes, coverage] = await Promise.all([invoke("list_product_classes", { includeInactive: true }), invoke("get_class_mapping_coverage")]);
         set({ classes, coverage, loading: false });
       } catch (e) {
         set({ error: errorText(e), loading: false });

@@ -1,6 +1,6 @@
 // The tax rates of the settings card. Rates travel as fractions (0.0875 for 8.75 %).
 import { create } from "zustand";
-import { errorText, invoke } from "../../lib/bridge";
+import { errorText, invoke, invokeByName } from "../../lib/bridge";
 import type { CommandName } from "../../lib/commands";
 
 export interface TaxRate {
@@ -24,7 +24,7 @@ export interface TaxRateState {
 export const useTaxRateStore = create<TaxRateState>()((set, get) => {
   // After a change the list is fetched with the inactive rates, so a deactivated rate stays in sight.
   const thenReload = async (command: CommandName, args: Record<string, unknown>) => {
-    await invoke(command, args);
+    await invokeByName(command, args);
     await get().fetchRates(true);
   };
   return {
@@ -34,7 +34,7 @@ export const useTaxRateStore = create<TaxRateState>()((set, get) => {
     fetchRates: async (includeInactive) => {
       set({ loading: true, error: null });
       try {
-        set({ rates: await invoke<TaxRate[]>("list_tax_rates", { includeInactive }), loading: false });
+        set({ rates: await invoke("list_tax_rates", { includeInactive }), loading: false });
       } catch (e) {
         set({ error: errorText(e), loading: false });
       }

@@ -96,7 +96,7 @@ export function AuditLogScreen() {
     }
     setOpened({ id: entry.id, changes: null, error: null });
     try {
-      const history = await invoke<AuditEntry[]>("list_audit_log", {
+      const history = await invoke("list_audit_log", {
         entityType: entry.entity_type,
         entityId: entry.entity_id,
         limit: -1,
@@ -115,7 +115,7 @@ export function AuditLogScreen() {
     if (entityType) args.entityType = entityType;
     if (action) args.action = action;
     try {
-      const answer = await invoke<AuditEntry[]>("list_audit_log", args);
+      const answer = await invoke("list_audit_log", args);
       if (request === latest.current) setEntries(answer);
     } catch (e) {
       if (request === latest.current) toast.error(errorText(e));

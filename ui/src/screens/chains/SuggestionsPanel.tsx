@@ -17,7 +17,7 @@ export function SuggestionsPanel() {
   const analyze = async () => {
     setStatus({ kind: "loading" });
     try {
-      const entries = await invoke<AuditLogEntry[]>("list_audit_log", { limit: AUDIT_SAMPLE });
+      const entries: AuditLogEntry[] = await invoke("list_audit_log", { limit: AUDIT_SAMPLE });
       setSuggestions(suggestChains(Array.isArray(entries) ? entries : []));
       setAdded(new Set());
       setStatus({ kind: "done" });

@@ -83,7 +83,7 @@ export function PaymentsCreditCard({ invoice, onChanged }: PaymentsCreditCardPro
   const load = useCallback(async () => {
     const request = ++latest.current;
     try {
-      const reply = await invoke<InvoiceRecovery>("get_invoice_recovery", { invoiceId: invoice.id });
+      const reply = await invoke("get_invoice_recovery", { invoiceId: invoice.id });
       if (request !== latest.current) return;
       setRecovery(reply);
       setError(null);

@@ -86,7 +86,7 @@ export function RecentSalesOrdersModule() {
   const [orders, setOrders] = useState<JsonRecord[]>([]);
   useEffect(() => {
     let live = true;
-    invoke<JsonRecord[]>("list_sales_orders", {})
+    invoke("list_sales_orders", {})
       .then((list) => live && Array.isArray(list) && setOrders(list))
       .catch(() => undefined);
     return () => {

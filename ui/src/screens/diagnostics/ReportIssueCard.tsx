@@ -45,7 +45,7 @@ export function ReportIssueCard() {
     setError("");
     setBusy(true);
     try {
-      const info = await invoke<BundleInfo>("collect_diagnostic_bundle", {
+      const info = await invoke("collect_diagnostic_bundle", {
         description: bundleDescription(texts.doing, texts.happened, texts.expected),
       });
       setBundle(info);

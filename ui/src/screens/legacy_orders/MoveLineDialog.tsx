@@ -27,7 +27,7 @@ export function MoveLineDialog({
 
   useEffect(() => {
     let live = true;
-    invoke<Station[]>("list_stations", {})
+    invoke("list_stations", {})
       .then((rows) => live && setStations(Array.isArray(rows) ? rows : []))
       .catch((e) => live && setError(errorText(e)));
     return () => {

@@ -96,7 +96,7 @@ export function NotesScreen() {
     setLoading(true);
     const trimmed = text.trim();
     try {
-      const answer = await invoke<RecentNote[]>("list_recent_notes", {
+      const answer = await invoke("list_recent_notes", {
         limit: RECENT_NOTES_LIMIT,
         search: trimmed === "" ? null : trimmed,
       });

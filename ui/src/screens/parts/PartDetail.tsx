@@ -165,7 +165,7 @@ export function PartDetail({ part }: { part: JsonRecord }) {
   useEffect(() => {
     let current = true;
     setUsed(null);
-    invoke<JsonRecord>("get_part_where_used", { partId: id }).then(
+    invoke("get_part_where_used", { partId: id }).then(
       (answer) => current && setUsed(answer),
       () => undefined,
     );

@@ -24,8 +24,8 @@ export function PurchasingUnitsDialog({ part, onClose }: { part: JsonRecord; onC
 
   useEffect(() => {
     let live = true;
-    invoke<PurchaseUnits>("get_purchase_units", { partId: String(part.id) })
-      .then((u) => {
+    invoke("get_purchase_units", { partId: String(part.id) })
+      .then((u: PurchaseUnits) => {
         if (!live) return;
         setUnit(u.purchase_uom);
         setFactor(String(u.stock_per_purchase));

@@ -43,7 +43,7 @@ export function WorkCenterBoardPanel() {
     setFetching(true);
     setError(null);
     try {
-      const fresh = await invoke<WorkCenterBoard>("fetch_production_board", {});
+      const fresh = await invoke("fetch_production_board", {});
       cacheWorkCenterBoard(fresh);
       if (mounted.current) setBoard(fresh);
     } catch (e) {

@@ -46,7 +46,7 @@ export function BillPaymentHistory({ billId, balanceDue, onReversed }: BillPayme
     let live = true;
     setPayments([]);
     setReversing(null);
-    invoke<BillPayment[]>("get_bill_payment_history", { billId })
+    invoke("get_bill_payment_history", { billId })
       .then((rows) => {
         if (!live) return;
         setPayments(rows);

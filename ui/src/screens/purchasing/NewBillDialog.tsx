@@ -44,7 +44,7 @@ export function NewBillDialog({ onCreate, onNotice, onClose }: NewBillDialogProp
     setOrders([]);
     if (form.vendor_id === "") return;
     let live = true;
-    invoke<JsonRecord[]>("list_native_pos", { vendorId: form.vendor_id })
+    invoke("list_native_pos", { vendorId: form.vendor_id })
       .then((rows) => live && setOrders(rows))
       .catch((e) => live && onNotice(errorText(e)));
     return () => {

@@ -14,7 +14,7 @@ import { createPoInput, droppedWarning, emptyPoForm, emptyPoLine, formPartIds, u
 export const UNITS_LOADING = "Purchasing units are still loading. Try again.";
 export const UNITS_CHANGED = "Purchasing setup changed. Review quantities and costs before creating this order.";
 
-const readUnits = (partId: string) => invoke<PurchaseUnits>("get_purchase_units", { partId });
+const readUnits = (partId: string) => invoke("get_purchase_units", { partId });
 
 /** The form as it opens: a running chain's vendor is chosen already. */
 function openingForm(): PoForm {

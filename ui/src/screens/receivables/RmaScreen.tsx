@@ -35,7 +35,7 @@ export function RmaScreen() {
 
   useEffect(() => {
     void useRmaStore.getState().fetchRmas();
-    invoke<JsonRecord[]>("list_customers").then(
+    invoke("list_customers").then(
       (rows) => setCustomers(Array.isArray(rows) ? [...rows].sort(byName) : []),
       () => setCustomers([]),
     );

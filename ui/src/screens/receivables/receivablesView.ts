@@ -99,13 +99,13 @@ export class UnknownOrder extends Error {}
  */
 export async function resolveOrderId(text: string): Promise<string> {
   const wanted = text.trim();
-  const rows = await invoke<JsonRecord[]>("list_sales_orders", { search: wanted });
+  const rows = await invoke("list_sales_orders", { search: wanted });
   const byNumber = (Array.isArray(rows) ? rows : []).find(
     (o) => typeof o.order_number === "string" && o.order_number.toLowerCase() === wanted.toLowerCase(),
   );
   if (byNumber?.id) return byNumber.id;
   try {
-    const order = await invoke<JsonRecord>("get_sales_order_detail", { id: wanted });
+    const order = await invoke("get_sales_order_detail", { id: wanted });
     if (order?.id) return order.id;
   } catch {
     // not an order's id either

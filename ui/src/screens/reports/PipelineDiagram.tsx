@@ -152,7 +152,7 @@ export function PipelineDiagram() {
   const [failed, setFailed] = useState<string | null>(null);
   useEffect(() => {
     let live = true;
-    invoke<PipelineFigures>("get_pipeline_figures", {})
+    invoke("get_pipeline_figures", {})
       .then((f) => live && setFigures(f))
       .catch((e) => live && setFailed(String(e)));
     return () => {

@@ -147,7 +147,7 @@ export function InvoicesScreen() {
     if (!target || target.amount.trim() === "") return;
     const run = prompt.guard("record_invoice_payment", async () => {
       const amount = Number(target.amount);
-      const check = await invoke<JsonRecord>("check_payment_safety", { invoiceId: target.id, paymentAmount: amount });
+      const check = await invoke("check_payment_safety", { invoiceId: target.id, paymentAmount: amount });
       if (check?.already_paid === true) {
         setMessage(ALREADY_PAID);
         setPaying(null);

@@ -44,7 +44,7 @@ export function SalesOrderDetail() {
   useEffect(() => {
     if (!orderId) return;
     let current = true;
-    invoke<JsonRecord[]>("list_shipments", { salesOrderId: orderId }).then(
+    invoke("list_shipments", { salesOrderId: orderId }).then(
       (rows) => current && setShipments(Array.isArray(rows) ? rows : []),
       (e) => current && toast.error(`Failed to load shipments: ${errorText(e)}`),
     );
@@ -109,7 +109,7 @@ export function SalesOrderDetail() {
   // A refusal stays in the dialog (and on the status line); Cancel at the backup question keeps it open.
   const createShipment = async (input: ShipmentInput) => {
     const run = prompt.guard("create_shipment", async () => {
-      const answer = await invoke<JsonRecord>("create_shipment", { input });
+      const answer = await invoke("create_shipment", { input });
       setStatus(`Shipment ${String(answer?.shipment_number ?? "")} created`);
       setShippingOpen(false);
       await useSalesOrderStore.getState().selectOrder(id);

@@ -58,7 +58,7 @@ export function ClearBusinessDataCard() {
     }
     setRunning(true);
     try {
-      const path = await invoke<string>("reset_business_data", { confirmation: word });
+      const path = await invoke("reset_business_data", { confirmation: word });
       tidyStorageAfterReset();
       sessionStorage.setItem(RESET_BACKUP_KEY, String(path));
       pageReload.run();
@@ -146,7 +146,7 @@ export function DatabaseBackupCard() {
   const createBackup = async () => {
     setBackingUp(true);
     try {
-      const path = String(await invoke<string>("backup_database"));
+      const path = String(await invoke("backup_database"));
       if (!live.current) return;
       setStatus(backupSavedText(path));
       // A browser cannot be shown a folder of the machine that serves it (nor fetch backups from it).
@@ -161,7 +161,7 @@ export function DatabaseBackupCard() {
   const choose = async () => {
     setBusy("choosing");
     try {
-      const path = await invoke<string | null>("choose_restore_backup");
+      const path = await invoke("choose_restore_backup");
       if (live.current && typeof path === "string") setSource(path);
     } catch (e) {
       if (live.current) setStatus(`Restore error: Could not open the backup folder. ${errorText(e)}`);

@@ -1,8 +1,7 @@
 // The "Export Data" card of the settings view: one button per export. Each runs its export command and opens
 // the written file; a failure of either step shows on the data message line.
 import { useState } from "react";
-import type { CommandName } from "../../lib/commands";
-import { exportAndOpen } from "../../lib/exportFile";
+import { exportAndOpen, type ExportCommand } from "../../lib/exportFile";
 import { useSettingsMessage } from "./settingsMessage";
 import "./dataExchange.css";
 
@@ -21,7 +20,7 @@ export const EXPORT_KEYS = [
 
 export type ExportKey = (typeof EXPORT_KEYS)[number];
 
-export function exportCommand(key: ExportKey): CommandName {
+export function exportCommand(key: ExportKey): ExportCommand {
   return key === "quickbooks_iif" ? "export_quickbooks_iif" : `export_${key}_csv`;
 }
 

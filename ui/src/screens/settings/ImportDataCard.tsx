@@ -3,7 +3,7 @@
 // text to the import command of the chosen kind, behind the before-action backup prompt ("import_csv"), and
 // shows how many rows were imported and which were refused. A failed call reports on the data message line.
 import { useEffect, useRef, useState } from "react";
-import { errorText, invoke } from "../../lib/bridge";
+import { errorText, invokeByName } from "../../lib/bridge";
 import { downloadText } from "../dashboard/profiles";
 import { BackupPromptDialog, useBackupPrompt } from "./backupPrompt";
 import { useSettingsMessage } from "./settingsMessage";
@@ -113,7 +113,7 @@ export function ImportDataCard() {
     report("");
     setImporting(true);
     try {
-      const answer = await invoke<ImportResult>(command, { csvData: loaded.text });
+      const answer = await invokeByName<ImportResult>(command, { csvData: loaded.text });
       if (!live.current) return;
       setResult(answer);
       forgetFile();

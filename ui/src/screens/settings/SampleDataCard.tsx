@@ -28,10 +28,10 @@ export function SampleDataCard() {
     setRunning(which);
     try {
       if (which === "sample") {
-        report(sampleLoadedText(await invoke<JsonRecord>("seed_full_sample_data")));
+        report(sampleLoadedText(await invoke("seed_full_sample_data")));
         await fetchCompany();
       } else {
-        report(trendLoadedText(await invoke<JsonRecord>("seed_trend_data")));
+        report(trendLoadedText(await invoke("seed_trend_data")));
       }
     } catch (e) {
       report(`Error: ${errorText(e)}`);

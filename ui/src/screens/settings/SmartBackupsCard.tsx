@@ -1,7 +1,7 @@
 // "Smart Backups": the automatic backup settings with where the backups go and how many there are,
 // and the actions that ask for a backup before they run.
 import { useEffect, useState } from "react";
-import { invoke } from "../../lib/bridge";
+import { invokeByName } from "../../lib/bridge";
 import { BACKUP_TRIGGER_ACTIONS, useBackupConfigStore } from "../../stores/backupConfigStore";
 import type { CommandName } from "../../lib/commands";
 
@@ -19,7 +19,7 @@ function useAnswerOnce<T>(command: CommandName): T | null {
   const [answer, setAnswer] = useState<T | null>(null);
   useEffect(() => {
     let live = true;
-    invoke<T>(command).then(
+    invokeByName<T>(command).then(
       (value) => live && setAnswer(value),
       () => undefined,
     );

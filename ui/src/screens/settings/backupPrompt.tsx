@@ -92,7 +92,7 @@ function PromptBox({ actionLabel, onDecision }: BackupPromptDialogProps) {
   const backUp = async () => {
     setPhase({ kind: "backing-up" });
     try {
-      const path = await invoke<string>("backup_auto", { label: "pre_action" });
+      const path = await invoke("backup_auto", { label: "pre_action" });
       if (!mounted.current) return;
       setPhase({ kind: "saved", file: fileNameOf(String(path ?? "")) });
       timer.current = setTimeout(() => onDecision("backup_and_continue"), SAVED_NOTICE_MS);

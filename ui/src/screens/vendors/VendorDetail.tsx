@@ -33,7 +33,10 @@ interface PurchasingSummary {
 /** The vendor's purchase orders and bills, counted; a failure of either counts as none. */
 async function purchasingSummary(vendorId: string): Promise<PurchasingSummary> {
   const [orders, bills] = await Promise.all([
-    invoke<JsonRecord[]>("list_native_pos", { vendorId, statusFilter: null }).catch((): JsonRecord[] => []),
+    invoke("list_native_pos", { vendorId, statusFilter: null }).then(
+      (list: JsonRecord[]) => list,
+      (): JsonRecord[] => [],
+    ),
     vendorBillTotals(vendorId),
   ]);
   const own = orders.filter((o) => o.vendor_id === vendorId);
@@ -64,7 +67,7 @@ export function VendorDetail() {
     if (!id) return;
     let current = true;
     void purchasingSummary(id).then((s) => current && setSummary(s));
-    invoke<JsonRecord>("get_vendor_activity", { vendorId: id })
+    invoke("get_vendor_activity", { vendorId: id })
       .then((a) => current && setActivity(a))
       .catch(() => undefined);
     return () => {

@@ -2,7 +2,7 @@
 // one after the other, registers every record it creates (so that the clean-up takes away only those), and
 // returns its log lines and the record to highlight. The log lines are fixed texts around the numbers and
 // names of the replies; they are not read back from the database.
-import { invoke, type CommandName } from "../../lib/bridge";
+import { invoke, type CommandName, invokeByName } from "../../lib/bridge";
 import { formatMoney } from "../../lib/format";
 import type { ViewId } from "../views";
 
@@ -62,7 +62,7 @@ const id = (reply: Reply) => text(reply, "id");
 
 /** Sends a command and returns its reply as a record. */
 async function send(command: CommandName, args: Record<string, unknown>): Promise<Reply> {
-  return ((await invoke<Reply | null>(command, args)) ?? {}) as Reply;
+  return ((await invokeByName<Reply | null>(command, args)) ?? {}) as Reply;
 }
 
 /** Notes that the tour made this record: the clean-up refuses any record not noted. */

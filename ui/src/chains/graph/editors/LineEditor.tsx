@@ -147,7 +147,7 @@ function PurchaseUnitsNote({ partId }: { partId: string }) {
   const [state, setState] = useState<{ partId: string; units?: PurchaseUnits; error?: string } | null>(null);
   useEffect(() => {
     let live = true;
-    invoke<PurchaseUnits>("get_purchase_units", { partId }).then(
+    invoke("get_purchase_units", { partId }).then(
       (units) => live && setState({ partId, units }),
       (e) => live && setState({ partId, error: errorText(e) }),
     );

@@ -1,7 +1,7 @@
 // What the four traces share: the cards and the labelled arrows between them, the fetch of one record
 // that stays on the chain page, and the customer's invoices with what was collected of them.
 import { useEffect, useState, type ReactNode } from "react";
-import { errorText, invoke } from "../../../lib/bridge";
+import { errorText, invokeByName } from "../../../lib/bridge";
 import type { CommandName } from "../../../lib/commands";
 import { formatMoney, num } from "../../../lib/format";
 import type { JsonRecord } from "../../../stores/patterns";
@@ -100,7 +100,7 @@ export function useFetched<T = JsonRecord>(command: CommandName, id: string | nu
   useEffect(() => {
     if (!id) return;
     let live = true;
-    invoke<T>(command, { id }).then(
+    invokeByName<T>(command, { id }).then(
       (value) => live && setState({ id, value }),
       (e) => live && setState({ id, error: errorText(e) }),
     );

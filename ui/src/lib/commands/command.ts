@@ -1,0 +1,17 @@
+// The shape of one entry of the page's command map: the arguments `invoke` sends and the answer it resolves to.
+
+/** A command's argument object (camelCase keys, as the back end reads them) and its result. */
+export interface Command<A, R> {
+  args: A;
+  result: R;
+}
+
+/** A command that takes no arguments. */
+export type NoArgs = Record<string, never>;
+
+/**
+ * A command whose arguments and answer are not described yet: any argument object, and an answer its caller
+ * reads as it is. Every entry moves to a `Command<...>` of its own.
+ */
+// eslint-disable-next-line @typescript-eslint/no-explicit-any
+export type Untyped = Command<Record<string, unknown>, any>;

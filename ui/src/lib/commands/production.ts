@@ -1,0 +1,55 @@
+// BOMs, work orders, production reporting, the production board and job cost: each command's arguments and its result.
+import type { Untyped } from "./command";
+
+export interface ProductionCommands {
+  add_bom_line: Untyped;
+  add_bom_line_substitute: Untyped;
+  add_bom_operation: Untyped;
+  add_order_line: Untyped;
+  add_wo_operation: Untyped;
+  cancel_work_order: Untyped;
+  close_po: Untyped;
+  complete_order_line: Untyped;
+  complete_wo_operation: Untyped;
+  complete_work_order: Untyped;
+  create_bom: Untyped;
+  create_po: Untyped;
+  create_work_order: Untyped;
+  delete_bom: Untyped;
+  explode_bom: Untyped;
+  fetch_production_board: Untyped;
+  get_bom_detail: Untyped;
+  get_bom_line_substitutes: Untyped;
+  get_bom_tree: Untyped;
+  get_current_kpis: Untyped;
+  get_historical_board: Untyped;
+  get_kpi_history: Untyped;
+  get_order_line_history: Untyped;
+  get_po_detail: Untyped;
+  get_production_board: Untyped;
+  get_wo_job_cost: Untyped;
+  get_wo_operations: Untyped;
+  get_wo_pick_list: Untyped;
+  get_work_order_detail: Untyped;
+  link_sub_bom: Untyped;
+  list_bom_operations: Untyped;
+  list_boms: Untyped;
+  list_pos: Untyped;
+  list_stations: Untyped;
+  list_work_orders: Untyped;
+  list_work_orders_for_gantt: Untyped;
+  move_order_line: Untyped;
+  record_wo_labor: Untyped;
+  remove_bom_line: Untyped;
+  remove_bom_line_substitute: Untyped;
+  remove_bom_operation: Untyped;
+  remove_wo_operation: Untyped;
+  start_wo_operation: Untyped;
+  start_work_order: Untyped;
+  take_daily_snapshot: Untyped;
+  take_kpi_snapshot: Untyped;
+  update_bom: Untyped;
+  update_po: Untyped;
+  update_promise_date: Untyped;
+  update_work_order: Untyped;
+}
