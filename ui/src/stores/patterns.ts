@@ -42,28 +42,41 @@ export function handToChain(values: Record<string, unknown>): void {
   useCorvantiLinkStore.getState().setChainContext(chainValues(values));
 }
 
-export interface KitSpec<S> {
+/** A record with the id a store selects it by. */
+export type Identified = { id?: string };
+
+/** `S` is the store's state, `D` the record its detail command answers. */
+export interface KitSpec<S, D extends Identified = JsonRecord> {
   listCommand: CommandName;
   listKey: keyof S;
   /** For stores that open records: the selected member, the detail command, the view, the context. */
   selectedKey?: keyof S;
   detailCommand?: CommandName;
   view?: ViewId;
-  context?: (record: JsonRecord) => Record<string, unknown>;
+  context?: (record: D) => Record<string, unknown>;
 }
 
 export interface Kit {
   load(): Promise<void>;
   open(id: string | null | undefined): Promise<void>;
   selectedId(): string | undefined;
-  create(command: CommandName, input: unknown, context: (answer: JsonRecord) => Record<string, unknown>): Promise<JsonRecord>;
-  change(command: CommandName, input: JsonRecord, reopen: (id: string) => Promise<void>): Promise<void>;
+  /** `A` is the create command's answer (null answers are handed to `context` as an empty record). */
+  create<A extends Identified = JsonRecord>(
+    command: CommandName,
+    input: unknown,
+    context: (answer: Partial<A>) => Record<string, unknown>,
+  ): Promise<A>;
+  change(command: CommandName, input: Identified, reopen: (id: string) => Promise<void>): Promise<void>;
   remove(command: CommandName, id: string): Promise<void>;
   /** A plain command followed by Load; resolves with the command's answer. */
   thenLoad(command: CommandName, args: Args): Promise<unknown>;
 }
 
-export function recordKit<S extends ListMembers>(set: Setter<S>, get: Getter<S>, spec: KitSpec<S>): Kit {
+export function recordKit<S extends ListMembers, D extends Identified = JsonRecord>(
+  set: Setter<S>,
+  get: Getter<S>,
+  spec: KitSpec<S, D>,
+): Kit {
   const patch = (values: Record<string, unknown>) => set(values as Partial<S>);
 
   const load = async () => {
@@ -78,7 +91,7 @@ export function recordKit<S extends ListMembers>(set: Setter<S>, get: Getter<S>,
 
   const selectedId = () => {
     if (!spec.selectedKey) return undefined;
-    const selected = get()[spec.selectedKey] as JsonRecord | null | undefined;
+    const selected = get()[spec.selectedKey] as Identified | null | undefined;
     return selected?.id;
   };
 
@@ -92,9 +105,9 @@ export function recordKit<S extends ListMembers>(set: Setter<S>, get: Getter<S>,
     const nav = useErpStore.getState();
     if (nav.selectedEntityId !== id) nav.navigateToEntity(view, id);
     patch({ loading: true });
-    let record: JsonRecord;
+    let record: D;
     try {
-      record = await invokeByName<JsonRecord>(detailCommand, { id });
+      record = await invokeByName<D>(detailCommand, { id });
     } catch (e) {
       patch({ error: errorText(e), loading: false });
       return;
@@ -103,14 +116,18 @@ export function recordKit<S extends ListMembers>(set: Setter<S>, get: Getter<S>,
     if (context) handToChain(context(record));
   };
 
-  const create = async (command: CommandName, input: unknown, context: (answer: JsonRecord) => Record<string, unknown>) => {
-    const answer = await invokeByName<JsonRecord>(command, { input });
+  const create = async <A extends Identified = JsonRecord>(
+    command: CommandName,
+    input: unknown,
+    context: (answer: Partial<A>) => Record<string, unknown>,
+  ) => {
+    const answer = await invokeByName<A>(command, { input });
     await load();
     handToChain(context(answer ?? {}));
     return answer;
   };
 
-  const change = async (command: CommandName, input: JsonRecord, reopen: (id: string) => Promise<void>) => {
+  const change = async (command: CommandName, input: Identified, reopen: (id: string) => Promise<void>) => {
     await invokeByName(command, { input });
     await load();
     if (input?.id !== undefined && selectedId() === input.id) await reopen(input.id);
