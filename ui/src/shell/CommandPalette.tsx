@@ -9,6 +9,7 @@ import { formatWholeDollars, localDate } from "../lib/format";
 import { useAuthSessionStore } from "../stores/authSessionStore";
 import { useConnectionStore } from "../stores/connectionStore";
 import { useErpStore } from "../stores/erpStore";
+import type { InvoiceSummary, QuoteSummary, SalesOrderSummary } from "../lib/commands/sales";
 import type { JsonRecord } from "../stores/patterns";
 import { Backdrop } from "./dialogs";
 import type { ViewId } from "./views";
@@ -100,9 +101,10 @@ export function paletteDueDate(now: Date = new Date()): string {
 }
 
 export interface LiveLists {
-  salesOrders: JsonRecord[];
-  invoices: JsonRecord[];
-  quotes: JsonRecord[];
+  salesOrders: SalesOrderSummary[];
+  invoices: InvoiceSummary[];
+  quotes: QuoteSummary[];
+  /** The customer and part lists are read by their field names, whatever else their records hold. */
   customers: JsonRecord[];
   parts: JsonRecord[];
 }
@@ -121,26 +123,26 @@ export function liveEntries(lists: LiveLists, close: () => void): PaletteEntry[]
   };
   const out: PaletteEntry[] = [];
   for (const so of lists.salesOrders.slice(0, 10)) {
-    const number = str(so.order_number);
-    const subtitle = `${str(so.customer_name)} · ${formatWholeDollars(so.total)}`;
-    const status = str(so.status);
+    const number = so.order_number;
+    const subtitle = `${so.customer_name} · ${formatWholeDollars(so.total)}`;
+    const status = so.status;
     out.push({
-      id: `so-${str(so.id)}`,
+      id: `so-${so.id}`,
       label: number,
       subtitle,
       category: "Sales Order",
-      keywords: `${number} ${str(so.customer_name)}`,
+      keywords: `${number} ${so.customer_name}`,
       badge: status,
       badgeColor: SO_BADGE[status] ?? "var(--text-muted)",
       onSelect: go("sales_orders"),
     });
     if (status === "open")
       out.push({
-        id: `so-invoice-${str(so.id)}`,
+        id: `so-invoice-${so.id}`,
         label: `Generate Invoice → ${number}`,
         subtitle,
         category: "Action",
-        keywords: `${number} ${str(so.customer_name)} invoice create`,
+        keywords: `${number} ${so.customer_name} invoice create`,
         onSelect: async () => {
           await invoke("generate_invoice", { salesOrderId: so.id, dueDate: paletteDueDate() });
           go("invoices")();
@@ -148,38 +150,38 @@ export function liveEntries(lists: LiveLists, close: () => void): PaletteEntry[]
       });
   }
   for (const inv of lists.invoices.filter((i) => num(i.balance_due) > 0).slice(0, 8)) {
-    const number = str(inv.invoice_number);
-    const status = str(inv.status);
+    const number = inv.invoice_number;
+    const status = inv.status;
     out.push({
-      id: `inv-${str(inv.id)}`,
+      id: `inv-${inv.id}`,
       label: number,
-      subtitle: `${str(inv.customer_name)} · ${formatWholeDollars(inv.balance_due)} due`,
+      subtitle: `${inv.customer_name} · ${formatWholeDollars(inv.balance_due)} due`,
       category: "Invoice",
-      keywords: `${number} ${str(inv.customer_name)} unpaid`,
+      keywords: `${number} ${inv.customer_name} unpaid`,
       badge: status,
       badgeColor: status === "overdue" ? "var(--accent-red)" : "var(--accent-yellow)",
       onSelect: go("invoices"),
     });
   }
   for (const q of lists.quotes.filter((q) => q.status === "draft" || q.status === "open").slice(0, 6)) {
-    const number = str(q.quote_number);
-    const subtitle = `${str(q.customer_name)} · ${formatWholeDollars(q.total)}`;
+    const number = q.quote_number;
+    const subtitle = `${q.customer_name} · ${formatWholeDollars(q.total)}`;
     out.push({
-      id: `quote-${str(q.id)}`,
+      id: `quote-${q.id}`,
       label: number,
       subtitle,
       category: "Quote",
-      keywords: `${number} ${str(q.customer_name)}`,
-      badge: str(q.status),
+      keywords: `${number} ${q.customer_name}`,
+      badge: q.status,
       badgeColor: "var(--text-muted)",
       onSelect: go("quotes"),
     });
     out.push({
-      id: `quote-convert-${str(q.id)}`,
+      id: `quote-convert-${q.id}`,
       label: `Convert to Sales Order → ${number}`,
       subtitle,
       category: "Action",
-      keywords: `${number} ${str(q.customer_name)} convert order`,
+      keywords: `${number} ${q.customer_name} convert order`,
       onSelect: async () => {
         await invoke("convert_quote_to_order", { quoteId: q.id });
         go("sales_orders")();
@@ -211,19 +213,21 @@ export function liveEntries(lists: LiveLists, close: () => void): PaletteEntry[]
   return out;
 }
 
+/** A list, or an empty one when its command fails. */
+const orEmpty = <R,>(rows: Promise<R[]>): Promise<R[]> => rows.then(
+  (list) => (Array.isArray(list) ? list : []),
+  () => [],
+);
+
 /** The five lists, asked for at once; a list whose command fails counts as empty. */
 async function loadLiveLists(): Promise<LiveLists> {
-  const list = (command: CommandName, args: Record<string, unknown>) =>
-    invokeByName<JsonRecord[]>(command, args).then(
-      (rows) => (Array.isArray(rows) ? rows : []),
-      () => [] as JsonRecord[],
-    );
+  const records = (command: CommandName) => orEmpty(invokeByName<JsonRecord[]>(command, { search: "" }));
   const [salesOrders, invoices, quotes, customers, parts] = await Promise.all([
-    list("list_sales_orders", { search: "", statusFilter: null }),
-    list("list_invoices", { search: "" }),
-    list("list_quotes", { search: "" }),
-    list("list_customers", { search: "" }),
-    list("list_parts", { search: "" }),
+    orEmpty(invoke("list_sales_orders", { search: "", statusFilter: null })),
+    orEmpty(invoke("list_invoices", { search: "" })),
+    orEmpty(invoke("list_quotes", { search: "" })),
+    records("list_customers"),
+    records("list_parts"),
   ]);
   return { salesOrders, invoices, quotes, customers, parts };
 }

@@ -1,21 +1,24 @@
 import { create } from "zustand";
 import { invokeWithRequestKey } from "../lib/requestKey";
-import { recordKit, type JsonRecord, type ListMembers } from "./patterns";
-import type { CommandName } from "../lib/commands";
+import type { InvoiceDetail, InvoiceSummary, UpdateInvoice } from "../lib/commands/sales";
+import { recordKit, type ListMembers } from "./patterns";
+import type { Args } from "../lib/bridge";
 
 export interface InvoiceState extends ListMembers {
-  invoices: JsonRecord[];
-  selectedInvoice: JsonRecord | null;
+  invoices: InvoiceSummary[];
+  selectedInvoice: InvoiceDetail | null;
   setSearch(search: string): void;
   fetchInvoices(): Promise<void>;
   selectInvoice(id: string | null): Promise<void>;
-  updateInvoice(input: JsonRecord): Promise<void>;
-  recordPayment(invoiceId: string, amount: number): Promise<unknown>;
-  applyCredit(customerId: string, invoiceId: string, amount: number): Promise<unknown>;
+  updateInvoice(input: UpdateInvoice): Promise<void>;
+  /** Resolves to the invoice's balance due after the payment. */
+  recordPayment(invoiceId: string, amount: number): Promise<number>;
+  /** Resolves to the invoice's balance due after the credit. */
+  applyCredit(customerId: string, invoiceId: string, amount: number): Promise<number>;
 }
 
 export const useInvoiceStore = create<InvoiceState>()((set, get) => {
-  const kit = recordKit<InvoiceState>(set, get, {
+  const kit = recordKit<InvoiceState, InvoiceDetail>(set, get, {
     listCommand: "list_invoices",
     listKey: "invoices",
     selectedKey: "selectedInvoice",
@@ -24,8 +27,8 @@ export const useInvoiceStore = create<InvoiceState>()((set, get) => {
     context: (i) => ({ invoice_id: i.id, invoice_number: i.invoice_number }),
   });
   // Money moves once per request key; then the list and the open invoice show the new balance.
-  const settle = async (command: CommandName, invoiceId: string, args: Record<string, unknown>) => {
-    const answer = await invokeWithRequestKey(command, args);
+  const settle = async (command: "record_payment" | "apply_credit", invoiceId: string, args: Args) => {
+    const answer = await invokeWithRequestKey<number>(command, args);
     await kit.load();
     if (kit.selectedId() === invoiceId) await get().selectInvoice(invoiceId);
     return answer;

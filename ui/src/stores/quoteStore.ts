@@ -1,21 +1,22 @@
 import { create } from "zustand";
 import { invoke } from "../lib/bridge";
-import { recordKit, type JsonRecord, type ListMembers } from "./patterns";
+import type { CreateQuote, QuoteCreated, QuoteDetail, QuoteSummary, UpdateQuote } from "../lib/commands/sales";
+import { recordKit, type ListMembers } from "./patterns";
 
 export interface QuoteState extends ListMembers {
-  quotes: JsonRecord[];
-  selectedQuote: JsonRecord | null;
+  quotes: QuoteSummary[];
+  selectedQuote: QuoteDetail | null;
   setSearch(search: string): void;
   fetchQuotes(): Promise<void>;
   selectQuote(id: string | null): Promise<void>;
-  createQuote(input: JsonRecord): Promise<string | undefined>;
-  updateQuote(input: JsonRecord): Promise<void>;
+  createQuote(input: CreateQuote): Promise<string | undefined>;
+  updateQuote(input: UpdateQuote): Promise<void>;
   /** Resolves to the new sales order's id. */
   convertToOrder(quoteId: string): Promise<string | undefined>;
 }
 
 export const useQuoteStore = create<QuoteState>()((set, get) => {
-  const kit = recordKit<QuoteState>(set, get, {
+  const kit = recordKit<QuoteState, QuoteDetail>(set, get, {
     listCommand: "list_quotes",
     listKey: "quotes",
     selectedKey: "selectedQuote",
@@ -33,7 +34,7 @@ export const useQuoteStore = create<QuoteState>()((set, get) => {
     fetchQuotes: kit.load,
     selectQuote: kit.open,
     createQuote: async (input) => {
-      const answer = await kit.create("create_quote", input, (a) => ({ quote_id: a.id, quote_number: a.quote_number }));
+      const answer = await kit.create<QuoteCreated>("create_quote", input, (a) => ({ quote_id: a.id, quote_number: a.quote_number }));
       return answer?.id;
     },
     updateQuote: (input) => kit.change("update_quote", input, (id) => get().selectQuote(id)),

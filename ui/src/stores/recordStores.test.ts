@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import type { StoreApi, UseBoundStore } from "zustand";
+import type { QuoteDetail, SalesOrderDetail } from "../lib/commands/sales";
 import { deferred, installFakeBackend, refuse, type FakeBackend } from "../test/fakeBackend";
 import {
   useBomStore,
@@ -28,6 +29,15 @@ beforeEach(() => {
   backend = installFakeBackend();
 });
 afterEach(() => backend.uninstall());
+
+const quoteDetail = (id: string): QuoteDetail => ({
+  id, quote_number: "Q-1", customer_id: "c1", customer_name: "Acme", status: "draft", expiration_date: null,
+  subtotal: 0, tax: 0, total: 0, notes: null, converted_to_order_id: null, created_at: "2026-01-05", lines: [],
+});
+const orderDetail = (id: string): SalesOrderDetail => ({
+  id, order_number: "SO-1", customer_id: "c1", customer_name: "Acme", status: "open",
+  subtotal: 0, tax: 0, total: 0, notes: null, created_at: "2026-01-05", lines: [],
+});
 
 /** Lets the chain store take context, as it does while a chain runs. */
 const runChain = () => useCorvantiLinkStore.setState({ activeChainId: "cl-1", chainContext: {}, runContext: {} });
@@ -153,7 +163,7 @@ describe("Create, Change and Remove", () => {
 
   it("a change reopens the record only when it is the selected one", async () => {
     backend.on("update_quote", null).on("list_quotes", []).on("get_quote_detail", (a) => ({ id: a.id, quote_number: "Q-1" }));
-    useQuoteStore.setState({ selectedQuote: { id: "q1" } });
+    useQuoteStore.setState({ selectedQuote: quoteDetail("q1") });
     await useQuoteStore.getState().updateQuote({ id: "q2", notes: "x" });
     await useQuoteStore.getState().updateQuote({ id: "q1", notes: "y" });
     expect(backend.names()).toEqual(["update_quote", "list_quotes", "update_quote", "list_quotes", "get_quote_detail"]);
@@ -205,13 +215,13 @@ describe("sales orders", () => {
 
   it("adding a line opens that order, switching the view, then reloads the list", async () => {
     useErpStore.getState().navigateToEntity("customers", "c1");
-    await useSalesOrderStore.getState().addLine("so1", { part_id: "p1", qty: 2 });
+    await useSalesOrderStore.getState().addLine("so1", { part_id: "p1", qty: 2, unit_price: 5 });
     expect(backend.names()).toEqual(["add_so_line", "get_sales_order_detail", "list_sales_orders"]);
     expect(useErpStore.getState()).toMatchObject({ currentView: "sales_orders", selectedEntityId: "so1" });
   });
 
   it("shipping a line refreshes the open order but not the list", async () => {
-    useSalesOrderStore.setState({ selectedOrder: { id: "so1" } });
+    useSalesOrderStore.setState({ selectedOrder: orderDetail("so1") });
     await useSalesOrderStore.getState().shipLine("l1", 3);
     expect(backend.calls).toEqual([
       { cmd: "ship_so_line", args: { input: { line_id: "l1", qty: 3 } } },

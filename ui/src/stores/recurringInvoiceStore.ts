@@ -1,16 +1,18 @@
 import { create } from "zustand";
 import { errorText, invoke } from "../lib/bridge";
 import { invokeWithRequestKey } from "../lib/requestKey";
-import type { JsonRecord } from "./patterns";
+import type { CreateRecurringInvoice, RecurringInvoice } from "../lib/commands/sales";
 
 export interface RecurringInvoiceState {
-  recurring: JsonRecord[];
+  recurring: RecurringInvoice[];
   loading: boolean;
   error: string | null;
   fetchRecurring(): Promise<void>;
-  createRecurring(input: JsonRecord): Promise<unknown>;
+  /** Resolves to the new template's id. */
+  createRecurring(input: CreateRecurringInvoice): Promise<string>;
   deleteRecurring(id: string): Promise<void>;
-  toggleRecurring(id: string): Promise<unknown>;
+  /** Resolves to whether the template is enabled now. */
+  toggleRecurring(id: string): Promise<boolean>;
   /** Generates the invoices of every due template, once per request key; answers how many were made. */
   generateDue(): Promise<number>;
 }
@@ -38,6 +40,6 @@ export const useRecurringInvoiceStore = create<RecurringInvoiceState>()((set, ge
       await thenLoad(invoke("delete_recurring_invoice", { id }));
     },
     toggleRecurring: (id) => thenLoad(invoke("toggle_recurring_invoice", { id })),
-    generateDue: async () => Number(await thenLoad(invokeWithRequestKey("generate_due_invoices", {}))),
+    generateDue: async () => thenLoad(invokeWithRequestKey<number>("generate_due_invoices")),
   };
 });

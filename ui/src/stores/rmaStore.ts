@@ -1,20 +1,21 @@
 import { create } from "zustand";
 import { errorText, invoke } from "../lib/bridge";
-import type { JsonRecord } from "./patterns";
+import type { AddRmaLine, CreateRma, Rma, RmaDetail } from "../lib/commands/sales";
 
 // Each operation but the list calls its one command and answers its result; the screen reloads what it shows.
 export interface RmaState {
-  rmas: JsonRecord[];
+  rmas: Rma[];
   loading: boolean;
   error: string | null;
   fetchRmas(): Promise<void>;
-  createRma(input: JsonRecord): Promise<JsonRecord>;
-  addLine(input: JsonRecord): Promise<unknown>;
-  removeLine(lineId: string): Promise<unknown>;
-  authorize(id: string): Promise<unknown>;
-  receive(id: string): Promise<unknown>;
-  close(id: string): Promise<unknown>;
-  getDetail(id: string): Promise<JsonRecord>;
+  createRma(input: CreateRma): Promise<Rma>;
+  /** Resolves to the new line's id. */
+  addLine(input: AddRmaLine): Promise<string>;
+  removeLine(lineId: string): Promise<null>;
+  authorize(id: string): Promise<null>;
+  receive(id: string): Promise<null>;
+  close(id: string): Promise<null>;
+  getDetail(id: string): Promise<RmaDetail>;
 }
 
 export const useRmaStore = create<RmaState>()((set) => ({

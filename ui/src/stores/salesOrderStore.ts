@@ -1,19 +1,20 @@
 import { create } from "zustand";
 import { invoke } from "../lib/bridge";
-import { recordKit, type JsonRecord, type ListMembers } from "./patterns";
+import type { CreateSalesOrder, LineItemInput, SalesOrderCreated, SalesOrderDetail, SalesOrderSummary } from "../lib/commands/sales";
+import { recordKit, type ListMembers } from "./patterns";
 
 export interface SalesOrderState extends ListMembers {
-  orders: JsonRecord[];
-  selectedOrder: JsonRecord | null;
+  orders: SalesOrderSummary[];
+  selectedOrder: SalesOrderDetail | null;
   statusFilter: string;
   setSearch(search: string): void;
   /** Only sets the filter; the next fetchOrders uses it. */
   setStatusFilter(status: string): void;
   fetchOrders(): Promise<void>;
   selectOrder(id: string | null): Promise<void>;
-  createOrder(input: JsonRecord): Promise<string | undefined>;
+  createOrder(input: CreateSalesOrder): Promise<string | undefined>;
   updateStatus(id: string, status: string): Promise<void>;
-  addLine(orderId: string, line: JsonRecord): Promise<void>;
+  addLine(orderId: string, line: LineItemInput): Promise<void>;
   removeLine(lineId: string): Promise<void>;
   /** Refreshes the open order only; the list shows the shipment after its next load. */
   shipLine(lineId: string, qty: number): Promise<void>;
@@ -22,7 +23,7 @@ export interface SalesOrderState extends ListMembers {
 }
 
 export const useSalesOrderStore = create<SalesOrderState>()((set, get) => {
-  const kit = recordKit<SalesOrderState>(set, get, {
+  const kit = recordKit<SalesOrderState, SalesOrderDetail>(set, get, {
     listCommand: "list_sales_orders",
     listKey: "orders",
     selectedKey: "selectedOrder",
@@ -42,7 +43,7 @@ export const useSalesOrderStore = create<SalesOrderState>()((set, get) => {
     fetchOrders: kit.load,
     selectOrder: kit.open,
     createOrder: async (input) => {
-      const answer = await kit.create("create_sales_order", input, (a) => ({ so_id: a.id, so_number: a.order_number }));
+      const answer = await kit.create<SalesOrderCreated>("create_sales_order", input, (a) => ({ so_id: a.id, so_number: a.order_number }));
       return answer?.id;
     },
     updateStatus: async (id, status) => {
@@ -67,9 +68,7 @@ export const useSalesOrderStore = create<SalesOrderState>()((set, get) => {
       if (openAtStart) await get().selectOrder(openAtStart);
     },
     generateInvoice: async (orderId, dueDate) => {
-      const args: Record<string, unknown> = { salesOrderId: orderId };
-      if (dueDate) args.dueDate = dueDate;
-      const answer = await invoke("generate_invoice", args);
+      const answer = await invoke("generate_invoice", dueDate ? { salesOrderId: orderId, dueDate } : { salesOrderId: orderId });
       return answer?.id;
     },
   };

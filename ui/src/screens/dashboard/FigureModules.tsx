@@ -4,9 +4,9 @@ import { useEffect, useState } from "react";
 import { errorText, invoke } from "../../lib/bridge";
 import { DASH, formatMoney, formatWholeDollars, num } from "../../lib/format";
 import { useCanEdit } from "../../lib/permissions";
+import type { SalesOrderSummary } from "../../lib/commands/sales";
 import type { ViewId } from "../../shell/views";
 import { useErpStore } from "../../stores/erpStore";
-import type { JsonRecord } from "../../stores/patterns";
 import { usePurchaseOrderStore } from "../../stores/purchaseOrderStore";
 import { useReportStore, type DashboardKpis } from "../../stores/reportStore";
 import { agingTone } from "./chartFormat";
@@ -83,7 +83,7 @@ export function QuickActionsModule() {
 // The newest orders, whatever search or status the sales-order screen was last left with.
 export function RecentSalesOrdersModule() {
   const reload = useDashboardRefresh((s) => s.tick);
-  const [orders, setOrders] = useState<JsonRecord[]>([]);
+  const [orders, setOrders] = useState<SalesOrderSummary[]>([]);
   useEffect(() => {
     let live = true;
     invoke("list_sales_orders", {})

@@ -6,26 +6,25 @@ import { useCanEdit } from "../../lib/permissions";
 import { ErrorBanner, ListHeader, RecordTable, type Column } from "../../records/RecordList";
 import { ConfirmDialog } from "../../shell/dialogs";
 import { useCustomerStore } from "../../stores/customerStore";
-import type { JsonRecord } from "../../stores/patterns";
+import type { RecurringInvoice } from "../../lib/commands/sales";
 import { useRecurringInvoiceStore } from "../../stores/recurringInvoiceStore";
 import { NewTemplateDialog } from "./NewTemplateDialog";
 import { freshTemplate, generatedText, isDue, templateInput } from "./receivablesView";
 import "./receivables.css";
 
-const COLUMNS: readonly Column<JsonRecord>[] = [
-  { header: "Template#", className: "rec-code", cell: (t) => <span className="mono">{String(t.ri_number ?? "")}</span> },
-  { header: "Customer", cell: (t) => <span className="rec-name">{String(t.customer_name ?? "")}</span> },
-  { header: "Description", cell: (t) => (typeof t.description === "string" && t.description !== "" ? t.description : "—") },
-  { header: "Interval", className: "rec-code", cell: (t) => `Every ${String(t.interval_days ?? "")}d` },
+const COLUMNS: readonly Column<RecurringInvoice>[] = [
+  { header: "Template#", className: "rec-code", cell: (t) => <span className="mono">{t.ri_number}</span> },
+  { header: "Customer", cell: (t) => <span className="rec-name">{t.customer_name}</span> },
+  { header: "Description", cell: (t) => t.description || "—" },
+  { header: "Interval", className: "rec-code", cell: (t) => `Every ${t.interval_days}d` },
   {
     header: "Next Due",
     className: "rec-code",
-    cell: (t) =>
-      isDue(t) ? <span className="rcv-due">{String(t.next_due_date ?? "")} ⚡</span> : String(t.next_due_date ?? ""),
+    cell: (t) => (isDue(t) ? <span className="rcv-due">{t.next_due_date} ⚡</span> : t.next_due_date),
   },
   {
     header: "Status",
-    cell: (t) => (t.enabled === true ? <span className="rec-green">Active</span> : <span className="rec-muted">Paused</span>),
+    cell: (t) => (t.enabled ? <span className="rec-green">Active</span> : <span className="rec-muted">Paused</span>),
   },
 ];
 
@@ -35,7 +34,7 @@ export function RecurringInvoicesScreen() {
   const [message, setMessage] = useState("");
   const [creating, setCreating] = useState(false);
   const [form, setForm] = useState(freshTemplate);
-  const [deleting, setDeleting] = useState<JsonRecord | null>(null);
+  const [deleting, setDeleting] = useState<RecurringInvoice | null>(null);
   const [generating, setGenerating] = useState(false);
 
   useEffect(() => {
@@ -57,10 +56,10 @@ export function RecurringInvoicesScreen() {
     }
   };
 
-  const toggle = (t: JsonRecord) => {
+  const toggle = (t: RecurringInvoice) => {
     useRecurringInvoiceStore
       .getState()
-      .toggleRecurring(String(t.id))
+      .toggleRecurring(t.id)
       .catch(() => undefined);
   };
 
@@ -78,14 +77,14 @@ export function RecurringInvoicesScreen() {
 
   const confirmDelete = async () => {
     if (!deleting) return;
-    await useRecurringInvoiceStore.getState().deleteRecurring(String(deleting.id));
+    await useRecurringInvoiceStore.getState().deleteRecurring(deleting.id);
     setDeleting(null);
   };
 
-  const actions = (t: JsonRecord) => (
+  const actions = (t: RecurringInvoice) => (
     <>
       <button type="button" className="btn sales-row-btn" onClick={() => toggle(t)}>
-        {t.enabled === true ? "Pause" : "Resume"}
+        {t.enabled ? "Pause" : "Resume"}
       </button>
       <button type="button" className="btn sales-row-btn rcv-danger" onClick={() => setDeleting(t)}>
         Delete
@@ -122,7 +121,7 @@ export function RecurringInvoicesScreen() {
       <RecordTable
         columns={COLUMNS}
         rows={recurring}
-        rowId={(r) => String(r.id)}
+        rowId={(r) => r.id}
         inactive={() => false}
         onSelect={() => undefined}
         actions={mayEdit ? actions : undefined}
@@ -135,7 +134,7 @@ export function RecurringInvoicesScreen() {
       {deleting && (
         <ConfirmDialog
           title="Delete Template"
-          subject={String(deleting.ri_number ?? "")}
+          subject={deleting.ri_number}
           message="This recurring template will be permanently deleted."
           confirmLabel="Delete"
           destructive

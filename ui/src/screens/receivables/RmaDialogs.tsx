@@ -5,7 +5,7 @@ import { errorText } from "../../lib/bridge";
 import { formatMoney, num } from "../../lib/format";
 import { useCanEdit } from "../../lib/permissions";
 import { Backdrop } from "../../shell/dialogs";
-import type { JsonRecord } from "../../stores/patterns";
+import type { CreateRma, RmaDetail } from "../../lib/commands/sales";
 import { useRmaStore } from "../../stores/rmaStore";
 import { ReturnCreditAction } from "../corrections/ReturnCreditAction";
 import { freshRmaLine, resolveOrderId, rmaLineInput, shortDate, statusWord, type RmaLineForm } from "./receivablesView";
@@ -27,13 +27,18 @@ function ModalCard({ title, onClose, children, wide = false }: { title: ReactNod
   );
 }
 
-export function RmaStatusBadge({ status }: { status: unknown }) {
-  const s = String(status ?? "");
-  return <span className={`rcv-badge rcv-badge--${s}`}>{statusWord(s)}</span>;
+export function RmaStatusBadge({ status }: { status: string }) {
+  return <span className={`rcv-badge rcv-badge--${status}`}>{statusWord(status)}</span>;
+}
+
+/** A customer as the new return's choice shows it. */
+export interface CustomerChoice {
+  id: string;
+  name: string;
 }
 
 export interface NewRmaDialogProps {
-  customers: readonly JsonRecord[];
+  customers: readonly CustomerChoice[];
   onCreated(): void;
   onClose(): void;
 }
@@ -51,7 +56,7 @@ export function NewRmaDialog({ customers, onCreated, onClose }: NewRmaDialogProp
     setBusy(true);
     setError(null);
     try {
-      const input: JsonRecord = { customer_id: customerId };
+      const input: CreateRma = { customer_id: customerId };
       if (order.trim() !== "") input.original_so_id = await resolveOrderId(order);
       if (notes.trim() !== "") input.notes = notes.trim();
       await useRmaStore.getState().createRma(input);
@@ -79,8 +84,8 @@ export function NewRmaDialog({ customers, onCreated, onClose }: NewRmaDialogProp
           <select id={ids.customer} className="hv-field__input" value={customerId} onChange={(e) => setCustomerId(e.target.value)}>
             <option value="">— Select customer —</option>
             {customers.map((c) => (
-              <option key={String(c.id)} value={String(c.id)}>
-                {String(c.name ?? "")}
+              <option key={c.id} value={c.id}>
+                {c.name}
               </option>
             ))}
           </select>
@@ -118,7 +123,7 @@ export function NewRmaDialog({ customers, onCreated, onClose }: NewRmaDialogProp
 export type RmaAction = "authorize" | "receive" | "close";
 
 export interface RmaDetailDialogProps {
-  detail: JsonRecord;
+  detail: RmaDetail;
   /** The last failed action's text, shown in the card while it is open. */
   actionError: string | null;
   onAction(action: RmaAction, id: string): void;
@@ -135,10 +140,8 @@ export function RmaDetailDialog({ detail, actionError, onAction, onChanged, onCl
   const [lineError, setLineError] = useState<string | null>(null);
   const [removeError, setRemoveError] = useState<string | null>(null);
   const ids = { part: useId(), qty: useId(), price: useId(), reason: useId() };
-  const id = String(detail.id);
-  const status = String(detail.status ?? "");
+  const { id, status, lines } = detail;
   const open = status === "draft" || status === "authorized";
-  const lines = Array.isArray(detail.lines) ? (detail.lines as JsonRecord[]) : [];
 
   const addLine = async () => {
     if (lineBusy) return;
@@ -169,12 +172,12 @@ export function RmaDetailDialog({ detail, actionError, onAction, onChanged, onCl
   };
 
   return (
-    <ModalCard title={String(detail.rma_number ?? "")} onClose={onClose} wide>
+    <ModalCard title={detail.rma_number} onClose={onClose} wide>
       <div className="rcv-detail" data-testid="rma-detail">
         <div className="rcv-detail__sub">
-          {String(detail.customer_name ?? "")} · <RmaStatusBadge status={status} />
+          {detail.customer_name} · <RmaStatusBadge status={status} />
         </div>
-        {typeof detail.notes === "string" && detail.notes !== "" && <div className="rcv-detail__notes">{detail.notes}</div>}
+        {detail.notes && <div className="rcv-detail__notes">{detail.notes}</div>}
         {(actionError || removeError) && (
           <div className="hv-dialog__error" role="alert" data-testid="rma-error">
             {actionError ?? removeError}
@@ -199,7 +202,7 @@ export function RmaDetailDialog({ detail, actionError, onAction, onChanged, onCl
             )}
           </div>
         )}
-        <ReturnCreditAction rma={{ id, status, credit_issued: num(detail.credit_issued) }} onChanged={onChanged} />
+        <ReturnCreditAction rma={detail} onChanged={onChanged} />
 
         <div className="rec-section-head rcv-detail__lines-head">
           <h3 className="card-header">Return Lines</h3>
@@ -270,15 +273,15 @@ export function RmaDetailDialog({ detail, actionError, onAction, onChanged, onCl
                 </tr>
               )}
               {lines.map((l) => (
-                <tr key={String(l.id)} data-testid="rma-line">
-                  <td className="mono">{typeof l.part_number === "string" && l.part_number !== "" ? l.part_number : "—"}</td>
-                  <td>{typeof l.part_description === "string" && l.part_description !== "" ? l.part_description : "—"}</td>
+                <tr key={l.id} data-testid="rma-line">
+                  <td className="mono">{l.part_number || "—"}</td>
+                  <td>{l.part_description || "—"}</td>
                   <td className="rec-num">{num(l.quantity)}</td>
                   <td className="rec-num">{formatMoney(l.unit_price)}</td>
-                  <td>{typeof l.reason === "string" && l.reason !== "" ? l.reason : "—"}</td>
+                  <td>{l.reason || "—"}</td>
                   {open && (
                     <td className="rec-actions">
-                      <button type="button" className="btn rcv-lines__remove rcv-danger" aria-label={`Remove line ${String(l.part_number ?? l.reason ?? "")}`.trim()} onClick={() => void removeLine(String(l.id))}>
+                      <button type="button" className="btn rcv-lines__remove rcv-danger" aria-label={`Remove line ${l.part_number ?? l.reason ?? ""}`.trim()} onClick={() => void removeLine(l.id)}>
                         ×
                       </button>
                     </td>

@@ -4,34 +4,34 @@ import { useEffect, useRef, useState } from "react";
 import { errorText, invoke } from "../../lib/bridge";
 import { useCanEdit } from "../../lib/permissions";
 import { ErrorBanner, ListHeader, RecordTable, type Column } from "../../records/RecordList";
-import type { JsonRecord } from "../../stores/patterns";
+import type { Rma, RmaDetail } from "../../lib/commands/sales";
 import { useRmaStore } from "../../stores/rmaStore";
 import { BackupPromptDialog, useBackupPrompt } from "../settings/backupPrompt";
 import { shortDate } from "./receivablesView";
-import { NewRmaDialog, RmaDetailDialog, RmaStatusBadge, type RmaAction } from "./RmaDialogs";
+import { NewRmaDialog, RmaDetailDialog, RmaStatusBadge, type CustomerChoice, type RmaAction } from "./RmaDialogs";
 import "./receivables.css";
 
-const COLUMNS: readonly Column<JsonRecord>[] = [
-  { header: "RMA #", className: "rec-code", cell: (r) => <span className="mono">{String(r.rma_number ?? "")}</span> },
-  { header: "Customer", cell: (r) => <span className="rec-name">{String(r.customer_name ?? "")}</span> },
+const COLUMNS: readonly Column<Rma>[] = [
+  { header: "RMA #", className: "rec-code", cell: (r) => <span className="mono">{r.rma_number}</span> },
+  { header: "Customer", cell: (r) => <span className="rec-name">{r.customer_name}</span> },
   { header: "Status", cell: (r) => <RmaStatusBadge status={r.status} /> },
   { header: "Created", className: "rec-code", cell: (r) => shortDate(r.created_at) },
-  { header: "Notes", cell: (r) => (typeof r.notes === "string" && r.notes !== "" ? r.notes : "—") },
+  { header: "Notes", cell: (r) => r.notes || "—" },
 ];
 
-const byName = (a: JsonRecord, b: JsonRecord) => String(a.name ?? "").localeCompare(String(b.name ?? ""));
+const byName = (a: CustomerChoice, b: CustomerChoice) => a.name.localeCompare(b.name);
 
 export function RmaScreen() {
   const { rmas, loading, error, fetchRmas } = useRmaStore();
   const mayEdit = useCanEdit();
-  const [customers, setCustomers] = useState<JsonRecord[]>([]);
+  const [customers, setCustomers] = useState<CustomerChoice[]>([]);
   const [creating, setCreating] = useState(false);
-  const [detail, setDetail] = useState<JsonRecord | null>(null);
+  const [detail, setDetail] = useState<RmaDetail | null>(null);
   const [actionError, setActionError] = useState<string | null>(null);
   const prompt = useBackupPrompt();
   // Which return the open card shows, for reloads that finish after it changed.
   const shown = useRef<string | null>(null);
-  shown.current = detail ? String(detail.id) : null;
+  shown.current = detail ? detail.id : null;
 
   useEffect(() => {
     void useRmaStore.getState().fetchRmas();
@@ -79,9 +79,8 @@ export function RmaScreen() {
     void guarded();
   };
 
-  const actions = (r: JsonRecord) => {
-    const id = String(r.id);
-    const status = r.status;
+  const actions = (r: Rma) => {
+    const { id, status } = r;
     return (
       <>
         {status === "draft" && (
@@ -122,10 +121,10 @@ export function RmaScreen() {
       <RecordTable
         columns={COLUMNS}
         rows={rmas}
-        rowId={(r) => String(r.id)}
+        rowId={(r) => r.id}
         inactive={() => false}
         selectedId={detail?.id}
-        onSelect={(r) => void openDetail(String(r.id))}
+        onSelect={(r) => void openDetail(r.id)}
         actions={mayEdit ? actions : undefined}
         loading={loading}
         emptyText="No RMAs yet. Click + New RMA to get started."
@@ -142,11 +141,11 @@ export function RmaScreen() {
       )}
       {detail && (
         <RmaDetailDialog
-          key={String(detail.id)}
+          key={detail.id}
           detail={detail}
           actionError={actionError}
           onAction={run}
-          onChanged={() => refresh(String(detail.id))}
+          onChanged={() => refresh(detail.id)}
           onClose={() => {
             setDetail(null);
             setActionError(null);

@@ -2,12 +2,12 @@
 // generate message, what the new template, new return and new return line send, and the order a return
 // names by its number.
 import { invoke } from "../../lib/bridge";
-import type { JsonRecord } from "../../stores/patterns";
+import type { AddRmaLine, CreateRecurringInvoice, RecurringInvoice } from "../../lib/commands/sales";
 import { utcToday } from "../sales/salesLines";
 
 /** Enabled, and its next due date (compared as text) not after today's UTC date. */
-export function isDue(template: JsonRecord, today: string = utcToday()): boolean {
-  return template.enabled === true && typeof template.next_due_date === "string" && template.next_due_date <= today;
+export function isDue(template: Pick<RecurringInvoice, "enabled" | "next_due_date">, today: string = utcToday()): boolean {
+  return template.enabled && template.next_due_date <= today;
 }
 
 export function generatedText(count: number): string {
@@ -57,15 +57,16 @@ export function numberOf(text: string): number {
 export const templateTotal = (lines: readonly TemplateLine[]) => lines.reduce((sum, l) => sum + numberOf(l.qty) * numberOf(l.unit_price), 0);
 
 /** The lines whose quantity and price are both above zero; the command answers a list left empty. */
-export function templateInput(form: TemplateForm): JsonRecord {
-  const input: JsonRecord = { customer_id: form.customer_id };
-  if (form.description !== "") input.description = form.description;
-  input.interval_days = form.interval_days;
-  input.next_due_date = form.next_due_date;
-  input.lines = form.lines
-    .map((l) => ({ description: l.description === "" ? null : l.description, qty: numberOf(l.qty), unit_price: numberOf(l.unit_price) }))
-    .filter((l) => l.qty > 0 && l.unit_price > 0);
-  return input;
+export function templateInput(form: TemplateForm): CreateRecurringInvoice {
+  return {
+    customer_id: form.customer_id,
+    ...(form.description !== "" ? { description: form.description } : {}),
+    interval_days: form.interval_days,
+    next_due_date: form.next_due_date,
+    lines: form.lines
+      .map((l) => ({ description: l.description === "" ? null : l.description, qty: numberOf(l.qty), unit_price: numberOf(l.unit_price) }))
+      .filter((l) => l.qty > 0 && l.unit_price > 0),
+  };
 }
 
 export interface RmaLineForm {
@@ -78,17 +79,18 @@ export interface RmaLineForm {
 export const freshRmaLine = (): RmaLineForm => ({ part_id: "", quantity: "1", unit_price: "0", reason: "" });
 
 /** An empty or zero quantity is sent as 1, an empty price as 0; empty texts are left out. */
-export function rmaLineInput(rmaId: string, form: RmaLineForm): JsonRecord {
-  const input: JsonRecord = { rma_id: rmaId };
+export function rmaLineInput(rmaId: string, form: RmaLineForm): AddRmaLine {
   const part = form.part_id.trim();
-  if (part !== "") input.part_id = part;
   const quantity = Number.parseFloat(form.quantity);
-  input.quantity = Number.isFinite(quantity) && quantity !== 0 ? quantity : 1;
   const price = Number.parseFloat(form.unit_price);
-  input.unit_price = Number.isFinite(price) ? price : 0;
   const reason = form.reason.trim();
-  if (reason !== "") input.reason = reason;
-  return input;
+  return {
+    rma_id: rmaId,
+    ...(part !== "" ? { part_id: part } : {}),
+    quantity: Number.isFinite(quantity) && quantity !== 0 ? quantity : 1,
+    unit_price: Number.isFinite(price) ? price : 0,
+    ...(reason !== "" ? { reason } : {}),
+  };
 }
 
 export class UnknownOrder extends Error {}
@@ -100,13 +102,11 @@ export class UnknownOrder extends Error {}
 export async function resolveOrderId(text: string): Promise<string> {
   const wanted = text.trim();
   const rows = await invoke("list_sales_orders", { search: wanted });
-  const byNumber = (Array.isArray(rows) ? rows : []).find(
-    (o) => typeof o.order_number === "string" && o.order_number.toLowerCase() === wanted.toLowerCase(),
-  );
-  if (byNumber?.id) return byNumber.id;
+  const byNumber = rows.find((o) => o.order_number.toLowerCase() === wanted.toLowerCase());
+  if (byNumber) return byNumber.id;
   try {
     const order = await invoke("get_sales_order_detail", { id: wanted });
-    if (order?.id) return order.id;
+    return order.id;
   } catch {
     // not an order's id either
   }
@@ -114,9 +114,6 @@ export async function resolveOrderId(text: string): Promise<string> {
 }
 
 /** "Draft", "Authorized"...: the status with its first letter capitalised. */
-export const statusWord = (status: unknown) => {
-  const s = String(status ?? "");
-  return s.charAt(0).toUpperCase() + s.slice(1);
-};
+export const statusWord = (status: string) => status.charAt(0).toUpperCase() + status.slice(1);
 
-export const shortDate = (value: unknown) => String(value ?? "").slice(0, 10);
+export const shortDate = (value: string) => value.slice(0, 10);

@@ -7,9 +7,9 @@ import { ActionIcon } from "../../shell/icons";
 import { useCorvantiLinkStore } from "../../stores/corvantiLinkStore";
 import { useCustomerStore } from "../../stores/customerStore";
 import { usePartStore } from "../../stores/partStore";
-import type { JsonRecord } from "../../stores/patterns";
+import type { CreateQuote, CreateSalesOrder } from "../../lib/commands/sales";
 import { useTaxRateStore } from "../accounting/taxRateStore";
-import { customerLabel, freshLine, linesToSend, partLabel, taxRateLabel, withPart, type LineRow } from "./salesLines";
+import { customerLabel, freshLine, linesToSend, partLabel, taxRateLabel, withPart, type LineRow, type PartChoice } from "./salesLines";
 
 export interface DocumentForm {
   customer_id: string;
@@ -22,20 +22,22 @@ export interface DocumentForm {
 export const freshDocumentForm = (): DocumentForm => ({ customer_id: "", tax_rate_id: "", notes: "", expiration_date: "", lines: [freshLine()] });
 
 /** The create command's input. "No tax" is sent as null, which lets the customer's default rate apply. */
-export function orderInput(form: DocumentForm): JsonRecord {
-  const input: JsonRecord = { customer_id: form.customer_id };
-  if (form.notes !== "") input.notes = form.notes;
-  input.tax_rate_id = form.tax_rate_id || null;
-  input.lines = linesToSend(form.lines);
-  return input;
+export function orderInput(form: DocumentForm): CreateSalesOrder {
+  return {
+    customer_id: form.customer_id,
+    ...(form.notes !== "" ? { notes: form.notes } : {}),
+    tax_rate_id: form.tax_rate_id || null,
+    lines: linesToSend(form.lines),
+  };
 }
 
-export function quoteInput(form: DocumentForm): JsonRecord {
-  const input: JsonRecord = { customer_id: form.customer_id };
-  if (form.expiration_date !== "") input.expiration_date = form.expiration_date;
-  input.tax_rate_id = form.tax_rate_id || null;
-  input.lines = linesToSend(form.lines);
-  return input;
+export function quoteInput(form: DocumentForm): CreateQuote {
+  return {
+    customer_id: form.customer_id,
+    ...(form.expiration_date !== "" ? { expiration_date: form.expiration_date } : {}),
+    tax_rate_id: form.tax_rate_id || null,
+    lines: linesToSend(form.lines),
+  };
 }
 
 /** Parts first, then customers and tax rates together, as each dialog opens. */
@@ -52,7 +54,7 @@ function useDocumentChoices() {
   return { customers, parts, rates };
 }
 
-function LineItemsEditor({ rows, parts, onChange }: { rows: LineRow[]; parts: JsonRecord[]; onChange(rows: LineRow[]): void }) {
+function LineItemsEditor({ rows, parts, onChange }: { rows: LineRow[]; parts: readonly PartChoice[]; onChange(rows: LineRow[]): void }) {
   const set = (i: number, row: LineRow) => onChange(rows.map((r, n) => (n === i ? row : r)));
   return (
     <fieldset className="sales-lines">

@@ -7,17 +7,15 @@ import { Field, FieldGrid, StatTile, StatusBadge, Tiles } from "../../records/De
 import { NotesPanel } from "../../records/NotesPanel";
 import { useErpStore } from "../../stores/erpStore";
 import { useInvoiceStore } from "../../stores/invoiceStore";
-import type { JsonRecord } from "../../stores/patterns";
 import { PaymentsCreditCard } from "../corrections/PaymentsCreditCard";
 import { isOverdue } from "./invoiceView";
-import { linesOf } from "./salesLines";
 import { PartLink } from "./SalesBits";
 
 const orDash = (v: unknown) => (typeof v === "string" && v !== "" ? v : "—");
 
 /** A link-styled button that opens another view on one record. */
-function RecordLink({ view, id, children }: { view: "customers" | "sales_orders"; id: unknown; children: string }) {
-  if (typeof id !== "string" || id === "") return <>{children}</>;
+function RecordLink({ view, id, children }: { view: "customers" | "sales_orders"; id: string | null; children: string }) {
+  if (!id) return <>{children}</>;
   return (
     <button type="button" className="hv-linkbtn" onClick={() => useErpStore.getState().navigateToEntity(view, id)}>
       {children}
@@ -28,12 +26,10 @@ function RecordLink({ view, id, children }: { view: "customers" | "sales_orders"
 export function InvoiceDetail() {
   const invoice = useInvoiceStore((s) => s.selectedInvoice);
   if (!invoice) return null;
-  const id = String(invoice.id);
+  const { id, status, lines } = invoice;
   const overdue = isOverdue(invoice);
-  const status = String(invoice.status ?? "");
-  const lines = linesOf(invoice);
   const balance = num(invoice.balance_due);
-  const notes = typeof invoice.notes === "string" && invoice.notes !== "" ? invoice.notes : null;
+  const notes = invoice.notes || null;
 
   // After a correction the list and this invoice show the new balance.
   const reload = async () => {
@@ -46,17 +42,17 @@ export function InvoiceDetail() {
     <>
       <div className="card sales-head" data-testid="invoice-detail">
         <div className="sales-head__title">
-          <span className="sales-head__number mono">{String(invoice.invoice_number ?? "")}</span>
+          <span className="sales-head__number mono">{invoice.invoice_number}</span>
           {overdue ? (
             <span className="badge rec-status rec-status--red">OVERDUE</span>
           ) : (
             <StatusBadge status={status} colours={{ paid: "green" }} />
           )}
-          <EntityQrButton view="invoices" id={id} label={`${String(invoice.invoice_number ?? "")} — ${String(invoice.customer_name ?? "")}`} />
+          <EntityQrButton view="invoices" id={id} label={`${invoice.invoice_number} — ${invoice.customer_name}`} />
         </div>
         <div className="sales-head__sub">
           <RecordLink view="customers" id={invoice.customer_id}>
-            {String(invoice.customer_name ?? "")}
+            {invoice.customer_name}
           </RecordLink>
         </div>
         <Tiles>
@@ -67,7 +63,7 @@ export function InvoiceDetail() {
         <FieldGrid>
           <Field label="Due Date:" value={<span className={overdue ? "inv-overdue" : "rec-code"}>{dateText(invoice.due_date)}</span>} />
           <Field label="Created:" value={dateText(invoice.created_at)} />
-          {typeof invoice.sales_order_id === "string" && invoice.sales_order_id !== "" && (
+          {invoice.sales_order_id && (
             <Field label="Sales Order:" value={<RecordLink view="sales_orders" id={invoice.sales_order_id}>View SO</RecordLink>} />
           )}
           {notes && <Field label="Notes:" value={<span className="sales-notes">{notes}</span>} wide />}
@@ -89,8 +85,8 @@ export function InvoiceDetail() {
                 </tr>
               </thead>
               <tbody>
-                {lines.map((line: JsonRecord) => (
-                  <tr key={String(line.id)} data-testid="invoice-line">
+                {lines.map((line) => (
+                  <tr key={line.id} data-testid="invoice-line">
                     <td>
                       <PartLink partNumber={line.part_number} partId={line.part_id} />
                     </td>
@@ -114,7 +110,7 @@ export function InvoiceDetail() {
 
       <PaymentsCreditCard
         key={id}
-        invoice={{ id, customer_id: String(invoice.customer_id ?? ""), amount_paid: num(invoice.amount_paid) }}
+        invoice={invoice}
         onChanged={reload}
       />
       <AttachmentsPanel entityType="invoice" entityId={id} />

@@ -14,7 +14,7 @@ import { useCompanyStore } from "../../stores/companyStore";
 import type { MenuItem } from "../../stores/contextMenuStore";
 import { useErpStore } from "../../stores/erpStore";
 import { useInvoiceStore } from "../../stores/invoiceStore";
-import type { JsonRecord } from "../../stores/patterns";
+import type { InvoiceSummary } from "../../lib/commands/sales";
 import { toast } from "../../stores/toastStore";
 import { BackupPromptDialog, useBackupPrompt } from "../settings/backupPrompt";
 import { CreditDialog, EditInvoiceDialog, PaymentDialog, VoidInvoiceDialog } from "./InvoiceDialogs";
@@ -35,24 +35,24 @@ import { StatusLine, usePrinting } from "./SalesBits";
 import "./sales.css";
 import "./invoices.css";
 
-function StatusCell({ invoice }: { invoice: JsonRecord }) {
+function StatusCell({ invoice }: { invoice: InvoiceSummary }) {
   if (isOverdue(invoice)) return <span className="badge rec-status rec-status--red">overdue</span>;
-  const status = String(invoice.status ?? "");
+  const { status } = invoice;
   return <span className={status === "paid" ? "badge rec-status rec-status--green" : "badge rec-status"}>{status}</span>;
 }
 
-const columns = (noteCounts: NoteCounts): readonly Column<JsonRecord>[] => [
+const columns = (noteCounts: NoteCounts): readonly Column<InvoiceSummary>[] => [
   {
     header: "Invoice#",
     className: "rec-code",
     cell: (i) => (
       <>
-        <span className="mono">{String(i.invoice_number ?? "")}</span>
-        <NoteCountBadge count={noteCounts[String(i.id)]} />
+        <span className="mono">{i.invoice_number}</span>
+        <NoteCountBadge count={noteCounts[i.id]} />
       </>
     ),
   },
-  { header: "Customer", cell: (i) => <span className="rec-name">{String(i.customer_name ?? "")}</span> },
+  { header: "Customer", cell: (i) => <span className="rec-name">{i.customer_name}</span> },
   { header: "Date", className: "rec-code", cell: (i) => dateText(i.created_at) },
   { header: "Due", className: "rec-code", cell: (i) => <span className={isOverdue(i) ? "inv-overdue" : undefined}>{dateText(i.due_date)}</span> },
   { header: "Total", className: "rec-num", cell: (i) => formatMoney(i.total) },
@@ -67,12 +67,12 @@ interface Paying {
   warning: string | null;
 }
 
-const startEdit = (i: JsonRecord): InvoiceEdit => ({
-  id: String(i.id),
-  number: String(i.invoice_number ?? ""),
-  due_date: typeof i.due_date === "string" ? dateText(i.due_date) : "",
+const startEdit = (i: InvoiceSummary): InvoiceEdit => ({
+  id: i.id,
+  number: i.invoice_number,
+  due_date: i.due_date !== null ? dateText(i.due_date) : "",
   notes: "",
-  status: String(i.status ?? ""),
+  status: i.status,
 });
 
 export function InvoicesScreen() {
@@ -137,8 +137,8 @@ export function InvoicesScreen() {
     setEditing(null);
   };
 
-  const startPayment = (i: JsonRecord) =>
-    setPaying({ id: String(i.id), number: String(i.invoice_number ?? ""), amount: String(num(i.balance_due)), warning: null });
+  const startPayment = (i: InvoiceSummary) =>
+    setPaying({ id: i.id, number: i.invoice_number, amount: String(num(i.balance_due)), warning: null });
 
   // Each submit asks the backup question again and checks the invoice afresh, so a payment that became
   // complete meanwhile stops; an overpayment goes on only when submitted again with its warning showing.
@@ -148,12 +148,12 @@ export function InvoicesScreen() {
     const run = prompt.guard("record_invoice_payment", async () => {
       const amount = Number(target.amount);
       const check = await invoke("check_payment_safety", { invoiceId: target.id, paymentAmount: amount });
-      if (check?.already_paid === true) {
+      if (check.already_paid) {
         setMessage(ALREADY_PAID);
         setPaying(null);
         return;
       }
-      if (check?.would_overpay === true && !target.warning) {
+      if (check.would_overpay && !target.warning) {
         setPaying({ ...target, warning: overpayWarning(check.balance_due) });
         return;
       }
@@ -178,7 +178,7 @@ export function InvoicesScreen() {
       return;
     }
     try {
-      const remaining = await useInvoiceStore.getState().applyCredit(String(invoice.customer_id), String(invoice.id), amount);
+      const remaining = await useInvoiceStore.getState().applyCredit(invoice.customer_id, invoice.id, amount);
       setMessage(`Credit applied. Remaining balance: ${formatMoney(remaining)}`);
     } catch (e) {
       setMessage(`Error: ${errorText(e)}`);
@@ -197,8 +197,8 @@ export function InvoicesScreen() {
     void print("invoice", (c) => invoiceDocument(c, selectedInvoice), documentFileName(selectedInvoice.invoice_number, "invoice"), "invoice_pdf");
   };
 
-  const rowMenu = (event: MouseEvent, i: JsonRecord) => {
-    const items: MenuItem[] = [copyEntry(String(i.invoice_number ?? ""))];
+  const rowMenu = (event: MouseEvent, i: InvoiceSummary) => {
+    const items: MenuItem[] = [copyEntry(i.invoice_number)];
     if (mayEdit) {
       items.push({ label: "Edit", action: () => setEditing(startEdit(i)) });
       if (hasBalance(i)) items.push({ label: "Record Payment", action: () => startPayment(i) });
@@ -206,7 +206,7 @@ export function InvoicesScreen() {
     openRowMenu(event, items);
   };
 
-  const actions = (i: JsonRecord) => (
+  const actions = (i: InvoiceSummary) => (
     <>
       <button type="button" className="btn sales-row-btn" onClick={() => setEditing(startEdit(i))}>
         Edit
@@ -224,7 +224,7 @@ export function InvoicesScreen() {
       <ListHeader title="Invoices">
         {selectedInvoice && (
           <>
-            <button type="button" className="btn" disabled={busy !== null} onClick={printInvoice} title={`Print ${String(selectedInvoice.invoice_number ?? "")}`}>
+            <button type="button" className="btn" disabled={busy !== null} onClick={printInvoice} title={`Print ${selectedInvoice.invoice_number}`}>
               {busy ? "..." : "PDF"}
             </button>
             <button type="button" className="btn" onClick={email}>
@@ -251,10 +251,10 @@ export function InvoicesScreen() {
         <RecordTable
           columns={listColumns}
           rows={invoices}
-          rowId={(r) => String(r.id)}
+          rowId={(r) => r.id}
           inactive={() => false}
           selectedId={selectedInvoice?.id}
-          onSelect={(r) => void selectInvoice(String(r.id))}
+          onSelect={(r) => void selectInvoice(r.id)}
           onRowMenu={rowMenu}
           actions={mayEdit ? actions : undefined}
           loading={loading}
@@ -289,7 +289,7 @@ export function InvoicesScreen() {
       )}
       {crediting !== null && selectedInvoice && (
         <CreditDialog
-          number={String(selectedInvoice.invoice_number ?? "")}
+          number={selectedInvoice.invoice_number}
           amount={crediting}
           onAmount={setCrediting}
           onSubmit={submitCredit}

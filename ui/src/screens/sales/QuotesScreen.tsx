@@ -10,7 +10,7 @@ import { copyEntry, openRowMenu } from "../../shell/ContextMenu";
 import { FormDialog, TextField } from "../../shell/dialogs";
 import type { MenuItem } from "../../stores/contextMenuStore";
 import { useErpStore } from "../../stores/erpStore";
-import type { JsonRecord } from "../../stores/patterns";
+import type { QuoteSummary, UpdateQuote } from "../../lib/commands/sales";
 import { useQuoteStore } from "../../stores/quoteStore";
 import { toast } from "../../stores/toastStore";
 import { DocumentDialog, freshDocumentForm, quoteInput } from "./DocumentDialog";
@@ -19,13 +19,13 @@ import { editInput } from "./salesLines";
 import { NextStepTip, StatusLine, StatusSelect, usePrinting, useStatusLine, type Tip } from "./SalesBits";
 import "./sales.css";
 
-const COLUMNS: readonly Column<JsonRecord>[] = [
-  { header: "Quote#", className: "rec-code", cell: (q) => <span className="mono">{String(q.quote_number ?? "")}</span> },
-  { header: "Customer", cell: (q) => <span className="rec-name">{String(q.customer_name ?? "")}</span> },
+const COLUMNS: readonly Column<QuoteSummary>[] = [
+  { header: "Quote#", className: "rec-code", cell: (q) => <span className="mono">{q.quote_number}</span> },
+  { header: "Customer", cell: (q) => <span className="rec-name">{q.customer_name}</span> },
   { header: "Date", className: "rec-code", cell: (q) => dateText(q.created_at) },
   { header: "Expires", className: "rec-code", cell: (q) => dateText(q.expiration_date) },
   { header: "Total", className: "rec-num", cell: (q) => formatMoney(q.total) },
-  { header: "Status", cell: (q) => <StatusBadge status={String(q.status ?? "")} colours={{}} /> },
+  { header: "Status", cell: (q) => <StatusBadge status={q.status} colours={{}} /> },
 ];
 
 /** The statuses a quote can be given by hand; the back end knows no others besides "converted". */
@@ -44,7 +44,7 @@ interface EditForm {
 }
 
 /** What the edit sends: the id, then each field that is not empty. */
-export function quoteUpdate(form: EditForm): JsonRecord {
+export function quoteUpdate(form: EditForm): UpdateQuote {
   return editInput(form.id, { expiration_date: form.expiration_date, notes: form.notes, status: form.status });
 }
 
@@ -82,13 +82,13 @@ export function QuotesScreen() {
     if (id) await useQuoteStore.getState().selectQuote(id);
   };
 
-  const startEdit = (q: JsonRecord) =>
+  const startEdit = (q: QuoteSummary) =>
     setEditing({
-      id: String(q.id),
-      number: String(q.quote_number ?? ""),
-      expiration_date: typeof q.expiration_date === "string" ? dateText(q.expiration_date) : "",
+      id: q.id,
+      number: q.quote_number,
+      expiration_date: q.expiration_date !== null ? dateText(q.expiration_date) : "",
       notes: "",
-      status: String(q.status ?? ""),
+      status: q.status,
     });
 
   const saveEdit = async () => {
@@ -103,9 +103,9 @@ export function QuotesScreen() {
     setEditing(null);
   };
 
-  const convert = async (q: JsonRecord) => {
+  const convert = async (q: QuoteSummary) => {
     try {
-      const orderId = await useQuoteStore.getState().convertToOrder(String(q.id));
+      const orderId = await useQuoteStore.getState().convertToOrder(q.id);
       setTip({
         message: "Quote converted to Sales Order. Ready to ship or invoice?",
         actionLabel: "Go to Sales Orders",
@@ -116,8 +116,8 @@ export function QuotesScreen() {
     }
   };
 
-  const rowMenu = (event: MouseEvent, q: JsonRecord) => {
-    const items: MenuItem[] = [copyEntry(String(q.quote_number ?? ""))];
+  const rowMenu = (event: MouseEvent, q: QuoteSummary) => {
+    const items: MenuItem[] = [copyEntry(q.quote_number)];
     if (mayEdit) {
       items.push({ label: "Edit", action: () => startEdit(q) });
       if (q.status !== "converted") items.push({ label: "Convert to Sales Order", action: () => void convert(q) });
@@ -125,7 +125,7 @@ export function QuotesScreen() {
     openRowMenu(event, items);
   };
 
-  const actions = (q: JsonRecord) =>
+  const actions = (q: QuoteSummary) =>
     mayEdit ? (
       <>
         <button type="button" className="btn sales-row-btn" onClick={() => startEdit(q)}>
@@ -149,7 +149,7 @@ export function QuotesScreen() {
       <NextStepTip tip={tip} onDismiss={dismissTip} />
       <ListHeader title="Quotes">
         {selectedQuote && (
-          <button type="button" className="btn" disabled={busy !== null} onClick={printQuote} title={`Print ${String(selectedQuote.quote_number ?? "")}`}>
+          <button type="button" className="btn" disabled={busy !== null} onClick={printQuote} title={`Print ${selectedQuote.quote_number}`}>
             {busy ? "..." : "PDF"}
           </button>
         )}
@@ -167,10 +167,10 @@ export function QuotesScreen() {
       <RecordTable
         columns={COLUMNS}
         rows={quotes}
-        rowId={(r) => String(r.id)}
+        rowId={(r) => r.id}
         inactive={() => false}
         selectedId={selectedQuote?.id}
-        onSelect={(r) => void selectQuote(String(r.id))}
+        onSelect={(r) => void selectQuote(r.id)}
         onRowMenu={rowMenu}
         actions={mayEdit ? actions : undefined}
         loading={loading}

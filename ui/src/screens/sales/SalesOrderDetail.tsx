@@ -9,19 +9,19 @@ import { AttachmentsPanel } from "../../records/AttachmentsPanel";
 import { StatusBadge } from "../../records/DetailBlocks";
 import { NotesPanel } from "../../records/NotesPanel";
 import { useErpStore } from "../../stores/erpStore";
-import type { JsonRecord } from "../../stores/patterns";
+import type { CreateShipment, DocumentLine, ShipmentSummary } from "../../lib/commands/sales";
 import { useSalesOrderStore } from "../../stores/salesOrderStore";
 import { toast } from "../../stores/toastStore";
 import { BackupPromptDialog, useBackupPrompt } from "../settings/backupPrompt";
 import { documentFileName, packingSlipDocument, salesOrderDocument } from "./salesDocuments";
-import { linesOf, remainingQty, utcToday } from "./salesLines";
+import { remainingQty, utcToday } from "./salesLines";
 import { NextStepTip, ORDER_STATUS_TONES, PartLink, StatusLine, usePrinting, useStatusLine, type Tip } from "./SalesBits";
-import { ShipmentDialog, type ShipmentInput } from "./ShipmentDialog";
+import { ShipmentDialog } from "./ShipmentDialog";
 
 const amount = (v: unknown) => (typeof v === "number" && Number.isFinite(v) ? v : 0);
-const orDash = (v: unknown) => (typeof v === "string" && v !== "" ? v : "—");
+const orDash = (v: string | null) => v || "—";
 
-function shippedCell(line: JsonRecord) {
+function shippedCell(line: DocumentLine) {
   const shipped = amount(line.qty_shipped);
   if (shipped === 0) return "—";
   return <span className={remainingQty(line) > 0 ? "sales-partly" : "sales-done"}>{shipped}</span>;
@@ -33,7 +33,7 @@ export function SalesOrderDetail() {
   const [status, setStatus] = useStatusLine();
   const [tip, setTip] = useState<Tip | null>(null);
   const dismissTip = useCallback(() => setTip(null), []);
-  const [shipments, setShipments] = useState<JsonRecord[]>([]);
+  const [shipments, setShipments] = useState<ShipmentSummary[]>([]);
   const [shipQty, setShipQty] = useState<Record<string, string>>({});
   const [shippingOpen, setShippingOpen] = useState(false);
   const prompt = useBackupPrompt();
@@ -45,7 +45,7 @@ export function SalesOrderDetail() {
     if (!orderId) return;
     let current = true;
     invoke("list_shipments", { salesOrderId: orderId }).then(
-      (rows) => current && setShipments(Array.isArray(rows) ? rows : []),
+      (rows) => current && setShipments(rows),
       (e) => current && toast.error(`Failed to load shipments: ${errorText(e)}`),
     );
     return () => {
@@ -60,9 +60,7 @@ export function SalesOrderDetail() {
   }, [orderId]);
 
   if (!order) return null;
-  const id = String(order.id);
-  const state = String(order.status ?? "");
-  const lines = linesOf(order);
+  const { id, status: state, lines } = order;
   const shippingOpenStatus = state === "open" || state === "shipped";
   const anyLeft = lines.some((l) => remainingQty(l) > 0);
   const store = useSalesOrderStore.getState();
@@ -88,8 +86,8 @@ export function SalesOrderDetail() {
     }
   });
 
-  const shipOne = (line: JsonRecord) => {
-    const lineId = String(line.id);
+  const shipOne = (line: DocumentLine) => {
+    const lineId = line.id;
     const qty = Number.parseFloat(shipQty[lineId] ?? "");
     if (!Number.isFinite(qty) || qty <= 0) {
       toast.error("Enter a quantity to ship");
@@ -107,10 +105,10 @@ export function SalesOrderDetail() {
   };
 
   // A refusal stays in the dialog (and on the status line); Cancel at the backup question keeps it open.
-  const createShipment = async (input: ShipmentInput) => {
+  const createShipment = async (input: CreateShipment) => {
     const run = prompt.guard("create_shipment", async () => {
       const answer = await invoke("create_shipment", { input });
-      setStatus(`Shipment ${String(answer?.shipment_number ?? "")} created`);
+      setStatus(`Shipment ${answer.shipment_number} created`);
       setShippingOpen(false);
       await useSalesOrderStore.getState().selectOrder(id);
     });
@@ -127,12 +125,12 @@ export function SalesOrderDetail() {
     <>
       <div className="card sales-head" data-testid="sales-order-detail">
         <div className="sales-head__title">
-          <span className="sales-head__number mono">{String(order.order_number ?? "")}</span>
+          <span className="sales-head__number mono">{order.order_number}</span>
           <StatusBadge status={state} colours={ORDER_STATUS_TONES} />
-          <EntityQrButton view="sales_orders" id={String(order.id)} label={String(order.order_number ?? "")} />
+          <EntityQrButton view="sales_orders" id={id} label={order.order_number} />
         </div>
         <div className="sales-head__sub">
-          {String(order.customer_name ?? "")} · {dateText(order.created_at)}
+          {order.customer_name} · {dateText(order.created_at)}
         </div>
         <div className="sales-actions">
           {mayEdit && state === "draft" && (
@@ -200,7 +198,7 @@ export function SalesOrderDetail() {
             </thead>
             <tbody>
               {lines.map((line) => {
-                const lineId = String(line.id);
+                const lineId = line.id;
                 const left = remainingQty(line);
                 const shippable = shippingOpenStatus && left > 0;
                 return (
@@ -252,7 +250,7 @@ export function SalesOrderDetail() {
         </div>
       </div>
 
-      {typeof order.notes === "string" && order.notes !== "" && (
+      {order.notes && (
         <div className="card">
           <div className="card-header">Notes</div>
           <p className="sales-notes">{order.notes}</p>
@@ -275,10 +273,10 @@ export function SalesOrderDetail() {
               </thead>
               <tbody>
                 {shipments.map((s) => (
-                  <tr key={String(s.id)}>
-                    <td className="mono">{String(s.shipment_number ?? "")}</td>
-                    <td>{typeof s.carrier === "string" && s.carrier !== "" ? s.carrier : "-"}</td>
-                    <td className="mono">{typeof s.tracking_number === "string" && s.tracking_number !== "" ? s.tracking_number : "-"}</td>
+                  <tr key={s.id}>
+                    <td className="mono">{s.shipment_number}</td>
+                    <td>{s.carrier || "-"}</td>
+                    <td className="mono">{s.tracking_number || "-"}</td>
                     <td className="rec-code">{dateText(s.ship_date)}</td>
                     <td className="rec-num">{amount(s.line_count)}</td>
                   </tr>

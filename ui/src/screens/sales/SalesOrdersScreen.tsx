@@ -9,7 +9,7 @@ import { NoteCountBadge, useNoteCounts, type NoteCounts } from "../../records/No
 import { ListHeader, RecordTable, SearchForm, SplitPanes, type Column } from "../../records/RecordList";
 import { copyEntry, openRowMenu } from "../../shell/ContextMenu";
 import { useErpStore } from "../../stores/erpStore";
-import type { JsonRecord } from "../../stores/patterns";
+import type { SalesOrderSummary } from "../../lib/commands/sales";
 import { useSalesOrderStore } from "../../stores/salesOrderStore";
 import { toast } from "../../stores/toastStore";
 import { DocumentDialog, freshDocumentForm, orderInput } from "./DocumentDialog";
@@ -17,21 +17,21 @@ import { ORDER_STATUS_TONES } from "./SalesBits";
 import { SalesOrderDetail } from "./SalesOrderDetail";
 import "./sales.css";
 
-const columns = (noteCounts: NoteCounts): readonly Column<JsonRecord>[] => [
+const columns = (noteCounts: NoteCounts): readonly Column<SalesOrderSummary>[] => [
   {
     header: "Order #",
     className: "rec-code",
     cell: (o) => (
       <>
-        <span className="mono">{String(o.order_number ?? "")}</span>
-        <NoteCountBadge count={noteCounts[String(o.id)]} variant="tag" />
+        <span className="mono">{o.order_number}</span>
+        <NoteCountBadge count={noteCounts[o.id]} variant="tag" />
       </>
     ),
   },
-  { header: "Customer", cell: (o) => <span className="rec-name">{String(o.customer_name ?? "")}</span> },
+  { header: "Customer", cell: (o) => <span className="rec-name">{o.customer_name}</span> },
   { header: "Date", className: "rec-code", cell: (o) => dateText(o.created_at) },
   { header: "Total", className: "rec-num", cell: (o) => formatMoney(o.total) },
-  { header: "Status", cell: (o) => <StatusBadge status={String(o.status ?? "")} colours={ORDER_STATUS_TONES} /> },
+  { header: "Status", cell: (o) => <StatusBadge status={o.status} colours={ORDER_STATUS_TONES} /> },
 ];
 
 export function SalesOrdersScreen() {
@@ -68,8 +68,8 @@ export function SalesOrdersScreen() {
     if (id) await useSalesOrderStore.getState().selectOrder(id);
   };
 
-  const rowMenu = (event: MouseEvent, row: JsonRecord) =>
-    openRowMenu(event, [copyEntry(String(row.order_number ?? "")), { label: "Select", action: () => void selectOrder(String(row.id)) }]);
+  const rowMenu = (event: MouseEvent, row: SalesOrderSummary) =>
+    openRowMenu(event, [copyEntry(row.order_number), { label: "Select", action: () => void selectOrder(row.id) }]);
 
   const list = (
     <>
@@ -100,10 +100,10 @@ export function SalesOrdersScreen() {
         <RecordTable
           columns={listColumns}
           rows={orders}
-          rowId={(r) => String(r.id)}
+          rowId={(r) => r.id}
           inactive={() => false}
           selectedId={selectedOrder?.id}
-          onSelect={(r) => void selectOrder(String(r.id))}
+          onSelect={(r) => void selectOrder(r.id)}
           onRowMenu={rowMenu}
           loading={loading}
           loadingText="Loading…"

@@ -2,17 +2,8 @@
 // the quantity going out now (the whole remainder to start with). The form is filled afresh at each opening.
 import { useId, useState } from "react";
 import { FormDialog, TextField } from "../../shell/dialogs";
-import type { JsonRecord } from "../../stores/patterns";
-import { linesOf, remainingQty, utcToday } from "./salesLines";
-
-export interface ShipmentInput {
-  sales_order_id: string;
-  carrier: string | null;
-  tracking_number: string | null;
-  ship_date: string | null;
-  notes: null;
-  lines: { so_line_id: string; qty: number }[];
-}
+import type { CreateShipment, SalesOrderDetail } from "../../lib/commands/sales";
+import { remainingQty, utcToday } from "./salesLines";
 
 interface ShipRow {
   id: string;
@@ -22,20 +13,20 @@ interface ShipRow {
 }
 
 /** The order's lines with something left to ship, named by part number, else description, else "Line". */
-export function shippableRows(order: JsonRecord): ShipRow[] {
-  return linesOf(order)
+export function shippableRows(order: SalesOrderDetail): ShipRow[] {
+  return order.lines
     .map((l) => ({ line: l, remaining: remainingQty(l) }))
     .filter((r) => r.remaining > 0)
     .map(({ line, remaining }) => ({
-      id: String(line.id),
-      label: [line.part_number, line.description].find((t): t is string => typeof t === "string" && t !== "") ?? "Line",
+      id: line.id,
+      label: line.part_number || line.description || "Line",
       remaining,
       qty: String(remaining),
     }));
 }
 
 /** The command's input, or null when no row reads above zero (then nothing is sent). */
-export function shipmentInput(orderId: string, carrier: string, tracking: string, shipDate: string, rows: readonly ShipRow[]): ShipmentInput | null {
+export function shipmentInput(orderId: string, carrier: string, tracking: string, shipDate: string, rows: readonly ShipRow[]): CreateShipment | null {
   const lines = rows.map((r) => ({ so_line_id: r.id, qty: Number.parseFloat(r.qty) })).filter((l) => Number.isFinite(l.qty) && l.qty > 0);
   if (lines.length === 0) return null;
   return {
@@ -48,7 +39,7 @@ export function shipmentInput(orderId: string, carrier: string, tracking: string
   };
 }
 
-export function ShipmentDialog({ order, onShip, onClose }: { order: JsonRecord; onShip(input: ShipmentInput): Promise<void>; onClose(): void }) {
+export function ShipmentDialog({ order, onShip, onClose }: { order: SalesOrderDetail; onShip(input: CreateShipment): Promise<void>; onClose(): void }) {
   const [carrier, setCarrier] = useState("");
   const [tracking, setTracking] = useState("");
   const [shipDate, setShipDate] = useState(utcToday);
@@ -56,7 +47,7 @@ export function ShipmentDialog({ order, onShip, onClose }: { order: JsonRecord; 
   const id = useId();
 
   const submit = async () => {
-    const input = shipmentInput(String(order.id), carrier, tracking, shipDate, rows);
+    const input = shipmentInput(order.id, carrier, tracking, shipDate, rows);
     if (!input) throw "Enter a quantity to ship";
     await onShip(input);
   };

@@ -30,7 +30,7 @@ const detailOf = (row: typeof OPEN, extra: Record<string, unknown> = {}) => ({
 });
 
 let backend: FakeBackend;
-let detail: Record<string, unknown>;
+let detail: ReturnType<typeof detailOf>;
 beforeEach(() => {
   useInvoiceStore.setState(useInvoiceStore.getInitialState(), true);
   useCompanyStore.setState({ ...useCompanyStore.getInitialState(), company: { name: "Harrow Wire" } }, true);

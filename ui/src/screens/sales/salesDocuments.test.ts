@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { newLetterDocument, type DrawDocument } from "../../lib/pdf";
-import type { JsonRecord } from "../../stores/patterns";
+import type { SalesOrderDetail } from "../../lib/commands/sales";
 import { invoiceDocument, packingSlipDocument, printedRows, quoteDocument, salesOrderDocument, totalRows } from "./salesDocuments";
 import { freshLine, linesToSend, remainingQty, taxRateLabel, withPart } from "./salesLines";
 
@@ -15,9 +15,10 @@ function drawnTexts(draw: DrawDocument): string[][] {
 
 const COMPANY = { name: "Northwind Fabrication", address: "12 Mill Road", phone: "555-0100", email: "sales@northwind.test", tax_id: "TX-9", default_terms: "Net 30" };
 
-const ORDER: JsonRecord = {
+const ORDER: SalesOrderDetail = {
   id: "so1",
   order_number: "SO-1001",
+  customer_id: "c1",
   customer_name: "Acme Tools",
   status: "open",
   created_at: "2026-12-14 09:30:00",
@@ -26,9 +27,9 @@ const ORDER: JsonRecord = {
   tax: 0,
   total: 1000000,
   lines: [
-    { id: "l1", part_number: "P-1", description: "Steel bracket", qty: 2.5, qty_shipped: 2.5, unit_price: 400000, line_total: 1000000 },
-    { id: "l2", part_number: null, description: "Setup", qty: 1, qty_shipped: 3, unit_price: 0, line_total: 0 },
-    { id: "l3", part_number: "P-2", description: null, qty: 10, qty_shipped: 4, unit_price: 0, line_total: 0 },
+    { id: "l1", part_id: "p1", part_number: "P-1", description: "Steel bracket", qty: 2.5, qty_shipped: 2.5, unit_price: 400000, line_total: 1000000 },
+    { id: "l2", part_id: null, part_number: null, description: "Setup", qty: 1, qty_shipped: 3, unit_price: 0, line_total: 0 },
+    { id: "l3", part_id: "p2", part_number: "P-2", description: null, qty: 10, qty_shipped: 4, unit_price: 0, line_total: 0 },
   ],
 };
 
@@ -110,20 +111,20 @@ describe("the printed sales documents", () => {
   });
 
   it("prints dashes for a quote without expiry and an invoice without due date, and the invoice's paid and balance", () => {
-    const quote = drawnTexts(quoteDocument({ name: "Solo", tax_id: "T-1" }, { quote_number: "Q-1001", customer_name: "Acme", created_at: "2026-01-02", expiration_date: null, subtotal: 5, tax: 0, total: 5, notes: "", lines: [] }))[0];
+    const quote = drawnTexts(quoteDocument({ name: "Solo", tax_id: "T-1" }, { id: "q1", quote_number: "Q-1001", customer_id: "c1", customer_name: "Acme", status: "draft", created_at: "2026-01-02", expiration_date: null, subtotal: 5, tax: 0, total: 5, notes: "", converted_to_order_id: null, lines: [] }))[0];
     expect(quote.slice(0, 2)).toEqual(["Solo", " | Tax ID: T-1"]);
     expect(quote).toEqual(expect.arrayContaining(["QUOTE", "VALID UNTIL", "—"]));
     expect(quote).not.toContain("NOTES");
     expect(quote.some((t) => t.startsWith("Terms:"))).toBe(false);
 
     const invoice = drawnTexts(
-      invoiceDocument(COMPANY, { invoice_number: "INV-1001", customer_name: "Acme", created_at: "2026-01-02T10:00:00Z", due_date: null, subtotal: 100, tax: 7, total: 107, amount_paid: 7, balance_due: 100, lines: [] }),
+      invoiceDocument(COMPANY, { id: "i1", invoice_number: "INV-1001", customer_id: "c1", customer_name: "Acme", sales_order_id: null, status: "sent", created_at: "2026-01-02T10:00:00Z", due_date: null, subtotal: 100, tax: 7, total: 107, amount_paid: 7, balance_due: 100, notes: null, lines: [] }),
     )[0];
     expect(invoice).toEqual(expect.arrayContaining(["INVOICE", "DUE DATE", "—", "2026-01-02", "Tax", "$7.00", "Amount Paid", "Balance Due", "$100.00"]));
   });
 
   it("continues a long order on further pages, each with the header row and the footer", () => {
-    const lines = Array.from({ length: 60 }, (_, i) => ({ id: `l${i}`, part_number: `P-${i}`, description: "Widget", qty: 1, qty_shipped: 0, unit_price: 1, line_total: 1 }));
+    const lines = Array.from({ length: 60 }, (_, i) => ({ id: `l${i}`, part_id: null, part_number: `P-${i}`, description: "Widget", qty: 1, qty_shipped: 0, unit_price: 1, line_total: 1 }));
     const pages = drawnTexts(salesOrderDocument(COMPANY, { ...ORDER, lines, notes: null }));
     expect(pages.length).toBeGreaterThan(1);
     for (const page of pages) {

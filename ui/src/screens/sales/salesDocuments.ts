@@ -17,16 +17,16 @@ import {
   type DrawDocument,
   type PrintColumn,
 } from "../../lib/pdf";
-import type { JsonRecord } from "../../stores/patterns";
-import { linesOf, remainingQty } from "./salesLines";
+import type { DocumentLine, InvoiceDetail, QuoteDetail, SalesOrderDetail } from "../../lib/commands/sales";
+import { remainingQty } from "./salesLines";
 
 const DASH = "—";
-const textOr = (value: unknown) => (typeof value === "string" && value !== "" ? value : DASH);
+const textOr = (value: string | null) => value || DASH;
 const amount = (value: unknown) => (typeof value === "number" && Number.isFinite(value) ? value : 0);
 /** A quantity as stored: 2.5, 10. */
 const qtyText = (value: unknown) => String(amount(value));
 
-const LINE_COLUMNS: readonly PrintColumn<JsonRecord>[] = [
+const LINE_COLUMNS: readonly PrintColumn<DocumentLine>[] = [
   { header: "Part#", width: 0.14, bold: true, cell: (l) => textOr(l.part_number) },
   { header: "Description", width: 0.36, cell: (l) => textOr(l.description) },
   { header: "Qty", width: 0.12, right: true, cell: (l) => qtyText(l.qty) },
@@ -34,7 +34,7 @@ const LINE_COLUMNS: readonly PrintColumn<JsonRecord>[] = [
   { header: "Total", width: 0.2, right: true, cell: (l) => documentMoney(l.line_total) },
 ];
 
-const SHIPPING_COLUMNS: readonly PrintColumn<JsonRecord>[] = [
+const SHIPPING_COLUMNS: readonly PrintColumn<DocumentLine>[] = [
   { header: "Part#", width: 0.16, bold: true, cell: (l) => textOr(l.part_number) },
   { header: "Description", width: 0.46, cell: (l) => textOr(l.description) },
   { header: "Ordered", width: 0.13, right: true, cell: (l) => qtyText(l.qty) },
@@ -43,22 +43,25 @@ const SHIPPING_COLUMNS: readonly PrintColumn<JsonRecord>[] = [
 ];
 
 /** What is still to ship, in orange; a dash in green once nothing is (shipping beyond the order included). */
-export function balanceCell(line: JsonRecord): { text: string; colour: string } {
+export function balanceCell(line: DocumentLine): { text: string; colour: string } {
   const left = remainingQty(line);
   return left > 0 ? { text: String(left), colour: "#cc6600" } : { text: DASH, colour: "#339933" };
 }
 
+/** A quote, order or invoice: its lines and its totals. */
+type Priced = Pick<QuoteDetail | SalesOrderDetail | InvoiceDetail, "subtotal" | "tax" | "total" | "lines">;
+
 /** The printed rows of a table, cell texts in column order (what the tests read). */
-export function printedRows(kind: "lines" | "shipping", detail: JsonRecord): string[][] {
+export function printedRows(kind: "lines" | "shipping", detail: Pick<Priced, "lines">): string[][] {
   const columns = kind === "lines" ? LINE_COLUMNS : SHIPPING_COLUMNS;
-  return linesOf(detail).map((l) => columns.map((c) => {
+  return detail.lines.map((l) => columns.map((c) => {
     const cell = c.cell(l);
     return typeof cell === "string" ? cell : cell.text;
   }));
 }
 
 /** The totals rows under the line table: Subtotal, Tax only when there is some, then Total. */
-export function totalRows(detail: JsonRecord): [string, string][] {
+export function totalRows(detail: Omit<Priced, "lines">): [string, string][] {
   const rows: [string, string][] = [["Subtotal", documentMoney(detail.subtotal)]];
   if (amount(detail.tax) > 0) rows.push(["Tax", documentMoney(detail.tax)]);
   rows.push(["Total", documentMoney(detail.total)]);
@@ -74,13 +77,13 @@ function font(doc: jsPDF, weight: "normal" | "bold", size: number, colour: strin
 }
 
 /** The line table with its totals, right-aligned in a block 38 % of the width; returns where it ends. */
-function drawLineItems(doc: jsPDF, detail: JsonRecord, top: number): number {
-  const y = drawTable(doc, LINE_COLUMNS, linesOf(detail), top) + 8;
+function drawLineItems(doc: jsPDF, detail: Priced, top: number): number {
+  const y = drawTable(doc, LINE_COLUMNS, detail.lines, top) + 8;
   return drawTotals(doc, totalRows(detail), y) + 16;
 }
 
 /** The invoice's "Amount Paid" and "Balance Due", side by side at the right, 24 apart. */
-function drawPaidAndBalance(doc: jsPDF, invoice: JsonRecord, top: number): number {
+function drawPaidAndBalance(doc: jsPDF, invoice: InvoiceDetail, top: number): number {
   const y = roomFor(doc, top + 8, 9 + 2 + 14 + 4);
   const right = rightEdge(doc);
   const balance = documentMoney(invoice.balance_due);
@@ -113,15 +116,14 @@ function drawReceiptNotice(doc: jsPDF, top: number): number {
 }
 
 const termsOf = (company: CompanyHeading) => (typeof company.default_terms === "string" && company.default_terms !== "" ? company.default_terms : undefined);
-const numberOf = (value: unknown) => (typeof value === "string" ? value : "");
 
-export function salesOrderDocument(company: CompanyHeading, order: JsonRecord): DrawDocument {
+export function salesOrderDocument(company: CompanyHeading, order: SalesOrderDetail): DrawDocument {
   return (doc) => {
     const top = drawDocumentFrame(doc, {
       company,
       title: "SALES ORDER",
-      number: numberOf(order.order_number),
-      recipient: { label: "Bill To", name: numberOf(order.customer_name) },
+      number: order.order_number,
+      recipient: { label: "Bill To", name: order.customer_name },
       meta: [
         { label: "Date", value: dateText(order.created_at) },
         { label: "Status", value: capitalized(order.status) },
@@ -133,29 +135,29 @@ export function salesOrderDocument(company: CompanyHeading, order: JsonRecord): 
 }
 
 /** The slip that goes in the box: what was ordered and shipped, no prices. `today` is the UTC date of printing. */
-export function packingSlipDocument(company: CompanyHeading, order: JsonRecord, today: string): DrawDocument {
+export function packingSlipDocument(company: CompanyHeading, order: SalesOrderDetail, today: string): DrawDocument {
   return (doc) => {
     const top = drawDocumentFrame(doc, {
       company,
       title: "PACKING SLIP",
-      number: numberOf(order.order_number),
-      recipient: { label: "Customer", name: numberOf(order.customer_name) },
+      number: order.order_number,
+      recipient: { label: "Customer", name: order.customer_name },
       meta: [
         { label: "Date", value: today },
         { label: "Status", value: capitalized(order.status) },
       ],
     });
-    drawReceiptNotice(doc, drawTable(doc, SHIPPING_COLUMNS, linesOf(order), top) + 16);
+    drawReceiptNotice(doc, drawTable(doc, SHIPPING_COLUMNS, order.lines, top) + 16);
   };
 }
 
-export function invoiceDocument(company: CompanyHeading, invoice: JsonRecord): DrawDocument {
+export function invoiceDocument(company: CompanyHeading, invoice: InvoiceDetail): DrawDocument {
   return (doc) => {
     const top = drawDocumentFrame(doc, {
       company,
       title: "INVOICE",
-      number: numberOf(invoice.invoice_number),
-      recipient: { label: "Bill To", name: numberOf(invoice.customer_name) },
+      number: invoice.invoice_number,
+      recipient: { label: "Bill To", name: invoice.customer_name },
       meta: [
         { label: "Date", value: dateText(invoice.created_at) },
         { label: "Due Date", value: dateText(invoice.due_date) },
@@ -166,13 +168,13 @@ export function invoiceDocument(company: CompanyHeading, invoice: JsonRecord): D
   };
 }
 
-export function quoteDocument(company: CompanyHeading, quote: JsonRecord): DrawDocument {
+export function quoteDocument(company: CompanyHeading, quote: QuoteDetail): DrawDocument {
   return (doc) => {
     const top = drawDocumentFrame(doc, {
       company,
       title: "QUOTE",
-      number: numberOf(quote.quote_number),
-      recipient: { label: "Bill To", name: numberOf(quote.customer_name) },
+      number: quote.quote_number,
+      recipient: { label: "Bill To", name: quote.customer_name },
       meta: [
         { label: "Date", value: dateText(quote.created_at) },
         { label: "Valid Until", value: dateText(quote.expiration_date) },
@@ -184,6 +186,6 @@ export function quoteDocument(company: CompanyHeading, quote: JsonRecord): DrawD
 }
 
 /** "{number}.pdf", or "{number}-packing-slip.pdf", from the document's number alone. */
-export function documentFileName(number: unknown, fallback: string, suffix = ""): string {
-  return `${safeBaseName(numberOf(number), fallback)}${suffix}.pdf`;
+export function documentFileName(number: string, fallback: string, suffix = ""): string {
+  return `${safeBaseName(number, fallback)}${suffix}.pdf`;
 }

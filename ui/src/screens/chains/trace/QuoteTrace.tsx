@@ -1,18 +1,17 @@
 // A quote's lifecycle: the customer's request and its lines, and once converted the sales order with what
 // shipped of each line, the customer's invoices and what was collected of them.
+import type { QuoteDetail, SalesOrderDetail } from "../../../lib/commands/sales";
 import { formatMoney } from "../../../lib/format";
 import { useInvoiceStore } from "../../../stores/invoiceStore";
 import { OrderFailed } from "./SalesOrderTrace";
 import {
   customerInvoices,
   InvoiceLines,
-  linesOf,
   Message,
   NumberLine,
   partLabel,
   PaymentSums,
   qty,
-  text,
   TraceArrow,
   TraceCard,
   TraceLine,
@@ -21,9 +20,9 @@ import {
 } from "./traceParts";
 
 export function QuoteTrace({ id }: { id: string }) {
-  const detail = useFetched("get_quote_detail", id);
-  const orderId = text(detail.value?.converted_to_order_id) || null;
-  const order = useFetched("get_sales_order_detail", orderId);
+  const detail = useFetched<QuoteDetail>("get_quote_detail", id);
+  const orderId = detail.value?.converted_to_order_id || null;
+  const order = useFetched<SalesOrderDetail>("get_sales_order_detail", orderId);
   const invoices = useInvoiceStore((s) => s.invoices);
   if (detail.loading) return <Message>Loading trace…</Message>;
   if (!detail.value) return <Message failed>Could not load quote detail.</Message>;
@@ -33,10 +32,10 @@ export function QuoteTrace({ id }: { id: string }) {
       <TraceOpening party="Customer" name={quote.customer_name} arrow="requested quote" title="Quote" number={quote.quote_number} status={quote.status} total={quote.total} />
       <TraceArrow />
       <TraceCard title="Line items">
-        {linesOf(quote).length === 0 && <Message>No lines on this quote.</Message>}
-        {linesOf(quote).map((line) => (
+        {quote.lines.length === 0 && <Message>No lines on this quote.</Message>}
+        {quote.lines.map((line) => (
           <TraceLine
-            key={String(line.id)}
+            key={line.id}
             main={partLabel(line)}
             figures={[`${qty(line.qty)} × ${formatMoney(line.unit_price)}`, formatMoney(line.line_total)]}
           />
@@ -60,14 +59,14 @@ export function QuoteTrace({ id }: { id: string }) {
   );
 }
 
-function ConvertedOrder({ order, invoices }: { order: Record<string, unknown>; invoices: Record<string, unknown>[] }) {
+function ConvertedOrder({ order, invoices }: { order: SalesOrderDetail; invoices: ReturnType<typeof customerInvoices> }) {
   return (
     <>
       <TraceCard title="Sales Order">
         <NumberLine number={order.order_number} status={order.status} />
         <div className="trace-card__subtitle">Order line items</div>
-        {linesOf(order).map((line) => (
-          <TraceLine key={String(line.id)} main={partLabel(line)} figures={[`shipped: ${qty(line.qty_shipped)}/${qty(line.qty)}`]} />
+        {order.lines.map((line) => (
+          <TraceLine key={line.id} main={partLabel(line)} figures={[`shipped: ${qty(line.qty_shipped)}/${qty(line.qty)}`]} />
         ))}
       </TraceCard>
       <TraceArrow label="invoiced" />

@@ -1,12 +1,12 @@
 // A sales order's lifecycle: who placed it, its lines with the stock on hand of each part, and the
 // customer's invoices with what was collected of them.
+import type { DocumentLine, SalesOrderDetail } from "../../../lib/commands/sales";
 import { useInvoiceStore } from "../../../stores/invoiceStore";
 import { usePartStore } from "../../../stores/partStore";
 import type { JsonRecord } from "../../../stores/patterns";
 import {
   customerInvoices,
   InvoiceLines,
-  linesOf,
   Message,
   partLabel,
   partOf,
@@ -20,7 +20,7 @@ import {
 } from "./traceParts";
 
 export function SalesOrderTrace({ id }: { id: string }) {
-  const order = useFetched("get_sales_order_detail", id);
+  const order = useFetched<SalesOrderDetail>("get_sales_order_detail", id);
   const invoices = useInvoiceStore((s) => s.invoices);
   const parts = usePartStore((s) => s.parts);
   if (order.loading) return <Message>Loading order...</Message>;
@@ -32,9 +32,9 @@ export function SalesOrderTrace({ id }: { id: string }) {
       <TraceOpening party="Customer" name={so.customer_name} arrow="placed Sales Order" title="Sales Order" number={so.order_number} status={so.status} total={so.total} />
       <TraceArrow />
       <TraceCard title="Line items">
-        {linesOf(so).length === 0 && <Message>No lines on this order.</Message>}
-        {linesOf(so).map((line) => (
-          <SalesLine key={String(line.id)} line={line} part={partOf(parts, line.part_id)} />
+        {so.lines.length === 0 && <Message>No lines on this order.</Message>}
+        {so.lines.map((line) => (
+          <SalesLine key={line.id} line={line} part={partOf(parts, line.part_id)} />
         ))}
       </TraceCard>
       <TraceArrow label="invoiced" />
@@ -46,7 +46,7 @@ export function SalesOrderTrace({ id }: { id: string }) {
   );
 }
 
-function SalesLine({ line, part }: { line: JsonRecord; part: JsonRecord | undefined }) {
+function SalesLine({ line, part }: { line: DocumentLine; part: JsonRecord | undefined }) {
   return (
     <TraceLine
       main={partLabel(line)}
