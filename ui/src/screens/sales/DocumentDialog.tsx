@@ -21,24 +21,16 @@ export interface DocumentForm {
 
 export const freshDocumentForm = (): DocumentForm => ({ customer_id: "", tax_rate_id: "", notes: "", expiration_date: "", lines: [freshLine()] });
 
-/** The create command's input. "No tax" is sent as null, which lets the customer's default rate apply. */
-export function orderInput(form: DocumentForm): CreateSalesOrder {
-  return {
-    customer_id: form.customer_id,
-    ...(form.notes !== "" ? { notes: form.notes } : {}),
-    tax_rate_id: form.tax_rate_id || null,
-    lines: linesToSend(form.lines),
-  };
+/** The create command's input: the customer, the document's own field when typed, the tax rate, the lines.
+ *  "No tax" is sent as null: no tax, even for a customer with a default rate. */
+function documentInput<F extends object>(form: DocumentForm, own: F) {
+  return { customer_id: form.customer_id, ...own, tax_rate_id: form.tax_rate_id || null, lines: linesToSend(form.lines) };
 }
 
-export function quoteInput(form: DocumentForm): CreateQuote {
-  return {
-    customer_id: form.customer_id,
-    ...(form.expiration_date !== "" ? { expiration_date: form.expiration_date } : {}),
-    tax_rate_id: form.tax_rate_id || null,
-    lines: linesToSend(form.lines),
-  };
-}
+export const orderInput = (form: DocumentForm): CreateSalesOrder => documentInput(form, form.notes !== "" ? { notes: form.notes } : {});
+
+export const quoteInput = (form: DocumentForm): CreateQuote =>
+  documentInput(form, form.expiration_date !== "" ? { expiration_date: form.expiration_date } : {});
 
 /** Parts first, then customers and tax rates together, as each dialog opens. */
 function useDocumentChoices() {
