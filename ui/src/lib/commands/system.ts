@@ -202,7 +202,7 @@ export interface TrendDataSeeded {
 
 // ---- backups --------------------------------------------------------------------------------------
 
-/** A backup file. `event_count` is null when the file's events could not be counted. */
+/** A backup file. Only a backup just made is verified and has its events counted; a listed one has null. */
 export interface BackupInfo {
   path: string;
   size_bytes: number;
