@@ -1,7 +1,8 @@
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { deferred, installFakeBackend, refuse, type FakeBackend } from "../test/fakeBackend";
-import { AttachmentsPanel, attachmentTypeLabel, formatFileSize, type Attachment } from "./AttachmentsPanel";
+import type { Attachment } from "../lib/commands/system";
+import { AttachmentsPanel, attachmentTypeLabel, formatFileSize } from "./AttachmentsPanel";
 import { NoteCountBadge, useNoteCounts } from "./NoteCountBadge";
 
 // Drawing the first component can take seconds on a busy machine; these tests time nothing.

@@ -3,20 +3,10 @@
 // on the name and deleted at once with "Del".
 import { useCallback, useEffect, useRef, useState, type ChangeEvent } from "react";
 import { errorText, inDesktopWindow, invoke } from "../lib/bridge";
+import type { Attachment } from "../lib/commands/system";
 import { openAttachment } from "../lib/opening";
 import type { RecordPanelProps } from "./NotesPanel";
 import "./panels.css";
-
-export interface Attachment {
-  id: string;
-  entity_type: string;
-  entity_id: string;
-  file_name: string;
-  file_path: string;
-  file_size: number;
-  mime_type: string;
-  created_at: string;
-}
 
 /** The short type label of a media type. */
 export function attachmentTypeLabel(mimeType: string): string {
@@ -51,7 +41,7 @@ export function formatFileSize(bytes: number): string {
 /** One file to attach: a path the desktop's dialog gave, or a file the browser's input read. */
 type Pick = { path: string } | { file: File };
 
-function upload(entityType: string, entityId: string, pick: Pick): Promise<unknown> {
+function upload(entityType: string, entityId: string, pick: Pick): Promise<string> {
   if ("path" in pick) return invoke("upload_attachment", { entityType, entityId, sourcePath: pick.path });
   return pick.file.arrayBuffer().then((buffer) =>
     invoke("upload_attachment_data", {

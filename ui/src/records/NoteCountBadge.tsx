@@ -2,16 +2,17 @@
 // change); until they arrive, and after a failed call, there are none.
 import { useEffect, useState } from "react";
 import { invoke } from "../lib/bridge";
+import type { NoteCounts } from "../lib/commands/system";
 import "./panels.css";
 
-export type NoteCounts = Record<string, number>;
+export type { NoteCounts } from "../lib/commands/system";
 
 export function useNoteCounts(entityType: string): NoteCounts {
   const [counts, setCounts] = useState<NoteCounts>({});
   useEffect(() => {
     let current = true;
     invoke("get_note_counts", { entityType }).then(
-      (answer) => current && setCounts(answer ?? {}),
+      (answer) => current && setCounts(answer),
       () => undefined,
     );
     return () => {

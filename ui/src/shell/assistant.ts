@@ -170,7 +170,7 @@ export function patternAnswer(question: string): AssistantAnswer | undefined {
 export async function askLocalModel(question: string): Promise<AssistantAnswer | undefined> {
   try {
     const answer = await invoke("ask_local_model", { question });
-    if (typeof answer !== "string" || !answer.trim()) return undefined;
+    if (answer === null || !answer.trim()) return undefined;
     const view = answerView(answer);
     return { answer, ...(view ? { action: { view } } : {}), source: "ollama" };
   } catch {

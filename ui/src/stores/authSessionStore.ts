@@ -3,16 +3,9 @@
 // starts and stays with no user and every command runs as the anonymous local user.
 import { create } from "zustand";
 import { invoke } from "../lib/bridge";
+import type { AuthUser, SessionUser } from "../lib/commands/system";
 
 export const AUTH_SESSION_KEY = "quorvalinde-auth-session";
-
-export interface AuthUser {
-  user_id: string;
-  username: string;
-  role: string;
-  display_name: string | null;
-  session_id: string;
-}
 
 export interface AuthSessionState {
   user: AuthUser | null;
@@ -43,8 +36,6 @@ function forgetSessionId(): void {
   }
 }
 
-const text = (v: unknown) => (typeof v === "string" ? v : "");
-
 export const useAuthSessionStore = create<AuthSessionState>()((set, get) => ({
   user: null,
   loading: false,
@@ -52,14 +43,7 @@ export const useAuthSessionStore = create<AuthSessionState>()((set, get) => ({
   login: async (username, password) => {
     set({ loading: true, error: null });
     try {
-      const r = await invoke("authenticate_user", { username, password });
-      const user: AuthUser = {
-        user_id: text(r.user_id),
-        username: text(r.username),
-        role: text(r.role),
-        display_name: typeof r.display_name === "string" ? r.display_name : null,
-        session_id: text(r.session_id),
-      };
+      const user = await invoke("authenticate_user", { username, password });
       localStorage.setItem(AUTH_SESSION_KEY, user.session_id);
       set({ user, loading: false });
     } catch (e) {
@@ -80,18 +64,18 @@ export const useAuthSessionStore = create<AuthSessionState>()((set, get) => ({
       set({ user: null });
       return false;
     }
-    let live: Record<string, unknown> | null = null;
+    let live: SessionUser | null = null;
     try {
       live = await invoke("validate_session", { sessionId });
     } catch {
       live = null;
     }
-    if (!live || typeof live !== "object") {
+    if (!live) {
       forgetSessionId();
       set({ user: null });
       return false;
     }
-    set({ user: { user_id: text(live.user_id), username: text(live.username), role: text(live.role), display_name: null, session_id: sessionId } });
+    set({ user: { user_id: live.user_id, username: live.username, role: live.role, display_name: null, session_id: sessionId } });
     return true;
   },
   isAuthenticated: () => get().user !== null,

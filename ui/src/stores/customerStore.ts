@@ -1,11 +1,12 @@
 import { create } from "zustand";
 import { invoke } from "../lib/bridge";
+import type { CustomerActivity } from "../lib/commands/system";
 import { contactOperations, recordKit, type JsonRecord, type ListMembers } from "./patterns";
 
 export interface CustomerState extends ListMembers {
   customers: JsonRecord[];
   selectedCustomer: JsonRecord | null;
-  customerActivity: JsonRecord | null;
+  customerActivity: CustomerActivity | null;
   setSearch(search: string): void;
   fetchCustomers(): Promise<void>;
   selectCustomer(id: string | null): Promise<void>;

@@ -1,15 +1,14 @@
 // What the diagnostics screen shows. Each fetch keeps its failure, prefixed with the name of the check,
 // in `error`; none of them touches `loading` or clears `error` (refreshAll does both) and none rejects.
 import { create } from "zustand";
-import { errorText, invoke, invokeByName } from "../lib/bridge";
-import type { JsonRecord } from "./patterns";
-import type { CommandName } from "../lib/commands";
+import { errorText, invoke } from "../lib/bridge";
+import type { AppInfo, BackupInfo, EventLogEntry, HealthReport } from "../lib/commands/system";
 
 export interface DiagnosticsState {
-  healthReport: JsonRecord | null;
-  eventLog: unknown[];
-  backups: unknown[];
-  appInfo: JsonRecord | null;
+  healthReport: HealthReport | null;
+  eventLog: EventLogEntry[];
+  backups: BackupInfo[];
+  appInfo: AppInfo | null;
   loading: boolean;
   error: string | null;
   fetchHealthReport(): Promise<void>;
@@ -20,11 +19,13 @@ export interface DiagnosticsState {
   refreshAll(): Promise<void>;
 }
 
+type Fetched = "healthReport" | "eventLog" | "backups" | "appInfo";
+
 export const useDiagnosticsStore = create<DiagnosticsState>()((set, get) => {
-  const fetchInto = async (command: CommandName, args: Record<string, unknown>, member: string, prefix: string) => {
+  const fetchInto = async <K extends Fetched>(member: K, fetch: () => Promise<DiagnosticsState[K]>, prefix: string) => {
     try {
-      const value = await invokeByName(command, args);
-      set({ [member]: value } as Partial<DiagnosticsState>);
+      const value = await fetch();
+      set({ [member]: value } as Pick<DiagnosticsState, K>);
     } catch (e) {
       set({ error: prefix + errorText(e) });
     }
@@ -36,10 +37,11 @@ export const useDiagnosticsStore = create<DiagnosticsState>()((set, get) => {
     appInfo: null,
     loading: false,
     error: null,
-    fetchHealthReport: () => fetchInto("get_health_report", {}, "healthReport", "Health check failed: "),
-    fetchEventLog: (limit = 50) => fetchInto("get_event_log", { limit }, "eventLog", "Event log fetch failed: "),
-    fetchBackupStatus: () => fetchInto("get_backup_status", {}, "backups", "Backup status failed: "),
-    fetchAppInfo: () => fetchInto("get_app_info", {}, "appInfo", "App info failed: "),
+    fetchHealthReport: () => fetchInto("healthReport", () => invoke("get_health_report", {}), "Health check failed: "),
+    fetchEventLog: (limit = 50) =>
+      fetchInto("eventLog", () => invoke("get_event_log", { limit }), "Event log fetch failed: "),
+    fetchBackupStatus: () => fetchInto("backups", () => invoke("get_backup_status", {}), "Backup status failed: "),
+    fetchAppInfo: () => fetchInto("appInfo", () => invoke("get_app_info", {}), "App info failed: "),
     createBackup: async () => {
       set({ loading: true });
       try {

@@ -3,17 +3,7 @@
 // and an answer that arrives after a newer load was asked for is dropped.
 import { create } from "zustand";
 import { errorText, invoke } from "../lib/bridge";
-
-export interface Note {
-  id: string;
-  entity_type: string;
-  entity_id: string;
-  note_text: string;
-  created_by: string;
-  is_pinned: boolean;
-  created_at: string;
-  updated_at: string;
-}
+import type { Note } from "../lib/commands/system";
 
 export interface NoteState {
   notes: Note[];

@@ -111,7 +111,12 @@ describe("Open", () => {
     await expect(useCustomerStore.getState().selectCustomer("c9")).resolves.toBeUndefined();
     expect(useCustomerStore.getState()).toMatchObject({ selectedCustomer: { id: "c1" }, error: "Customer not found", loading: false });
 
-    useCustomerStore.setState({ customerActivity: { total_revenue: 5 } });
+    useCustomerStore.setState({
+      customerActivity: {
+        total_revenue: 5, outstanding_ar: 0, open_order_count: 0, last_order_date: null, ytd_sales: 5,
+        last_year_sales: 0, avg_pay_days: null, orders: [], invoices: [],
+      },
+    });
     await useCustomerStore.getState().selectCustomer("");
     expect(useCustomerStore.getState()).toMatchObject({ selectedCustomer: null, customerActivity: null });
     expect(backend.names().filter((n) => n === "get_customer_detail")).toHaveLength(2);

@@ -2,7 +2,8 @@ import { act, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { useToastStore } from "../../stores/toastStore";
 import { deferred, installFakeBackend, refuse, type FakeBackend } from "../../test/fakeBackend";
-import { AuditLogScreen, auditDate, shortId, type AuditEntry } from "./AuditLogScreen";
+import type { AuditEntry } from "../../lib/commands/system";
+import { AuditLogScreen, auditDate, shortId } from "./AuditLogScreen";
 import { changesOf, recordNames } from "./auditRecords";
 
 // Drawing the first component can take seconds on a busy machine; these tests time nothing.

@@ -3,20 +3,10 @@
 // A failed load is shown as an error toast and the table keeps what it showed.
 import { Fragment, useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { errorText, invoke } from "../../lib/bridge";
+import type { AuditEntry, AuditLogFilter } from "../../lib/commands/system";
 import { toast } from "../../stores/toastStore";
 import { changesOf, nameOf, recordNames, shownValue, type FieldChange } from "./auditRecords";
 import "./audit.css";
-
-export interface AuditEntry {
-  id: string;
-  user_id: string | null;
-  action: string;
-  entity_type: string;
-  entity_id: string;
-  old_data: string | null;
-  new_data: string | null;
-  created_at: string;
-}
 
 export const AUDIT_ENTITY_TYPES = [
   "customer", "vendor", "part", "sales_order", "invoice", "quote", "bom", "work_order", "purchase_order",
@@ -111,7 +101,7 @@ export function AuditLogScreen() {
   const load = useCallback(async () => {
     const request = ++latest.current;
     setLoading(true);
-    const args: Record<string, unknown> = { limit };
+    const args: AuditLogFilter = { limit };
     if (entityType) args.entityType = entityType;
     if (action) args.action = action;
     try {

@@ -1,7 +1,7 @@
 // What the audit log says about one record: the name a person knows it by, and the values before and after a
 // change. The stored rows carry only the values a change wrote, so the record's state before a change is the
 // values of its older rows laid over each other, oldest first.
-import type { AuditEntry } from "./AuditLogScreen";
+import type { AuditEntry } from "../../lib/commands/system";
 
 export type AuditValues = Record<string, unknown>;
 

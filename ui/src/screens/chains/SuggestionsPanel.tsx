@@ -3,7 +3,7 @@ import { useState } from "react";
 import type { NewChain } from "../../chains/types";
 import { errorText, invoke } from "../../lib/bridge";
 import { useCorvantiLinkStore } from "../../stores/corvantiLinkStore";
-import { AUDIT_SAMPLE, suggestChains, type AuditLogEntry } from "./suggestions";
+import { AUDIT_SAMPLE, suggestChains } from "./suggestions";
 
 type Status = { kind: "idle" } | { kind: "loading" } | { kind: "done" } | { kind: "failed"; message: string };
 
@@ -17,8 +17,8 @@ export function SuggestionsPanel() {
   const analyze = async () => {
     setStatus({ kind: "loading" });
     try {
-      const entries: AuditLogEntry[] = await invoke("list_audit_log", { limit: AUDIT_SAMPLE });
-      setSuggestions(suggestChains(Array.isArray(entries) ? entries : []));
+      const entries = await invoke("list_audit_log", { limit: AUDIT_SAMPLE });
+      setSuggestions(suggestChains(entries));
       setAdded(new Set());
       setStatus({ kind: "done" });
     } catch (e) {

@@ -3,10 +3,10 @@
 // the screen opens and every five minutes while it stays open.
 import { useEffect, useState, type ReactNode } from "react";
 import { errorText } from "../../lib/bridge";
+import type { AppInfo, BackupInfo, EventLogEntry, HealthReport } from "../../lib/commands/system";
 import { useCanEdit } from "../../lib/permissions";
 import { useDemoTourStore } from "../../shell/demoTour/demoTourStore";
 import { useDiagnosticsStore } from "../../stores/diagnosticsStore";
-import type { JsonRecord } from "../../stores/patterns";
 import { byteSize, checkTitle, lastComponent, localDateTime } from "./diagnosticsFormat";
 import { ReportIssueCard } from "./ReportIssueCard";
 import { runSampleScript } from "./sampleScript";
@@ -15,20 +15,18 @@ import "./diagnostics.css";
 export const REFRESH_INTERVAL_MS = 300_000;
 export const SEEDED_TEXT = "Sample data seeded successfully.";
 
-const text = (v: unknown) => (v === null || v === undefined ? "" : String(v));
-
 function statusColour(status: string): string {
   const s = status.toLowerCase();
   return s === "healthy" || s === "degraded" || s === "unhealthy" ? `var(--status-${s})` : "var(--text-muted)";
 }
 
-function AppInfoStrip({ info }: { info: JsonRecord }) {
+function AppInfoStrip({ info }: { info: AppInfo }) {
   const pairs: [string, string][] = [
-    ["Company", text(info.company_name)],
-    ["Version", `v${text(info.version)}`],
-    ["Schema", `v${text(info.schema_version)}`],
-    ["Events", Number(info.event_count ?? 0).toLocaleString()],
-    ["DB Size", byteSize(Number(info.db_size_bytes ?? 0))],
+    ["Company", info.company_name],
+    ["Version", `v${info.version}`],
+    ["Schema", `v${info.schema_version}`],
+    ["Events", info.event_count.toLocaleString()],
+    ["DB Size", byteSize(info.db_size_bytes)],
   ];
   return (
     <div className="card hv-diag__strip" data-testid="diag-app-info">
@@ -42,9 +40,9 @@ function AppInfoStrip({ info }: { info: JsonRecord }) {
   );
 }
 
-function HealthCard({ report }: { report: JsonRecord | null }) {
-  const checks = (report?.subsystems as JsonRecord[] | undefined) ?? [];
-  const overall = text(report?.overall);
+function HealthCard({ report }: { report: HealthReport | null }) {
+  const checks = report?.subsystems ?? [];
+  const overall = report?.overall ?? "";
   return (
     <section className="card" data-testid="diag-health">
       <div className="hv-diag__card-title">
@@ -62,17 +60,17 @@ function HealthCard({ report }: { report: JsonRecord | null }) {
         <>
           <div className="hv-diag__checks">
             {checks.map((c) => (
-              <div key={text(c.name)} className="hv-diag__check" data-testid="diag-check">
+              <div key={c.name} className="hv-diag__check" data-testid="diag-check">
                 <div className="hv-diag__check-head">
-                  <span className="hv-diag__check-name">{checkTitle(text(c.name))}</span>
-                  <span className={`badge badge-${text(c.status).toLowerCase()}`}>{text(c.status)}</span>
+                  <span className="hv-diag__check-name">{checkTitle(c.name)}</span>
+                  <span className={`badge badge-${c.status.toLowerCase()}`}>{c.status}</span>
                 </div>
-                <div className="hv-diag__check-message">{text(c.message)}</div>
-                <div className="hv-diag__check-latency">{text(c.latency_ms)}ms</div>
+                <div className="hv-diag__check-message">{c.message}</div>
+                <div className="hv-diag__check-latency">{c.latency_ms}ms</div>
               </div>
             ))}
           </div>
-          <p className="hv-diag__muted">Last checked: {localDateTime(text(report.checked_at))}</p>
+          <p className="hv-diag__muted">Last checked: {localDateTime(report.checked_at)}</p>
         </>
       )}
     </section>
@@ -109,7 +107,7 @@ function TableCard({ testId, title, count, empty, head, children }: {
   );
 }
 
-function EventLogCard({ entries }: { entries: JsonRecord[] }) {
+function EventLogCard({ entries }: { entries: EventLogEntry[] }) {
   return (
     <TableCard
       testId="diag-events"
@@ -128,14 +126,14 @@ function EventLogCard({ entries }: { entries: JsonRecord[] }) {
       }
     >
       {entries.map((e) => (
-        <tr key={text(e.sequence_id)} data-testid="diag-event-row">
-          <td className="hv-diag__num">{text(e.sequence_id)}</td>
-          <td className="hv-diag__code">{text(e.event_type)}</td>
-          <td>{text(e.aggregate_type)}</td>
-          <td className="hv-diag__id" title={text(e.aggregate_id)}>
-            {text(e.aggregate_id)}
+        <tr key={e.sequence_id} data-testid="diag-event-row">
+          <td className="hv-diag__num">{e.sequence_id}</td>
+          <td className="hv-diag__code">{e.event_type}</td>
+          <td>{e.aggregate_type}</td>
+          <td className="hv-diag__id" title={e.aggregate_id}>
+            {e.aggregate_id}
           </td>
-          <td className="hv-diag__nowrap">{localDateTime(text(e.created_at))}</td>
+          <td className="hv-diag__nowrap">{localDateTime(e.created_at)}</td>
           <td>
             {e.checksum_valid ? (
               <span className="badge badge-healthy">Valid</span>
@@ -149,7 +147,7 @@ function EventLogCard({ entries }: { entries: JsonRecord[] }) {
   );
 }
 
-function BackupsCard({ backups }: { backups: JsonRecord[] }) {
+function BackupsCard({ backups }: { backups: BackupInfo[] }) {
   return (
     <TableCard
       testId="diag-backups"
@@ -167,11 +165,11 @@ function BackupsCard({ backups }: { backups: JsonRecord[] }) {
       }
     >
       {backups.map((b) => (
-        <tr key={text(b.path)} data-testid="diag-backup-row">
-          <td className="hv-diag__code">{lastComponent(text(b.path))}</td>
-          <td className="hv-diag__num">{byteSize(Number(b.size_bytes ?? 0))}</td>
-          <td className="hv-diag__nowrap">{b.created_at ? localDateTime(text(b.created_at)) : "—"}</td>
-          <td className="hv-diag__num">{b.event_count === null || b.event_count === undefined ? "—" : text(b.event_count)}</td>
+        <tr key={b.path} data-testid="diag-backup-row">
+          <td className="hv-diag__code">{lastComponent(b.path)}</td>
+          <td className="hv-diag__num">{byteSize(b.size_bytes)}</td>
+          <td className="hv-diag__nowrap">{b.created_at ? localDateTime(b.created_at) : "—"}</td>
+          <td className="hv-diag__num">{b.event_count ?? "—"}</td>
           <td>
             {b.verified ? (
               <span className="badge badge-healthy">Yes</span>
@@ -187,8 +185,8 @@ function BackupsCard({ backups }: { backups: JsonRecord[] }) {
 
 export function DiagnosticsScreen() {
   const healthReport = useDiagnosticsStore((s) => s.healthReport);
-  const eventLog = useDiagnosticsStore((s) => s.eventLog) as JsonRecord[];
-  const backups = useDiagnosticsStore((s) => s.backups) as JsonRecord[];
+  const eventLog = useDiagnosticsStore((s) => s.eventLog);
+  const backups = useDiagnosticsStore((s) => s.backups);
   const appInfo = useDiagnosticsStore((s) => s.appInfo);
   const loading = useDiagnosticsStore((s) => s.loading);
   const error = useDiagnosticsStore((s) => s.error);

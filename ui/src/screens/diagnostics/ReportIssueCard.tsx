@@ -2,15 +2,10 @@
 // is then opened so the file can be attached to an e-mail.
 import { useState } from "react";
 import { errorText, inDesktopWindow, invoke } from "../../lib/bridge";
+import type { BundleInfo } from "../../lib/commands/system";
 import { bundleSize, folderOf } from "./diagnosticsFormat";
 
 export const SUPPORT_ADDRESS = "support@quorvalinde.example";
-
-interface BundleInfo {
-  path: string;
-  size_bytes: number;
-  file_count: number;
-}
 
 /** The bundle's description from the three fields; empty optional ones read "(not provided)". */
 export function bundleDescription(doing: string, happened: string, expected: string): string {

@@ -2,7 +2,8 @@ import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { useErpStore } from "../../stores/erpStore";
 import { deferred, installFakeBackend, refuse, type FakeBackend } from "../../test/fakeBackend";
-import { noteDate, NotesScreen, type RecentNote } from "./NotesScreen";
+import type { RecentNote } from "../../lib/commands/system";
+import { noteDate, NotesScreen } from "./NotesScreen";
 
 // Drawing the first component can take seconds on a busy machine; these tests time nothing.
 vi.setConfig({ testTimeout: 30_000 });

@@ -3,19 +3,10 @@
 // previous list stays.
 import { useEffect, useMemo, useRef, useState, type FormEvent } from "react";
 import { invoke } from "../../lib/bridge";
+import type { RecentNote } from "../../lib/commands/system";
 import { useErpStore } from "../../stores/erpStore";
 import type { ViewId } from "../../shell/views";
 import "./notes.css";
-
-export interface RecentNote {
-  id: string;
-  entity_type: string;
-  entity_id: string;
-  entity_label: string;
-  note_text: string;
-  created_by: string;
-  created_at: string;
-}
 
 export const RECENT_NOTES_LIMIT = 500;
 

@@ -60,7 +60,7 @@ export function ClearBusinessDataCard() {
     try {
       const path = await invoke("reset_business_data", { confirmation: word });
       tidyStorageAfterReset();
-      sessionStorage.setItem(RESET_BACKUP_KEY, String(path));
+      sessionStorage.setItem(RESET_BACKUP_KEY, path);
       pageReload.run();
     } catch (e) {
       setError(errorText(e));
@@ -146,7 +146,7 @@ export function DatabaseBackupCard() {
   const createBackup = async () => {
     setBackingUp(true);
     try {
-      const path = String(await invoke("backup_database"));
+      const path = await invoke("backup_database");
       if (!live.current) return;
       setStatus(backupSavedText(path));
       // A browser cannot be shown a folder of the machine that serves it (nor fetch backups from it).
@@ -162,7 +162,7 @@ export function DatabaseBackupCard() {
     setBusy("choosing");
     try {
       const path = await invoke("choose_restore_backup");
-      if (live.current && typeof path === "string") setSource(path);
+      if (live.current && path !== null) setSource(path);
     } catch (e) {
       if (live.current) setStatus(`Restore error: Could not open the backup folder. ${errorText(e)}`);
     } finally {

@@ -2,11 +2,11 @@
 // company) and a year of back-dated history for the trend views. Results go to the view's main message line.
 import { useState } from "react";
 import { errorText, invoke } from "../../lib/bridge";
+import type { FullSampleDataSeeded, TrendDataSeeded } from "../../lib/commands/system";
 import { useCompanyStore } from "../../stores/companyStore";
-import type { JsonRecord } from "../../stores/patterns";
 import { useSettingsMessage } from "./settingsMessage";
 
-export function sampleLoadedText(r: JsonRecord): string {
+export function sampleLoadedText(r: FullSampleDataSeeded): string {
   return (
     `Sample data loaded: ${r.customers_created} customers, ${r.vendors_created} vendors, ${r.parts_created} parts, ` +
     `${r.quotes_created} quotes, ${r.sales_orders_created} sales orders, ${r.invoices_created} invoices, ` +
@@ -14,7 +14,7 @@ export function sampleLoadedText(r: JsonRecord): string {
   );
 }
 
-export function trendLoadedText(r: JsonRecord): string {
+export function trendLoadedText(r: TrendDataSeeded): string {
   return `Trend data loaded: ${r.sales_orders_created} SOs, ${r.pos_created} POs, ${r.invoices_created} invoices across 12 months.`;
 }
 

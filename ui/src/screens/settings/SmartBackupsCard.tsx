@@ -1,9 +1,8 @@
 // "Smart Backups": the automatic backup settings with where the backups go and how many there are,
 // and the actions that ask for a backup before they run.
 import { useEffect, useState } from "react";
-import { invokeByName } from "../../lib/bridge";
+import { invoke } from "../../lib/bridge";
 import { BACKUP_TRIGGER_ACTIONS, useBackupConfigStore } from "../../stores/backupConfigStore";
-import type { CommandName } from "../../lib/commands";
 
 export const BACKUP_INTERVALS: readonly { minutes: number; label: string }[] = [
   { minutes: 15, label: "15 minutes" },
@@ -14,19 +13,22 @@ export const BACKUP_INTERVALS: readonly { minutes: number; label: string }[] = [
   { minutes: 1440, label: "Daily" },
 ];
 
-/** The answer of a command without arguments, or null while it is out or when it failed. */
-function useAnswerOnce<T>(command: CommandName): T | null {
+const readDataDir = () => invoke("get_data_dir");
+const readAutoBackups = () => invoke("list_auto_backups");
+
+/** The answer of a read without arguments, or null while it is out or when it failed. */
+function useAnswerOnce<T>(read: () => Promise<T>): T | null {
   const [answer, setAnswer] = useState<T | null>(null);
   useEffect(() => {
     let live = true;
-    invokeByName<T>(command).then(
+    read().then(
       (value) => live && setAnswer(value),
       () => undefined,
     );
     return () => {
       live = false;
     };
-  }, [command]);
+  }, [read]);
   return answer;
 }
 
@@ -36,8 +38,8 @@ export function SmartBackupsCard() {
   const triggers = useBackupConfigStore((s) => s.triggerActions);
   const setAutoBackup = useBackupConfigStore((s) => s.setAutoBackup);
   const toggleTriggerAction = useBackupConfigStore((s) => s.toggleTriggerAction);
-  const dataDir = useAnswerOnce<string>("get_data_dir");
-  const autoBackups = useAnswerOnce<unknown[]>("list_auto_backups");
+  const dataDir = useAnswerOnce(readDataDir);
+  const autoBackups = useAnswerOnce(readAutoBackups);
 
   return (
     <section className="card hv-settings__card" data-testid="settings-card-smart-backups">
@@ -60,12 +62,12 @@ export function SmartBackupsCard() {
             </select>
           </label>
         )}
-        {typeof dataDir === "string" && (
+        {dataDir !== null && (
           <p className="hv-settings__line" data-testid="backup-location">
             Backup location: <span className="mono">{dataDir}/backups/auto/</span>
           </p>
         )}
-        {Array.isArray(autoBackups) && (
+        {autoBackups !== null && (
           <p className="hv-settings__line" data-testid="backup-count">
             Auto backups stored: {autoBackups.length} (max 24 kept)
           </p>

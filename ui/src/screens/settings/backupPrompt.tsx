@@ -94,7 +94,7 @@ function PromptBox({ actionLabel, onDecision }: BackupPromptDialogProps) {
     try {
       const path = await invoke("backup_auto", { label: "pre_action" });
       if (!mounted.current) return;
-      setPhase({ kind: "saved", file: fileNameOf(String(path ?? "")) });
+      setPhase({ kind: "saved", file: fileNameOf(path) });
       timer.current = setTimeout(() => onDecision("backup_and_continue"), SAVED_NOTICE_MS);
     } catch (e) {
       if (mounted.current) setPhase({ kind: "failed", message: errorText(e) });

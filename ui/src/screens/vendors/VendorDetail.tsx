@@ -2,6 +2,7 @@
 // its attachments and notes.
 import { useEffect, useState } from "react";
 import { invoke } from "../../lib/bridge";
+import type { VendorActivity } from "../../lib/commands/system";
 import { EntityQrButton } from "../../chains/EntityQrButton";
 import { AttachmentsPanel } from "../../records/AttachmentsPanel";
 import { ContactDialog, contactName, type ContactForm } from "../../records/Contacts";
@@ -55,7 +56,7 @@ export function leadDays(value: unknown): string {
 
 export function VendorDetail() {
   const { selectedVendor: vendor, loading } = useVendorStore();
-  const [activity, setActivity] = useState<JsonRecord | null>(null);
+  const [activity, setActivity] = useState<VendorActivity | null>(null);
   const [summary, setSummary] = useState<PurchasingSummary | null>(null);
   const [adding, setAdding] = useState(false);
   const [removingId, setRemovingId] = useState<string | null>(null);

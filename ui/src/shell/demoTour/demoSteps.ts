@@ -3,6 +3,7 @@
 // returns its log lines and the record to highlight. The log lines are fixed texts around the numbers and
 // names of the replies; they are not read back from the database.
 import { invoke, type CommandName, invokeByName } from "../../lib/bridge";
+import type { DemoCleanupInput } from "../../lib/commands/system";
 import { formatMoney } from "../../lib/format";
 import type { ViewId } from "../views";
 
@@ -345,7 +346,7 @@ export const DEMO_STEPS: readonly DemoStep[] = [
 ];
 
 /** The clean-up's input: every key, null for a record the tour did not get to create. */
-export function cleanupInput(ctx: DemoContext) {
+export function cleanupInput(ctx: DemoContext): DemoCleanupInput {
   return {
     vendor_id: ctx.vendorId ?? null,
     rod_id: ctx.rodId ?? null,
