@@ -236,20 +236,11 @@ export interface JobCost {
   cost_per_unit: number;
 }
 
-export interface WorkOrderDetail {
-  id: string;
-  wo_number: string;
-  bom_id: string;
-  /** The BOM's number. */
-  bom_name: string;
-  output_part_id: string;
-  output_part_number: string;
-  qty_to_produce: number;
-  status: string;
+/** The list row's fields with the planning fields, the routing and the job cost. */
+export interface WorkOrderDetail extends WorkOrderSummary {
   notes: string | null;
   started_at: string | null;
   completed_at: string | null;
-  created_at: string;
   scheduled_start: string | null;
   scheduled_end: string | null;
   due_date: string | null;
