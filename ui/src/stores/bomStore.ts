@@ -1,19 +1,29 @@
 import { create } from "zustand";
 import { invoke } from "../lib/bridge";
-import { handToChain, recordKit, type JsonRecord, type ListMembers } from "./patterns";
+import type {
+  BomDetail,
+  BomLineInput,
+  BomSummary,
+  BomTreeRow,
+  CreateBomInput,
+  CreatedBom,
+  MaterialRequirement,
+  UpdateBomInput,
+} from "../lib/commands/production";
+import { handToChain, recordKit, type ListMembers } from "./patterns";
 
 export interface BomState extends ListMembers {
-  boms: JsonRecord[];
+  boms: BomSummary[];
   setSearch(search: string): void;
   fetchBoms(): Promise<void>;
-  createBom(input: JsonRecord): Promise<string | undefined>;
-  updateBom(id: string, input: JsonRecord): Promise<void>;
+  createBom(input: CreateBomInput): Promise<string | undefined>;
+  updateBom(id: string, input: UpdateBomInput): Promise<void>;
   deleteBom(id: string): Promise<void>;
-  getBomDetail(id: string): Promise<JsonRecord>;
-  addBomLine(bomId: string, line: JsonRecord): Promise<void>;
+  getBomDetail(id: string): Promise<BomDetail>;
+  addBomLine(bomId: string, line: BomLineInput): Promise<void>;
   removeBomLine(lineId: string): Promise<void>;
-  getBomTree(bomId: string): Promise<unknown>;
-  explodeBom(bomId: string, qty: number): Promise<unknown>;
+  getBomTree(bomId: string): Promise<BomTreeRow[]>;
+  explodeBom(bomId: string, qty: number): Promise<MaterialRequirement[]>;
 }
 
 export const useBomStore = create<BomState>()((set, get) => {
@@ -26,7 +36,7 @@ export const useBomStore = create<BomState>()((set, get) => {
     setSearch: (search) => set({ search }),
     fetchBoms: kit.load,
     createBom: async (input) => {
-      const answer = await kit.create("create_bom", input, (a) => ({ bom_id: a.id, bom_number: a.bom_number }));
+      const answer = await kit.create<CreatedBom>("create_bom", input, (a) => ({ bom_id: a.id, bom_number: a.bom_number }));
       return answer?.id;
     },
     updateBom: async (id, input) => {

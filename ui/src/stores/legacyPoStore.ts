@@ -1,12 +1,12 @@
 // Customer purchase orders of the production board (view "orders").
 import { create } from "zustand";
 import { errorText, invoke } from "../lib/bridge";
-import type { JsonRecord } from "./patterns";
+import type { HistoryEntry, PoDetail, PoSummary } from "../lib/commands/production";
 
 export interface LegacyPoState {
-  orders: JsonRecord[];
+  orders: PoSummary[];
   selectedOrderId: string | null;
-  selectedOrder: JsonRecord | null;
+  selectedOrder: PoDetail | null;
   statusFilter: string | null;
   loading: boolean;
   error: string | null;
@@ -14,10 +14,11 @@ export interface LegacyPoState {
   /** Sets the filter and loads at once. */
   setStatusFilter(status: string | null): void;
   selectOrder(id: string | null): Promise<void>;
-  createPo(poNumber: string, total: number, entryDate: string): Promise<unknown>;
+  /** Resolves to the new order's id. */
+  createPo(poNumber: string, total: number, entryDate: string): Promise<string>;
   moveLine(lineId: string, station: string, movedBy: string): Promise<void>;
   completeLine(lineId: string): Promise<void>;
-  getLineHistory(lineId: string): Promise<unknown>;
+  getLineHistory(lineId: string): Promise<HistoryEntry[]>;
 }
 
 export const useLegacyPoStore = create<LegacyPoState>()((set, get) => {

@@ -1,11 +1,11 @@
 // The event-sourced production board and its key figures, as the dashboard shows them. In memory only.
 import { create } from "zustand";
 import { errorText, invoke } from "../lib/bridge";
-import type { JsonRecord } from "./patterns";
+import type { CurrentKpis, ProductionBoard } from "../lib/commands/production";
 
 export interface ProductionBoardState {
-  board: JsonRecord | null;
-  kpis: JsonRecord | null;
+  board: ProductionBoard | null;
+  kpis: CurrentKpis | null;
   loading: boolean;
   error: string | null;
   fetchBoard(): Promise<void>;

@@ -1,8 +1,20 @@
 import { create } from "zustand";
-import { invoke, invokeByName } from "../lib/bridge";
-import { invokeWithRequestKey } from "../lib/requestKey";
-import { recordKit, type JsonRecord, type ListMembers } from "./patterns";
+import { invoke } from "../lib/bridge";
 import type { CommandName } from "../lib/commands";
+import type {
+  AddWorkOrderOperationInput,
+  CreatedWorkOrder,
+  CreateWorkOrderInput,
+  GanttWorkOrder,
+  JobCost,
+  PickListLine,
+  UpdateWorkOrderInput,
+  WorkOrderDetail,
+  WorkOrderOperation,
+  WorkOrderSummary,
+} from "../lib/commands/production";
+import { invokeWithRequestKey } from "../lib/requestKey";
+import { recordKit, type ListMembers } from "./patterns";
 
 /** One production report of a work order, as the history lists it. */
 export interface ProductionReportLine {
@@ -19,27 +31,28 @@ export interface ProductionReportLine {
 }
 
 export interface WorkOrderState extends ListMembers {
-  workOrders: JsonRecord[];
+  workOrders: WorkOrderSummary[];
   statusFilter: string;
   setSearch(search: string): void;
   setStatusFilter(status: string): void;
   fetchWorkOrders(): Promise<void>;
-  createWorkOrder(input: JsonRecord): Promise<JsonRecord>;
+  createWorkOrder(input: CreateWorkOrderInput): Promise<CreatedWorkOrder>;
   startWorkOrder(id: string): Promise<void>;
   completeWorkOrder(id: string): Promise<void>;
   cancelWorkOrder(id: string): Promise<void>;
-  updateWorkOrder(id: string, input: JsonRecord): Promise<void>;
-  getWorkOrderDetail(id: string): Promise<JsonRecord>;
-  getPickList(id: string): Promise<unknown>;
-  addOperation(input: JsonRecord): Promise<unknown>;
+  updateWorkOrder(id: string, input: UpdateWorkOrderInput): Promise<void>;
+  getWorkOrderDetail(id: string): Promise<WorkOrderDetail>;
+  getPickList(id: string): Promise<PickListLine[]>;
+  /** Resolves to the new operation's id. */
+  addOperation(input: AddWorkOrderOperationInput): Promise<string>;
   removeOperation(operationId: string): Promise<void>;
   startOperation(operationId: string): Promise<void>;
   completeOperation(operationId: string, actualHours: number): Promise<void>;
   recordLabor(operationId: string, hours: number): Promise<void>;
-  getOperations(woId: string): Promise<unknown>;
+  getOperations(woId: string): Promise<WorkOrderOperation[]>;
   getProductionHistory(woId: string): Promise<ProductionReportLine[]>;
-  getJobCost(woId: string): Promise<unknown>;
-  listForGantt(): Promise<unknown>;
+  getJobCost(woId: string): Promise<JobCost>;
+  listForGantt(): Promise<GanttWorkOrder[]>;
   analyzeShortages(woId: string): Promise<unknown>;
   generateShortagePOs(woId: string): Promise<unknown>;
 }
@@ -48,9 +61,6 @@ export const useWorkOrderStore = create<WorkOrderState>()((set, get) => {
   const kit = recordKit<WorkOrderState>(set, get, { listCommand: "list_work_orders", listKey: "workOrders" });
   const byId = (command: CommandName) => async (id: string) => {
     await kit.thenLoad(command, { id });
-  };
-  const only = async (command: CommandName, args: Record<string, unknown>) => {
-    await invokeByName(command, args);
   };
   return {
     workOrders: [],
@@ -61,7 +71,7 @@ export const useWorkOrderStore = create<WorkOrderState>()((set, get) => {
     setSearch: (search) => set({ search }),
     setStatusFilter: (statusFilter) => set({ statusFilter }),
     fetchWorkOrders: kit.load,
-    createWorkOrder: (input) => kit.create("create_work_order", input, (a) => ({ wo_id: a.id, wo_number: a.wo_number })),
+    createWorkOrder: (input) => kit.create<CreatedWorkOrder>("create_work_order", input, (a) => ({ wo_id: a.id, wo_number: a.wo_number })),
     startWorkOrder: byId("start_work_order"),
     completeWorkOrder: byId("complete_work_order"),
     cancelWorkOrder: byId("cancel_work_order"),
@@ -71,10 +81,18 @@ export const useWorkOrderStore = create<WorkOrderState>()((set, get) => {
     getWorkOrderDetail: (id) => invoke("get_work_order_detail", { id }),
     getPickList: (id) => invoke("get_wo_pick_list", { id }),
     addOperation: (input) => invoke("add_wo_operation", { input }),
-    removeOperation: (operationId) => only("remove_wo_operation", { operationId }),
-    startOperation: (operationId) => only("start_wo_operation", { operationId }),
-    completeOperation: (operationId, actualHours) => only("complete_wo_operation", { operationId, actualHours }),
-    recordLabor: (operationId, hours) => only("record_wo_labor", { operationId, hours }),
+    removeOperation: async (operationId) => {
+      await invoke("remove_wo_operation", { operationId });
+    },
+    startOperation: async (operationId) => {
+      await invoke("start_wo_operation", { operationId });
+    },
+    completeOperation: async (operationId, actualHours) => {
+      await invoke("complete_wo_operation", { operationId, actualHours });
+    },
+    recordLabor: async (operationId, hours) => {
+      await invoke("record_wo_labor", { operationId, hours });
+    },
     getOperations: (woId) => invoke("get_wo_operations", { woId }),
     getProductionHistory: (woId) => invoke("get_production_history", { woId }),
     getJobCost: (woId) => invoke("get_wo_job_cost", { woId }),

@@ -1,10 +1,10 @@
 // One BOM: its header, the three cost tiles and its component lines.
-import type { JsonRecord } from "../../stores/patterns";
+import type { BomDetail } from "../../lib/commands/production";
 import { EmptyRow } from "./cards";
 import { formatMoney, formatQty, orDash } from "./bomView";
 
 export interface BomDetailCardProps {
-  bom: JsonRecord;
+  bom: BomDetail;
   treeLoading: boolean;
   explosionLoading: boolean;
   onTree(): void;
@@ -22,16 +22,16 @@ function Tile({ label, value }: { label: string; value: string }) {
 }
 
 export function BomDetailCard({ bom, treeLoading, explosionLoading, onTree, onExplode, onClose }: BomDetailCardProps) {
-  const lines = Array.isArray(bom.lines) ? (bom.lines as JsonRecord[]) : [];
+  const lines = bom.lines;
   return (
     <section className="card bom-card" aria-label="BOM detail" data-testid="bom-detail">
       <div className="bom-card__head">
         <div>
-          <h3 className="bom-detail__number mono">{String(bom.bom_number ?? "")}</h3>
+          <h3 className="bom-detail__number mono">{bom.bom_number}</h3>
           <div className="bom-detail__output">
-            Output: {String(bom.output_part_number ?? "")} — {String(bom.output_part_description ?? "")}
+            Output: {bom.output_part_number} — {bom.output_part_description ?? ""}
           </div>
-          {typeof bom.description === "string" && bom.description !== "" && <div className="bom-detail__description">{bom.description}</div>}
+          {bom.description && <div className="bom-detail__description">{bom.description}</div>}
         </div>
         <div className="bom-card__actions">
           <button type="button" className="btn" onClick={onTree} disabled={treeLoading}>
@@ -64,8 +64,8 @@ export function BomDetailCard({ bom, treeLoading, explosionLoading, onTree, onEx
         <tbody>
           {lines.length === 0 && <EmptyRow span={5} text="No components" />}
           {lines.map((l) => (
-            <tr key={String(l.id)} data-testid="bom-line-row">
-              <td className="mono">{String(l.part_number ?? "")}</td>
+            <tr key={l.id} data-testid="bom-line-row">
+              <td className="mono">{l.part_number}</td>
               <td>{orDash(l.description)}</td>
               <td className="bom-num">{formatQty(l.qty)}</td>
               <td className="bom-num">{formatMoney(l.unit_cost)}</td>

@@ -1,10 +1,11 @@
 // The multi-level tree of a BOM: every line in explosion order, sub-assembly lines foldable.
 import { useMemo, useState } from "react";
 import { EmptyRow, HideableCard } from "./cards";
-import { formatMoney, formatQty, orDash, visibleTreeRows, type TreeLine } from "./bomView";
+import type { BomTreeRow } from "../../lib/commands/production";
+import { formatMoney, formatQty, orDash, visibleTreeRows } from "./bomView";
 
 export interface BomTreeCardProps {
-  rows: readonly TreeLine[];
+  rows: readonly BomTreeRow[];
   onHide(): void;
 }
 
@@ -33,14 +34,14 @@ export function BomTreeCard({ rows, onHide }: BomTreeCardProps) {
         <tbody>
           {shown.length === 0 && <EmptyRow span={6} text="No tree data" />}
           {shown.map(({ row, key, foldable, folded: isFolded }) => (
-            <tr key={key} data-level={row.level ?? 0} data-testid="bom-tree-row">
-              <td className="mono" style={{ paddingLeft: `${8 + 20 * Number(row.level ?? 0)}px` }}>
+            <tr key={key} data-level={row.level} data-testid="bom-tree-row">
+              <td className="mono" style={{ paddingLeft: `${8 + 20 * row.level}px` }}>
                 {foldable ? (
                   <button
                     type="button"
                     className="bom-toggle"
                     aria-expanded={!isFolded}
-                    aria-label={`${isFolded ? "Unfold" : "Fold"} ${String(row.part_number ?? "")}`}
+                    aria-label={`${isFolded ? "Unfold" : "Fold"} ${row.part_number}`}
                     onClick={() => toggle(key)}
                   >
                     {isFolded ? "+" : "-"}
@@ -48,7 +49,7 @@ export function BomTreeCard({ rows, onHide }: BomTreeCardProps) {
                 ) : (
                   <span className="bom-toggle-space" />
                 )}
-                {String(row.part_number ?? "")}
+                {row.part_number}
               </td>
               <td>{orDash(row.description)}</td>
               <td className="bom-num">{formatQty(row.qty_per_parent)}</td>

@@ -2,16 +2,16 @@
 // multi-level tree and its material explosion.
 import { useEffect, useRef, useState, type FormEvent } from "react";
 import { errorText } from "../../lib/bridge";
+import type { BomDetail, BomSummary, BomTreeRow, MaterialRequirement } from "../../lib/commands/production";
 import { useCanEdit } from "../../lib/permissions";
 import { ConfirmDialog } from "../../shell/dialogs";
 import { useBomStore } from "../../stores/bomStore";
 import { usePartStore } from "../../stores/partStore";
-import type { JsonRecord } from "../../stores/patterns";
 import { toast } from "../../stores/toastStore";
 import { BomDetailCard } from "./BomDetailCard";
 import { BomTreeCard } from "./BomTreeCard";
 import { EmptyRow } from "./cards";
-import { costPerUnitText, formatMoney, formatQty, orDash, type TreeLine } from "./bomView";
+import { costPerUnitText, formatMoney, formatQty, orDash } from "./bomView";
 import { ExplosionCard } from "./ExplosionCard";
 import { NewBomDialog } from "./NewBomDialog";
 import "./boms.css";
@@ -22,13 +22,13 @@ export function BomsScreen() {
   const fetchParts = usePartStore((s) => s.fetchParts);
   const mayEdit = useCanEdit();
 
-  const [detail, setDetail] = useState<JsonRecord | null>(null);
-  const [tree, setTree] = useState<TreeLine[] | null>(null);
-  const [explosion, setExplosion] = useState<JsonRecord[] | null>(null);
+  const [detail, setDetail] = useState<BomDetail | null>(null);
+  const [tree, setTree] = useState<BomTreeRow[] | null>(null);
+  const [explosion, setExplosion] = useState<MaterialRequirement[] | null>(null);
   const [treeLoading, setTreeLoading] = useState(false);
   const [explosionLoading, setExplosionLoading] = useState(false);
   const [creating, setCreating] = useState(false);
-  const [deleting, setDeleting] = useState<JsonRecord | null>(null);
+  const [deleting, setDeleting] = useState<BomSummary | null>(null);
   // The BOM shown; an answer that arrives after another BOM was opened (or the detail closed) is dropped.
   const shownId = useRef<string | null>(null);
 
@@ -37,8 +37,8 @@ export function BomsScreen() {
     void fetchParts();
   }, [fetchBoms, fetchParts]);
 
-  const show = (bom: JsonRecord | null) => {
-    shownId.current = bom ? String(bom.id) : null;
+  const show = (bom: BomDetail | null) => {
+    shownId.current = bom ? bom.id : null;
     setDetail(bom);
     setTree(null);
     setExplosion(null);
@@ -58,30 +58,30 @@ export function BomsScreen() {
 
   // One call for the shown BOM: its rows go to `done`, its failure to an error notice, both only while
   // that BOM is still the one shown.
-  const loadFor = async <T,>(fetch: (id: string) => Promise<unknown>, setLoading: (on: boolean) => void, done: (rows: T[]) => void) => {
+  const loadFor = async <T,>(fetch: (id: string) => Promise<T[]>, setLoading: (on: boolean) => void, done: (rows: T[]) => void) => {
     const id = shownId.current;
     if (!id) return;
     setLoading(true);
     try {
       const rows = await fetch(id);
-      if (shownId.current === id) done(Array.isArray(rows) ? (rows as T[]) : []);
+      if (shownId.current === id) done(rows);
     } catch (e) {
       if (shownId.current === id) toast.error(errorText(e));
     } finally {
       if (shownId.current === id) setLoading(false);
     }
   };
-  const loadTree = () => loadFor<TreeLine>(getBomTree, setTreeLoading, setTree);
+  const loadTree = () => loadFor(getBomTree, setTreeLoading, setTree);
   // The build quantity is the BOM's own yield.
-  const buildQty = typeof detail?.qty_produced === "number" ? detail.qty_produced : 1;
-  const loadExplosion = () => loadFor<JsonRecord>((id) => explodeBom(id, buildQty), setExplosionLoading, setExplosion);
+  const buildQty = detail?.qty_produced ?? 1;
+  const loadExplosion = () => loadFor((id) => explodeBom(id, buildQty), setExplosionLoading, setExplosion);
 
   const confirmDelete = async () => {
     const bom = deleting;
     setDeleting(null);
     if (!bom) return;
     try {
-      await deleteBom(String(bom.id));
+      await deleteBom(bom.id);
     } catch (e) {
       toast.error(errorText(e));
       return;
@@ -138,14 +138,14 @@ export function BomsScreen() {
             {boms.length === 0 && <EmptyRow span={mayEdit ? 8 : 7} text={loading ? "Loading..." : 'No BOMs yet. Click "+ New BOM" to create one.'} />}
             {boms.map((b) => (
               <tr
-                key={String(b.id)}
+                key={b.id}
                 data-testid="bom-row"
-                data-demo-id={String(b.id)}
+                data-demo-id={b.id}
                 data-selected={detail?.id === b.id || undefined}
-                onClick={() => void open(String(b.id))}
+                onClick={() => void open(b.id)}
               >
-                <td className="mono">{String(b.bom_number ?? "")}</td>
-                <td>{String(b.output_part_number ?? "")}</td>
+                <td className="mono">{b.bom_number}</td>
+                <td>{b.output_part_number}</td>
                 <td>{orDash(b.output_part_description)}</td>
                 <td className="bom-num">{formatQty(b.qty_produced)}</td>
                 <td className="bom-num">{formatQty(b.line_count)}</td>

@@ -1,15 +1,11 @@
 // The material explosion of a BOM: what one build of its own yield needs of each raw part, with the
 // stock on hand and the shortage.
-import type { JsonRecord } from "../../stores/patterns";
+import type { MaterialRequirement } from "../../lib/commands/production";
 import { EmptyRow, HideableCard } from "./cards";
 import { DASH, formatMoney, formatQty, orDash } from "./bomView";
 
-function shortage(row: JsonRecord): number {
-  return typeof row.shortage === "number" ? row.shortage : 0;
-}
-
-export function ExplosionCard({ rows, onHide }: { rows: readonly JsonRecord[]; onHide(): void }) {
-  const short = rows.some((r) => shortage(r) > 0);
+export function ExplosionCard({ rows, onHide }: { rows: readonly MaterialRequirement[]; onHide(): void }) {
+  const short = rows.some((r) => r.shortage > 0);
   return (
     <HideableCard
       title="Material Explosion"
@@ -32,14 +28,14 @@ export function ExplosionCard({ rows, onHide }: { rows: readonly JsonRecord[]; o
         <tbody>
           {rows.length === 0 && <EmptyRow span={7} text="No raw materials" />}
           {rows.map((r) => (
-            <tr key={String(r.part_id)} data-testid="bom-explosion-row">
-              <td className="mono">{String(r.part_number ?? "")}</td>
+            <tr key={r.part_id} data-testid="bom-explosion-row">
+              <td className="mono">{r.part_number}</td>
               <td>{orDash(r.description)}</td>
               <td className="bom-num">{formatQty(r.total_qty)}</td>
               <td className="bom-num">{formatMoney(r.unit_cost)}</td>
               <td className="bom-num">{formatMoney(r.total_cost)}</td>
               <td className="bom-num">{formatQty(r.qoh)}</td>
-              <td className={shortage(r) > 0 ? "bom-num bom-short" : "bom-num"}>{shortage(r) > 0 ? formatQty(r.shortage) : DASH}</td>
+              <td className={r.shortage > 0 ? "bom-num bom-short" : "bom-num"}>{r.shortage > 0 ? formatQty(r.shortage) : DASH}</td>
             </tr>
           ))}
         </tbody>

@@ -1,6 +1,7 @@
 // The "New BOM" form: the output part, the yield, a description and the component rows.
 import { useState } from "react";
 import { errorText } from "../../lib/bridge";
+import type { CreateBomInput } from "../../lib/commands/production";
 import { FormDialog, TextField } from "../../shell/dialogs";
 import type { JsonRecord } from "../../stores/patterns";
 import { createBomInput, emptyNewBomForm, EMPTY_COMPONENT, type ComponentRow, type NewBomForm } from "./bomView";
@@ -8,7 +9,7 @@ import { createBomInput, emptyNewBomForm, EMPTY_COMPONENT, type ComponentRow, ty
 export interface NewBomDialogProps {
   parts: readonly JsonRecord[];
   /** Rejects with the back end's message; resolves once the BOM is made. */
-  onCreate(input: JsonRecord): Promise<unknown>;
+  onCreate(input: CreateBomInput): Promise<unknown>;
   onClose(): void;
 }
 

@@ -1,7 +1,7 @@
 // What the BOM screen computes from the back end's records: money in US dollars, the cost of one
 // output unit, the rows of the foldable tree that show, and the input of the new-BOM form.
+import type { BomTreeRow, CreateBomInput } from "../../lib/commands/production";
 import { DASH, formatMoney, num } from "../../lib/format";
-import type { JsonRecord } from "../../stores/patterns";
 
 export { DASH, formatMoney };
 
@@ -23,20 +23,16 @@ export function costPerUnitText(totalCost: unknown, qtyProduced: unknown): strin
 
 // ---- the tree -------------------------------------------------------------------------------------
 
-export interface TreeLine extends JsonRecord {
-  level?: number;
-  bom_id?: string;
-  part_id?: string;
-  has_sub_bom?: boolean;
-}
+/** What folding reads of a tree row. */
+export type TreeLine = Pick<BomTreeRow, "level" | "bom_id" | "part_id" | "part_number" | "has_sub_bom">;
 
 /** A row's fold key: its BOM, its part and its position, so repeated parts fold one by one. */
 export function treeRowKey(row: TreeLine, index: number): string {
-  return `${row.bom_id ?? ""}:${row.part_id ?? ""}:${index}`;
+  return `${row.bom_id}:${row.part_id}:${index}`;
 }
 
-export interface ShownTreeRow {
-  row: TreeLine;
+export interface ShownTreeRow<R extends TreeLine = TreeLine> {
+  row: R;
   key: string;
   /** The row links a sub-assembly and carries a toggle. */
   foldable: boolean;
@@ -47,17 +43,17 @@ export interface ShownTreeRow {
  * The rows that show, in the order given. A row of level L is hidden when one of its ancestors is
  * folded; its ancestors are, for each level below L, the nearest earlier row of that level.
  */
-export function visibleTreeRows(rows: readonly TreeLine[], folded: ReadonlySet<string>): ShownTreeRow[] {
-  const shown: ShownTreeRow[] = [];
+export function visibleTreeRows<R extends TreeLine>(rows: readonly R[], folded: ReadonlySet<string>): ShownTreeRow<R>[] {
+  const shown: ShownTreeRow<R>[] = [];
   const ancestors: string[] = []; // ancestors[k]: key of the nearest earlier row of level k
   rows.forEach((row, index) => {
-    const level = Math.max(0, Math.trunc(num(row.level)));
+    const level = Math.max(0, Math.trunc(row.level));
     const key = treeRowKey(row, index);
     ancestors.length = Math.min(ancestors.length, level);
     const hidden = ancestors.some((k) => k !== undefined && folded.has(k));
     ancestors[level] = key;
     if (hidden) return;
-    const foldable = row.has_sub_bom === true;
+    const foldable = row.has_sub_bom;
     shown.push({ row, key, foldable, folded: foldable && folded.has(key) });
   });
   return shown;
@@ -87,9 +83,9 @@ export function emptyNewBomForm(): NewBomForm {
  * The `create_bom` input of the form, or null without an output part. An empty yield or description is
  * left out; only component rows with a part are sent, their quantity 1 when it cannot be read.
  */
-export function createBomInput(form: NewBomForm): JsonRecord | null {
+export function createBomInput(form: NewBomForm): CreateBomInput | null {
   if (!form.outputPartId) return null;
-  const input: JsonRecord = { output_part_id: form.outputPartId };
+  const input: CreateBomInput = { output_part_id: form.outputPartId, lines: [] };
   if (form.qtyProduced.trim() !== "") {
     const y = Number.parseFloat(form.qtyProduced);
     if (Number.isFinite(y)) input.qty_produced = y;

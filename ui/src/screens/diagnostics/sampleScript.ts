@@ -2,8 +2,10 @@
 // before and using the ids it answered, so the sample goes through every check a user's entry would. It checks
 // nothing first: a second run makes a second set, unless a command refuses, and the first refusal stops it.
 import { invoke, type CommandName } from "../../lib/bridge";
+import type { ArgsOf } from "../../lib/commands";
 
-type Invoke = (command: CommandName, args: Record<string, unknown>) => Promise<unknown>;
+/** A command by name with the arguments its entry names; the script reads only the ids answered. */
+type Invoke = <K extends CommandName>(command: K, args: ArgsOf<K>) => Promise<unknown>;
 
 const idOf = (answer: unknown): string => String((answer as { id?: unknown } | null)?.id ?? "");
 

@@ -2,11 +2,11 @@
 // printed to PDF with the company heading.
 import { useState } from "react";
 import { errorText } from "../../lib/bridge";
+import type { PoLine } from "../../lib/commands/production";
 import { formatMoney } from "../../lib/format";
 import { savePdfAndOpen } from "../../lib/pdf";
 import { useCompanyStore } from "../../stores/companyStore";
 import { useLegacyPoStore } from "../../stores/legacyPoStore";
-import type { JsonRecord } from "../../stores/patterns";
 import { toast } from "../../stores/toastStore";
 import { dateText, lineCountText, poFileName, stationText } from "./legacyOrders";
 import { LegacyPoList, StatusBadge } from "./LegacyPoList";
@@ -18,7 +18,7 @@ import "./legacy_orders.css";
 export function LegacyPoDetail() {
   const { selectedOrder: order, loading, moveLine, completeLine, getLineHistory } = useLegacyPoStore();
   const company = useCompanyStore((s) => s.company);
-  const [moving, setMoving] = useState<JsonRecord | null>(null);
+  const [moving, setMoving] = useState<PoLine | null>(null);
   const [historyOf, setHistoryOf] = useState<string | null>(null);
   const [printing, setPrinting] = useState(false);
 
@@ -40,7 +40,7 @@ export function LegacyPoDetail() {
       </>
     );
 
-  const lines = Array.isArray(order.lines) ? (order.lines as JsonRecord[]) : [];
+  const lines = order.lines;
 
   const complete = async (lineId: string) => {
     try {

@@ -1,7 +1,8 @@
 // The events of one order line, oldest first, as the event store keeps them.
 import { useEffect, useState } from "react";
 import { Backdrop } from "../../shell/dialogs/Backdrop";
-import { eventTypeText, historyDescription, historyTime, type HistoryEntry } from "./legacyOrders";
+import type { HistoryEntry } from "../../lib/commands/production";
+import { eventTypeText, historyDescription, historyTime } from "./legacyOrders";
 
 export function LineHistoryDialog({
   lineId,
@@ -9,7 +10,7 @@ export function LineHistoryDialog({
   onClose,
 }: {
   lineId: string;
-  load: (lineId: string) => Promise<unknown>;
+  load: (lineId: string) => Promise<HistoryEntry[]>;
   onClose: () => void;
 }) {
   const [entries, setEntries] = useState<HistoryEntry[]>([]);
@@ -20,7 +21,7 @@ export function LineHistoryDialog({
     setLoading(true);
     setEntries([]);
     load(lineId)
-      .then((rows) => live && setEntries(Array.isArray(rows) ? (rows as HistoryEntry[]) : []))
+      .then((rows) => live && setEntries(rows))
       .catch(() => live && setEntries([]))
       .finally(() => live && setLoading(false));
     return () => {

@@ -2,21 +2,16 @@
 // (all but the line's own); whether the move is allowed is the back end's transition rule.
 import { useEffect, useState } from "react";
 import { errorText, invoke } from "../../lib/bridge";
+import type { PoLine, Station } from "../../lib/commands/production";
 import { Backdrop } from "../../shell/dialogs/Backdrop";
-import type { JsonRecord } from "../../stores/patterns";
 import { moveRefusalText, stationText } from "./legacyOrders";
-
-interface Station {
-  id: string;
-  label: string;
-}
 
 export function MoveLineDialog({
   line,
   onMove,
   onClose,
 }: {
-  line: JsonRecord;
+  line: PoLine;
   onMove: (lineId: string, toStation: string) => Promise<void>;
   onClose: () => void;
 }) {

@@ -1,11 +1,14 @@
 // The printed customer purchase order: the document frame with entry date, status and line count, a
 // table of the lines, and the total.
 import type { jsPDF } from "jspdf";
+import type { PoDetail, PoLine } from "../../lib/commands/production";
 import { dateText } from "../../lib/format";
 import { PAGE_MARGIN, capitalized, documentMoney, drawDocumentFrame, spacedText, type CompanyHeading, type DrawDocument } from "../../lib/pdf";
-import type { JsonRecord } from "../../stores/patterns";
 
-const COLUMNS: { header: string; width: number; right?: boolean; cell: (line: JsonRecord) => string }[] = [
+/** What a printed row shows of an order line. */
+type PrintedLine = Pick<PoLine, "ordline_id" | "station_label" | "promise_date" | "ext_resale" | "ext_cost" | "status">;
+
+const COLUMNS: { header: string; width: number; right?: boolean; cell: (line: PrintedLine) => string }[] = [
   { header: "Line ID", width: 0.18, cell: (l) => String(l.ordline_id ?? "") },
   { header: "Station", width: 0.22, cell: (l) => (typeof l.station_label === "string" && l.station_label ? l.station_label : "—") },
   { header: "Promise Date", width: 0.18, cell: (l) => dateText(l.promise_date) },
@@ -15,13 +18,12 @@ const COLUMNS: { header: string; width: number; right?: boolean; cell: (line: Js
 ];
 
 /** The cells of each printed row, in column order. */
-export function purchaseOrderRows(order: JsonRecord): string[][] {
-  const lines = Array.isArray(order.lines) ? (order.lines as JsonRecord[]) : [];
-  return lines.map((line) => COLUMNS.map((c) => c.cell(line)));
+export function purchaseOrderRows(order: { lines: readonly PrintedLine[] }): string[][] {
+  return order.lines.map((line) => COLUMNS.map((c) => c.cell(line)));
 }
 
-export function purchaseOrderMeta(order: JsonRecord): { label: string; value: string }[] {
-  const lines = Array.isArray(order.lines) ? order.lines.length : 0;
+export function purchaseOrderMeta(order: PoDetail): { label: string; value: string }[] {
+  const lines = order.lines.length;
   return [
     { label: "Entry Date", value: dateText(order.entry_date) },
     { label: "Status", value: capitalized(order.status) },
@@ -45,7 +47,7 @@ export function purchaseOrderColumns(left: number, width: number): { header: str
   });
 }
 
-function drawTable(doc: jsPDF, order: JsonRecord, top: number): number {
+function drawTable(doc: jsPDF, order: PoDetail, top: number): number {
   const left = PAGE_MARGIN;
   const width = doc.internal.pageSize.getWidth() - 2 * PAGE_MARGIN;
   const columns = purchaseOrderColumns(left, width);
@@ -77,12 +79,12 @@ function drawTable(doc: jsPDF, order: JsonRecord, top: number): number {
 }
 
 /** Draws the order with the company heading; the caller saves it. */
-export function purchaseOrderDocument(company: CompanyHeading, order: JsonRecord): DrawDocument {
+export function purchaseOrderDocument(company: CompanyHeading, order: PoDetail): DrawDocument {
   return (doc) => {
     const top = drawDocumentFrame(doc, {
       company,
       title: "PURCHASE ORDER",
-      number: String(order.po_number ?? ""),
+      number: order.po_number,
       meta: purchaseOrderMeta(order),
     });
     const y = drawTable(doc, order, top) + 14;

@@ -6,7 +6,8 @@ import { useLegacyPoStore } from "../../stores/legacyPoStore";
 import { useToastStore } from "../../stores/toastStore";
 import { installFakeBackend, refuse, type FakeBackend } from "../../test/fakeBackend";
 import { LegacyPoView } from "./LegacyPoDetail";
-import { historyDescription, historyTime, moveRefusalText, poFileName, type HistoryEntry } from "./legacyOrders";
+import type { HistoryEntry } from "../../lib/commands/production";
+import { historyDescription, historyTime, moveRefusalText, poFileName } from "./legacyOrders";
 import { HEADER_SPACING, purchaseOrderColumns, purchaseOrderMeta, purchaseOrderRows } from "./PurchaseOrderDocument";
 
 vi.setConfig({ testTimeout: 30_000 });

@@ -1,7 +1,7 @@
 // What the orders screen computes from the back end's records: dates, line counts, history texts and
 // the file name of the printed order.
+import type { HistoryEntry, PoLine } from "../../lib/commands/production";
 import { safeBaseName } from "../../lib/pdf";
-import type { JsonRecord } from "../../stores/patterns";
 
 /** A date text up to its "T" (a value without one whole), or a dash when empty. */
 export { dateText } from "../../lib/format";
@@ -13,7 +13,7 @@ export function lineCountText(count: unknown): string {
 }
 
 /** The station a line shows on screen: its label, else its id, else a dash. */
-export function stationText(line: JsonRecord): string {
+export function stationText(line: Pick<PoLine, "station_label" | "station_id">): string {
   const label = typeof line.station_label === "string" ? line.station_label : "";
   const id = typeof line.station_id === "string" ? line.station_id : "";
   return label || id || "—";
@@ -31,13 +31,6 @@ export function moveRefusalText(message: string, stations: { id: string; label: 
 /** "OrderLineMoved" reads "Order Line Moved". */
 export function eventTypeText(type: string): string {
   return type.replace(/([A-Z])/g, " $1").trim();
-}
-
-export interface HistoryEntry {
-  event_type: string;
-  event_data: Record<string, unknown>;
-  created_at: string;
-  sequence_id: number;
 }
 
 const field = (data: Record<string, unknown>, key: string) => {

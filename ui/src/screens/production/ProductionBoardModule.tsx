@@ -1,6 +1,5 @@
 // The dashboard's production module: the key figures of the open customer purchase orders and the
 // work-center grid. The module is shown only while the station board has order lines.
-import { num } from "../../lib/format";
 import { useProductionBoardStore } from "../../stores/productionBoardStore";
 import { ProductionKpiStrip } from "./ProductionKpiStrip";
 import { WorkCenterBoardPanel } from "./WorkCenterBoardPanel";
@@ -8,7 +7,7 @@ import "./production.css";
 
 /** Whether the board holds any order line. */
 export function useBoardHasLines(): boolean {
-  return useProductionBoardStore((s) => !!s.board && num(s.board.total_lines) > 0);
+  return useProductionBoardStore((s) => !!s.board && s.board.total_lines > 0);
 }
 
 export function ProductionBoardModule() {

@@ -1,7 +1,8 @@
 // Six key figures of the open customer purchase orders. Fetched again every time the strip is shown;
 // until the first figures arrive it shows nothing, and a failed fetch keeps the last ones.
 import { useEffect } from "react";
-import { formatWholeDollars, num } from "../../lib/format";
+import type { CurrentKpis } from "../../lib/commands/production";
+import { formatWholeDollars } from "../../lib/format";
 import { useProductionBoardStore } from "../../stores/productionBoardStore";
 import "./production.css";
 
@@ -14,15 +15,15 @@ export interface KpiCard {
 }
 
 /** The cards in their order, with their values and colours. */
-export function kpiCards(kpis: Record<string, unknown>): KpiCard[] {
-  const overdue = num(kpis.overdue_lines);
+export function kpiCards(kpis: CurrentKpis): KpiCard[] {
+  const overdue = kpis.overdue_lines;
   return [
     { label: "Total Backlog", value: formatWholeDollars(kpis.total_backlog), tone: "blue" },
-    { label: "Open POs", value: String(num(kpis.open_pos)), tone: "purple" },
-    { label: "Open Lines", value: String(num(kpis.open_lines)), tone: "blue" },
+    { label: "Open POs", value: String(kpis.open_pos), tone: "purple" },
+    { label: "Open Lines", value: String(kpis.open_lines), tone: "blue" },
     { label: "Overdue Lines", value: String(overdue), tone: overdue > 0 ? "red" : "green" },
     { label: "PO Value", value: formatWholeDollars(kpis.total_po_value), tone: "green" },
-    { label: "Avg Lines/PO", value: ONE_DECIMAL.format(num(kpis.avg_lines_per_po)), tone: "secondary" },
+    { label: "Avg Lines/PO", value: ONE_DECIMAL.format(kpis.avg_lines_per_po), tone: "secondary" },
   ];
 }
 

@@ -2,15 +2,8 @@
 // and overdue in red. Every panel on the page starts from the last board fetched by any of them.
 import { useEffect, useRef, useState } from "react";
 import { errorText, invoke } from "../../lib/bridge";
-import {
-  TODAY_COLUMN,
-  TOTAL_ROW,
-  cacheWorkCenterBoard,
-  cachedWorkCenterBoard,
-  cellParts,
-  type WorkCenterBoard,
-  type WorkCenterCell,
-} from "./workCenterBoard";
+import type { WorkCenterBoard, WorkCenterCell } from "../../lib/commands/production";
+import { TODAY_COLUMN, TOTAL_ROW, cacheWorkCenterBoard, cachedWorkCenterBoard, cellParts } from "./workCenterBoard";
 import "./production.css";
 
 function Cell({ cell, today, total }: { cell: WorkCenterCell | undefined; today: boolean; total: boolean }) {

@@ -1,19 +1,6 @@
 // What the work-center grid computes: the column of today, the page-wide cache of the last board, and
 // how one cell reads.
-import type { JsonRecord } from "../../stores/patterns";
-
-export interface WorkCenterCell {
-  blue: number;
-  red: number;
-}
-
-export interface WorkCenterBoard extends JsonRecord {
-  week_label: string;
-  generated_at: string;
-  weekday_labels: string[];
-  row_labels: string[];
-  grid: Record<string, WorkCenterCell[]>;
-}
+import type { WorkCenterBoard, WorkCenterCell } from "../../lib/commands/production";
 
 export const TOTAL_ROW = "Total";
 

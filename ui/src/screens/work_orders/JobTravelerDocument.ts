@@ -3,14 +3,17 @@
 // inspection and the job notes. Blank fields and underscores are for handwriting. Every page carries the
 // header and a footer with the page count.
 import type { jsPDF } from "jspdf";
+import type { PickListLine, WorkOrderDetail, WorkOrderOperation } from "../../lib/commands/production";
 import type { CompanyHeading, DrawDocument } from "../../lib/pdf";
-import type { JsonRecord } from "../../stores/patterns";
+
+/** What the traveler prints of the work order itself. */
+export type TravelerWorkOrder = Pick<WorkOrderDetail, "wo_number" | "status" | "qty_to_produce" | "output_part_number" | "due_date" | "bom_name" | "notes">;
 
 export interface TravelerInput {
   company: CompanyHeading;
-  workOrder: JsonRecord;
-  operations: readonly JsonRecord[];
-  pickList: readonly JsonRecord[];
+  workOrder: TravelerWorkOrder;
+  operations: readonly WorkOrderOperation[];
+  pickList: readonly PickListLine[];
   /** Unit of measure by part id. */
   units?: ReadonlyMap<string, string>;
   outputUnit?: string;
@@ -45,32 +48,31 @@ export const MATERIAL_COLUMNS: [string, number][] = [
 ];
 
 const text = (v: unknown) => (typeof v === "string" ? v : "");
-const num = (v: unknown) => (typeof v === "number" && Number.isFinite(v) ? v : 0);
 /** Quantities and hours print as received. */
-const figure = (v: unknown) => (v === null || v === undefined ? "" : String(v));
-const words = (status: unknown) => text(status).replace(/_/g, " ");
+const figure = (v: number) => String(v);
+const words = (status: string) => status.replace(/_/g, " ");
 
 /** The operations by sort order; equal sort orders keep the order received. */
-export function travelerOperations(operations: readonly JsonRecord[]): JsonRecord[] {
+export function travelerOperations(operations: readonly WorkOrderOperation[]): WorkOrderOperation[] {
   return operations
     .map((op, i) => ({ op, i }))
-    .sort((a, b) => num(a.op.sort_order) - num(b.op.sort_order) || a.i - b.i)
+    .sort((a, b) => a.op.sort_order - b.op.sort_order || a.i - b.i)
     .map((e) => e.op);
 }
 
 /** "EST / ACT H": the estimate, then the booked hours or a blank to fill in. */
-export function hoursCell(op: JsonRecord): string {
-  return `${figure(op.estimated_hours)} / ${num(op.actual_hours) > 0 ? figure(op.actual_hours) : "___"}`;
+export function hoursCell(op: WorkOrderOperation): string {
+  return `${figure(op.estimated_hours)} / ${op.actual_hours > 0 ? figure(op.actual_hours) : "___"}`;
 }
 
 /** The material row's cells after the part: unit, required, on hand, short, issued by. */
-export function materialCells(line: JsonRecord, units: ReadonlyMap<string, string>): string[] {
-  const unit = units.get(text(line.component_part_id));
-  return [unit ? unit : "_____", figure(line.qty_required), figure(line.qoh), num(line.shortfall) > 0 ? figure(line.shortfall) : "0", "__________"];
+export function materialCells(line: PickListLine, units: ReadonlyMap<string, string>): string[] {
+  const unit = units.get(line.component_part_id);
+  return [unit ? unit : "_____", figure(line.qty_required), figure(line.qoh), line.shortfall > 0 ? figure(line.shortfall) : "0", "__________"];
 }
 
-export function travelerFileName(woNumber: unknown): string {
-  return `${text(woNumber)}-traveler.pdf`;
+export function travelerFileName(woNumber: string): string {
+  return `${woNumber}-traveler.pdf`;
 }
 
 export function jobTravelerDocument(input: TravelerInput): DrawDocument {
@@ -84,7 +86,7 @@ class TravelerPages {
   private readonly width: number;
   private readonly height: number;
   private readonly right: number;
-  private readonly wo: JsonRecord;
+  private readonly wo: TravelerWorkOrder;
   private readonly printed: string;
 
   constructor(
@@ -134,7 +136,7 @@ class TravelerPages {
     const name = (doc.splitTextToSize(text(this.input.company.name), 260) as string[])[0] ?? "";
     doc.text(name, MARGIN, top + 12);
     this.font("normal", 8, LABEL);
-    doc.text(`${text(this.wo.wo_number)} | ${words(this.wo.status)}`, MARGIN, top + 24);
+    doc.text(`${this.wo.wo_number} | ${words(this.wo.status)}`, MARGIN, top + 24);
     this.font("bold", 19);
     doc.text("JOB TRAVELER", this.right, top + 16, { align: "right" });
     this.font("normal", 8, LABEL);
@@ -174,9 +176,9 @@ class TravelerPages {
     this.keep(32 * 2 + 16);
     const quantity = `${figure(this.wo.qty_to_produce)} ${this.input.outputUnit ?? ""}`.trim();
     this.fieldRow([
-      ["PART NUMBER", text(this.wo.output_part_number), 3],
+      ["PART NUMBER", this.wo.output_part_number, 3],
       ["QUANTITY", quantity, 2],
-      ["DUE DATE", text(this.wo.due_date).slice(0, 10), 2],
+      ["DUE DATE", (this.wo.due_date ?? "").slice(0, 10), 2],
       ["DRAWING / REVISION", "", 3],
     ]);
     this.fieldRow([
@@ -184,7 +186,7 @@ class TravelerPages {
       ["CUSTOMER / CUSTOMER PO", "", 4],
     ]);
     this.font("normal", 7, LABEL);
-    this.doc.text(`BOM: ${text(this.wo.bom_name)} | Printed: ${this.printed} | Blank fields are for handwritten entries.`, MARGIN, this.y);
+    this.doc.text(`BOM: ${this.wo.bom_name} | Printed: ${this.printed} | Blank fields are for handwritten entries.`, MARGIN, this.y);
     this.y += 20;
   }
 
@@ -233,7 +235,7 @@ class TravelerPages {
       const showRate = this.input.showRates === true;
       this.font("bold", 9);
       const nameWidth = OPERATION_COLUMNS[1][1] - 6;
-      const name = (this.doc.splitTextToSize(text(op.operation_name), nameWidth) as string[]).slice(0, 3);
+      const name = (this.doc.splitTextToSize(op.operation_name, nameWidth) as string[]).slice(0, 3);
       const below = (Math.max(1, name.length) - 1) * 10 + (showRate ? 9 : 0);
       this.keep(34 + below + 22);
       const top = this.y;
@@ -242,12 +244,12 @@ class TravelerPages {
       this.font("normal", 9);
       this.doc.text(figure(op.sort_order), xs[0] + 3, base);
       this.font("normal", 7, LABEL);
-      const center = text(op.work_center) !== "" ? text(op.work_center) : "Work center: __________";
+      const center = op.work_center !== "" ? op.work_center : "Work center: __________";
       const detailsY = base + 10 + (Math.max(1, name.length) - 1) * 10;
       this.doc.text(`${center} | ${words(op.status)}`, xs[1] + 3, detailsY, { maxWidth: nameWidth });
-      if (showRate) this.doc.text(`Rate: $${num(op.labor_rate).toFixed(2)}/h`, xs[1] + 3, detailsY + 9);
+      if (showRate) this.doc.text(`Rate: $${op.labor_rate.toFixed(2)}/h`, xs[1] + 3, detailsY + 9);
       this.font("normal", 9);
-      const completed = text(op.completed_at);
+      const completed = op.completed_at ?? "";
       const cells = [hoursCell(op), "______", "______", completed !== "" ? completed.slice(0, 10) : "___________", "__________"];
       cells.forEach((c, i) => this.doc.text(c, xs[i + 2] + 3, base));
       this.y = top + 34 + below;
@@ -275,9 +277,9 @@ class TravelerPages {
       this.keep(30);
       const base = this.y + 13;
       this.font("normal", 9);
-      this.doc.text(text(line.part_number), xs[0] + 3, base);
+      this.doc.text(line.part_number, xs[0] + 3, base);
       this.font("normal", 7, LABEL);
-      const description = (this.doc.splitTextToSize(text(line.description), MATERIAL_COLUMNS[0][1] - 6) as string[])[0] ?? "";
+      const description = (this.doc.splitTextToSize(line.description ?? "", MATERIAL_COLUMNS[0][1] - 6) as string[])[0] ?? "";
       if (description) this.doc.text(description, xs[0] + 3, base + 10);
       this.font("normal", 9);
       materialCells(line, units).forEach((c, i) => this.doc.text(c, xs[i + 1] + 3, base));
@@ -321,7 +323,7 @@ class TravelerPages {
   private notes() {
     this.font("normal", 9);
     const lineHeight = 9 * 1.4;
-    const lines = this.doc.splitTextToSize(text(this.wo.notes), this.right - MARGIN - 16) as string[];
+    const lines = this.doc.splitTextToSize(this.wo.notes ?? "", this.right - MARGIN - 16) as string[];
     let rest = lines.length > 0 ? lines : [""];
     const boxFor = (count: number) => Math.max(40, count * lineHeight + 16);
     this.keep(16 + boxFor(rest.length));
@@ -352,7 +354,7 @@ class TravelerPages {
       doc.setPage(page);
       this.rule(MARGIN, y - 9, this.right, 0.5, "#bbbbbb");
       this.font("normal", 7, "#666666");
-      doc.text(`Quorvalinde | ${text(this.wo.wo_number)}`, MARGIN, y);
+      doc.text(`Quorvalinde | ${this.wo.wo_number}`, MARGIN, y);
       doc.text(`Printed ${this.printed} | Page ${page} of ${total}`, this.right, y, { align: "right" });
     }
   }

@@ -1,5 +1,6 @@
 // The cards of a work order's materials and cost: the pick list with its stock, the job cost, and the
 // shortage analysis with the purchase orders raised for it.
+import type { JobCost, PickListLine } from "../../lib/commands/production";
 import { DASH, formatMoney } from "../../lib/format";
 import type { JsonRecord } from "../../stores/patterns";
 import { HideableCard, Tile } from "./cards";
@@ -8,8 +9,8 @@ import { formatNumber } from "./woView";
 const num = (v: unknown) => (typeof v === "number" && Number.isFinite(v) ? v : 0);
 const textOr = (v: unknown) => (typeof v === "string" && v !== "" ? v : DASH);
 
-export function PickListCard({ rows, onHide }: { rows: JsonRecord[]; onHide(): void }) {
-  const short = rows.some((r) => num(r.shortfall) !== 0);
+export function PickListCard({ rows, onHide }: { rows: PickListLine[]; onHide(): void }) {
+  const short = rows.some((r) => r.shortfall !== 0);
   const headline =
     rows.length === 0 ? undefined : short ? (
       <span className="wo-bad">Shortfalls detected</span>
@@ -34,12 +35,12 @@ export function PickListCard({ rows, onHide }: { rows: JsonRecord[]; onHide(): v
             </thead>
             <tbody>
               {rows.map((r) => (
-                <tr key={String(r.component_part_id)} data-testid="wo-pick-row">
-                  <td className="mono">{String(r.part_number ?? "")}</td>
+                <tr key={r.component_part_id} data-testid="wo-pick-row">
+                  <td className="mono">{r.part_number}</td>
                   <td>{textOr(r.description)}</td>
                   <td className="wo-num">{formatNumber(r.qty_required)}</td>
-                  <td className={`wo-num ${num(r.qoh) >= num(r.qty_required) ? "wo-good" : "wo-warn"}`}>{formatNumber(r.qoh)}</td>
-                  <td className={num(r.shortfall) > 0 ? "wo-num wo-bad wo-strong" : "wo-num"}>{num(r.shortfall) > 0 ? formatNumber(r.shortfall) : DASH}</td>
+                  <td className={`wo-num ${r.qoh >= r.qty_required ? "wo-good" : "wo-warn"}`}>{formatNumber(r.qoh)}</td>
+                  <td className={r.shortfall > 0 ? "wo-num wo-bad wo-strong" : "wo-num"}>{r.shortfall > 0 ? formatNumber(r.shortfall) : DASH}</td>
                 </tr>
               ))}
             </tbody>
@@ -50,7 +51,7 @@ export function PickListCard({ rows, onHide }: { rows: JsonRecord[]; onHide(): v
   );
 }
 
-export function JobCostCard({ cost, onHide }: { cost: JsonRecord; onHide(): void }) {
+export function JobCostCard({ cost, onHide }: { cost: JobCost; onHide(): void }) {
   return (
     <HideableCard title="Job Cost" testId="wo-job-cost" onHide={onHide}>
       <div className="wo-tiles wo-tiles--five">

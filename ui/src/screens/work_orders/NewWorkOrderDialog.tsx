@@ -1,15 +1,15 @@
 // The "New Work Order" form: the BOM to build, how many, and notes. A running chain that carries a BOM
 // presets it.
 import { useState } from "react";
+import type { BomSummary, CreateWorkOrderInput } from "../../lib/commands/production";
 import { FormDialog, TextField, requiredText, useFormDialog } from "../../shell/dialogs";
 import { useCorvantiLinkStore } from "../../stores/corvantiLinkStore";
-import type { JsonRecord } from "../../stores/patterns";
 import { createWorkOrderInput, emptyNewWorkOrder, type NewWorkOrderForm } from "./woView";
 
 export interface NewWorkOrderDialogProps {
-  boms: readonly JsonRecord[];
+  boms: readonly BomSummary[];
   /** Rejects with the back end's message; resolves once the work order is made. */
-  onCreate(input: JsonRecord): Promise<unknown>;
+  onCreate(input: CreateWorkOrderInput): Promise<unknown>;
   onClose(): void;
 }
 
@@ -20,7 +20,7 @@ function initialForm(): NewWorkOrderForm {
   return form;
 }
 
-function BomSelect({ boms, value, onChange }: { boms: readonly JsonRecord[]; value: string; onChange(id: string): void }) {
+function BomSelect({ boms, value, onChange }: { boms: readonly BomSummary[]; value: string; onChange(id: string): void }) {
   const { tried } = useFormDialog();
   const missing = tried && value === "";
   return (
@@ -38,8 +38,8 @@ function BomSelect({ boms, value, onChange }: { boms: readonly JsonRecord[]; val
       >
         <option value="">— select BOM —</option>
         {boms.map((b) => (
-          <option key={String(b.id)} value={String(b.id)}>
-            {`${String(b.bom_number ?? "")} — ${String(b.output_part_number ?? "")}`}
+          <option key={b.id} value={b.id}>
+            {`${b.bom_number} — ${b.output_part_number}`}
           </option>
         ))}
       </select>

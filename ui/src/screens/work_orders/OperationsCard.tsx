@@ -2,29 +2,27 @@
 // buttons that start, complete, charge hours to and remove them. Each change reloads the operations.
 import { useState } from "react";
 import { errorText } from "../../lib/bridge";
+import type { WorkOrderDetail, WorkOrderOperation } from "../../lib/commands/production";
 import { DASH, formatMoney } from "../../lib/format";
 import { FormDialog, TextField } from "../../shell/dialogs";
-import type { JsonRecord } from "../../stores/patterns";
 import { toast } from "../../stores/toastStore";
 import { useWorkOrderStore } from "../../stores/workOrderStore";
 import { HideableCard, StatusBadge } from "./cards";
 import { addOperationInput, emptyOperationForm, formatNumber, hoursOf, type AddOperationForm } from "./woView";
 
 export interface OperationsCardProps {
-  workOrder: JsonRecord;
-  operations: JsonRecord[];
+  workOrder: Pick<WorkOrderDetail, "id" | "status">;
+  operations: WorkOrderOperation[];
   canEdit: boolean;
   reload(): Promise<void>;
   onHide(): void;
 }
 
-type Prompt = { kind: "complete" | "record"; op: JsonRecord; hours: string };
-
-const num = (v: unknown) => (typeof v === "number" && Number.isFinite(v) ? v : 0);
+type Prompt = { kind: "complete" | "record"; op: WorkOrderOperation; hours: string };
 
 export function OperationsCard({ workOrder, operations, canEdit, reload, onHide }: OperationsCardProps) {
   const store = useWorkOrderStore.getState();
-  const woId = String(workOrder.id ?? "");
+  const woId = workOrder.id;
   const open = workOrder.status !== "complete" && workOrder.status !== "cancelled";
   const [adding, setAdding] = useState<AddOperationForm | null>(null);
   const [prompt, setPrompt] = useState<Prompt | null>(null);
@@ -49,15 +47,15 @@ export function OperationsCard({ workOrder, operations, canEdit, reload, onHide 
     if (await run(() => store.addOperation(input), "Operation added")) setAdding(null);
   };
 
-  const complete = (op: JsonRecord) => {
-    const booked = num(op.actual_hours);
-    if (booked > 0) void run(() => store.completeOperation(String(op.id), booked), undefined, "Failed: ");
-    else setPrompt({ kind: "complete", op, hours: String(op.estimated_hours ?? "") });
+  const complete = (op: WorkOrderOperation) => {
+    const booked = op.actual_hours;
+    if (booked > 0) void run(() => store.completeOperation(op.id, booked), undefined, "Failed: ");
+    else setPrompt({ kind: "complete", op, hours: String(op.estimated_hours) });
   };
 
   const submitPrompt = async () => {
     if (!prompt) return;
-    const id = String(prompt.op.id);
+    const id = prompt.op.id;
     const hours = hoursOf(prompt.hours);
     const ok =
       prompt.kind === "complete"
@@ -127,10 +125,10 @@ export function OperationsCard({ workOrder, operations, canEdit, reload, onHide 
             </thead>
             <tbody>
               {operations.map((op) => (
-                <tr key={String(op.id)} data-testid="wo-operation-row">
-                  <td className="wo-num">{String(op.sort_order ?? "")}</td>
-                  <td>{String(op.operation_name ?? "")}</td>
-                  <td>{typeof op.work_center === "string" && op.work_center !== "" ? op.work_center : DASH}</td>
+                <tr key={op.id} data-testid="wo-operation-row">
+                  <td className="wo-num">{op.sort_order}</td>
+                  <td>{op.operation_name}</td>
+                  <td>{op.work_center || DASH}</td>
                   <td className="wo-num">{formatNumber(op.estimated_hours)}</td>
                   <td className="wo-num">{formatNumber(op.actual_hours)}</td>
                   <td className="wo-num">{formatMoney(op.labor_rate)}</td>
@@ -140,7 +138,7 @@ export function OperationsCard({ workOrder, operations, canEdit, reload, onHide 
                   {canEdit && (
                     <td className="wo-row-actions">
                       {op.status === "pending" && (
-                        <button type="button" className="btn btn-sm" onClick={() => void run(() => store.startOperation(String(op.id)))}>
+                        <button type="button" className="btn btn-sm" onClick={() => void run(() => store.startOperation(op.id))}>
                           Start
                         </button>
                       )}
@@ -158,7 +156,7 @@ export function OperationsCard({ workOrder, operations, canEdit, reload, onHide 
                         <button
                           type="button"
                           className="btn btn-sm wo-danger-text"
-                          onClick={() => void run(() => store.removeOperation(String(op.id)), "Operation removed")}
+                          onClick={() => void run(() => store.removeOperation(op.id), "Operation removed")}
                         >
                           Remove
                         </button>
@@ -173,7 +171,7 @@ export function OperationsCard({ workOrder, operations, canEdit, reload, onHide 
       )}
       {prompt && (
         <FormDialog
-          title={String(prompt.op.operation_name ?? "")}
+          title={prompt.op.operation_name}
           submitLabel={prompt.kind === "complete" ? "Complete" : "Save"}
           onClose={() => setPrompt(null)}
           onSubmit={submitPrompt}

@@ -3,6 +3,7 @@
 // here belongs to this opening of the work order; the screen draws a fresh panel for the next one.
 import { useState, type ReactNode } from "react";
 import { errorText } from "../../lib/bridge";
+import type { JobCost, PickListLine, WorkOrderDetail, WorkOrderOperation } from "../../lib/commands/production";
 import { DASH, dateText } from "../../lib/format";
 import { useCompanyStore } from "../../stores/companyStore";
 import type { JsonRecord } from "../../stores/patterns";
@@ -17,9 +18,9 @@ import { asRows, formatNumber, isOverdue } from "./woView";
 export type LifecycleAction = "start" | "complete" | "cancel";
 
 export interface WorkOrderDetailPanelProps {
-  detail: JsonRecord;
+  detail: WorkOrderDetail;
   canEdit: boolean;
-  pickList: JsonRecord[] | null;
+  pickList: PickListLine[] | null;
   pickLoading: boolean;
   onPickList(): void;
   onHidePickList(): void;
@@ -57,12 +58,12 @@ function useLoader() {
 export function WorkOrderDetailPanel(props: WorkOrderDetailPanelProps) {
   const { detail, canEdit, pickList, pickLoading, onPickList, onHidePickList, onAction, onReload, onClose } = props;
   const store = useWorkOrderStore.getState();
-  const woId = String(detail.id ?? "");
+  const woId = detail.id;
   const status = detail.status;
   const open = status === "draft" || status === "in_progress";
 
-  const [operations, setOperations] = useState<JsonRecord[] | null>(null);
-  const [jobCost, setJobCost] = useState<JsonRecord | null>(null);
+  const [operations, setOperations] = useState<WorkOrderOperation[] | null>(null);
+  const [jobCost, setJobCost] = useState<JobCost | null>(null);
   const [shortages, setShortages] = useState<JsonRecord[] | null>(null);
   const [generated, setGenerated] = useState<JsonRecord[] | null>(null);
   const [includeRates, setIncludeRates] = useState(false);
@@ -74,7 +75,7 @@ export function WorkOrderDetailPanel(props: WorkOrderDetailPanelProps) {
   const reorder = useLoader();
   const printing = useLoader();
 
-  const loadOperations = async () => setOperations(asRows(await store.getOperations(woId)));
+  const loadOperations = async () => setOperations(await store.getOperations(woId));
   const reloadOperations = async () => {
     try {
       await loadOperations();
@@ -119,20 +120,20 @@ export function WorkOrderDetailPanel(props: WorkOrderDetailPanelProps) {
     await onReload();
   };
 
-  const due = typeof detail.due_date === "string" && detail.due_date !== "" ? detail.due_date : null;
-  const notes = typeof detail.notes === "string" && detail.notes !== "" ? detail.notes : null;
+  const due = detail.due_date || null;
+  const notes = detail.notes || null;
 
   return (
     <>
       <section className="card wo-card wo-detail" aria-label="Work order detail" data-testid="wo-detail">
         <div className="wo-detail__head">
           <div className="wo-detail__who">
-            <div className="wo-detail__number mono">{String(detail.wo_number ?? "")}</div>
+            <div className="wo-detail__number mono">{detail.wo_number}</div>
             <div className="wo-detail__line">
-              BOM: <span className="mono">{String(detail.bom_name ?? "")}</span>
+              BOM: <span className="mono">{detail.bom_name}</span>
             </div>
             <div className="wo-detail__line">
-              Output Part: <span className="mono">{String(detail.output_part_number ?? "")}</span>
+              Output Part: <span className="mono">{detail.output_part_number}</span>
             </div>
             {notes && <div className="wo-detail__notes">{notes}</div>}
           </div>
@@ -159,7 +160,7 @@ export function WorkOrderDetailPanel(props: WorkOrderDetailPanelProps) {
             <LoadButton busy={ops.busy} onClick={() => void ops.run(loadOperations)}>
               Operations
             </LoadButton>
-            <LoadButton busy={cost.busy} onClick={() => void cost.run(async () => setJobCost(await store.getJobCost(woId) as JsonRecord))}>
+            <LoadButton busy={cost.busy} onClick={() => void cost.run(async () => setJobCost(await store.getJobCost(woId)))}>
               Job Cost
             </LoadButton>
             <LoadButton busy={short.busy} onClick={() => void short.run(async () => setShortages(asRows(await store.analyzeShortages(woId))))}>

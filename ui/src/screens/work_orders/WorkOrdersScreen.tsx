@@ -2,13 +2,13 @@
 // open work order with its routing, materials, cost, traveler and actual production.
 import { useCallback, useEffect, useRef, useState, type FormEvent } from "react";
 import { errorText, invoke } from "../../lib/bridge";
+import type { BomSummary, CreateWorkOrderInput, PickListLine, WorkOrderDetail } from "../../lib/commands/production";
 import { exportAndOpen } from "../../lib/exportFile";
 import { dateText } from "../../lib/format";
 import { useCanEdit } from "../../lib/permissions";
 import { copyEntry, openRowMenu } from "../../shell/ContextMenu";
 import { ConfirmDialog } from "../../shell/dialogs";
 import { useCompanyStore } from "../../stores/companyStore";
-import type { JsonRecord } from "../../stores/patterns";
 import { toast } from "../../stores/toastStore";
 import { useWorkOrderStore } from "../../stores/workOrderStore";
 import { BackupPromptDialog, useBackupPrompt } from "../settings/backupPrompt";
@@ -18,7 +18,7 @@ import type { GanttRow } from "./ganttLayout";
 import { NewWorkOrderDialog } from "./NewWorkOrderDialog";
 import { WorkOrderDetailPanel, type LifecycleAction } from "./WorkOrderDetailPanel";
 import { WorkOrderGantt } from "./WorkOrderGantt";
-import { STATUS_OPTIONS, asRows, formatNumber } from "./woView";
+import { STATUS_OPTIONS, formatNumber } from "./woView";
 import "./workOrders.css";
 
 const CONFIRMATIONS: Record<LifecycleAction, { title: string; message: string; confirm: string; destructive?: boolean }> = {
@@ -39,11 +39,11 @@ export function WorkOrdersScreen() {
 
   const [view, setView] = useState<"list" | "gantt">("list");
   const [ganttRows, setGanttRows] = useState<GanttRow[]>([]);
-  const [boms, setBoms] = useState<JsonRecord[]>([]);
-  const [detail, setDetail] = useState<JsonRecord | null>(null);
+  const [boms, setBoms] = useState<BomSummary[]>([]);
+  const [detail, setDetail] = useState<WorkOrderDetail | null>(null);
   // Each opening of a work order draws a fresh detail panel, so nothing loaded for the last one remains.
   const [opening, setOpening] = useState(0);
-  const [pickList, setPickList] = useState<JsonRecord[] | null>(null);
+  const [pickList, setPickList] = useState<PickListLine[] | null>(null);
   const [pickLoading, setPickLoading] = useState(false);
   const [creating, setCreating] = useState(false);
   const [pending, setPending] = useState<LifecycleAction | null>(null);
@@ -54,7 +54,7 @@ export function WorkOrdersScreen() {
   useEffect(() => {
     void fetchWorkOrders();
     invoke("list_boms", {})
-      .then((rows) => setBoms(asRows(rows)))
+      .then(setBoms)
       .catch(() => undefined);
     const company = useCompanyStore.getState();
     if (!company.company) void company.fetchCompany();
@@ -67,7 +67,7 @@ export function WorkOrdersScreen() {
     useWorkOrderStore
       .getState()
       .listForGantt()
-      .then((rows) => live && setGanttRows(asRows(rows) as unknown as GanttRow[]))
+      .then((rows) => live && setGanttRows(rows))
       .catch(() => undefined);
     return () => {
       live = false;
@@ -111,7 +111,7 @@ export function WorkOrdersScreen() {
     if (!id) return;
     setPickLoading(true);
     try {
-      const rows = asRows(await store.getPickList(id));
+      const rows = await store.getPickList(id);
       if (shownId.current === id) setPickList(rows);
     } catch (e) {
       if (shownId.current === id) setScreenError(errorText(e));
@@ -139,7 +139,7 @@ export function WorkOrdersScreen() {
     await reload();
   };
 
-  const create = async (input: JsonRecord) => {
+  const create = async (input: CreateWorkOrderInput) => {
     try {
       await createWorkOrder(input);
     } catch (e) {
@@ -230,7 +230,7 @@ export function WorkOrdersScreen() {
 
       {detail && (
         <WorkOrderDetailPanel
-          key={`${String(detail.id)}:${opening}`}
+          key={`${detail.id}:${opening}`}
           detail={detail}
           canEdit={canEdit}
           pickList={pickList}
@@ -244,8 +244,8 @@ export function WorkOrdersScreen() {
       )}
       {detail && (
         <ActualProductionPanel
-          key={`production:${String(detail.id)}`}
-          workOrder={{ id: String(detail.id), status: String(detail.status ?? "") }}
+          key={`production:${detail.id}`}
+          workOrder={{ id: detail.id, status: detail.status }}
           onChanged={afterProduction}
         />
       )}
@@ -272,18 +272,16 @@ export function WorkOrdersScreen() {
                 )}
                 {workOrders.map((w) => (
                   <tr
-                    key={String(w.id)}
+                    key={w.id}
                     data-testid="wo-row"
-                    data-demo-id={String(w.id)}
+                    data-demo-id={w.id}
                     data-selected={detail?.id === w.id || undefined}
-                    onClick={() => void open(String(w.id))}
-                    onContextMenu={(e) =>
-                      openRowMenu(e, [copyEntry(String(w.wo_number ?? "")), { label: "Open", action: () => void open(String(w.id)) }])
-                    }
+                    onClick={() => void open(w.id)}
+                    onContextMenu={(e) => openRowMenu(e, [copyEntry(w.wo_number), { label: "Open", action: () => void open(w.id) }])}
                   >
-                    <td className="mono wo-strong">{String(w.wo_number ?? "")}</td>
-                    <td>{String(w.bom_name ?? "")}</td>
-                    <td className="mono wo-left">{String(w.output_part_number ?? "")}</td>
+                    <td className="mono wo-strong">{w.wo_number}</td>
+                    <td>{w.bom_name}</td>
+                    <td className="mono wo-left">{w.output_part_number}</td>
                     <td className="wo-num">{formatNumber(w.qty_to_produce)}</td>
                     <td>
                       <StatusBadge status={w.status} />
@@ -301,7 +299,7 @@ export function WorkOrdersScreen() {
       {confirmation && pending && (
         <ConfirmDialog
           title={confirmation.title}
-          subject={String(detail?.wo_number ?? "")}
+          subject={detail?.wo_number ?? ""}
           message={confirmation.message}
           confirmLabel={confirmation.confirm}
           destructive={confirmation.destructive}

@@ -1,6 +1,8 @@
 // Where the Gantt chart draws each work order: a day-scaled time line that always holds today, begins on a
 // Monday and reaches past the earliest start and the latest end; one bar per work order from its start to its
 // end (scheduled, else actual), at today with a default width when it has no start.
+import type { GanttWorkOrder } from "../../lib/commands/production";
+
 export const LABEL_WIDTH = 220;
 export const DAY_WIDTH = 18;
 export const HEADER_HEIGHT = 40;
@@ -23,16 +25,8 @@ export function barColour(status: unknown): string {
 }
 
 /** The fields of a scheduling row that the chart reads. */
-export interface GanttRow {
-  id: string;
-  wo_number: string;
-  output_part_number: string;
-  status: string;
-  scheduled_start?: string | null;
-  scheduled_end?: string | null;
-  started_at?: string | null;
-  completed_at?: string | null;
-}
+export type GanttRow = Pick<GanttWorkOrder, "id" | "wo_number" | "output_part_number" | "status"> &
+  Partial<Pick<GanttWorkOrder, "scheduled_start" | "scheduled_end" | "started_at" | "completed_at">>;
 
 export interface GanttBar {
   row: GanttRow;

@@ -1,6 +1,7 @@
 // Printing a work order's job traveler: its routing and pick list as they stand now, the units and the
 // description of every part on it, then the document saved as "{wo_number}-traveler.pdf" and opened.
 import { invoke } from "../../lib/bridge";
+import type { WorkOrderDetail } from "../../lib/commands/production";
 import { safeBaseName, savePdfAndOpen, type CompanyHeading } from "../../lib/pdf";
 import type { JsonRecord } from "../../stores/patterns";
 import { useWorkOrderStore } from "../../stores/workOrderStore";
@@ -14,15 +15,13 @@ async function findPart(id: string, number: string): Promise<JsonRecord | undefi
 }
 
 /** Saves and opens the traveler; answers the file name. Any failure rejects with nothing saved. */
-export async function printTraveler(company: CompanyHeading, workOrder: JsonRecord, showRates: boolean): Promise<string> {
+export async function printTraveler(company: CompanyHeading, workOrder: WorkOrderDetail, showRates: boolean): Promise<string> {
   const store = useWorkOrderStore.getState();
-  const woId = String(workOrder.id ?? "");
-  const [operations, pickList] = await Promise.all([store.getOperations(woId), store.getPickList(woId)]);
-  const lines = asRows(pickList);
+  const [operations, lines] = await Promise.all([store.getOperations(workOrder.id), store.getPickList(workOrder.id)]);
 
   const wanted = [
-    { id: String(workOrder.output_part_id ?? ""), number: String(workOrder.output_part_number ?? "") },
-    ...lines.map((l) => ({ id: String(l.component_part_id ?? ""), number: String(l.part_number ?? "") })),
+    { id: workOrder.output_part_id, number: workOrder.output_part_number },
+    ...lines.map((l) => ({ id: l.component_part_id, number: l.part_number })),
   ];
   const found = await Promise.all(wanted.map((p) => findPart(p.id, p.number)));
   const units = new Map<string, string>();
@@ -31,12 +30,12 @@ export async function printTraveler(company: CompanyHeading, workOrder: JsonReco
   }
   const output = found[0];
 
-  const fileName = travelerFileName(safeBaseName(String(workOrder.wo_number ?? ""), "work-order"));
+  const fileName = travelerFileName(safeBaseName(workOrder.wo_number, "work-order"));
   await savePdfAndOpen(
     jobTravelerDocument({
       company,
       workOrder,
-      operations: asRows(operations),
+      operations,
       pickList: lines,
       units,
       outputUnit: typeof output?.uom === "string" ? output.uom : "",

@@ -1,5 +1,6 @@
 // What the work orders screen shows of its records: status words and badge colours, the inputs it sends.
 import type { CSSProperties } from "react";
+import type { AddWorkOrderOperationInput, CreateWorkOrderInput } from "../../lib/commands/production";
 import type { JsonRecord } from "../../stores/patterns";
 
 const BADGES: Record<string, CSSProperties> = {
@@ -46,9 +47,9 @@ export interface NewWorkOrderForm {
 export const emptyNewWorkOrder = (): NewWorkOrderForm => ({ bomId: "", qty: "1", notes: "" });
 
 /** The `input` of create_work_order, or null while the BOM or the quantity is missing. */
-export function createWorkOrderInput(form: NewWorkOrderForm): JsonRecord | null {
+export function createWorkOrderInput(form: NewWorkOrderForm): CreateWorkOrderInput | null {
   if (form.bomId === "" || form.qty.trim() === "") return null;
-  const input: JsonRecord = { bom_id: form.bomId, qty_to_produce: Number(form.qty) };
+  const input: CreateWorkOrderInput = { bom_id: form.bomId, qty_to_produce: Number(form.qty) };
   if (form.notes !== "") input.notes = form.notes;
   return input;
 }
@@ -63,9 +64,9 @@ export interface AddOperationForm {
 export const emptyOperationForm = (): AddOperationForm => ({ name: "", workCenter: "", estHours: "", rate: "" });
 
 /** The `input` of add_wo_operation; empty boxes are left out. Null while the name is empty. */
-export function addOperationInput(woId: string, form: AddOperationForm): JsonRecord | null {
+export function addOperationInput(woId: string, form: AddOperationForm): AddWorkOrderOperationInput | null {
   if (form.name === "") return null;
-  const input: JsonRecord = { wo_id: woId, operation_name: form.name };
+  const input: AddWorkOrderOperationInput = { wo_id: woId, operation_name: form.name };
   if (form.workCenter !== "") input.work_center = form.workCenter;
   if (form.estHours !== "") input.estimated_hours = parseFloat(form.estHours);
   if (form.rate !== "") input.labor_rate = parseFloat(form.rate);

@@ -1,5 +1,6 @@
 // The figures of the flow overview, counted in the page from the record lists it loaded: the same figures
 // the reports' pipeline diagram asks the back end for, so both draw through one view.
+import type { BomSummary, WorkOrderSummary } from "../../../lib/commands/production";
 import { num } from "../../../lib/format";
 import type { JsonRecord } from "../../../stores/patterns";
 import type { PipelineFigures } from "../../reports/PipelineDiagram";
@@ -8,8 +9,8 @@ export interface FlowLists {
   vendors: JsonRecord[];
   purchaseOrders: JsonRecord[];
   parts: JsonRecord[];
-  boms: JsonRecord[];
-  workOrders: JsonRecord[];
+  boms: readonly BomSummary[];
+  workOrders: readonly WorkOrderSummary[];
   customers: JsonRecord[];
   quotes: JsonRecord[];
   salesOrders: JsonRecord[];
@@ -17,8 +18,8 @@ export interface FlowLists {
 }
 
 const isActive = (r: JsonRecord) => r.is_active !== false && r.is_active !== 0;
-const withStatus = (rows: JsonRecord[], ...statuses: string[]) => rows.filter((r) => statuses.includes(String(r.status)));
-const total = (rows: JsonRecord[], value: (r: JsonRecord) => number) => rows.reduce((sum, r) => sum + value(r), 0);
+const withStatus = <R extends { id?: string; status?: unknown }>(rows: readonly R[], ...statuses: string[]) => rows.filter((r) => statuses.includes(String(r.status)));
+const total = <R,>(rows: readonly R[], value: (r: R) => number) => rows.reduce((sum, r) => sum + value(r), 0);
 const totals = (rows: JsonRecord[]) => total(rows, (r) => num(r.total));
 
 /** part ÷ whole as a whole percent, halves away from zero; 0 without a whole. */
@@ -57,10 +58,10 @@ export function flowFigures(lists: FlowLists, now: Date = new Date()): PipelineF
     units_on_hand: total(activeParts, (p) => num(p.qoh)),
     low_stock: activeParts.filter((p) => num(p.reorder_point) > 0 && num(p.qoh) <= num(p.reorder_point)).length,
     bom_count: boms.length,
-    bom_avg_cost: boms.length > 0 ? total(boms, (b) => num(b.total_cost)) / boms.length : 0,
+    bom_avg_cost: boms.length > 0 ? total(boms, (b) => b.total_cost) / boms.length : 0,
     wo_total: workOrders.length,
     wo_open: openWos.length,
-    wo_open_units: total(openWos, (w) => num(w.qty_to_produce)),
+    wo_open_units: total(openWos, (w) => w.qty_to_produce),
     wo_complete: withStatus(workOrders, "complete").length,
     customers_total: customers.length,
     customers_active: customers.filter(isActive).length,

@@ -1,8 +1,8 @@
 // A work order's lifecycle: the order, the bill of materials it builds from, each component with what the
 // run needs against what is on hand, and the part it makes.
-import { formatMoney, num } from "../../../lib/format";
+import type { BomDetail, PickListLine } from "../../../lib/commands/production";
+import { formatMoney } from "../../../lib/format";
 import { usePartStore } from "../../../stores/partStore";
-import type { JsonRecord } from "../../../stores/patterns";
 import { useWorkOrderStore } from "../../../stores/workOrderStore";
 import { Message, NumberLine, partOf, qty, text, TraceArrow, TraceCard, TraceLine, useFetched, type Fetched } from "./traceParts";
 
@@ -11,13 +11,13 @@ const QTY_TOLERANCE = 0.000001;
 
 export function WorkOrderTrace({ id }: { id: string }) {
   const wo = useWorkOrderStore((s) => s.workOrders.find((w) => w.id === id));
-  const bomId = typeof wo?.bom_id === "string" && wo.bom_id !== "" ? wo.bom_id : null;
-  const picks = useFetched<JsonRecord[]>("get_wo_pick_list", wo ? id : null);
-  const bom = useFetched("get_bom_detail", bomId);
+  const bomId = wo?.bom_id || null;
+  const picks = useFetched<PickListLine[]>("get_wo_pick_list", wo ? id : null);
+  const bom = useFetched<BomDetail>("get_bom_detail", bomId);
   const parts = usePartStore((s) => s.parts);
   if (!wo) return <Message>Work order not found.</Message>;
   const output = partOf(parts, wo.output_part_id);
-  const outputDescription = text(bom.value?.output_part_description) || text(output?.description);
+  const outputDescription = bom.value?.output_part_description || text(output?.description);
   return (
     <>
       <TraceCard title="Work Order">
@@ -35,7 +35,7 @@ export function WorkOrderTrace({ id }: { id: string }) {
       <TraceArrow label="produces output part" />
       <TraceCard title="Output Part">
         <div className="trace-card__number">
-          <span className="mono">{text(wo.output_part_number)}</span>
+          <span className="mono">{wo.output_part_number}</span>
         </div>
         {outputDescription && <div>{outputDescription}</div>}
       </TraceCard>
@@ -43,34 +43,34 @@ export function WorkOrderTrace({ id }: { id: string }) {
   );
 }
 
-function BomBody({ bomId, bom }: { bomId: string | null; bom: Fetched<JsonRecord> }) {
+function BomBody({ bomId, bom }: { bomId: string | null; bom: Fetched<BomDetail> }) {
   if (!bomId) return <Message>No BOM linked</Message>;
   if (bom.loading) return <Message>Loading BOM…</Message>;
   if (!bom.value) return <Message failed>Failed to load BOM details</Message>;
   return (
     <>
       <div className="trace-card__number">
-        <span className="mono">{text(bom.value.bom_number)}</span>
+        <span className="mono">{bom.value.bom_number}</span>
       </div>
-      {text(bom.value.description) && <div>{text(bom.value.description)}</div>}
+      {bom.value.description && <div>{bom.value.description}</div>}
       <div className="trace-card__figure">{formatMoney(bom.value.total_cost)}</div>
     </>
   );
 }
 
-function Components({ picks }: { picks: Fetched<JsonRecord[]> }) {
+function Components({ picks }: { picks: Fetched<PickListLine[]> }) {
   if (picks.loading) return <Message>Loading trace…</Message>;
   if (!Array.isArray(picks.value)) return <Message failed>Could not load the components.{picks.error ? ` ${picks.error}` : ""}</Message>;
   if (picks.value.length === 0) return <Message>No components defined.</Message>;
   return (
     <>
       {picks.value.map((c) => {
-        const short = num(c.shortfall) > QTY_TOLERANCE;
+        const short = c.shortfall > QTY_TOLERANCE;
         return (
           <TraceLine
-            key={String(c.component_part_id)}
-            main={<span className="mono">{text(c.part_number)}</span>}
-            sub={text(c.description)}
+            key={c.component_part_id}
+            main={<span className="mono">{c.part_number}</span>}
+            sub={c.description ?? ""}
             figures={[
               `need ${qty(c.qty_required)}`,
               `QOH ${qty(c.qoh)}`,

@@ -22,8 +22,8 @@ const POS = [
   { id: "po2", po_number: "PO-1002", vendor_name: "Keystone Steel Supply", status: "draft", total: 10 },
 ];
 const WOS = [
-  { id: "wo1", wo_number: "WO-1001", bom_id: "bom1", bom_name: "BOM-1001", output_part_id: "p2", output_part_number: "P-1002", qty_to_produce: 2, status: "in_progress" },
-  { id: "wo2", wo_number: "WO-1002", bom_id: null, bom_name: null, output_part_id: "p9", output_part_number: "P-1009", qty_to_produce: 5, status: "draft" },
+  { id: "wo1", wo_number: "WO-1001", bom_id: "bom1", bom_name: "BOM-1001", output_part_id: "p2", output_part_number: "P-1002", qty_to_produce: 2, status: "in_progress", created_at: "2026-03-01 09:00:00" },
+  { id: "wo2", wo_number: "WO-1002", bom_id: "", bom_name: "", output_part_id: "p9", output_part_number: "P-1009", qty_to_produce: 5, status: "draft", created_at: "2026-03-02 09:00:00" },
 ];
 const QUOTES = [
   { id: "q1", quote_number: "Q-1001", customer_name: SUMMIT, status: "converted", total: 11183 },

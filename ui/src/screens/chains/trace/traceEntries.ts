@@ -1,5 +1,6 @@
 // The documents the trace tab offers: four kinds, each listed from its record store and searched by its
 // number and the names a user remembers it by.
+import type { WorkOrderSummary } from "../../../lib/commands/production";
 import { formatMoney } from "../../../lib/format";
 import type { JsonRecord } from "../../../stores/patterns";
 
@@ -18,7 +19,8 @@ export const SALES_ORDER_CAP = 200;
 export interface TraceLists {
   salesOrders: JsonRecord[];
   purchaseOrders: JsonRecord[];
-  workOrders: JsonRecord[];
+  /** Its plain copy (`Pick` of every field) reads as a JsonRecord, field by name. */
+  workOrders: Pick<WorkOrderSummary, keyof WorkOrderSummary>[];
   quotes: JsonRecord[];
 }
 
