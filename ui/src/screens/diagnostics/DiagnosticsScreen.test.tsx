@@ -136,7 +136,7 @@ describe("the seeding script", () => {
     const calls: [string, Record<string, unknown>][] = [];
     let n = 0;
     await runSampleScript(async (cmd, args) => {
-      calls.push([cmd, args]);
+      calls.push([cmd, args as Record<string, unknown>]);
       return { id: `${cmd}#${++n}` };
     });
     expect(calls.length).toBe(43);
