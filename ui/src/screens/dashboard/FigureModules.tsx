@@ -88,14 +88,14 @@ export function RecentSalesOrdersModule() {
   useEffect(() => {
     let live = true;
     invoke("list_sales_orders", {})
-      .then((list) => live && Array.isArray(list) && setOrders(list))
+      .then((list) => live && setOrders(list))
       .catch(() => undefined);
     return () => {
       live = false;
     };
   }, [reload]);
   if (orders.length === 0) return <p className="dash-empty">No sales orders yet.</p>;
-  const badge = (status: unknown) => (status === "closed" ? "green" : status === "shipped" ? "blue" : "grey");
+  const badge = (status: string) => (status === "closed" ? "green" : status === "shipped" ? "blue" : "grey");
   return (
     <div className="dash-table-wrap">
       <table className="dash-table">
@@ -109,11 +109,11 @@ export function RecentSalesOrdersModule() {
         </thead>
         <tbody>
           {orders.slice(0, 8).map((o) => (
-            <tr key={String(o.id)} data-testid="dash-recent-so">
-              <td className="mono dash-code">{String(o.order_number ?? DASH)}</td>
-              <td>{String(o.customer_name ?? DASH)}</td>
+            <tr key={o.id} data-testid="dash-recent-so">
+              <td className="mono dash-code">{o.order_number}</td>
+              <td>{o.customer_name}</td>
               <td>
-                <span className={`badge dash-badge--${badge(o.status)}`}>{String(o.status ?? DASH)}</span>
+                <span className={`badge dash-badge--${badge(o.status)}`}>{o.status}</span>
               </td>
               <td className="dash-num">{formatMoney(o.total)}</td>
             </tr>
