@@ -3,6 +3,7 @@
 // id that survives a stop or a failure, keeps the shared-library chains in step with the back end, starts
 // chains by name for scans and shared codes, and answers the back end's scheduler when a schedule fires.
 import { invoke, listen } from "../lib/bridge";
+import type { ScheduledRunStatus } from "../lib/commands/chains";
 import { newUuidV4 } from "../lib/uuid";
 import { isTypingTarget } from "../shell/typing";
 import { isViewId, type ViewId } from "../shell/views";
@@ -230,8 +231,7 @@ export async function startChainByName(chain: NewChain): Promise<void> {
 /** Replaces the shared chains in the list with the library's; a failure changes nothing. */
 export async function refreshSharedChains(): Promise<void> {
   try {
-    const rows = await invoke("list_shared_chains");
-    const shared = (Array.isArray(rows) ? rows : []).map(fromSharedRow);
+    const shared = (await invoke("list_shared_chains")).map(fromSharedRow);
     links().replaceLinks([...links().links.filter((l) => l.scope !== "shared"), ...shared]);
   } catch (e) {
     console.debug("[CorvantiLink] shared chain refresh skipped:", e);
@@ -249,7 +249,8 @@ export async function shareChain(chain: ChainRecord): Promise<void> {
 
 export async function unshareChain(chain: ChainRecord): Promise<void> {
   try {
-    await invoke("delete_shared_chain", { id: chain.sharedId });
+    // A chain that was never shared has nothing to remove; the refresh still runs.
+    if (chain.sharedId !== undefined) await invoke("delete_shared_chain", { id: chain.sharedId });
   } catch {
     // Not shown, as sharing.
   }
@@ -274,12 +275,12 @@ function needsOperator(chain: ChainRecord): boolean {
 export async function handleScheduleFired(fired: ScheduleFired): Promise<void> {
   const id = fired.schedule_id;
   const dispatchedAt = fired.dispatched_at;
-  const finish = (status: "completed" | "failed" | "deferred" | "needs_operator") =>
+  const finish = (status: ScheduledRunStatus) =>
     invoke("finish_scheduled_run", { id, dispatchedAt, status });
   try {
     const claimed = await invoke("begin_scheduled_run", { id, dispatchedAt });
     if (claimed !== true) return;
-    let status: "completed" | "failed" | "deferred" | "needs_operator";
+    let status: ScheduledRunStatus;
     try {
       status = await runScheduled(fired);
     } catch (e) {
@@ -292,7 +293,7 @@ export async function handleScheduleFired(fired: ScheduleFired): Promise<void> {
   }
 }
 
-async function runScheduled(fired: ScheduleFired): Promise<"completed" | "failed" | "deferred" | "needs_operator"> {
+async function runScheduled(fired: ScheduleFired): Promise<ScheduledRunStatus> {
   if (links().activeChainId !== null || graphRunInProgress()) return "deferred";
   const shared = fired.chain_source === "shared";
   const find = () => links().links.find((l) => (shared ? l.sharedId === fired.chain_id : l.id === fired.chain_id));

@@ -1,6 +1,7 @@
 // The chain record as the page keeps it in browser storage, mirrors it to the back end and exchanges it:
 // a linear list of steps (navigation and button clicks), optionally with a graph of typed nodes that the
 // run engine executes. The back end treats the record as opaque JSON.
+import type { SharedChain } from "../lib/commands/chains";
 import { newUuidV4 } from "../lib/uuid";
 
 export interface ChainBranch {
@@ -271,26 +272,10 @@ export function graphForSaving(graph: ChainGraph): ChainGraph {
 
 // ---- the shared library's wire form ---------------------------------------------------------------
 
-export interface SharedChainWire {
-  id: string;
-  name: string;
-  description: string;
-  persona: string;
-  folder: string | null;
-  entity_scope: string | null;
-  steps_json: string;
-  graph_json: string | null;
-  created_by: string | null;
-  created_at: string;
-  updated_at: string;
-  use_count: number;
-  version: number;
-}
-
 /** The folder of a chain that names none. */
 export const UNSORTED = "Unsorted";
 
-export function toSharedWire(chain: ChainRecord, now: Date = new Date()): SharedChainWire {
+export function toSharedWire(chain: ChainRecord, now: Date = new Date()): SharedChain {
   return {
     id: chain.sharedId ?? newUuidV4(),
     name: chain.name,
@@ -309,8 +294,8 @@ export function toSharedWire(chain: ChainRecord, now: Date = new Date()): Shared
   };
 }
 
-function parseOr<T>(text: unknown, fallback: T, accept: (value: unknown) => boolean): T {
-  if (typeof text !== "string") return fallback;
+function parseOr<T>(text: string | null, fallback: T, accept: (value: unknown) => boolean): T {
+  if (text === null) return fallback;
   try {
     const value: unknown = JSON.parse(text);
     return accept(value) ? (value as T) : fallback;
@@ -323,23 +308,23 @@ const isGraph = (v: unknown) =>
   typeof v === "object" && v !== null && Array.isArray((v as ChainGraph).nodes) && Array.isArray((v as ChainGraph).edges);
 
 /** A row of the shared library back in the record form. */
-export function fromSharedRow(row: Record<string, unknown>): ChainRecord {
-  const sharedId = String(row.id ?? "");
+export function fromSharedRow(row: SharedChain): ChainRecord {
+  const sharedId = row.id;
   const chain: ChainRecord = {
     id: `shared-${sharedId}`,
-    name: String(row.name ?? ""),
-    description: typeof row.description === "string" ? row.description : "",
-    persona: typeof row.persona === "string" ? row.persona : "",
+    name: row.name,
+    description: row.description,
+    persona: row.persona,
     steps: parseOr<ChainStep[]>(row.steps_json, [], Array.isArray),
     source: "manual",
-    createdAt: typeof row.created_at === "string" ? row.created_at : "",
-    useCount: typeof row.use_count === "number" ? row.use_count : 0,
+    createdAt: row.created_at,
+    useCount: row.use_count,
     scope: "shared",
     sharedId,
-    sharedVersion: typeof row.version === "number" ? row.version : 0,
+    sharedVersion: row.version,
+    folder: row.folder,
   };
-  if (typeof row.folder === "string") chain.folder = row.folder;
-  if (typeof row.entity_scope === "string") chain.entityScope = row.entity_scope;
+  if (row.entity_scope !== null) chain.entityScope = row.entity_scope;
   const graph = parseOr<ChainGraph | null>(row.graph_json, null, isGraph);
   if (graph) chain.graph = graph;
   return chain;

@@ -4,19 +4,12 @@
 // (the shell's key handler calls `focusGlobalSearch`).
 import { useEffect, useRef, useState, type KeyboardEvent as ReactKeyboardEvent } from "react";
 import { invoke } from "../lib/bridge";
+import type { SearchHit } from "../lib/commands/ledger";
 import { useErpStore } from "../stores/erpStore";
 import { askAssistant, type AssistantAnswer } from "./assistant";
 import { ActionIcon } from "./icons";
 import { isViewId } from "./views";
 import "./globalSearch.css";
-
-export interface SearchHit {
-  id: string;
-  entity_type: string;
-  title: string;
-  subtitle?: string | null;
-  badge?: string | null;
-}
 
 // Group headings and colours by the hit's type; another type shows its own name in the muted colour.
 export const SEARCH_GROUPS: Readonly<Record<string, { heading: string; color: string }>> = {
@@ -95,8 +88,7 @@ export function GlobalSearchBox() {
       return;
     }
     try {
-      const found = await invoke("global_search", { query: value, limit: 30 });
-      setHits(Array.isArray(found) ? found : []);
+      setHits(await invoke("global_search", { query: value, limit: 30 }));
     } catch {
       setHits([]);
     }

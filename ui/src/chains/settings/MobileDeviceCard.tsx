@@ -3,26 +3,21 @@
 // logged: the card stays as it was.
 import { useCallback, useEffect, useRef, useState } from "react";
 import { errorText, invoke } from "../../lib/bridge";
+import type { PairingCode } from "../../lib/commands/chains";
 import { QrImage } from "../QrImage";
 import "./chainSettings.css";
-
-interface Pairing {
-  url: string;
-  token: string;
-  expires_at: string;
-}
 
 /** Seconds a code is shown before the card asks for the next one. */
 export const PAIRING_SECONDS = 300;
 
 /** The text the companion app reads from the code. */
-export const pairingText = (p: Pairing) => JSON.stringify({ quorvalinde: true, url: p.url, token: p.token, expires_at: p.expires_at });
+export const pairingText = (p: PairingCode) => JSON.stringify({ quorvalinde: true, url: p.url, token: p.token, expires_at: p.expires_at });
 
 export const countdownText = (seconds: number) => `${Math.floor(seconds / 60)}:${String(seconds % 60).padStart(2, "0")}`;
 
 export function MobileDeviceCard() {
   const [open, setOpen] = useState(false);
-  const [pairing, setPairing] = useState<Pairing | null>(null);
+  const [pairing, setPairing] = useState<PairingCode | null>(null);
   const [fetching, setFetching] = useState(false);
   const [countdown, setCountdown] = useState(PAIRING_SECONDS);
   const left = useRef(PAIRING_SECONDS);

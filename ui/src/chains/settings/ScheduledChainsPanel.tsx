@@ -1,7 +1,8 @@
 // "Scheduled chains": the chain schedules with their last run, a form to schedule a chain of the store,
 // and the switches and removal of each. The back end's texts show in the error box.
 import { useCallback, useEffect, useState } from "react";
-import { errorText, invoke, type CommandName, invokeByName } from "../../lib/bridge";
+import { errorText, invoke } from "../../lib/bridge";
+import type { ChainSchedule } from "../../lib/commands/chains";
 import { newUuidV4 } from "../../lib/uuid";
 import "./chainSettings.css";
 
@@ -11,16 +12,6 @@ export interface SchedulableChain {
   name: string;
   scope?: string;
   sharedId?: string;
-}
-
-interface ChainSchedule {
-  id: string;
-  chain_id: string;
-  chain_source: string;
-  cron_expr: string;
-  enabled: boolean;
-  last_run_at: string | null;
-  last_run_status: string | null;
 }
 
 export const SCHEDULE_INTERVALS = [
@@ -104,9 +95,10 @@ export function ScheduledChainsPanel({ chains }: { chains: readonly SchedulableC
     }
   };
 
-  const change = async (command: CommandName, args: Record<string, unknown>) => {
+  /** A change of one schedule, then the list again; a refusal shows in the error box. */
+  const change = async (call: () => Promise<null>) => {
     try {
-      await invokeByName(command, args);
+      await call();
     } catch (e) {
       setError(errorText(e));
     }
@@ -183,10 +175,10 @@ export function ScheduledChainsPanel({ chains }: { chains: readonly SchedulableC
                 <div className="cl-list__meta cl-list__meta--caps">{scheduleLine(s)}</div>
               </div>
               <div className="cl-list__actions">
-                <button type="button" className="btn" aria-pressed={s.enabled} onClick={() => void change("toggle_chain_schedule", { id: s.id, enabled: !s.enabled })}>
+                <button type="button" className="btn" aria-pressed={s.enabled} onClick={() => void change(() => invoke("toggle_chain_schedule", { id: s.id, enabled: !s.enabled }))}>
                   {s.enabled ? "Enabled" : "Disabled"}
                 </button>
-                <button type="button" className="btn btn-danger" onClick={() => void change("delete_chain_schedule", { id: s.id })}>
+                <button type="button" className="btn btn-danger" onClick={() => void change(() => invoke("delete_chain_schedule", { id: s.id }))}>
                   Remove
                 </button>
               </div>

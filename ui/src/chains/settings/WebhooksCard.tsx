@@ -1,22 +1,10 @@
 // "Webhooks & API Hooks": the registered webhooks with their events, a form to add one, and a test
 // delivery to any address. Every change reloads the list; the back end's texts show as notices.
 import { useCallback, useEffect, useState } from "react";
-import { errorText, invoke, type CommandName, invokeByName } from "../../lib/bridge";
+import { errorText, invoke } from "../../lib/bridge";
+import type { Webhook, WebhookEvent } from "../../lib/commands/chains";
 import { toast } from "../../stores/toastStore";
 import "./chainSettings.css";
-
-interface Webhook {
-  id: string;
-  name: string;
-  url: string;
-  events: string;
-  enabled: boolean;
-}
-
-interface WebhookEvent {
-  key: string;
-  label: string;
-}
 
 export const ALL_EVENTS = "*";
 
@@ -60,9 +48,10 @@ export function WebhooksCard() {
     void load();
   }, [load]);
 
-  const change = async (command: CommandName, args: Record<string, unknown>) => {
+  /** A change of one webhook, then the list again; a refusal shows as a notice. */
+  const change = async (call: () => Promise<null>) => {
     try {
-      await invokeByName(command, args);
+      await call();
     } catch (e) {
       toast.error(errorText(e));
     }
@@ -169,10 +158,10 @@ export function WebhooksCard() {
                 <div className="cl-list__meta">{eventsLine(h.events)}</div>
               </div>
               <div className="cl-list__actions">
-                <button type="button" className="btn" onClick={() => void change("toggle_webhook", { id: h.id, enabled: !h.enabled })}>
+                <button type="button" className="btn" onClick={() => void change(() => invoke("toggle_webhook", { id: h.id, enabled: !h.enabled }))}>
                   {h.enabled ? "Disable" : "Enable"}
                 </button>
-                <button type="button" className="btn btn-danger" onClick={() => void change("delete_webhook", { id: h.id })}>
+                <button type="button" className="btn btn-danger" onClick={() => void change(() => invoke("delete_webhook", { id: h.id }))}>
                   Delete
                 </button>
               </div>

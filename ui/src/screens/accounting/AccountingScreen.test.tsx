@@ -68,7 +68,7 @@ describe("the manual journal entry card", () => {
     await flush();
     expect(within(card).getByRole("alert").textContent).toBe("Period 2026-12 is locked");
 
-    backend.on("create_manual_je", { id: "je1", entry_number: "JE-1001" });
+    backend.on("create_manual_je", "je1");
     fireEvent.click(post);
     await flush();
     const posts = backend.calls.filter((c) => c.cmd === "create_manual_je");

@@ -2,7 +2,7 @@
 import { useState } from "react";
 import { errorText, invoke } from "../../lib/bridge";
 import { useCanAdminister } from "../../lib/permissions";
-import type { JsonRecord } from "../../stores/patterns";
+import type { GlSyncResult } from "../../lib/commands/ledger";
 import { useAccountingStore } from "./accountingStore";
 import { AccountsTab } from "./AccountsTab";
 import { ErrorLine } from "./ledgerWidgets";
@@ -24,8 +24,8 @@ export const ACCOUNTING_TABS = [
 type TabId = (typeof ACCOUNTING_TABS)[number]["id"];
 
 /** The line beside "Sync GL" after a run. */
-export function syncSummary(r: JsonRecord): string {
-  return `Synced: ${String(r.total_entries_created)} new entries (${String(r.invoices_posted)} inv, ${String(r.payments_posted)} pay, ${String(r.bills_posted)} bills, ${String(r.po_receipts_posted)} PO recv)`;
+export function syncSummary(r: GlSyncResult): string {
+  return `Synced: ${r.total_entries_created} new entries (${r.invoices_posted} inv, ${r.payments_posted} pay, ${r.bills_posted} bills, ${r.po_receipts_posted} PO recv)`;
 }
 
 function SyncControl() {

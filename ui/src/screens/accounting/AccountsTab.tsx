@@ -1,6 +1,7 @@
 // The chart of accounts: grouped by type, with the inactive switch and the new-account card.
 import { useEffect, useState } from "react";
-import { useAccountingStore, type Account } from "./accountingStore";
+import type { Account } from "../../lib/commands/ledger";
+import { useAccountingStore } from "./accountingStore";
 import { ErrorLine, useRunner } from "./ledgerWidgets";
 
 export const ACCOUNT_TYPES = ["asset", "liability", "equity", "revenue", "cogs", "expense"] as const;

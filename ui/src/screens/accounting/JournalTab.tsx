@@ -1,6 +1,6 @@
 // Journal entries: the dated list, one entry's detail, and the manual-entry card.
 import { useEffect, useState } from "react";
-import type { JsonRecord } from "../../stores/patterns";
+import type { JournalEntryDetail } from "../../lib/commands/ledger";
 import { toast } from "../../stores/toastStore";
 import { useAccountingStore } from "./accountingStore";
 import { Amount, DateField, EmptyRow, ErrorLine, PositiveAmount, useRunner } from "./ledgerWidgets";
@@ -8,20 +8,19 @@ import { DEFAULT_RANGE, emptyLine, entryTotals, fieldNumber, money, sourceWords,
 
 const sourceOf = sourceWords;
 
-function EntryDetail({ detail, onClose }: { detail: JsonRecord; onClose(): void }) {
-  const lines = Array.isArray(detail.lines) ? (detail.lines as JsonRecord[]) : [];
+function EntryDetail({ detail, onClose }: { detail: JournalEntryDetail; onClose(): void }) {
   return (
     <section className="card acct-detail" data-testid="je-detail">
       <div className="acct-card-head">
         <div className="card-header">
-          {String(detail.entry_number)} — {String(detail.description)}
+          {detail.entry_number} — {detail.description}
         </div>
         <button type="button" className="btn" aria-label="Close" onClick={onClose}>
           ×
         </button>
       </div>
       <div className="acct-muted">
-        {String(detail.entry_date)} · {sourceOf(detail.source_type)}
+        {detail.entry_date} · {sourceOf(detail.source_type)}
       </div>
       <table className="acct-table">
         <thead>
@@ -33,10 +32,10 @@ function EntryDetail({ detail, onClose }: { detail: JsonRecord; onClose(): void 
           </tr>
         </thead>
         <tbody>
-          {lines.map((l, i) => (
+          {detail.lines.map((l, i) => (
             <tr key={i} data-testid="je-detail-line">
               <td>
-                {String(l.account_number)} {String(l.account_name)}
+                {l.account_number} {l.account_name}
               </td>
               <td className="acct-num">
                 <PositiveAmount value={l.debit} />
@@ -44,7 +43,7 @@ function EntryDetail({ detail, onClose }: { detail: JsonRecord; onClose(): void 
               <td className="acct-num">
                 <PositiveAmount value={l.credit} />
               </td>
-              <td>{typeof l.description === "string" ? l.description : ""}</td>
+              <td>{l.description ?? ""}</td>
             </tr>
           ))}
         </tbody>
@@ -70,13 +69,11 @@ export function ManualEntryCard({ onClose, onPosted }: { onClose(): void; onPost
       description,
       lines: lines.map((l) => ({ account_id: l.account_id, debit: fieldNumber(l.debit), credit: fieldNumber(l.credit), description: l.description })),
     };
-    let id: unknown;
+    let id: string | null = null;
     if (!(await run(async () => (id = await postManualEntry(entry))))) return;
     setLines([emptyLine(), emptyLine()]);
     setDescription("");
-    const answer = id as string | { id?: unknown } | null | undefined;
-    const postedId = typeof answer === "string" ? answer : typeof answer?.id === "string" ? answer.id : null;
-    onPosted(postedId);
+    onPosted(id);
   };
 
   return (

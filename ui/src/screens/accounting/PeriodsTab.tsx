@@ -1,16 +1,9 @@
 // Fiscal periods: adding a month to the list and locking or unlocking it.
 import { useEffect, useState } from "react";
 import { invoke } from "../../lib/bridge";
+import type { FiscalPeriod } from "../../lib/commands/ledger";
 import { EmptyRow, ErrorLine, useRunner } from "./ledgerWidgets";
 import { MONTHS } from "./ledgerFormat";
-
-export interface FiscalPeriod {
-  id: string;
-  year: number;
-  month: number;
-  is_locked: boolean;
-  closed_at: string | null;
-}
 
 /** The list with `period` put in its place (newest first) unless it holds that month already. */
 export function withPeriod(list: readonly FiscalPeriod[], period: FiscalPeriod): FiscalPeriod[] {

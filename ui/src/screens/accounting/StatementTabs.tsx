@@ -2,16 +2,13 @@
 // Figures come from the back end as they are; the tables only align, total and mark them.
 import { useEffect, useState, type ReactNode } from "react";
 import { invoke } from "../../lib/bridge";
-import type { JsonRecord } from "../../stores/patterns";
+import type { BalanceSheetLine, CashFlowStatement, IncomeStatementLine } from "../../lib/commands/ledger";
 import { useAccountingStore } from "./accountingStore";
 import { Amount, DateField, EmptyRow, ErrorLine, PositiveAmount, PrintButton, useRunner } from "./ledgerWidgets";
 import { DEFAULT_RANGE } from "./ledgerFormat";
 
-const rowsOf = (v: unknown): JsonRecord[] => (Array.isArray(v) ? (v as JsonRecord[]) : []);
-const num = (v: unknown): number => (typeof v === "number" ? v : 0);
-
-function Verdict({ balanced }: { balanced: unknown }) {
-  return balanced === true ? <strong className="acct-ok">✓ Balanced</strong> : <strong className="acct-bad">✗ Out of Balance</strong>;
+function Verdict({ balanced }: { balanced: boolean }) {
+  return balanced ? <strong className="acct-ok">✓ Balanced</strong> : <strong className="acct-bad">✗ Out of Balance</strong>;
 }
 
 /** A printable statement: its title and period line above the figures. */
@@ -47,7 +44,7 @@ export function TrialBalanceTab() {
         <PrintButton />
       </div>
       {tb && (
-        <Statement title="Trial Balance" period={`As of ${String(tb.as_of)}`} testId="trial-balance">
+        <Statement title="Trial Balance" period={`As of ${tb.as_of}`} testId="trial-balance">
           <table className="acct-table acct-report">
             <thead>
               <tr>
@@ -59,14 +56,14 @@ export function TrialBalanceTab() {
               </tr>
             </thead>
             <tbody>
-              {rowsOf(tb.lines).map((l) => {
+              {tb.lines.map((l) => {
                 // Each account's net side: what its debits exceed its credits by, or the other way round.
-                const net = num(l.total_debits) - num(l.total_credits);
+                const net = l.total_debits - l.total_credits;
                 return (
-                  <tr key={String(l.account_number)} data-testid="tb-row">
-                    <td className="acct-mono">{String(l.account_number)}</td>
-                    <td>{String(l.account_name)}</td>
-                    <td>{String(l.account_type)}</td>
+                  <tr key={l.account_number} data-testid="tb-row">
+                    <td className="acct-mono">{l.account_number}</td>
+                    <td>{l.account_name}</td>
+                    <td>{l.account_type}</td>
                     <td className="acct-num">
                       <PositiveAmount value={net} />
                     </td>
@@ -95,7 +92,7 @@ export function TrialBalanceTab() {
   );
 }
 
-function Line({ label, value, kind, testId }: { label: string; value: unknown; kind?: "total" | "grand"; testId?: string }) {
+function Line({ label, value, kind, testId }: { label: string; value: number; kind?: "total" | "grand"; testId?: string }) {
   return (
     <tr className={kind === "grand" ? "acct-grand" : kind === "total" ? "acct-total" : undefined} data-testid={testId}>
       <td>{label}</td>
@@ -106,14 +103,14 @@ function Line({ label, value, kind, testId }: { label: string; value: unknown; k
   );
 }
 
-function Section({ title, lines, amountKey, total }: { title: string; lines: unknown; amountKey: string; total: unknown }) {
+function Section({ title, lines, total }: { title: string; lines: IncomeStatementLine[]; total: number }) {
   return (
     <>
       <tr className="acct-section">
         <th colSpan={2}>{title}</th>
       </tr>
-      {rowsOf(lines).map((l) => (
-        <Line key={String(l.account_number)} label={`${String(l.account_number)} ${String(l.account_name)}`} value={l[amountKey]} />
+      {lines.map((l) => (
+        <Line key={l.account_number} label={`${l.account_number} ${l.account_name}`} value={l.amount} />
       ))}
       <Line label={`Total ${title}`} value={total} kind="total" />
     </>
@@ -140,13 +137,13 @@ export function IncomeStatementTab() {
         <PrintButton />
       </div>
       {is && (
-        <Statement title="Profit & Loss" period={`${String(is.from_date)} to ${String(is.to_date)}`} testId="income-statement">
+        <Statement title="Profit & Loss" period={`${is.from_date} to ${is.to_date}`} testId="income-statement">
           <table className="acct-table acct-report">
             <tbody>
-              <Section title="Revenue" lines={is.revenue} amountKey="amount" total={is.total_revenue} />
-              <Section title="Cost of Goods Sold" lines={is.cogs} amountKey="amount" total={is.total_cogs} />
+              <Section title="Revenue" lines={is.revenue} total={is.total_revenue} />
+              <Section title="Cost of Goods Sold" lines={is.cogs} total={is.total_cogs} />
               <Line label="Gross Profit" value={is.gross_profit} kind="grand" />
-              <Section title="Operating Expenses" lines={is.expenses} amountKey="amount" total={is.total_expenses} />
+              <Section title="Operating Expenses" lines={is.expenses} total={is.total_expenses} />
               <Line label="Net Income" value={is.net_income} kind="grand" testId="pl-net-income" />
             </tbody>
           </table>
@@ -156,7 +153,7 @@ export function IncomeStatementTab() {
   );
 }
 
-function BalanceCard({ title, lines, children }: { title: string; lines: unknown; children: ReactNode }) {
+function BalanceCard({ title, lines, children }: { title: string; lines: BalanceSheetLine[]; children: ReactNode }) {
   return (
     <div className="acct-bs-card" aria-label={title}>
       <table className="acct-table acct-report">
@@ -164,8 +161,8 @@ function BalanceCard({ title, lines, children }: { title: string; lines: unknown
           <tr className="acct-section">
             <th colSpan={2}>{title}</th>
           </tr>
-          {rowsOf(lines).map((l) => (
-            <Line key={String(l.account_number)} label={`${String(l.account_number)} ${String(l.account_name)}`} value={l.balance} />
+          {lines.map((l) => (
+            <Line key={l.account_number} label={`${l.account_number} ${l.account_name}`} value={l.balance} />
           ))}
           {children}
         </tbody>
@@ -193,7 +190,7 @@ export function BalanceSheetTab() {
         <PrintButton />
       </div>
       {bs && (
-        <Statement title="Balance Sheet" period={`As of ${String(bs.as_of)}`} testId="balance-sheet">
+        <Statement title="Balance Sheet" period={`As of ${bs.as_of}`} testId="balance-sheet">
           <div className="acct-bs">
             <BalanceCard title="Assets" lines={bs.assets}>
               <Line label="Total" value={bs.total_assets} kind="total" />
@@ -203,7 +200,7 @@ export function BalanceSheetTab() {
             </BalanceCard>
             <BalanceCard title="Equity" lines={bs.equity}>
               {/* The equity accounts' own total; the year's income to date is added below it. */}
-              <Line label="Total" value={num(bs.total_equity) - num(bs.net_income_ytd)} kind="total" />
+              <Line label="Total" value={bs.total_equity - bs.net_income_ytd} kind="total" />
               <Line label="Net Income YTD" value={bs.net_income_ytd} />
               <Line label="Total Equity" value={bs.total_equity} kind="grand" />
             </BalanceCard>
@@ -274,9 +271,9 @@ export function RegisterTab() {
               ) : (
                 shown.map((l, i) => (
                   <tr key={i} data-testid="register-row">
-                    <td className="acct-mono">{String(l.entry_number)}</td>
-                    <td>{String(l.entry_date)}</td>
-                    <td>{String(l.description ?? "")}</td>
+                    <td className="acct-mono">{l.entry_number}</td>
+                    <td>{l.entry_date}</td>
+                    <td>{l.description}</td>
                     <td className="acct-num">
                       <PositiveAmount value={l.debit} />
                     </td>
@@ -297,7 +294,7 @@ export function RegisterTab() {
   );
 }
 
-function CashLine({ label, value, kind, note }: { label: string; value?: unknown; kind?: "total" | "grand"; note?: boolean }) {
+function CashLine({ label, value, kind, note }: { label: string; value?: number; kind?: "total" | "grand"; note?: boolean }) {
   return (
     <tr className={note ? "acct-note" : kind === "grand" ? "acct-grand" : kind === "total" ? "acct-total" : undefined}>
       <td colSpan={note ? 2 : 1}>{label}</td>
@@ -313,7 +310,7 @@ function CashLine({ label, value, kind, note }: { label: string; value?: unknown
 export function CashFlowTab() {
   const [from, setFrom] = useState(DEFAULT_RANGE.startOfYear);
   const [to, setTo] = useState(DEFAULT_RANGE.today);
-  const [cf, setCf] = useState<JsonRecord | null>(null);
+  const [cf, setCf] = useState<CashFlowStatement | null>(null);
   const runner = useRunner();
   const { busy: loading, error } = runner;
   const run = (f: string, t: string) => runner.run(async () => setCf(await invoke("cash_flow_statement", { from: f, to: t })));
@@ -333,7 +330,7 @@ export function CashFlowTab() {
       </div>
       <ErrorLine text={error} />
       {cf && (
-        <Statement title="Cash Flow Statement" period={`${String(cf.from_date)} to ${String(cf.to_date)}`} testId="cash-flow">
+        <Statement title="Cash Flow Statement" period={`${cf.from_date} to ${cf.to_date}`} testId="cash-flow">
           <table className="acct-table acct-report">
             <tbody>
               <tr className="acct-section">

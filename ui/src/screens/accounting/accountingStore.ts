@@ -2,39 +2,33 @@
 // selected entry's detail. Every fetch sets `loading`, clears `error`, keeps its answer, and on failure
 // keeps the message as `error` (the earlier answer stays).
 import { create } from "zustand";
-import { errorText, invoke, type Args, invokeByName } from "../../lib/bridge";
+import { errorText, invoke } from "../../lib/bridge";
 import { invokeWithRequestKey } from "../../lib/requestKey";
-import type { JsonRecord } from "../../stores/patterns";
-import type { CommandName } from "../../lib/commands";
+import type { ArgsOf, ResultOf } from "../../lib/commands";
+import type {
+  Account,
+  BalanceSheet,
+  IncomeStatement,
+  JournalEntry,
+  JournalEntryDetail,
+  RegisterLine,
+  TrialBalance,
+} from "../../lib/commands/ledger";
 
-export interface Account {
-  id: string;
-  account_number: string;
-  name: string;
-  account_type: string;
-  normal_balance: string;
-  is_system: boolean;
-  is_active: boolean;
-  description: string | null;
-}
+// The product-class card reads the account list through this store.
+export type { Account } from "../../lib/commands/ledger";
 
-export interface JournalEntry {
-  id: string;
-  entry_number: string;
-  entry_date: string;
-  description: string;
-  source_type: string | null;
-  total_debits: number;
-}
+/** A manual entry as the card posts it (the store adds the request key). */
+export type ManualEntry = Omit<ArgsOf<"create_manual_je">, "requestKey">;
 
 export interface AccountingState {
   accounts: Account[];
   entries: JournalEntry[];
-  trialBalance: JsonRecord | null;
-  incomeStatement: JsonRecord | null;
-  balanceSheet: JsonRecord | null;
-  register: JsonRecord[] | null;
-  detail: JsonRecord | null;
+  trialBalance: TrialBalance | null;
+  incomeStatement: IncomeStatement | null;
+  balanceSheet: BalanceSheet | null;
+  register: RegisterLine[] | null;
+  detail: JournalEntryDetail | null;
   loading: boolean;
   error: string | null;
   fetchAccounts(includeInactive: boolean): Promise<void>;
@@ -46,18 +40,21 @@ export interface AccountingState {
   fetchBalanceSheet(asOf: string): Promise<void>;
   fetchRegister(accountId: string, from: string, to: string): Promise<void>;
   createAccount(input: { accountNumber: string; name: string; accountType: string; normalBalance: string; description: string }): Promise<void>;
-  postManualEntry(entry: { entryDate: string; description: string; lines: { account_id: string; debit: number; credit: number; description: string }[] }): Promise<unknown>;
+  /** Resolves to the posted entry's id. */
+  postManualEntry(entry: ManualEntry): Promise<string>;
 }
 
 /** An empty field is sent as null. */
 export const orNull = (text: string): string | null => (text.trim() === "" ? null : text);
 
 export const useAccountingStore = create<AccountingState>()((set) => {
-  const fetchInto = async (key: keyof AccountingState, command: CommandName, args: Args = {}) => {
+  /** Keeps the call's answer as `key`. */
+  const fetchInto = async <K extends keyof AccountingState>(key: K, call: () => Promise<AccountingState[K]>) => {
     set({ loading: true, error: null });
     try {
-      const answer = await invokeByName(command, args);
-      set({ [key]: answer, loading: false } as Partial<AccountingState>);
+      const patch: Partial<AccountingState> = { loading: false };
+      patch[key] = await call();
+      set(patch);
     } catch (e) {
       set({ error: errorText(e), loading: false });
     }
@@ -72,17 +69,18 @@ export const useAccountingStore = create<AccountingState>()((set) => {
     detail: null,
     loading: false,
     error: null,
-    fetchAccounts: (includeInactive) => fetchInto("accounts", "list_accounts", { includeInactive }),
-    fetchEntries: (from, to) => fetchInto("entries", "list_journal_entries", { from: orNull(from), to: orNull(to) }),
-    fetchDetail: (id) => fetchInto("detail", "get_journal_entry_detail", { id }),
+    fetchAccounts: (includeInactive) => fetchInto("accounts", () => invoke("list_accounts", { includeInactive })),
+    fetchEntries: (from, to) => fetchInto("entries", () => invoke("list_journal_entries", { from: orNull(from), to: orNull(to) })),
+    fetchDetail: (id) => fetchInto("detail", () => invoke("get_journal_entry_detail", { id })),
     closeDetail: () => set({ detail: null }),
-    fetchTrialBalance: (asOf) => fetchInto("trialBalance", "trial_balance", { asOf: orNull(asOf) }),
-    fetchIncomeStatement: (from, to) => fetchInto("incomeStatement", "income_statement", { from, to }),
-    fetchBalanceSheet: (asOf) => fetchInto("balanceSheet", "balance_sheet", { asOf: orNull(asOf) }),
-    fetchRegister: (accountId, from, to) => fetchInto("register", "account_register", { accountId, from: orNull(from), to: orNull(to) }),
+    fetchTrialBalance: (asOf) => fetchInto("trialBalance", () => invoke("trial_balance", { asOf: orNull(asOf) })),
+    fetchIncomeStatement: (from, to) => fetchInto("incomeStatement", () => invoke("income_statement", { from, to })),
+    fetchBalanceSheet: (asOf) => fetchInto("balanceSheet", () => invoke("balance_sheet", { asOf: orNull(asOf) })),
+    fetchRegister: (accountId, from, to) =>
+      fetchInto("register", () => invoke("account_register", { accountId, from: orNull(from), to: orNull(to) })),
     createAccount: async ({ description, ...rest }) => {
       await invoke("create_account", { ...rest, description: orNull(description) });
     },
-    postManualEntry: (entry) => invokeWithRequestKey("create_manual_je", entry),
+    postManualEntry: (entry) => invokeWithRequestKey<ResultOf<"create_manual_je">>("create_manual_je", entry),
   };
 });

@@ -2,7 +2,8 @@
 // value by part and the top customers by revenue.
 import { Bar, BarChart, CartesianGrid, Cell, Legend, Pie, PieChart, ResponsiveContainer, Tooltip, XAxis, YAxis } from "recharts";
 import { formatMoney, num } from "../../lib/format";
-import { useReportStore, type InventoryRow } from "../../stores/reportStore";
+import type { InventoryRow } from "../../lib/commands/ledger";
+import { useReportStore } from "../../stores/reportStore";
 import { agingColour, compactDollars, counted, RANK_COLOURS, rankColour, shortName, TOP_CUSTOMER_COLOURS } from "./chartFormat";
 import { ChartTooltip } from "./ChartTooltip";
 import { countOptions, monthOptions, SettingChoice, useFetchWhenShown, useModuleSettings } from "./moduleSettings";
@@ -86,7 +87,7 @@ export function ArAgingChartModule() {
   useFetchWhenShown(fetchAging);
   if (aging.length === 0) return <p className="dash-empty">No outstanding invoices.</p>;
   const pie = config.chartType === "pie";
-  const whole = aging.reduce((sum, b) => sum + num(b.total), 0);
+  const whole = aging.reduce((sum, b) => sum + b.total, 0);
   return (
     <div className="dash-chart" data-testid="aging-chart" data-chart-type={pie ? "pie" : "bar"}>
       <ResponsiveContainer width="100%" height={pie ? 260 : 220}>
@@ -145,7 +146,7 @@ export function ArAgingChartSettingsPanel() {
 
 /** The `topN` parts of the highest stock value, highest first. */
 export function topInventory(rows: readonly InventoryRow[], topN: number): InventoryRow[] {
-  return [...rows].sort((a, b) => num(b.extended_value) - num(a.extended_value)).slice(0, topN);
+  return [...rows].sort((a, b) => b.extended_value - a.extended_value).slice(0, topN);
 }
 
 const partTitle = (row: InventoryRow | undefined) => (row?.description ? `${row.part_number} — ${row.description}` : String(row?.part_number ?? ""));
@@ -174,7 +175,7 @@ export function InventoryChartModule() {
   let height = 260;
   if (type === "pie") {
     height = 280;
-    const whole = rows.reduce((sum, r) => sum + num(r.extended_value), 0);
+    const whole = rows.reduce((sum, r) => sum + r.extended_value, 0);
     chart = (
       <PieChart margin={{ top: 16, right: 8, bottom: 8, left: 8 }}>
         <Pie

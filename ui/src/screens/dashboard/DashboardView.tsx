@@ -7,7 +7,8 @@ import type { ViewId } from "../../shell/views";
 import { useCompanyStore } from "../../stores/companyStore";
 import { useErpStore } from "../../stores/erpStore";
 import { useProductionBoardStore } from "../../stores/productionBoardStore";
-import { useReportStore, type DashboardKpis } from "../../stores/reportStore";
+import type { DashboardKpis } from "../../lib/commands/ledger";
+import { useReportStore } from "../../stores/reportStore";
 import { useDemoTourStore } from "../../shell/demoTour/demoTourStore";
 import { OnboardingWizard } from "../onboarding/OnboardingWizard";
 import { counted } from "./chartFormat";
@@ -93,9 +94,9 @@ interface ShopFloorFigure {
 
 /** The three large figures over the modules. */
 export function shopFloorFigures(k: DashboardKpis): ShopFloorFigure[] {
-  const overdue = num(k.overdue_invoice_count);
-  const low = num(k.low_stock_alert_count);
-  const active = num(k.active_wo_count);
+  const overdue = k.overdue_invoice_count;
+  const low = k.low_stock_alert_count;
+  const active = k.active_wo_count;
   return [
     {
       label: "Overdue Invoices",

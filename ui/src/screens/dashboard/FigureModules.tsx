@@ -8,7 +8,8 @@ import type { SalesOrderSummary } from "../../lib/commands/sales";
 import type { ViewId } from "../../shell/views";
 import { useErpStore } from "../../stores/erpStore";
 import { usePurchaseOrderStore } from "../../stores/purchaseOrderStore";
-import { useReportStore, type DashboardKpis } from "../../stores/reportStore";
+import type { DashboardKpis } from "../../lib/commands/ledger";
+import { useReportStore } from "../../stores/reportStore";
 import { agingTone } from "./chartFormat";
 import { useDashboardRefresh } from "./dashboardLayout";
 import { useFetchWhenShown } from "./moduleSettings";
@@ -21,25 +22,25 @@ export interface KpiCardFigure {
   tone: Tone;
 }
 
-const withValue = (count: unknown, value: unknown) => `${num(count)} (${formatWholeDollars(value)})`;
+const withValue = (count: number, value: number) => `${count} (${formatWholeDollars(value)})`;
 
 /** The ten cards of the KPI module, in order. */
 export function kpiCardFigures(k: DashboardKpis): KpiCardFigure[] {
   return [
-    { label: "Customers", value: String(num(k.total_customers)), tone: "blue" },
-    { label: "Vendors", value: String(num(k.total_vendors)), tone: "purple" },
-    { label: "Parts", value: String(num(k.total_parts)), tone: "blue" },
+    { label: "Customers", value: String(k.total_customers), tone: "blue" },
+    { label: "Vendors", value: String(k.total_vendors), tone: "purple" },
+    { label: "Parts", value: String(k.total_parts), tone: "blue" },
     { label: "Inventory Value", value: formatWholeDollars(k.inventory_value), tone: "green" },
     { label: "Open Sales Orders", value: withValue(k.open_so_count, k.open_so_value), tone: "blue" },
     { label: "Open Quotes", value: withValue(k.open_quote_count, k.open_quote_value), tone: "purple" },
     {
       label: "Overdue Invoices",
       value: withValue(k.overdue_invoice_count, k.overdue_invoice_value),
-      tone: num(k.overdue_invoice_count) > 0 ? "red" : "green",
+      tone: k.overdue_invoice_count > 0 ? "red" : "green",
     },
-    { label: "Low Stock Alerts", value: String(num(k.low_stock_alert_count)), tone: num(k.low_stock_alert_count) > 0 ? "red" : "green" },
+    { label: "Low Stock Alerts", value: String(k.low_stock_alert_count), tone: k.low_stock_alert_count > 0 ? "red" : "green" },
     { label: "Open POs", value: withValue(k.open_po_count, k.open_po_value), tone: "purple" },
-    { label: "Active Work Orders", value: String(num(k.active_wo_count)), tone: num(k.active_wo_count) > 0 ? "orange" : "muted" },
+    { label: "Active Work Orders", value: String(k.active_wo_count), tone: k.active_wo_count > 0 ? "orange" : "muted" },
   ];
 }
 
@@ -87,14 +88,14 @@ export function RecentSalesOrdersModule() {
   useEffect(() => {
     let live = true;
     invoke("list_sales_orders", {})
-      .then((list) => live && Array.isArray(list) && setOrders(list))
+      .then((list) => live && setOrders(list))
       .catch(() => undefined);
     return () => {
       live = false;
     };
   }, [reload]);
   if (orders.length === 0) return <p className="dash-empty">No sales orders yet.</p>;
-  const badge = (status: unknown) => (status === "closed" ? "green" : status === "shipped" ? "blue" : "grey");
+  const badge = (status: string) => (status === "closed" ? "green" : status === "shipped" ? "blue" : "grey");
   return (
     <div className="dash-table-wrap">
       <table className="dash-table">
@@ -108,11 +109,11 @@ export function RecentSalesOrdersModule() {
         </thead>
         <tbody>
           {orders.slice(0, 8).map((o) => (
-            <tr key={String(o.id)} data-testid="dash-recent-so">
-              <td className="mono dash-code">{String(o.order_number ?? DASH)}</td>
-              <td>{String(o.customer_name ?? DASH)}</td>
+            <tr key={o.id} data-testid="dash-recent-so">
+              <td className="mono dash-code">{o.order_number}</td>
+              <td>{o.customer_name}</td>
               <td>
-                <span className={`badge dash-badge--${badge(o.status)}`}>{String(o.status ?? DASH)}</span>
+                <span className={`badge dash-badge--${badge(o.status)}`}>{o.status}</span>
               </td>
               <td className="dash-num">{formatMoney(o.total)}</td>
             </tr>
@@ -134,7 +135,7 @@ export function ArAgingCardsModule() {
         <div key={b.bucket} className="dash-aging__card" data-testid="dash-aging-card">
           <div className="dash-aging__label">{b.bucket}</div>
           <div className={`dash-aging__total dash-tone--${agingTone(b.bucket)}`}>{formatMoney(b.total)}</div>
-          <div className="dash-aging__count">{num(b.count)} inv.</div>
+          <div className="dash-aging__count">{b.count} inv.</div>
         </div>
       ))}
     </div>
@@ -186,14 +187,14 @@ export function LowStockModule() {
           </thead>
           <tbody>
             {parts.map((p) => {
-              const tone = num(p.qoh) < num(p.reorder_point) / 2 ? "red" : "orange";
+              const tone = p.qoh < p.reorder_point / 2 ? "red" : "orange";
               return (
                 <tr key={p.id} data-testid="dash-low-stock">
                   <td className="mono dash-code">{p.part_number}</td>
                   <td>{p.description || DASH}</td>
-                  <td className={`dash-num dash-tone--${tone}`}>{num(p.qoh)}</td>
-                  <td className="dash-num">{num(p.reorder_point)}</td>
-                  <td className={`dash-num dash-tone--${tone}`}>{num(p.units_below)}</td>
+                  <td className={`dash-num dash-tone--${tone}`}>{p.qoh}</td>
+                  <td className="dash-num">{p.reorder_point}</td>
+                  <td className={`dash-num dash-tone--${tone}`}>{p.units_below}</td>
                 </tr>
               );
             })}

@@ -2,7 +2,7 @@
 // Business Trends module and the reports' Trends tab draw the same chart.
 import { Area, AreaChart, Bar, BarChart, CartesianGrid, Legend, Line, LineChart, ResponsiveContainer, Tooltip, XAxis, YAxis } from "recharts";
 import { formatMoney } from "../../lib/format";
-import type { MonthlyTrend } from "../../stores/reportStore";
+import type { MonthlyTrend } from "../../lib/commands/ledger";
 import { compactDollars, monthLabel, SERIES_COLOURS } from "./chartFormat";
 import { ChartTooltip } from "./ChartTooltip";
 

@@ -2,7 +2,8 @@ import { act, fireEvent, render, screen, waitFor, within } from "@testing-librar
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeBackend, refuse, type FakeBackend } from "../../test/fakeBackend";
 import { useProductionBoardStore } from "../../stores/productionBoardStore";
-import { useReportStore, type DashboardKpis } from "../../stores/reportStore";
+import type { DashboardKpis } from "../../lib/commands/ledger";
+import { useReportStore } from "../../stores/reportStore";
 import { compactDollars, monthLabel, shortName } from "./chartFormat";
 import { topInventory } from "./ChartModules";
 import { DashboardView } from "./DashboardView";

@@ -3,46 +3,12 @@
 // end counts them), not the pages the list screens hold; `PipelineView` draws figures from elsewhere too.
 import { useEffect, useState, type ReactNode } from "react";
 import { invoke } from "../../lib/bridge";
+import type { PipelineFigures } from "../../lib/commands/ledger";
 import { formatWholeDollars, num } from "../../lib/format";
 import { ActionIcon, NavIcon } from "../../shell/icons";
 import type { IconName } from "../../shell/views";
 import "../dashboard/dashboard.css";
 import "./reports.css";
-
-export interface PipelineFigures {
-  vendors_total: number;
-  vendors_active: number;
-  po_total: number;
-  po_open: number;
-  po_open_value: number;
-  po_received_value: number;
-  parts_active: number;
-  inventory_value: number;
-  units_on_hand: number;
-  low_stock: number;
-  bom_count: number;
-  bom_avg_cost: number;
-  wo_total: number;
-  wo_open: number;
-  wo_open_units: number;
-  wo_complete: number;
-  customers_total: number;
-  customers_active: number;
-  quotes_total: number;
-  quotes_open: number;
-  quotes_open_value: number;
-  quote_conversion: number;
-  so_total: number;
-  so_open: number;
-  so_value: number;
-  invoice_total: number;
-  billed: number;
-  ar_outstanding: number;
-  collected: number;
-  overdue: number;
-  margin: number;
-  collected_percent: number;
-}
 
 export type Health = "blue" | "green" | "amber" | "purple" | "neutral";
 
@@ -152,7 +118,7 @@ export function PipelineDiagram() {
   const [failed, setFailed] = useState<string | null>(null);
   useEffect(() => {
     let live = true;
-    invoke("get_pipeline_figures", {})
+    invoke("get_pipeline_figures")
       .then((f) => live && setFigures(f))
       .catch((e) => live && setFailed(String(e)));
     return () => {

@@ -2,9 +2,10 @@
 // "Inventory Valuation" each time the screen opens; the figures come from the report store shared with the
 // dashboard, the payables aging from the vendor-bill store and the pipeline from its own command.
 import { useEffect, useState, type FormEvent } from "react";
-import { DASH, formatMoney, num } from "../../lib/format";
+import { DASH, formatMoney } from "../../lib/format";
 import { useReportStore } from "../../stores/reportStore";
-import { useVendorBillStore, type AgingBucket } from "../../stores/vendorBillStore";
+import type { AgingBucket } from "../../lib/commands/ledger";
+import { useVendorBillStore } from "../../stores/vendorBillStore";
 import { agingTone, counted } from "../dashboard/chartFormat";
 import { trendsSettings } from "../dashboard/ChartModules";
 import { moduleConfig, useDashboardLayoutStore } from "../dashboard/dashboardLayout";
@@ -83,7 +84,7 @@ function InventoryTab() {
   useEffect(() => {
     void fetchInventory();
   }, [fetchInventory]);
-  const total = rows.reduce((sum, r) => sum + num(r.extended_value), 0);
+  const total = rows.reduce((sum, r) => sum + r.extended_value, 0);
   return (
     <>
       <TotalLine label="Total Inventory Value: " total={total} onRefresh={() => void fetchInventory()} />
@@ -110,7 +111,7 @@ function InventoryTab() {
                   <td className="mono dash-code">{r.part_number}</td>
                   <td>{r.description || DASH}</td>
                   <td>{r.category || DASH}</td>
-                  <td className="dash-num">{num(r.qoh)}</td>
+                  <td className="dash-num">{r.qoh}</td>
                   <td className="dash-num">{formatMoney(r.avg_cost)}</td>
                   <td className="dash-num">
                     <strong>{formatMoney(r.extended_value)}</strong>
@@ -149,7 +150,7 @@ function AgingCards({ buckets, one, many }: { buckets: AgingBucket[]; one: strin
   );
 }
 
-const bucketTotal = (buckets: AgingBucket[]) => buckets.reduce((sum, b) => sum + num(b.total), 0);
+const bucketTotal = (buckets: AgingBucket[]) => buckets.reduce((sum, b) => sum + b.total, 0);
 
 function ArAgingTab() {
   const aging = useReportStore((s) => s.aging);
@@ -222,7 +223,7 @@ function SalesSummaryTab() {
             <div className="dash-kpi">
               <div className="dash-kpi__label">Total Orders</div>
               <div className="dash-kpi__value dash-tone--blue" data-testid="sales-total-orders">
-                {num(summary.total_orders)}
+                {summary.total_orders}
               </div>
             </div>
             <div className="dash-kpi">
@@ -247,7 +248,7 @@ function SalesSummaryTab() {
                   {summary.top_customers.map((c, i) => (
                     <tr key={i} data-testid="top-customer-row">
                       <td>{c.customer_name}</td>
-                      <td className="dash-num">{num(c.order_count)}</td>
+                      <td className="dash-num">{c.order_count}</td>
                       <td className="dash-num">{formatMoney(c.total_revenue)}</td>
                     </tr>
                   ))}

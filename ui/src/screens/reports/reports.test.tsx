@@ -3,7 +3,8 @@ import { beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeBackend, type FakeBackend } from "../../test/fakeBackend";
 import { useReportStore } from "../../stores/reportStore";
 import { useVendorBillStore } from "../../stores/vendorBillStore";
-import { pipelineLanes, type PipelineFigures } from "./PipelineDiagram";
+import type { PipelineFigures } from "../../lib/commands/ledger";
+import { pipelineLanes } from "./PipelineDiagram";
 import { ReportsScreen } from "./ReportsScreen";
 
 vi.setConfig({ testTimeout: 30_000 });

@@ -3,7 +3,7 @@
 import type { BomSummary, WorkOrderSummary } from "../../../lib/commands/production";
 import { num } from "../../../lib/format";
 import type { JsonRecord } from "../../../stores/patterns";
-import type { PipelineFigures } from "../../reports/PipelineDiagram";
+import type { PipelineFigures } from "../../../lib/commands/ledger";
 
 export interface FlowLists {
   vendors: JsonRecord[];
