@@ -115,6 +115,15 @@ class Args {
   // The optional session id every gated command may carry.
   std::optional<std::string> session_id() const { return opt_text("sessionId"); }
 
+  // The user the dispatcher's session gate let in, for audit rows: none for the local user ("anonymous"), and
+  // none for the commands the gate leaves alone (those that read their own session).
+  // A session id of the wrong kind is refused here, where the handler reads it among its arguments.
+  std::optional<std::string> caller() const {
+    session_id();
+    return caller_;
+  }
+  void set_caller(std::optional<std::string> user) { caller_ = std::move(user); }
+
   [[noreturn]] void fail(const char* key, const std::string& reason) const;
 
  private:
@@ -122,6 +131,7 @@ class Args {
   const Json& required(const char* key) const;
   std::string command_;
   const Json& args_;
+  std::optional<std::string> caller_;
 };
 
 }  // namespace plixa

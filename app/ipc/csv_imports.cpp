@@ -11,10 +11,9 @@ using ImportFn = ImportResult (*)(SQLite::Database&, std::string_view, const std
 Handler importing(ImportFn import) {
   return [import](AppState* st, const Args& a) -> Json {
     std::string csv = a.text("csvData");
-    auto sid = a.session_id();
-    DbLock db(*st);
     // With a session id the rows' audit entries name its user; without one they are the local user's.
-    auto user = audit_user(require_session_user(db.conn(), sid, Access::Write));
+    auto user = a.caller();
+    DbLock db(*st);
     return import_result_json(import(db.conn(), csv, user));
   };
 }

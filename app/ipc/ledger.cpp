@@ -131,9 +131,8 @@ void register_ledger(CommandTable& t) {
     int64_t year = a.whole("year", "i32", INT32_MIN, INT32_MAX);
     int64_t month = a.whole("month", "i32", INT32_MIN, INT32_MAX);
     bool lock = a.yes_no("lock");
-    auto session_id = a.session_id();
+    auto user = a.caller();
     DbLock db(*st);
-    auto user = audit_user(require_session_user(db.conn(), session_id, Access::Admin));
     return to_json(set_period_lock(db.conn(), year, month, lock, user));
   });
 

@@ -23,12 +23,6 @@ TextEdit read_edit(const RecordReader& r, const char* field) {
   return v ? TextEdit::set(*v) : TextEdit::clear();
 }
 
-// The caller of a change, after the lock: the gate's user for the audit row
-// (none for the local user).
-std::optional<std::string> changing_user(DbLock& db, const std::optional<std::string>& session_id) {
-  return audit_user(require_session_user(db.conn(), session_id, Access::Write));
-}
-
 Json to_json(const CompanyProfile& p) {
   return Json{{"name", p.name},
               {"address", opt_json(p.address)},
@@ -71,9 +65,9 @@ Json to_json(const std::vector<VendorListItem>& rows) {
 Handler removing(void (*remove)(SQLite::Database&, const std::string&, const std::optional<std::string>&)) {
   return [remove](AppState* st, const Args& a) -> Json {
     auto id = a.text("id");
-    auto sid = a.session_id();
+    auto user = a.caller();
     DbLock db(*st);
-    remove(db.conn(), id, changing_user(db, sid));
+    remove(db.conn(), id, user);
     return nullptr;
   };
 }
@@ -140,15 +134,15 @@ void register_company(CommandTable& t) {
   });
   t.write("update_company", [](AppState* st, const Args& a) -> Json {
     auto input = a.record("input", "struct UpdateCompany", read_update_company);
-    auto sid = a.session_id();
+    auto user = a.caller();
     DbLock db(*st);
-    update_company(db.conn(), input, changing_user(db, sid));
+    update_company(db.conn(), input, user);
     return nullptr;
   });
   t.write("complete_onboarding", [](AppState* st, const Args& a) -> Json {
-    auto sid = a.session_id();
+    auto user = a.caller();
     DbLock db(*st);
-    complete_onboarding(db.conn(), changing_user(db, sid));
+    complete_onboarding(db.conn(), user);
     return nullptr;
   });
 }
@@ -156,16 +150,16 @@ void register_company(CommandTable& t) {
 void register_customers(CommandTable& t) {
   t.write("create_customer", [](AppState* st, const Args& a) -> Json {
     auto input = a.record("input", "struct CreateCustomer", read_create_customer);
-    auto sid = a.session_id();
+    auto user = a.caller();
     DbLock db(*st);
-    auto created = create_customer(db.conn(), input, changing_user(db, sid));
+    auto created = create_customer(db.conn(), input, user);
     return Json{{"id", created.id}, {"customer_number", created.customer_number}};
   });
   t.write("update_customer", [](AppState* st, const Args& a) -> Json {
     auto input = a.record("input", "struct UpdateCustomer", read_update_customer);
-    auto sid = a.session_id();
+    auto user = a.caller();
     DbLock db(*st);
-    update_customer(db.conn(), input, changing_user(db, sid));
+    update_customer(db.conn(), input, user);
     return nullptr;
   });
   t.write("delete_customer", removing(delete_customer));
@@ -175,16 +169,16 @@ void register_customers(CommandTable& t) {
 void register_vendors(CommandTable& t) {
   t.write("create_vendor", [](AppState* st, const Args& a) -> Json {
     auto input = a.record("input", "struct CreateVendor", read_create_vendor);
-    auto sid = a.session_id();
+    auto user = a.caller();
     DbLock db(*st);
-    auto created = create_vendor(db.conn(), input, changing_user(db, sid));
+    auto created = create_vendor(db.conn(), input, user);
     return Json{{"id", created.id}, {"vendor_code", created.vendor_code}};
   });
   t.write("update_vendor", [](AppState* st, const Args& a) -> Json {
     auto input = a.record("input", "struct UpdateVendor", read_update_vendor);
-    auto sid = a.session_id();
+    auto user = a.caller();
     DbLock db(*st);
-    update_vendor(db.conn(), input, changing_user(db, sid));
+    update_vendor(db.conn(), input, user);
     return nullptr;
   });
   t.write("delete_vendor", removing(delete_vendor));
@@ -194,9 +188,9 @@ void register_vendors(CommandTable& t) {
 void register_contacts(CommandTable& t) {
   t.write("create_contact", [](AppState* st, const Args& a) -> Json {
     auto input = a.record("input", "struct CreateContact", read_create_contact);
-    auto sid = a.session_id();
+    auto user = a.caller();
     DbLock db(*st);
-    return create_contact(db.conn(), input, changing_user(db, sid));
+    return create_contact(db.conn(), input, user);
   });
   t.write("delete_contact", removing(delete_contact));
 }

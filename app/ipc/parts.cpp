@@ -38,11 +38,6 @@ UpdatePart read_update_part(const RecordReader& r) {
   return p;
 }
 
-// The gate, after the lock: the user for the audit rows (none for the local user).
-std::optional<std::string> changing_user(DbLock& db, const std::optional<std::string>& session_id) {
-  return audit_user(require_session_user(db.conn(), session_id, Access::Write));
-}
-
 Json to_json(const std::vector<PartListItem>& rows) {
   Json out = Json::array();
   for (const auto& p : rows)
@@ -94,27 +89,25 @@ Json to_json(const PartWhereUsed& w) {
 void register_parts(CommandTable& t) {
   t.write("create_part", [](AppState* st, const Args& a) -> Json {
     auto input = a.record("input", "struct CreatePart", read_create_part);
-    auto sid = a.session_id();
+    auto user = a.caller();
     auto key = a.opt_text("requestKey");
     DbLock db(*st);
-    auto user = changing_user(db, sid);
     PartCreated created = create_part_once(db.conn(), input, key, user);
     return Json{{"id", created.id}, {"part_number", created.part_number}};
   });
   t.write("update_part", [](AppState* st, const Args& a) -> Json {
     auto input = a.record("input", "struct UpdatePart", read_update_part);
-    auto sid = a.session_id();
+    auto user = a.caller();
     auto key = a.opt_text("requestKey");
     DbLock db(*st);
-    auto user = changing_user(db, sid);
     update_part_once(db.conn(), input, key, user);
     return nullptr;
   });
   t.write("delete_part", [](AppState* st, const Args& a) -> Json {
     auto id = a.text("id");
-    auto sid = a.session_id();
+    auto user = a.caller();
     DbLock db(*st);
-    delete_part(db.conn(), id, changing_user(db, sid));
+    delete_part(db.conn(), id, user);
     return nullptr;
   });
   t.read("list_parts", [](AppState* st, const Args& a) -> Json {
