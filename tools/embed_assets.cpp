@@ -33,7 +33,7 @@ static std::string sha256_base64(const std::string& data) {
 int main(int argc, char** argv) {
   if (argc < 3) return 1;
   std::ostringstream cpp;
-  cpp << "// Generated at build time: the page's three assets, brotli-compressed.\n"
+  cpp << "// Generated at build time: the page's assets, brotli-compressed.\n"
          "#include \"app/embedded_assets.h\"\n\nnamespace plixa {\nnamespace {\n";
   struct Item {
     std::string name, mime, hash;

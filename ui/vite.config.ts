@@ -22,9 +22,9 @@ const cmakeLists = readFileSync(fileURLToPath(new URL("../CMakeLists.txt", impor
 const appVersion = /project\(\S+ VERSION ([0-9.]+)/.exec(cmakeLists)?.[1];
 if (!appVersion) throw new Error("CMakeLists.txt names no project VERSION");
 
-// The page ships as exactly three files: dist/index.html, one script bundle and one style sheet.
-// The window's policy admits only the page's own origin and data: URLs, so every font and image
-// is inlined, and nothing is split into further chunks.
+// The page ships as dist/index.html, one style sheet, its script bundle and the chunks the bundle loads on
+// first use (the PDF library, which printing alone needs). The window's policy admits only the page's own
+// origin and data: URLs, so every font and image is inlined.
 export default defineConfig({
   plugins: [react()],
   base: "/",
@@ -40,8 +40,8 @@ export default defineConfig({
     sourcemap: false,
     rolldownOptions: {
       output: {
-        codeSplitting: false,
         entryFileNames: "assets/index-[hash].js",
+        chunkFileNames: "assets/[name]-[hash].js",
         assetFileNames: "assets/index-[hash][extname]",
       },
     },

@@ -21,7 +21,7 @@ namespace plixa::desktop {
 
 namespace {
 
-// Every request of the page's origin: one of the three assets, anything else answered with the page.
+// Every request of the page's origin: one of its assets, anything else answered with the page.
 void serve_asset(WebKitURISchemeRequest* request, gpointer) {
   const char* requested = webkit_uri_scheme_request_get_path(request);
   std::string path = requested && *requested ? requested : "/";

@@ -38,7 +38,7 @@ describe("the page in a browser", () => {
     assert.deepEqual(problems, []);
   });
 
-  it("serves exactly three files, and the page for any other path", async () => {
+  it("names its script and style sheet in the page, and answers any other path with the page", async () => {
     const html = await page.content();
     const assets = [...html.matchAll(/(?:src|href)="(\/assets\/[^"]+)"/g)].map((m) => m[1]);
     assert.equal(assets.length, 2);

@@ -1,6 +1,7 @@
 // Printed documents: the page draws them with jsPDF on US Letter pages (points), the back end stores
-// the bytes in the export folder of their kind, and the desktop opens the saved file.
-import { jsPDF } from "jspdf";
+// the bytes in the export folder of their kind, and the desktop opens the saved file. jsPDF is loaded the
+// first time a document is printed, not with the page: it is a third of the page's script.
+import type { jsPDF } from "jspdf";
 import { toast } from "../stores/toastStore";
 import { errorText, invoke } from "./bridge";
 import { openSavedFile } from "./opening";
@@ -290,9 +291,15 @@ export function drawNotes(doc: jsPDF, top: number, notes: unknown): number {
   return y;
 }
 
-/** A new US Letter document in points. */
-export function newLetterDocument(): jsPDF {
-  return new jsPDF({ unit: "pt", format: "letter" });
+/** A new US Letter document in points, made with the jsPDF constructor given. */
+export function letterDocument(JsPdf: typeof jsPDF): jsPDF {
+  return new JsPdf({ unit: "pt", format: "letter" });
+}
+
+/** A new US Letter document in points, jsPDF loaded on first use. */
+export async function newLetterDocument(): Promise<jsPDF> {
+  const { jsPDF } = await import("jspdf");
+  return letterDocument(jsPDF);
 }
 
 /**
@@ -300,7 +307,7 @@ export function newLetterDocument(): jsPDF {
  * A failure to draw or save reaches the caller; a failure to open only warns, the file stays saved.
  */
 export async function savePdfAndOpen(draw: DrawDocument, fileName: string, kind: string): Promise<string> {
-  const doc = newLetterDocument();
+  const doc = await newLetterDocument();
   draw(doc);
   const bytes = new Uint8Array(doc.output("arraybuffer"));
   const path = await invoke("save_export_file", { data: Array.from(bytes), filename: fileName, kind });

@@ -7,6 +7,12 @@ import { deferred, installFakeBackend, type FakeBackend } from "../test/fakeBack
 import { utcDate } from "./AppShell";
 import { Root } from "./Root";
 import { DEFAULT_NAV_ORDER, type ViewId } from "./views";
+// The screens these tests open, loaded before they start: the shell loads a screen on first use, and its
+// first transform here can take longer than a test waits on a busy machine.
+import "../screens/customers/CustomersScreen";
+import "../screens/help/HelpView";
+import "../screens/production/ProductionBoardView";
+import "../screens/purchasing/PurchasingScreen";
 
 // Rendering the whole frame can take seconds on a busy machine; these tests time nothing.
 vi.setConfig({ testTimeout: 30_000 });
@@ -50,7 +56,8 @@ describe("the shell frame", () => {
     expect(useErpStore.getState()).toMatchObject({ currentView: "purchasing", selectedEntityId: null });
     expect(heading().textContent).toBe("Purchase Orders");
     expect(screen.getByText("§ 4.02 Purchase Orders")).toBeTruthy();
-    expect(document.querySelector(".hv-content [data-testid=purchasing-screen]")).toBeTruthy();
+    // A screen other than the dashboard loads the first time its view opens.
+    await vi.waitFor(() => expect(document.querySelector(".hv-content [data-testid=purchasing-screen]")).toBeTruthy());
     expect(document.querySelector('[data-active="true"]')?.textContent).toBe("Purchasing");
     expect(await screen.findByText("1.0.1", { selector: "[data-testid=strip-rev]" })).toBeTruthy();
   });
@@ -64,7 +71,7 @@ describe("the shell frame", () => {
     go(view);
     expect(heading().textContent).toBe(title);
     expect(document.querySelector(".hv-header .hv-pn")?.textContent ?? "").toBe(section);
-    expect(document.querySelector(`.hv-content ${screenSelector}`)).toBeTruthy();
+    await vi.waitFor(() => expect(document.querySelector(`.hv-content ${screenSelector}`)).toBeTruthy());
   });
 
   it("shows a dash for the version until it is known, and keeps it when the version cannot be had", async () => {
@@ -131,6 +138,7 @@ describe("global keys", () => {
     fireEvent.keyDown(box, { key: "Enter" });
     await act(async () => undefined);
     expect([useErpStore.getState().currentView, paletteOpen()]).toEqual(["customers", "false"]);
+    await screen.findByRole("button", { name: /New Customer/ });
 
     fireEvent.keyDown(window, { key: "n" });
     const dialog = document.querySelector('[role="dialog"][aria-label="New Customer"]');

@@ -2,56 +2,44 @@
 // subsystem is built; a view without one shows a plain placeholder naming it. Screens take no
 // arguments: they read what they need from the page stores. The mixer is the shell's own and is
 // chosen by the main area itself (it draws these screens in its panels).
-import type { ComponentType } from "react";
-import { AccountingScreen } from "../screens/accounting/AccountingScreen";
-import { AuditLogScreen } from "../screens/audit/AuditLogScreen";
-import { BomsScreen } from "../screens/boms/BomsScreen";
-import { ChainPage } from "../screens/chains/ChainPage";
+//
+// Every screen but the dashboard, the first one shown, is loaded the first time its view opens, so the
+// page's start evaluates only the shell and the dashboard.
+import { lazy, Suspense, type ComponentType, type LazyExoticComponent } from "react";
 import { DashboardView } from "../screens/dashboard/DashboardView";
-import { DiagnosticsScreen } from "../screens/diagnostics/DiagnosticsScreen";
-import { LegacyPoView } from "../screens/legacy_orders/LegacyPoDetail";
-import { ProductionBoardView } from "../screens/production/ProductionBoardView";
-import { HelpView } from "../screens/help/HelpView";
-import { PartsScreen } from "../screens/parts/PartsScreen";
-import { PurchasingScreen } from "../screens/purchasing/PurchasingScreen";
-import { VendorBillsScreen } from "../screens/purchasing/VendorBillsScreen";
-import { ReportsScreen } from "../screens/reports/ReportsScreen";
-import { NotesScreen } from "../screens/notes/NotesScreen";
-import { SettingsView } from "../screens/settings/SettingsView";
-import { CustomersScreen } from "../screens/customers/CustomersScreen";
-import { VendorsScreen } from "../screens/vendors/VendorsScreen";
-import { WorkOrdersScreen } from "../screens/work_orders/WorkOrdersScreen";
-import { InvoicesScreen } from "../screens/sales/InvoicesScreen";
-import { QuotesScreen } from "../screens/sales/QuotesScreen";
-import { RecurringInvoicesScreen } from "../screens/receivables/RecurringInvoicesScreen";
-import { RmaScreen } from "../screens/receivables/RmaScreen";
-import { SalesOrdersScreen } from "../screens/sales/SalesOrdersScreen";
 import { isViewId, viewTitle, type ViewId } from "./views";
 
-export const SCREENS: { readonly [V in ViewId]?: ComponentType } = {
-  accounting: AccountingScreen,
-  boms: BomsScreen,
-  parts: PartsScreen,
+type ScreenModule = Promise<{ default: ComponentType }>;
+
+const SCREEN_LOADERS: { readonly [V in ViewId]?: () => ScreenModule } = {
+  accounting: () => import("../screens/accounting/AccountingScreen").then((m) => ({ default: m.AccountingScreen })),
+  boms: () => import("../screens/boms/BomsScreen").then((m) => ({ default: m.BomsScreen })),
+  parts: () => import("../screens/parts/PartsScreen").then((m) => ({ default: m.PartsScreen })),
+  board: () => import("../screens/production/ProductionBoardView").then((m) => ({ default: m.ProductionBoardView })),
+  orders: () => import("../screens/legacy_orders/LegacyPoDetail").then((m) => ({ default: m.LegacyPoView })),
+  settings: () => import("../screens/settings/SettingsView").then((m) => ({ default: m.SettingsView })),
+  customers: () => import("../screens/customers/CustomersScreen").then((m) => ({ default: m.CustomersScreen })),
+  vendors: () => import("../screens/vendors/VendorsScreen").then((m) => ({ default: m.VendorsScreen })),
+  help: () => import("../screens/help/HelpView").then((m) => ({ default: m.HelpView })),
+  notes: () => import("../screens/notes/NotesScreen").then((m) => ({ default: m.NotesScreen })),
+  audit_log: () => import("../screens/audit/AuditLogScreen").then((m) => ({ default: m.AuditLogScreen })),
+  work_orders: () => import("../screens/work_orders/WorkOrdersScreen").then((m) => ({ default: m.WorkOrdersScreen })),
+  sales_orders: () => import("../screens/sales/SalesOrdersScreen").then((m) => ({ default: m.SalesOrdersScreen })),
+  quotes: () => import("../screens/sales/QuotesScreen").then((m) => ({ default: m.QuotesScreen })),
+  purchasing: () => import("../screens/purchasing/PurchasingScreen").then((m) => ({ default: m.PurchasingScreen })),
+  vendor_bills: () => import("../screens/purchasing/VendorBillsScreen").then((m) => ({ default: m.VendorBillsScreen })),
+  diagnostics: () => import("../screens/diagnostics/DiagnosticsScreen").then((m) => ({ default: m.DiagnosticsScreen })),
+  reports: () => import("../screens/reports/ReportsScreen").then((m) => ({ default: m.ReportsScreen })),
+  invoices: () => import("../screens/sales/InvoicesScreen").then((m) => ({ default: m.InvoicesScreen })),
+  recurring: () => import("../screens/receivables/RecurringInvoicesScreen").then((m) => ({ default: m.RecurringInvoicesScreen })),
+  rma: () => import("../screens/receivables/RmaScreen").then((m) => ({ default: m.RmaScreen })),
+  corvanti_link: () => import("../screens/chains/ChainPage").then((m) => ({ default: m.ChainPage })),
+};
+
+/** Each view's screen: the dashboard as it is, the others loaded on first use (each loaded once). */
+export const SCREENS: { readonly [V in ViewId]?: ComponentType | LazyExoticComponent<ComponentType> } = {
   dashboard: DashboardView,
-  board: ProductionBoardView,
-  orders: LegacyPoView,
-  settings: SettingsView,
-  customers: CustomersScreen,
-  vendors: VendorsScreen,
-  help: HelpView,
-  notes: NotesScreen,
-  audit_log: AuditLogScreen,
-  work_orders: WorkOrdersScreen,
-  sales_orders: SalesOrdersScreen,
-  quotes: QuotesScreen,
-  purchasing: PurchasingScreen,
-  vendor_bills: VendorBillsScreen,
-  diagnostics: DiagnosticsScreen,
-  reports: ReportsScreen,
-  invoices: InvoicesScreen,
-  recurring: RecurringInvoicesScreen,
-  rma: RmaScreen,
-  corvanti_link: ChainPage,
+  ...Object.fromEntries(Object.entries(SCREEN_LOADERS).map(([view, load]) => [view, lazy(load)])),
 };
 
 /** The stand-in for a view whose screen is not part of this build. */
@@ -69,5 +57,10 @@ export function PlaceholderScreen({ view }: { view: ViewId }) {
 export function ViewScreen({ view }: { view: string }) {
   if (!isViewId(view)) return null;
   const Screen = SCREENS[view];
-  return Screen ? <Screen /> : <PlaceholderScreen view={view} />;
+  if (!Screen) return <PlaceholderScreen view={view} />;
+  return (
+    <Suspense fallback={<div className="hv-screen-loading" data-testid="screen-loading" aria-busy="true" />}>
+      <Screen />
+    </Suspense>
+  );
 }

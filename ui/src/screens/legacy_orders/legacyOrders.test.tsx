@@ -1,6 +1,7 @@
 import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { documentMoney, newLetterDocument } from "../../lib/pdf";
+import { documentMoney, letterDocument } from "../../lib/pdf";
+import { jsPDF } from "jspdf";
 import { useCompanyStore } from "../../stores/companyStore";
 import { useLegacyPoStore } from "../../stores/legacyPoStore";
 import { useToastStore } from "../../stores/toastStore";
@@ -232,7 +233,7 @@ describe("the printed order", () => {
   });
 
   it("keeps every header and cell clear of its neighbours, with a wide order's figures", () => {
-    const doc = newLetterDocument();
+    const doc = letterDocument(jsPDF);
     const left = 40;
     const width = doc.internal.pageSize.getWidth() - 2 * left;
     const columns = purchaseOrderColumns(left, width);

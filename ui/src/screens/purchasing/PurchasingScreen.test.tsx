@@ -252,6 +252,8 @@ describe("the open order", () => {
     backend.on("save_export_file", (a) => `/docs/PDFs/purchase_orders/${String(a.filename)}`).on("open_file", null);
     await renderScreen();
     await click(button("PDF", await openRow(0)));
+    // The PDF library loads on the first print.
+    await vi.waitFor(() => expect(argsOf("open_file")).toHaveLength(1));
     const [saved] = argsOf("save_export_file");
     expect(saved).toMatchObject({ filename: "PO-1002.pdf", kind: "purchase_order_pdf" });
     expect(String.fromCharCode(...(saved.data as number[]).slice(0, 5))).toBe("%PDF-");
@@ -259,7 +261,7 @@ describe("the open order", () => {
 
     backend.on("save_export_file", refuse("Permission denied"));
     await click(button("PDF"));
-    expect(toasts()).toContainEqual(["error", "PDF failed: Permission denied"]);
+    await vi.waitFor(() => expect(toasts()).toContainEqual(["error", "PDF failed: Permission denied"]));
   });
 });
 

@@ -1,12 +1,13 @@
 import { describe, expect, it } from "vitest";
-import { newLetterDocument, type DrawDocument } from "../../lib/pdf";
+import { letterDocument, type DrawDocument } from "../../lib/pdf";
+import { jsPDF } from "jspdf";
 import type { SalesOrderDetail } from "../../lib/commands/sales";
 import { invoiceDocument, packingSlipDocument, printedRows, quoteDocument, salesOrderDocument, totalRows } from "./salesDocuments";
 import { freshLine, linesToSend, remainingQty, taxRateLabel, withPart } from "./salesLines";
 
 /** The texts a drawn document shows, page by page, in drawing order (the dash is the font's own 0x97). */
 function drawnTexts(draw: DrawDocument): string[][] {
-  const doc = newLetterDocument();
+  const doc = letterDocument(jsPDF);
   draw(doc);
   const raw = new TextDecoder("latin1").decode(doc.output("arraybuffer"));
   const pages = raw.split(/\/Type \/Page\b(?!s)/).slice(1);

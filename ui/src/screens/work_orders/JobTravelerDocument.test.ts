@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { newLetterDocument } from "../../lib/pdf";
+import { letterDocument } from "../../lib/pdf";
+import { jsPDF } from "jspdf";
 import { jobTravelerDocument, type TravelerInput } from "./JobTravelerDocument";
 
 const WO = {
@@ -29,7 +30,7 @@ const op = (name: string, sort_order: number, extra: Record<string, unknown> = {
 
 /** Draws the traveler and answers each page's texts in drawing order. */
 function pages(input: Partial<TravelerInput>) {
-  const doc = newLetterDocument();
+  const doc = letterDocument(jsPDF);
   const texts: { page: number; text: string }[] = [];
   const original = doc.text.bind(doc);
   doc.text = ((t: string | string[], ...rest: unknown[]) => {

@@ -287,6 +287,8 @@ describe("printing the job traveler", () => {
 
     useCompanyStore.setState({ company: { name: "Harrow Wire Works" } });
     await click(button("Print Traveler", detail));
+    // The PDF library loads on the first print.
+    await vi.waitFor(() => expect(argsOf("open_file")).toHaveLength(1));
     expect(argsOf("get_wo_operations")).toEqual([{ woId: "w1" }]);
     expect(argsOf("get_wo_pick_list")).toEqual([{ id: "w1" }]);
     // The output part first, then each component, inactive ones included.
@@ -307,7 +309,7 @@ describe("printing the job traveler", () => {
     await renderScreen();
     const detail = await openRow(0);
     await click(button("Print Traveler", detail));
-    expect(toasts()).toEqual([["error", "Permission denied"]]);
+    await vi.waitFor(() => expect(toasts()).toEqual([["error", "Permission denied"]]));
     expect(button("Print Traveler", detail).hasAttribute("disabled")).toBe(false);
   });
 });

@@ -2,6 +2,8 @@ import { fireEvent, render, screen } from "@testing-library/react";
 import { describe, expect, it, vi } from "vitest";
 import { MixerView } from "./MixerView";
 import { MIXER_KEY } from "./mixerSetting";
+// Loaded before the tests start (the mixer's panels load their screens on first use).
+import "../../screens/sales/SalesOrdersScreen";
 
 // Rendering the whole frame can take seconds on a busy machine; these tests time nothing.
 vi.setConfig({ testTimeout: 30_000 });
@@ -11,7 +13,7 @@ const count = (label: string) => fireEvent.click(screen.getByText(label));
 const pressedCount = () => document.querySelector('.hv-mixer__count[aria-pressed="true"]')?.textContent;
 
 describe("the mixer", () => {
-  it("starts with Dashboard and Sales Orders, each panel drawing that view's screen", () => {
+  it("starts with Dashboard and Sales Orders, each panel drawing that view's screen", async () => {
     render(<MixerView />);
     expect(panels()).toEqual(["dashboard", "sales_orders"]);
     expect(pressedCount()).toBe("⊟ 2");
@@ -19,9 +21,10 @@ describe("the mixer", () => {
     expect([...document.querySelectorAll(".hv-mixer__position")].map((p) => p.textContent)).toEqual(["Panel 1", "Panel 2"]);
     const drawn = [...document.querySelectorAll(".hv-mixer__panel")];
     expect(drawn[0].querySelector("[data-testid]")?.getAttribute("data-testid")).toBe("dashboard-view");
-    // The second panel draws the sales orders list itself, not the placeholder of a view not built yet.
+    // The second panel draws the sales orders list itself (loaded on first use), not the placeholder of a view
+    // not built yet.
+    await vi.waitFor(() => expect(drawn[1].querySelector('[data-testid="on-file"]')).not.toBeNull());
     expect(drawn[1].querySelector('[data-testid="view-placeholder"]')).toBeNull();
-    expect(drawn[1].querySelector('[data-testid="on-file"]')).not.toBeNull();
   });
 
   it("keeps hidden panels' choices and stores every change whole", () => {
