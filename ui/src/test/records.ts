@@ -1,14 +1,10 @@
 // Whole records of the back end's answers for the page's tests: each builder fills every field with a plain
 // value, and a test names only the fields it is about.
-import type { Company, CustomerListItem, PartListItem, ProductClass, VendorListItem } from "../lib/commands/masterData";
+import type { Company, PartListItem, ProductClass, VendorListItem } from "../lib/commands/masterData";
 import type { CustomerDetailRecord, VendorDetailRecord } from "../lib/commands/system";
 
 export function company(fields: Partial<Company> = {}): Company {
   return { name: "", address: null, phone: null, email: null, tax_id: null, default_terms: "", default_currency: "USD", onboarding_complete: true, ...fields };
-}
-
-export function customerRow(fields: Partial<CustomerListItem> = {}): CustomerListItem {
-  return { id: "c1", customer_number: "C-1001", name: "", email: null, phone: null, terms: null, is_active: true, ...fields };
 }
 
 export function vendorRow(fields: Partial<VendorListItem> = {}): VendorListItem {
