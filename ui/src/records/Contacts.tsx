@@ -2,7 +2,6 @@
 import { useState } from "react";
 import { errorText } from "../lib/bridge";
 import { FormDialog, TextField } from "../shell/dialogs";
-import type { JsonRecord } from "../stores/patterns";
 import { Checkbox } from "./RecordList";
 
 export type ContactText = "first_name" | "last_name" | "title" | "email" | "phone";
@@ -10,8 +9,14 @@ export type ContactForm = Record<ContactText, string> & { is_primary: boolean };
 
 export const EMPTY_CONTACT: ContactForm = { first_name: "", last_name: "", title: "", email: "", phone: "", is_primary: false };
 
+/** The names of a contact, a contact form or a contact's input. */
+export interface ContactNames {
+  first_name?: string | null;
+  last_name?: string | null;
+}
+
 /** First and last name joined by a blank. */
-export function contactName(c: JsonRecord): string {
+export function contactName(c: ContactNames): string {
   return [c.first_name, c.last_name].filter((p) => typeof p === "string" && p !== "").join(" ");
 }
 

@@ -2,7 +2,6 @@
 // the inactive filter, the table with Edit, Delete and Restore, the new and edit dialogs, the confirmation
 // with the safety check's warnings, and the selected record's detail beside the list.
 import { useState, type ReactNode } from "react";
-import type { JsonRecord } from "../stores/patterns";
 import { toast } from "../stores/toastStore";
 import { exportAndOpen, type ExportCommand } from "../lib/exportFile";
 import { useCanEdit } from "../lib/permissions";
@@ -11,7 +10,15 @@ import { emptyForm, RecordFormDialog, type FormFieldSpec } from "./RecordForm";
 import { ErrorBanner, ListHeader, RecordTable, RowAction, SearchForm, SplitPanes, type Column } from "./RecordList";
 import { showRowMenu, useRecordScreen, type RecordScreenSpec } from "./useRecordScreen";
 
-export interface RecordListScreenProps<K extends string> extends Omit<RecordScreenSpec, "deactivate"> {
+/** A row of the list: what it is selected by and whether it is active. */
+export interface ListedRecord {
+  id: string;
+  is_active: boolean;
+}
+
+/** `K` names the form's fields, `R` is a row of the list, `D` the selected record's detail and `I` the command
+ *  input a form makes. */
+export interface RecordListScreenProps<K extends string, R extends ListedRecord, D extends { id: string }, I> extends Omit<RecordScreenSpec, "deactivate"> {
   /** "Customer", "Vendor": the dialog titles, the buttons and the created notice. */
   title: string;
   label: string;
@@ -24,34 +31,34 @@ export interface RecordListScreenProps<K extends string> extends Omit<RecordScre
   /** The command behind "Export CSV"; a failure of the export or of opening its file is dropped. */
   exportCommand: ExportCommand;
   closeLabel: string;
-  columns: readonly Column<JsonRecord>[];
+  columns: readonly Column<R>[];
   fields: readonly FormFieldSpec<K>[];
   /** The field that must not be blank for a create. */
   nameField: K;
   /** Whether the edit dialog marks the required fields as well. */
   editMarksRequired: boolean;
-  rows: readonly JsonRecord[];
-  selected: JsonRecord | null;
+  rows: readonly R[];
+  selected: D | null;
   loading: boolean;
   error: string | null;
   search: string;
   setSearch(text: string): void;
   /** The number shown in the list and copied by the row menu. */
-  numberOf(row: JsonRecord): string;
+  numberOf(row: R): string;
   /** The record as a confirmation names it: its number and name. */
-  subjectOf(row: JsonRecord): string;
+  subjectOf(row: R): string;
   select(id: string | null): Promise<void>;
-  create(input: JsonRecord): Promise<unknown>;
-  update(input: JsonRecord): Promise<void>;
+  create(input: I): Promise<unknown>;
+  update(input: I & { id: string }): Promise<void>;
   remove(id: string): Promise<void>;
   /** The command input of a form: what is empty is left out. */
-  toInput(form: Record<K, string>): JsonRecord;
+  toInput(form: Record<K, string>): I;
   /** The edit form of a row; `open` is its detail when it is the selected record. */
-  editForm(row: JsonRecord, open: JsonRecord | null): Record<K, string>;
+  editForm(row: R, open: D | null): Record<K, string>;
   detail: ReactNode;
 }
 
-export function RecordListScreen<K extends string>(props: RecordListScreenProps<K>) {
+export function RecordListScreen<K extends string, R extends ListedRecord, D extends { id: string }, I>(props: RecordListScreenProps<K, R, D, I>) {
   const { title, label, fields, selected } = props;
   const mayEdit = useCanEdit();
   const screen = useRecordScreen({ ...props, deactivate: props.remove });
@@ -78,9 +85,9 @@ export function RecordListScreen<K extends string>(props: RecordListScreenProps<
     await screen.reload();
   };
 
-  const startEdit = (row: JsonRecord) => {
+  const startEdit = (row: R) => {
     setEditForm(props.editForm(row, selected?.id === row.id ? selected : null));
-    setEditingId(String(row.id));
+    setEditingId(row.id);
   };
 
   // A field left empty keeps its stored value, the name included.
@@ -92,9 +99,9 @@ export function RecordListScreen<K extends string>(props: RecordListScreenProps<
     await screen.reload();
   };
 
-  const actions = (row: JsonRecord) => {
+  const actions = (row: R) => {
     if (!mayEdit) return null;
-    const id = String(row.id);
+    const id = row.id;
     if (!row.is_active) return <RowAction icon="restore" label="Restore" onClick={() => void screen.restore(id)} />;
     return (
       <>
@@ -131,11 +138,11 @@ export function RecordListScreen<K extends string>(props: RecordListScreenProps<
       <RecordTable
         columns={props.columns}
         rows={props.rows}
-        rowId={(r) => String(r.id)}
+        rowId={(r) => r.id}
         inactive={(r) => !r.is_active}
         selectedId={selected?.id}
-        onSelect={(r) => void props.select(String(r.id))}
-        onRowMenu={(e, r) => showRowMenu(e, props.numberOf(r), mayEdit, () => startEdit(r), () => void screen.askDeactivate(String(r.id), props.subjectOf(r)))}
+        onSelect={(r) => void props.select(r.id)}
+        onRowMenu={(e, r) => showRowMenu(e, props.numberOf(r), mayEdit, () => startEdit(r), () => void screen.askDeactivate(r.id, props.subjectOf(r)))}
         actions={actions}
         loading={props.loading}
         emptyText={props.emptyText}

@@ -1,9 +1,7 @@
 // Turning the text of a record form into the input a command takes.
-import type { JsonRecord } from "../stores/patterns";
-
 /** The texts that are not empty, under their names; empty ones are left out (so an edit keeps them). */
-export function filledTexts(form: { [field: string]: unknown }, fields: readonly string[]): JsonRecord {
-  const out: JsonRecord = {};
+export function filledTexts<F extends string>(form: { [field: string]: unknown }, fields: readonly F[]): Partial<Record<F, string>> {
+  const out: Partial<Record<F, string>> = {};
   for (const f of fields) {
     const v = form[f];
     if (typeof v === "string" && v !== "") out[f] = v;

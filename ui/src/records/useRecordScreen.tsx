@@ -7,7 +7,7 @@ import { errorText, type Args, invokeByName } from "../lib/bridge";
 import { copyEntry, openRowMenu } from "../shell/ContextMenu";
 import { ConfirmDialog } from "../shell/dialogs";
 import type { MenuItem } from "../stores/contextMenuStore";
-import type { JsonRecord, ListMembers } from "../stores/patterns";
+import type { ListMembers } from "../stores/patterns";
 import type { CommandName } from "../lib/commands";
 
 // eslint-disable-next-line @typescript-eslint/no-explicit-any
@@ -63,7 +63,8 @@ export function useRecordScreen(spec: RecordScreenSpec) {
     }
     store.setState({ loading: true, error: null });
     try {
-      const rows = await invokeByName<JsonRecord[]>(listCommand, args);
+      // The rows are the list command's records, whatever the screen lists.
+      const rows = await invokeByName<unknown[]>(listCommand, args);
       if (load !== newestLoad.current) return;
       if (pageSize) setPage({ offset, hasNext: rows.length > pageSize });
       store.setState({ [listKey]: pageSize ? rows.slice(0, pageSize) : rows, error: null, loading: false });

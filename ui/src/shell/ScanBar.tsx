@@ -5,7 +5,7 @@ import { useEffect, useRef, useState, type KeyboardEvent } from "react";
 import type { NewChain } from "../chains/types";
 import { invoke } from "../lib/bridge";
 import { useErpStore } from "../stores/erpStore";
-import type { JsonRecord } from "../stores/patterns";
+import type { PartListItem } from "../lib/commands/masterData";
 import { startScanCapture, type ScanCapture } from "./scanCapture";
 import { ScannedChainDialog } from "./ScannedChainDialog";
 import { handleScannedPayload } from "./scannedPayload";
@@ -36,11 +36,9 @@ function BarcodeIcon() {
   );
 }
 
-const text = (v: unknown) => (typeof v === "string" ? v : "");
-
 export function ScanBar() {
   const [input, setInput] = useState("");
-  const [parts, setParts] = useState<JsonRecord[]>([]);
+  const [parts, setParts] = useState<PartListItem[]>([]);
   const [listOpen, setListOpen] = useState(false);
   const [at, setAt] = useState(0);
   const [auto, setAuto] = useState(false);
@@ -70,7 +68,7 @@ export function ScanBar() {
       const found = await invoke("list_parts", { search: code, includeInactive: false, limit: SCAN_LIST_SIZE });
       if (seq !== searchSeq.current) return;
       listedFor.current = code;
-      setParts(Array.isArray(found) ? found : []);
+      setParts(found);
       setAt(0);
       setListOpen(true);
     } catch {
@@ -94,8 +92,8 @@ export function ScanBar() {
   const submitRef = useRef(submit);
   submitRef.current = submit;
 
-  const openPart = (part: JsonRecord) => {
-    useErpStore.getState().navigateToEntity("parts", String(part.id));
+  const openPart = (part: PartListItem) => {
+    useErpStore.getState().navigateToEntity("parts", part.id);
     cancelSearch();
     searchSeq.current++;
     setInput("");
@@ -190,7 +188,7 @@ export function ScanBar() {
             <ul className="hv-scan__list" id="hv-scan-list" role="listbox" aria-label="Matching parts">
               {parts.map((p, i) => (
                 <li
-                  key={String(p.id)}
+                  key={p.id}
                   role="option"
                   aria-selected={i === shownAt}
                   className="hv-scan__part"
@@ -199,10 +197,10 @@ export function ScanBar() {
                   onClick={() => openPart(p)}
                 >
                   <span className="hv-scan__text">
-                    <span className="hv-scan__number mono">{text(p.part_number)}</span>
-                    {text(p.description) !== "" && <span className="hv-scan__desc">{text(p.description)}</span>}
+                    <span className="hv-scan__number mono">{p.part_number}</span>
+                    {p.description && <span className="hv-scan__desc">{p.description}</span>}
                   </span>
-                  {text(p.barcode) !== "" && <span className="hv-scan__barcode mono">{text(p.barcode)}</span>}
+                  {p.barcode && <span className="hv-scan__barcode mono">{p.barcode}</span>}
                 </li>
               ))}
             </ul>

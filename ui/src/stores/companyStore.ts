@@ -1,13 +1,13 @@
 import { create } from "zustand";
 import { invoke } from "../lib/bridge";
-import type { JsonRecord } from "./patterns";
+import type { Company, UpdateCompanyInput } from "../lib/commands/masterData";
 
 export interface CompanyState {
-  company: JsonRecord | null;
+  company: Company | null;
   loading: boolean;
   /** A failure keeps the company shown before; there is no error text. */
   fetchCompany(): Promise<void>;
-  updateCompany(input: JsonRecord): Promise<void>;
+  updateCompany(input: UpdateCompanyInput): Promise<void>;
   completeOnboarding(): Promise<void>;
 }
 

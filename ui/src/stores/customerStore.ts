@@ -1,25 +1,26 @@
 import { create } from "zustand";
 import { invoke } from "../lib/bridge";
-import type { CustomerActivity } from "../lib/commands/system";
-import { contactOperations, recordKit, type JsonRecord, type ListMembers } from "./patterns";
+import type { CreateContactInput, CreateCustomerInput, CustomerCreated, CustomerListItem, UpdateCustomerInput } from "../lib/commands/masterData";
+import type { CustomerActivity, CustomerDetailRecord } from "../lib/commands/system";
+import { contactOperations, recordKit, type ListMembers } from "./patterns";
 
 export interface CustomerState extends ListMembers {
-  customers: JsonRecord[];
-  selectedCustomer: JsonRecord | null;
+  customers: CustomerListItem[];
+  selectedCustomer: CustomerDetailRecord | null;
   customerActivity: CustomerActivity | null;
   setSearch(search: string): void;
   fetchCustomers(): Promise<void>;
   selectCustomer(id: string | null): Promise<void>;
   loadActivity(customerId: string): Promise<void>;
-  createCustomer(input: JsonRecord): Promise<string | undefined>;
-  updateCustomer(input: JsonRecord): Promise<void>;
+  createCustomer(input: CreateCustomerInput): Promise<string | undefined>;
+  updateCustomer(input: UpdateCustomerInput): Promise<void>;
   deleteCustomer(id: string): Promise<void>;
-  createContact(input: JsonRecord): Promise<unknown>;
+  createContact(input: CreateContactInput): Promise<string>;
   deleteContact(id: string): Promise<void>;
 }
 
 export const useCustomerStore = create<CustomerState>()((set, get) => {
-  const kit = recordKit<CustomerState>(set, get, {
+  const kit = recordKit<CustomerState, CustomerDetailRecord>(set, get, {
     listCommand: "list_customers",
     listKey: "customers",
     selectedKey: "selectedCustomer",
@@ -48,7 +49,7 @@ export const useCustomerStore = create<CustomerState>()((set, get) => {
       }
     },
     createCustomer: async (input) => {
-      const answer = await kit.create("create_customer", input, (a) => ({
+      const answer = await kit.create<CustomerCreated>("create_customer", input, (a) => ({
         customer_id: a.id,
         customer_name: input.name,
         customer_number: a.customer_number,

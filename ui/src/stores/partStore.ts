@@ -1,21 +1,23 @@
 import { create } from "zustand";
+import type { ResultOf } from "../lib/commands";
+import type { CreatePartInput, PartListItem, UpdatePartInput } from "../lib/commands/masterData";
 import { invokeWithRequestKey } from "../lib/requestKey";
-import { recordKit, type JsonRecord, type ListMembers } from "./patterns";
+import { recordKit, type ListMembers } from "./patterns";
 
 export interface PartState extends ListMembers {
-  parts: JsonRecord[];
-  selectedPart: JsonRecord | null;
+  parts: PartListItem[];
+  selectedPart: PartListItem | null;
   setSearch(search: string): void;
   fetchParts(): Promise<void>;
   /** Picks the part from the loaded list; no back-end call, no navigation. */
   selectPart(id: string | null): void;
-  createPart(input: JsonRecord): Promise<string | undefined>;
-  updatePart(input: JsonRecord): Promise<void>;
+  createPart(input: CreatePartInput): Promise<string | undefined>;
+  updatePart(input: UpdatePartInput): Promise<void>;
   deletePart(id: string): Promise<void>;
 }
 
 export const usePartStore = create<PartState>()((set, get) => {
-  const kit = recordKit<PartState>(set, get, { listCommand: "list_parts", listKey: "parts" });
+  const kit = recordKit<PartState, PartListItem>(set, get, { listCommand: "list_parts", listKey: "parts" });
   return {
     parts: [],
     selectedPart: null,
@@ -26,13 +28,13 @@ export const usePartStore = create<PartState>()((set, get) => {
     fetchParts: kit.load,
     selectPart: (id) => set({ selectedPart: id ? (get().parts.find((p) => p.id === id) ?? null) : null }),
     createPart: async (input) => {
-      const answer = await invokeWithRequestKey<JsonRecord>("create_part", { input });
+      const answer = await invokeWithRequestKey<ResultOf<"create_part">>("create_part", { input });
       await kit.load();
       return answer?.id;
     },
     // The selected part keeps the record as it was; the list shows the change.
     updatePart: async (input) => {
-      await invokeWithRequestKey("update_part", { input });
+      await invokeWithRequestKey<ResultOf<"update_part">>("update_part", { input });
       await kit.load();
     },
     deletePart: async (id) => {

@@ -11,6 +11,7 @@ import type { ViewId } from "../shell/views";
 import { useCorvantiLinkStore, type ChainContext } from "./corvantiLinkStore";
 import { useErpStore } from "./erpStore";
 import type { CommandName } from "../lib/commands";
+import type { CreateContactInput } from "../lib/commands/masterData";
 
 /** A record as the back end sends it (snake_case fields). */
 export type JsonRecord = { id?: string; [field: string]: unknown };
@@ -155,7 +156,7 @@ export function contactOperations(kit: Kit, reopen: (id: string) => Promise<void
     if (id) await reopen(id);
   };
   return {
-    createContact: async (input: JsonRecord) => {
+    createContact: async (input: CreateContactInput) => {
       const answer = await invoke("create_contact", { input });
       await reopenSelected();
       return answer;

@@ -2,6 +2,7 @@ import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import type { StoreApi, UseBoundStore } from "zustand";
 import type { QuoteDetail, SalesOrderDetail } from "../lib/commands/sales";
 import { deferred, installFakeBackend, refuse, type FakeBackend } from "../test/fakeBackend";
+import { partRow, vendorDetail, vendorRow } from "../test/records";
 import {
   useBomStore,
   useCorvantiLinkStore,
@@ -131,9 +132,10 @@ describe("Open", () => {
   });
 
   it("picks a part from the loaded list without calling the back end", async () => {
-    usePartStore.setState({ parts: [{ id: "p1", part_number: "P-1" }] });
+    const part = partRow({ id: "p1", part_number: "P-1" });
+    usePartStore.setState({ parts: [part] });
     usePartStore.getState().selectPart("p1");
-    expect(usePartStore.getState().selectedPart).toEqual({ id: "p1", part_number: "P-1" });
+    expect(usePartStore.getState().selectedPart).toEqual(part);
     usePartStore.getState().selectPart("p2");
     expect(usePartStore.getState().selectedPart).toBeNull();
     expect(backend.calls).toEqual([]);
@@ -142,7 +144,7 @@ describe("Open", () => {
 
 describe("Create, Change and Remove", () => {
   it("a failed create rejects with the text and changes nothing", async () => {
-    useVendorStore.setState({ vendors: [{ id: "v1" }] });
+    useVendorStore.setState({ vendors: [vendorRow({ id: "v1" })] });
     backend.on("create_vendor", refuse("Vendor name is required"));
     await expect(useVendorStore.getState().createVendor({ name: "" })).rejects.toBe("Vendor name is required");
     expect(backend.names()).toEqual(["create_vendor"]);
@@ -175,7 +177,7 @@ describe("Create, Change and Remove", () => {
   });
 
   it("a command that succeeds resolves even when the reload after it fails", async () => {
-    useVendorStore.setState({ vendors: [{ id: "v1" }] });
+    useVendorStore.setState({ vendors: [vendorRow({ id: "v1" })] });
     backend.on("update_vendor", null).on("list_vendors", refuse("database is locked"));
     await expect(useVendorStore.getState().updateVendor({ id: "v1", name: "New" })).resolves.toBeUndefined();
     expect(useVendorStore.getState()).toMatchObject({ vendors: [{ id: "v1" }], error: "database is locked" });
@@ -183,15 +185,15 @@ describe("Create, Change and Remove", () => {
 
   it("deleting the selected vendor clears it; deleting the selected part does not", async () => {
     backend.on("delete_vendor", null).on("list_vendors", []).on("delete_part", null).on("list_parts", []);
-    useVendorStore.setState({ selectedVendor: { id: "v1" } });
+    useVendorStore.setState({ selectedVendor: vendorDetail({ id: "v1" }) });
     await useVendorStore.getState().deleteVendor("v2");
-    expect(useVendorStore.getState().selectedVendor).toEqual({ id: "v1" });
+    expect(useVendorStore.getState().selectedVendor).toMatchObject({ id: "v1" });
     await useVendorStore.getState().deleteVendor("v1");
     expect(useVendorStore.getState().selectedVendor).toBeNull();
 
-    usePartStore.setState({ selectedPart: { id: "p1" } });
+    usePartStore.setState({ selectedPart: partRow({ id: "p1" }) });
     await usePartStore.getState().deletePart("p1");
-    expect(usePartStore.getState().selectedPart).toEqual({ id: "p1" });
+    expect(usePartStore.getState().selectedPart).toMatchObject({ id: "p1" });
   });
 
   it("parts, payments and line receipts carry a request key; other writes do not", async () => {

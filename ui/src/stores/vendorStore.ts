@@ -1,21 +1,23 @@
 import { create } from "zustand";
-import { contactOperations, recordKit, type JsonRecord, type ListMembers } from "./patterns";
+import type { CreateContactInput, CreateVendorInput, UpdateVendorInput, VendorCreated, VendorListItem } from "../lib/commands/masterData";
+import type { VendorDetailRecord } from "../lib/commands/system";
+import { contactOperations, recordKit, type ListMembers } from "./patterns";
 
 export interface VendorState extends ListMembers {
-  vendors: JsonRecord[];
-  selectedVendor: JsonRecord | null;
+  vendors: VendorListItem[];
+  selectedVendor: VendorDetailRecord | null;
   setSearch(search: string): void;
   fetchVendors(): Promise<void>;
   selectVendor(id: string | null): Promise<void>;
-  createVendor(input: JsonRecord): Promise<string | undefined>;
-  updateVendor(input: JsonRecord): Promise<void>;
+  createVendor(input: CreateVendorInput): Promise<string | undefined>;
+  updateVendor(input: UpdateVendorInput): Promise<void>;
   deleteVendor(id: string): Promise<void>;
-  createContact(input: JsonRecord): Promise<unknown>;
+  createContact(input: CreateContactInput): Promise<string>;
   deleteContact(id: string): Promise<void>;
 }
 
 export const useVendorStore = create<VendorState>()((set, get) => {
-  const kit = recordKit<VendorState>(set, get, {
+  const kit = recordKit<VendorState, VendorDetailRecord>(set, get, {
     listCommand: "list_vendors",
     listKey: "vendors",
     selectedKey: "selectedVendor",
@@ -33,7 +35,7 @@ export const useVendorStore = create<VendorState>()((set, get) => {
     fetchVendors: kit.load,
     selectVendor: kit.open,
     createVendor: async (input) => {
-      const answer = await kit.create("create_vendor", input, (a) => ({
+      const answer = await kit.create<VendorCreated>("create_vendor", input, (a) => ({
         vendor_id: a.id,
         vendor_name: input.name,
         vendor_number: a.vendor_code,

@@ -9,6 +9,7 @@ import { useWorkflowStatusStore } from "../workflowStatus";
 import { ChainBar, SKIP_CYCLE } from "./ChainBar";
 import { barChains, destructiveMatches, readImport } from "./chainBar";
 import { chainSummary, lintSteps, navigationStep, recordedChain } from "./recorder";
+import { customerDetail } from "../../test/records";
 
 vi.setConfig({ testTimeout: 30_000 });
 
@@ -166,14 +167,14 @@ describe("the chain bar", () => {
     vi.useFakeTimers();
     try {
       useErpStore.setState({ currentView: "customers" });
-      useCustomerStore.setState({ selectedCustomer: { id: "c-1", status: "closed" } });
+      useCustomerStore.setState({ selectedCustomer: customerDetail({ id: "c-1", terms: "closed" }) });
       start(
         chain({
           id: "loop",
           name: "Loop",
           steps: [
-            { view: "customers", label: "A", skipIf: "entity.status == 'closed'" },
-            { view: "customers", label: "B", skipIf: "entity.status == 'closed'", branches: [{ condition: "true", goto: 0, label: "back" }] },
+            { view: "customers", label: "A", skipIf: "entity.terms == 'closed'" },
+            { view: "customers", label: "B", skipIf: "entity.terms == 'closed'", branches: [{ condition: "true", goto: 0, label: "back" }] },
           ],
         }),
       );

@@ -26,5 +26,5 @@ export function selectedRecord(view: string): Record<string, unknown> {
         return null;
     }
   })();
-  return record ?? {};
+  return { ...record };
 }

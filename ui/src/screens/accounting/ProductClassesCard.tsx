@@ -3,15 +3,15 @@
 import { useEffect, useState } from "react";
 import { errorText, invoke } from "../../lib/bridge";
 import { useCanAdminister } from "../../lib/permissions";
-import type { JsonRecord } from "../../stores/patterns";
+import type { ClassMappingCoverage, ProductClass } from "../../lib/commands/masterData";
 import type { Account } from "./accountingStore";
 import { count } from "./ledgerFormat";
 import { EmptyRow, ErrorLine } from "./ledgerWidgets";
 import { CLASS_FLAGS, CLASS_SLOTS, changedInput, classToForm, emptyClassForm, formToInput, type ClassForm } from "./productClassForm";
-import { useProductClassStore, type Coverage } from "./productClassStore";
+import { useProductClassStore } from "./productClassStore";
 import "./accounting.css";
 
-export function coverageLine(c: Coverage): { text: string; warn: boolean } {
+export function coverageLine(c: ClassMappingCoverage): { text: string; warn: boolean } {
   const mapped = `GL mapping coverage: ${count(c.fully_mapped)} fully mapped, ${count(c.partially_mapped)} partial, ${count(c.unmapped)} unmapped of ${count(c.total_classes)} classes.`;
   const parts =
     c.unclassified_parts > 0
@@ -26,7 +26,7 @@ export function backfillText([parts, classes]: [number, number]): string {
     : `Attached ${parts} part(s) across ${classes} class(es) by matching category to class code.`;
 }
 
-function ClassFormCard({ editing, accounts, onDone }: { editing: JsonRecord | null; accounts: Account[]; onDone(): void }) {
+function ClassFormCard({ editing, accounts, onDone }: { editing: ProductClass | null; accounts: Account[]; onDone(): void }) {
   const createClass = useProductClassStore((s) => s.createClass);
   const updateClass = useProductClassStore((s) => s.updateClass);
   const [original] = useState<ClassForm>(() => (editing ? classToForm(editing) : emptyClassForm()));
@@ -42,7 +42,7 @@ function ClassFormCard({ editing, accounts, onDone }: { editing: JsonRecord | nu
     setSaving(true);
     setMessage(null);
     try {
-      if (editing) await updateClass(String(editing.id), changedInput(original, form));
+      if (editing) await updateClass(editing.id, changedInput(original, form));
       else await createClass(formToInput(form));
       onDone();
     } catch (e) {
@@ -116,7 +116,7 @@ export function ProductClassesCard() {
   const { classes, coverage, loading, error, fetchAll, removeClass, backfill } = useProductClassStore();
   const mayAdminister = useCanAdminister();
   const [accounts, setAccounts] = useState<Account[]>([]);
-  const [form, setForm] = useState<{ editing: JsonRecord | null; key: number } | null>(null);
+  const [form, setForm] = useState<{ editing: ProductClass | null; key: number } | null>(null);
   const [message, setMessage] = useState<string | null>(null);
 
   useEffect(() => {
@@ -124,9 +124,9 @@ export function ProductClassesCard() {
     invoke("list_accounts", { includeInactive: false }).then(setAccounts, (e) => setMessage(`Error: ${errorText(e)}`));
   }, [fetchAll]);
 
-  const remove = async (c: JsonRecord) => {
+  const remove = async (c: ProductClass) => {
     try {
-      setMessage(`${String(c.code)}: ${await removeClass(String(c.id))}`);
+      setMessage(`${c.code}: ${await removeClass(c.id)}`);
     } catch (e) {
       setMessage(`Error: ${errorText(e)}`);
     }
@@ -187,17 +187,17 @@ export function ProductClassesCard() {
               <EmptyRow span={7} text={loading ? "Loading…" : "No product classes yet. Postings will use the system default accounts."} />
             ) : (
               classes.map((c) => (
-                <tr key={String(c.id)} data-testid="product-class-row">
+                <tr key={c.id} data-testid="product-class-row">
                   <td className="acct-mono">
-                    {String(c.code)}
-                    {c.is_default === true && " (default)"}
-                    {c.is_active === false && " (inactive)"}
+                    {c.code}
+                    {c.is_default && " (default)"}
+                    {!c.is_active && " (inactive)"}
                   </td>
-                  <td>{typeof c.description === "string" && c.description !== "" ? c.description : "—"}</td>
-                  <td className="acct-num">{String(c.part_count ?? 0)}</td>
-                  <td className="acct-num">{`${String(c.mapped_slots ?? 0)}/7`}</td>
-                  <td className="acct-mono">{typeof c.revenue_account === "string" ? c.revenue_account : "fallback"}</td>
-                  <td className="acct-mono">{typeof c.inventory_account === "string" ? c.inventory_account : "fallback"}</td>
+                  <td>{c.description !== "" ? c.description : "—"}</td>
+                  <td className="acct-num">{String(c.part_count)}</td>
+                  <td className="acct-num">{`${c.mapped_slots}/7`}</td>
+                  <td className="acct-mono">{c.revenue_account ?? "fallback"}</td>
+                  <td className="acct-mono">{c.inventory_account ?? "fallback"}</td>
                   <td className="acct-actions">
                     {mayAdminister && (
                       <>

@@ -4,7 +4,8 @@ import { errorText } from "../../lib/bridge";
 import { useCanAdminister } from "../../lib/permissions";
 import { percentToFraction, ratePercent } from "./ledgerFormat";
 import { EmptyRow, ErrorLine } from "./ledgerWidgets";
-import { useTaxRateStore, type TaxRate } from "./taxRateStore";
+import type { TaxRate } from "../../lib/commands/masterData";
+import { useTaxRateStore } from "./taxRateStore";
 import "./accounting.css";
 
 interface RateForm {
@@ -21,10 +22,10 @@ const RATE_REFUSED = "Rate must be between 0 and 100 (e.g. 8.75 for 8.75%).";
 export const percentOf = (rate: number) => String(Number((rate * 100).toPrecision(12)));
 
 /** The command input of the form, or the refusal when its rate is outside 0 to 100 %. */
-export function rateInput(form: RateForm): { input: Record<string, unknown> } | { refused: string } {
+export function rateInput(form: RateForm): { input: { id?: string; name?: string; rate?: number; description?: string } } | { refused: string } {
   const rate = percentToFraction(form.percent);
   if (rate === null) return { refused: RATE_REFUSED };
-  const input: Record<string, unknown> = form.id ? { id: form.id } : {};
+  const input: { id?: string; name?: string; rate?: number; description?: string } = form.id ? { id: form.id } : {};
   if (!form.id || form.name !== "") input.name = form.name;
   input.rate = rate;
   if (form.description !== "") input.description = form.description;

@@ -2,6 +2,7 @@ import { describe, expect, it } from "vitest";
 import { defaultRange, emptyLine, sourceWords, entryTotals, isNegative, money, percentToFraction, ratePercent } from "./ledgerFormat";
 import { changedInput, classToForm, emptyClassForm, formToInput } from "./productClassForm";
 import { percentOf } from "./TaxRatesCard";
+import { productClass } from "../../test/records";
 
 describe("ledger figures", () => {
   it.each([
@@ -71,12 +72,12 @@ describe("tax rates in percent", () => {
 });
 
 describe("the product-class form", () => {
-  const stored = {
+  const stored = productClass({
     id: "c1", code: "RAW", description: "Raw material", inventory_account: "1300", revenue_account: null, cos_account: "5000",
     cos_labor_account: null, cos_overhead_account: null, cos_outsource_account: null, voucher_account: null,
     default_vendor_id: "v1", leadtime_days: 4, force_resale: false, block_autopick: true, non_inventory_default: false,
     inspection_instructions: "Check the heat number", shipping_instructions: "Keep dry", is_default: false, is_active: true,
-  };
+  });
 
   it("sends a new class whose slots are all fallback with seven nulls", () => {
     const input = formToInput({ ...emptyClassForm(), code: "RAW", leadtime_days: "soon" });

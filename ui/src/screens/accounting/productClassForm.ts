@@ -1,5 +1,5 @@
 // The product-class form: its fields, how a class fills it, and what saving sends.
-import type { JsonRecord } from "../../stores/patterns";
+import type { ProductClass, ProductClassInput } from "../../lib/commands/masterData";
 
 export const CLASS_SLOTS = [
   { field: "inventory_account", label: "Inventory", hint: "Debited when a PO line for this class is received" },
@@ -31,20 +31,20 @@ export function emptyClassForm(): ClassForm {
   return form;
 }
 
-export function classToForm(c: JsonRecord): ClassForm {
+export function classToForm(c: ProductClass): ClassForm {
   const form = emptyClassForm();
-  form.code = String(c.code ?? "");
-  form.description = typeof c.description === "string" ? c.description : "";
-  form.leadtime_days = String(typeof c.leadtime_days === "number" ? c.leadtime_days : 0);
-  for (const s of CLASS_SLOTS) form[s.field] = typeof c[s.field] === "string" ? (c[s.field] as string) : "";
-  for (const f of CLASS_FLAGS) form[f.field] = c[f.field] === true;
+  form.code = c.code;
+  form.description = c.description;
+  form.leadtime_days = String(c.leadtime_days);
+  for (const s of CLASS_SLOTS) form[s.field] = c[s.field] ?? "";
+  for (const f of CLASS_FLAGS) form[f.field] = c[f.field];
   return form;
 }
 
 /** The class input of everything the form shows: blank slots as null, lead time 0 when unreadable. */
-export function formToInput(form: ClassForm): JsonRecord {
+export function formToInput(form: ClassForm): ProductClassInput {
   const lead = Number.parseInt(form.leadtime_days, 10);
-  const input: JsonRecord = { code: form.code, description: form.description };
+  const input: ProductClassInput = { code: form.code, description: form.description };
   for (const s of CLASS_SLOTS) input[s.field] = form[s.field] === "" ? null : form[s.field];
   input.leadtime_days = Number.isFinite(lead) ? lead : 0;
   for (const f of CLASS_FLAGS) input[f.field] = form[f.field];
@@ -53,10 +53,9 @@ export function formToInput(form: ClassForm): JsonRecord {
 
 /** What saving an edited class sends: the code (always) and the fields that differ from the class as it
  *  was opened. Fields the form does not show (vendor, instructions) are never sent, so they stay. */
-export function changedInput(original: ClassForm, form: ClassForm): JsonRecord {
-  const before = formToInput(original);
+export function changedInput(original: ClassForm, form: ClassForm): ProductClassInput {
+  const before: Record<string, unknown> = { ...formToInput(original) };
   const after = formToInput(form);
-  const input: JsonRecord = { code: after.code };
-  for (const [key, value] of Object.entries(after)) if (key !== "code" && before[key] !== value) input[key] = value;
-  return input;
+  const changed = Object.entries(after).filter(([key, value]) => key !== "code" && before[key] !== value);
+  return { code: after.code, ...Object.fromEntries(changed) };
 }

@@ -1,34 +1,27 @@
 // The product classes of the settings card with their mapping coverage. Classes are always fetched with
 // the inactive ones; every change fetches the classes and the coverage again.
 import { create } from "zustand";
-import { errorText, invoke, invokeByName } from "../../lib/bridge";
-import type { JsonRecord } from "../../stores/patterns";
-import type { CommandName } from "../../lib/commands";
-
-export interface Coverage {
-  total_classes: number;
-  fully_mapped: number;
-  partially_mapped: number;
-  unmapped: number;
-  unclassified_parts: number;
-  total_parts: number;
-}
+import { errorText, invoke, invokeByName, type Args } from "../../lib/bridge";
+import type { CommandName, ResultOf } from "../../lib/commands";
+import type { ClassMappingCoverage, ProductClass, ProductClassInput } from "../../lib/commands/masterData";
 
 export interface ProductClassState {
-  classes: JsonRecord[];
-  coverage: Coverage | null;
+  classes: ProductClass[];
+  coverage: ClassMappingCoverage | null;
   loading: boolean;
   error: string | null;
   fetchAll(): Promise<void>;
-  createClass(input: JsonRecord): Promise<void>;
-  updateClass(id: string, input: JsonRecord): Promise<void>;
+  createClass(input: ProductClassInput): Promise<void>;
+  updateClass(id: string, input: ProductClassInput): Promise<void>;
+  /** Resolves with the back end's word: "Deleted", or the deactivation with the parts still in the class. */
   removeClass(id: string): Promise<string>;
+  /** Resolves with the parts attached and the classes that took them. */
   backfill(): Promise<[number, number]>;
 }
 
 export const useProductClassStore = create<ProductClassState>()((set, get) => {
-  const thenReload = async <T,>(command: CommandName, args: Record<string, unknown>): Promise<T> => {
-    const answer = await invokeByName<T>(command, args);
+  const thenReload = async <K extends CommandName>(command: K, args: Args): Promise<ResultOf<K>> => {
+    const answer = await invokeByName<ResultOf<K>>(command, args);
     await get().fetchAll();
     return answer;
   };
@@ -46,9 +39,13 @@ export const useProductClassStore = create<ProductClassState>()((set, get) => {
         set({ error: errorText(e), loading: false });
       }
     },
-    createClass: (input) => thenReload("create_product_class", { input }),
-    updateClass: (id, input) => thenReload("update_product_class", { id, input }),
-    removeClass: (id) => thenReload<string>("delete_product_class", { id }),
-    backfill: () => thenReload<[number, number]>("backfill_classes_from_category", {}),
+    createClass: async (input) => {
+      await thenReload("create_product_class", { input });
+    },
+    updateClass: async (id, input) => {
+      await thenReload("update_product_class", { id, input });
+    },
+    removeClass: (id) => thenReload("delete_product_class", { id }),
+    backfill: () => thenReload("backfill_classes_from_category", {}),
   };
 });

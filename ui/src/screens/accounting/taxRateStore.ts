@@ -2,22 +2,15 @@
 import { create } from "zustand";
 import { errorText, invoke, invokeByName } from "../../lib/bridge";
 import type { CommandName } from "../../lib/commands";
-
-export interface TaxRate {
-  id: string;
-  name: string;
-  rate: number;
-  description: string | null;
-  is_active: boolean;
-}
+import type { CreateTaxRateInput, TaxRate, UpdateTaxRateInput } from "../../lib/commands/masterData";
 
 export interface TaxRateState {
   rates: TaxRate[];
   loading: boolean;
   error: string | null;
   fetchRates(includeInactive: boolean): Promise<void>;
-  createRate(input: { name: string; rate: number; description?: string }): Promise<void>;
-  updateRate(input: { id: string; name?: string; rate: number; description?: string }): Promise<void>;
+  createRate(input: CreateTaxRateInput): Promise<void>;
+  updateRate(input: UpdateTaxRateInput): Promise<void>;
   deactivateRate(id: string): Promise<void>;
 }
 

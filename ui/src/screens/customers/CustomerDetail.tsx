@@ -11,7 +11,6 @@ import { useCanEdit } from "../../lib/permissions";
 import { FormDialog } from "../../shell/dialogs";
 import { useCustomerStore } from "../../stores/customerStore";
 import { useErpStore } from "../../stores/erpStore";
-import type { JsonRecord } from "../../stores/patterns";
 import { toast } from "../../stores/toastStore";
 
 const ORDER_COLOURS: Record<string, Tone> = { draft: "muted", open: "blue", shipped: "orange", closed: "green", cancelled: "red" };
@@ -25,8 +24,6 @@ const CONTACT_FIELDS = [
   { key: "title", label: "Title" },
 ] as const;
 
-const num = (v: unknown) => (typeof v === "number" ? v : 0);
-const records = (v: unknown) => (Array.isArray(v) ? (v as JsonRecord[]) : []);
 
 export function CustomerDetail() {
   const { selectedCustomer: customer, customerActivity: activity, loading } = useCustomerStore();
@@ -55,25 +52,25 @@ export function CustomerDetail() {
     await useCustomerStore.getState().deleteContact(removingId);
     setRemovingId(null);
   };
-  const go = (view: "sales_orders" | "invoices", recordId: unknown) => useErpStore.getState().navigateToEntity(view, String(recordId));
-  const contacts = records(customer.contacts);
-  const orders = records(activity?.orders);
-  const invoices = records(activity?.invoices);
-  const creditBalance = num(customer.credit_balance);
+  const go = (view: "sales_orders" | "invoices", recordId: string) => useErpStore.getState().navigateToEntity(view, recordId);
+  const contacts = customer.contacts;
+  const orders = activity?.orders ?? [];
+  const invoices = activity?.invoices ?? [];
+  const creditBalance = customer.credit_balance;
 
   return (
     <>
       <div className="card" data-testid="customer-detail">
         <h3 className="rec-card-title">
-          {String(customer.name)}
-          <EntityQrButton view="customers" id={String(customer.id)} label={`${String(customer.customer_number)} — ${String(customer.name)}`} />
+          {customer.name}
+          <EntityQrButton view="customers" id={customer.id} label={`${customer.customer_number} — ${customer.name}`} />
         </h3>
         <FieldGrid>
-          <Field label="Customer#:" value={String(customer.customer_number)} mono />
-          <Field label="Terms:" value={customer.terms as string} />
-          <Field label="Email:" value={customer.email as string} />
-          <Field label="Phone:" value={customer.phone as string} />
-          <Field label="Address:" value={customer.address as string} wide />
+          <Field label="Customer#:" value={customer.customer_number} mono />
+          <Field label="Terms:" value={customer.terms} />
+          <Field label="Email:" value={customer.email} />
+          <Field label="Phone:" value={customer.phone} />
+          <Field label="Address:" value={customer.address} wide />
           <Field label="Credit Limit:" value={moneyOrDash(customer.credit_limit)} />
           <Field label="Created:" value={dateText(customer.created_at)} />
           {creditBalance > 0 && (
@@ -94,9 +91,9 @@ export function CustomerDetail() {
         <>
           <Tiles>
             <StatTile label="Total Revenue" value={moneyOrDash(activity.total_revenue)} tone="green" />
-            <StatTile label="Outstanding AR" value={moneyOrDash(activity.outstanding_ar)} tone={num(activity.outstanding_ar) > 0 ? "orange" : "muted"} />
-            <StatTile label="Open Orders" value={String(num(activity.open_order_count))} tone={num(activity.open_order_count) > 0 ? "blue" : "muted"} />
-            <StatTile label="Last Order" value={typeof activity.last_order_date === "string" ? activity.last_order_date : "None"} />
+            <StatTile label="Outstanding AR" value={moneyOrDash(activity.outstanding_ar)} tone={activity.outstanding_ar > 0 ? "orange" : "muted"} />
+            <StatTile label="Open Orders" value={String(activity.open_order_count)} tone={activity.open_order_count > 0 ? "blue" : "muted"} />
+            <StatTile label="Last Order" value={activity.last_order_date ?? "None"} />
           </Tiles>
           <div className="card">
             <div className="card-header">Sales Orders ({orders.length})</div>
@@ -114,10 +111,10 @@ export function CustomerDetail() {
                 </thead>
                 <tbody>
                   {orders.map((o) => (
-                    <tr key={String(o.id)} onClick={() => go("sales_orders", o.id)}>
-                      <td className="mono">{String(o.order_number)}</td>
+                    <tr key={o.id} onClick={() => go("sales_orders", o.id)}>
+                      <td className="mono">{o.order_number}</td>
                       <td>
-                        <StatusBadge status={String(o.status)} colours={ORDER_COLOURS} />
+                        <StatusBadge status={o.status} colours={ORDER_COLOURS} />
                       </td>
                       <td className="rec-num">{moneyOrDash(o.total)}</td>
                       <td>{dateText(o.created_at)}</td>
@@ -144,13 +141,13 @@ export function CustomerDetail() {
                 </thead>
                 <tbody>
                   {invoices.map((inv) => (
-                    <tr key={String(inv.id)} onClick={() => go("invoices", inv.id)}>
-                      <td className="mono">{String(inv.invoice_number)}</td>
+                    <tr key={inv.id} onClick={() => go("invoices", inv.id)}>
+                      <td className="mono">{inv.invoice_number}</td>
                       <td>
-                        <StatusBadge status={String(inv.status)} colours={INVOICE_COLOURS} />
+                        <StatusBadge status={inv.status} colours={INVOICE_COLOURS} />
                       </td>
                       <td className="rec-num">{moneyOrDash(inv.total)}</td>
-                      <td className="rec-num">{num(inv.balance_due) > 0 ? <span className="rec-orange-strong">{moneyOrDash(inv.balance_due)}</span> : "—"}</td>
+                      <td className="rec-num">{inv.balance_due > 0 ? <span className="rec-orange-strong">{moneyOrDash(inv.balance_due)}</span> : "—"}</td>
                       <td>{orDash(inv.due_date)}</td>
                     </tr>
                   ))}
@@ -171,13 +168,13 @@ export function CustomerDetail() {
           )}
         </div>
         {contacts.map((c) => (
-          <div key={String(c.id)} className="rec-contact">
+          <div key={c.id} className="rec-contact">
             <span className="rec-contact__text">
               {[contactName(c), c.title, c.email, c.phone].filter((p) => typeof p === "string" && p !== "").join(" · ")}
             </span>
-            {c.is_primary === true && <b>Primary</b>}
+            {c.is_primary && <b>Primary</b>}
             {mayEdit && (
-              <button type="button" className="btn" onClick={() => setRemovingId(String(c.id))}>
+              <button type="button" className="btn" onClick={() => setRemovingId(c.id)}>
                 Remove contact
               </button>
             )}
@@ -185,8 +182,8 @@ export function CustomerDetail() {
         ))}
       </div>
 
-      <AttachmentsPanel entityType="customer" entityId={String(customer.id)} />
-      <NotesPanel entityType="customer" entityId={String(customer.id)} />
+      <AttachmentsPanel entityType="customer" entityId={customer.id} />
+      <NotesPanel entityType="customer" entityId={customer.id} />
 
       {adding && <ContactDialog title="Add customer contact" submitLabel="Save contact" fields={CONTACT_FIELDS} onSubmit={addContact} onClose={() => setAdding(false)} />}
       {removingId && (

@@ -7,8 +7,9 @@ import type { FormFieldSpec } from "../../records/RecordForm";
 import { NoteCountBadge, useNoteCounts, type NoteCounts } from "../../records/NoteCountBadge";
 import { NameCell, type Column } from "../../records/RecordList";
 import { RecordListScreen } from "../../records/RecordListScreen";
+import type { CustomerListItem, UpdateCustomerInput } from "../../lib/commands/masterData";
+import type { CustomerDetailRecord } from "../../lib/commands/system";
 import { useCustomerStore } from "../../stores/customerStore";
-import type { JsonRecord } from "../../stores/patterns";
 import { CustomerDetail } from "./CustomerDetail";
 
 type CustomerField = "name" | "email" | "phone" | "address" | "terms" | "credit_limit";
@@ -22,15 +23,18 @@ const FIELDS: readonly FormFieldSpec<CustomerField>[] = [
   { key: "credit_limit", label: "Credit Limit", type: "number" },
 ];
 
+/** What the form sends: a create's input or an edit's change, without the id. */
+type CustomerFields = Omit<UpdateCustomerInput, "id">;
+
 /** Empty texts left out, the credit limit as a number. The default tax rate is never sent, so an edit keeps it. */
-function customerInput(form: Record<CustomerField, string>): JsonRecord {
-  const input = filledTexts(form, ["name", "email", "phone", "address", "terms"]);
+function customerInput(form: Record<CustomerField, string>): CustomerFields {
+  const input: CustomerFields = filledTexts(form, ["name", "email", "phone", "address", "terms"]);
   const limit = parsedNumber(form.credit_limit);
   if (limit !== undefined) input.credit_limit = limit;
   return input;
 }
 
-function editForm(row: JsonRecord, open: JsonRecord | null): Record<CustomerField, string> {
+function editForm(row: CustomerListItem, open: CustomerDetailRecord | null): Record<CustomerField, string> {
   return {
     name: asText(row.name),
     email: asText(row.email),
@@ -42,13 +46,13 @@ function editForm(row: JsonRecord, open: JsonRecord | null): Record<CustomerFiel
 }
 
 /** The list's columns; the name carries the customer's note count. */
-const columns = (noteCounts: NoteCounts): readonly Column<JsonRecord>[] => [
-  { header: "Customer#", cell: (c) => <span className="mono">{String(c.customer_number)}</span> },
+const columns = (noteCounts: NoteCounts): readonly Column<CustomerListItem>[] => [
+  { header: "Customer#", cell: (c) => <span className="mono">{c.customer_number}</span> },
   {
     header: "Name",
     cell: (c) => (
       <NameCell name={c.name} inactive={!c.is_active}>
-        <NoteCountBadge count={noteCounts[String(c.id)]} />
+        <NoteCountBadge count={noteCounts[c.id]} />
       </NameCell>
     ),
   },
@@ -88,10 +92,11 @@ export function CustomersScreen() {
       error={store.error}
       search={store.search}
       setSearch={store.setSearch}
-      numberOf={(c) => String(c.customer_number)}
-      subjectOf={(r) => `${String(r.customer_number)} — ${String(r.name)}`}
+      numberOf={(c) => c.customer_number}
+      subjectOf={(r) => `${r.customer_number} — ${r.name}`}
       select={store.selectCustomer}
-      create={store.createCustomer}
+      // The dialog refuses a blank name at the field, so a create's input always carries one.
+      create={(input) => store.createCustomer({ ...input, name: input.name ?? "" })}
       update={store.updateCustomer}
       remove={store.deleteCustomer}
       toInput={customerInput}

@@ -10,6 +10,7 @@ import { LegacyPoView } from "./LegacyPoDetail";
 import type { HistoryEntry } from "../../lib/commands/production";
 import { historyDescription, historyTime, moveRefusalText, poFileName } from "./legacyOrders";
 import { HEADER_SPACING, purchaseOrderColumns, purchaseOrderMeta, purchaseOrderRows } from "./PurchaseOrderDocument";
+import { company } from "../../test/records";
 
 vi.setConfig({ testTimeout: 30_000 });
 
@@ -182,7 +183,7 @@ describe("the printed order", () => {
     await settle();
     expect(backend.names()).not.toContain("save_export_file");
 
-    act(() => useCompanyStore.setState({ company: { name: "Acme", address: null, phone: "555", email: null, tax_id: "12-3" } }));
+    act(() => useCompanyStore.setState({ company: company({ name: "Acme", address: null, phone: "555", email: null, tax_id: "12-3" }) }));
     backend.on("save_export_file", "/data/exports/purchase_orders/CPO-1.pdf").on("open_file", refuse("no opener"));
     fireEvent.click(screen.getByRole("button", { name: "PDF" }));
     await waitFor(() => expect(argsOf("open_file")).toHaveLength(1));
@@ -199,7 +200,7 @@ describe("the printed order", () => {
   });
 
   it("reports a failed save in an error toast", async () => {
-    useCompanyStore.setState({ company: { name: "Acme" } });
+    useCompanyStore.setState({ company: company({ name: "Acme" }) });
     backend.on("save_export_file", refuse("Failed to write export file"));
     await openOrder();
     fireEvent.click(screen.getByRole("button", { name: "PDF" }));

@@ -1,5 +1,5 @@
 // The company fields as the wizard and the settings card edit them, and what each sends to the back end.
-import type { JsonRecord } from "../../stores/patterns";
+import type { Company, UpdateCompanyInput } from "../../lib/commands/masterData";
 
 export const PAYMENT_TERMS = ["Net 15", "Net 30", "Net 45", "Net 60", "Due on Receipt"] as const;
 export const DEFAULT_TERMS = "Net 30";
@@ -17,17 +17,15 @@ export function emptyCompanyFields(): CompanyFields {
   return { name: "", address: "", phone: "", email: "", tax_id: "", default_terms: DEFAULT_TERMS };
 }
 
-const text = (value: unknown) => (typeof value === "string" ? value : "");
-
 /** A stored profile in the fields: null as empty text, empty terms as the default. */
-export function fieldsOfCompany(company: JsonRecord): CompanyFields {
+export function fieldsOfCompany(company: Company): CompanyFields {
   return {
-    name: text(company.name),
-    address: text(company.address),
-    phone: text(company.phone),
-    email: text(company.email),
-    tax_id: text(company.tax_id),
-    default_terms: text(company.default_terms) || DEFAULT_TERMS,
+    name: company.name,
+    address: company.address ?? "",
+    phone: company.phone ?? "",
+    email: company.email ?? "",
+    tax_id: company.tax_id ?? "",
+    default_terms: company.default_terms || DEFAULT_TERMS,
   };
 }
 
@@ -37,9 +35,9 @@ export function fieldsOfCompany(company: JsonRecord): CompanyFields {
  * name before saving).
  * The currency is never sent.
  */
-export function companyInput(fields: CompanyFields, emptyName: string | undefined): JsonRecord {
+export function companyInput(fields: CompanyFields, emptyName: string | undefined): UpdateCompanyInput {
   const orNull = (value: string) => (value === "" ? null : value);
-  const input: JsonRecord = {};
+  const input: UpdateCompanyInput = {};
   const name = fields.name === "" ? emptyName : fields.name;
   if (name !== undefined) input.name = name;
   input.address = orNull(fields.address);

@@ -9,13 +9,14 @@ import { DASH, moneyOrDash, orDash } from "../../lib/format";
 import { NotesPanel } from "../../records/NotesPanel";
 import type { ViewId } from "../../shell/views";
 import { useErpStore } from "../../stores/erpStore";
+import type { PartListItem, PartWhereUsed } from "../../lib/commands/masterData";
 import type { JsonRecord } from "../../stores/patterns";
 
 const LOT_COLOURS: Record<string, Tone> = { available: "green", quarantine: "red" };
 
-const num = (v: unknown) => (typeof v === "number" && Number.isFinite(v) ? v : 0);
 const records = (v: unknown) => (Array.isArray(v) ? (v as JsonRecord[]) : []);
 const filled = (v: unknown): v is string => typeof v === "string" && v !== "";
+// The lots come from the inventory commands, read as they are.
 
 /** The QOH tile: red when nothing is on hand, orange at or below the reorder point, green above it. */
 export function qohTone(qoh: number, reorderPoint: number): Tone {
@@ -23,16 +24,16 @@ export function qohTone(qoh: number, reorderPoint: number): Tone {
   return qoh <= reorderPoint ? "orange" : "green";
 }
 
-interface UsedTableProps {
+interface UsedTableProps<R> {
   title: string;
   testId: string;
   headers: readonly string[];
-  rows: readonly JsonRecord[];
-  cells(row: JsonRecord): ReactNode[];
-  open(row: JsonRecord): void;
+  rows: readonly R[];
+  cells(row: R): ReactNode[];
+  open(row: R): void;
 }
 
-function UsedTable({ title, testId, headers, rows, cells, open }: UsedTableProps) {
+function UsedTable<R>({ title, testId, headers, rows, cells, open }: UsedTableProps<R>) {
   if (rows.length === 0) return null;
   return (
     <div className="card" data-testid={testId}>
@@ -61,11 +62,9 @@ function UsedTable({ title, testId, headers, rows, cells, open }: UsedTableProps
   );
 }
 
-function WhereUsed({ used }: { used: JsonRecord }) {
-  const go = (view: ViewId, id: unknown) => useErpStore.getState().navigateToEntity(view, String(id));
-  const sales = records(used.sales_orders);
-  const pos = records(used.purchase_orders);
-  const invoices = records(used.invoices);
+function WhereUsed({ used }: { used: PartWhereUsed }) {
+  const go = (view: ViewId, id: string) => useErpStore.getState().navigateToEntity(view, id);
+  const { sales_orders: sales, purchase_orders: pos, invoices } = used;
   if (sales.length + pos.length + invoices.length === 0)
     return <div className="card rec-muted">Not used in any orders, POs, or invoices.</div>;
   return (
@@ -75,7 +74,7 @@ function WhereUsed({ used }: { used: JsonRecord }) {
         testId="used-sales-orders"
         headers={["Order#", "Customer", "Qty", "Price", "Total"]}
         rows={sales}
-        cells={(s) => [<span className="mono">{String(s.order_number)}</span>, orDash(s.customer_name), String(s.qty), moneyOrDash(s.unit_price), moneyOrDash(s.line_total)]}
+        cells={(s) => [<span className="mono">{s.order_number}</span>, orDash(s.customer_name), String(s.qty), moneyOrDash(s.unit_price), moneyOrDash(s.line_total)]}
         open={(s) => go("sales_orders", s.order_id)}
       />
       <UsedTable
@@ -85,13 +84,13 @@ function WhereUsed({ used }: { used: JsonRecord }) {
         rows={pos}
         cells={(p) => {
           const uom = filled(p.purchase_uom) ? ` ${p.purchase_uom}` : "";
-          const done = num(p.qty_received) >= num(p.qty_ordered);
+          const done = p.qty_received >= p.qty_ordered;
           return [
-            <span className="mono">{String(p.po_number)}</span>,
+            <span className="mono">{p.po_number}</span>,
             orDash(p.vendor_name),
-            `${String(p.qty_ordered)}${uom}`,
-            <span className={done ? "rec-green" : "rec-orange-strong"}>{`${String(p.qty_received)}${uom}`}</span>,
-            `${moneyOrDash(p.unit_cost)} / ${filled(p.purchase_uom) ? p.purchase_uom : ""}`,
+            `${p.qty_ordered}${uom}`,
+            <span className={done ? "rec-green" : "rec-orange-strong"}>{`${p.qty_received}${uom}`}</span>,
+            `${moneyOrDash(p.unit_cost)} / ${p.purchase_uom}`,
           ];
         }}
         open={(p) => go("purchasing", p.po_id)}
@@ -101,7 +100,7 @@ function WhereUsed({ used }: { used: JsonRecord }) {
         testId="used-invoices"
         headers={["Invoice#", "Customer", "Qty", "Total"]}
         rows={invoices}
-        cells={(v) => [<span className="mono">{String(v.invoice_number)}</span>, orDash(v.customer_name), String(v.qty), moneyOrDash(v.line_total)]}
+        cells={(v) => [<span className="mono">{v.invoice_number}</span>, orDash(v.customer_name), String(v.qty), moneyOrDash(v.line_total)]}
         open={(v) => go("invoices", v.invoice_id)}
       />
     </>
@@ -159,9 +158,9 @@ function Lots({ partId }: { partId: string }) {
   );
 }
 
-export function PartDetail({ part }: { part: JsonRecord }) {
-  const id = String(part.id);
-  const [used, setUsed] = useState<JsonRecord | null>(null);
+export function PartDetail({ part }: { part: PartListItem }) {
+  const id = part.id;
+  const [used, setUsed] = useState<PartWhereUsed | null>(null);
   useEffect(() => {
     let current = true;
     setUsed(null);
@@ -174,20 +173,20 @@ export function PartDetail({ part }: { part: JsonRecord }) {
     };
   }, [id]);
 
-  const qoh = num(part.qoh);
-  const reorder = num(part.reorder_point);
+  const qoh = part.qoh;
+  const reorder = part.reorder_point;
   return (
     <>
       <div className="card" data-testid="part-detail">
         <h3 className="rec-card-title mono">
-          {String(part.part_number)}
-          <EntityQrButton view="parts" id={String(part.id)} label={filled(part.description) ? `${String(part.part_number)} — ${String(part.description)}` : String(part.part_number)} />
+          {part.part_number}
+          <EntityQrButton view="parts" id={id} label={filled(part.description) ? `${part.part_number} — ${part.description}` : part.part_number} />
         </h3>
         <p className={filled(part.description) ? undefined : "rec-muted"}>{filled(part.description) ? part.description : "No description"}</p>
         <div className="parts-tiles">
           <StatTile label="QOH" value={String(qoh)} tone={qohTone(qoh, reorder)} />
-          <StatTile label="Avg Cost" value={moneyOrDash(num(part.avg_cost))} />
-          <StatTile label="List Price" value={moneyOrDash(num(part.list_price))} />
+          <StatTile label="Avg Cost" value={moneyOrDash(part.avg_cost)} />
+          <StatTile label="List Price" value={moneyOrDash(part.list_price)} />
           <StatTile label="Reorder Pt" value={String(reorder)} tone={qoh <= reorder && reorder > 0 ? "orange" : "plain"} />
           <StatTile label="Category" value={filled(part.category) ? part.category : "---"} />
           <StatTile label="UOM" value={filled(part.uom) ? part.uom : "---"} />
@@ -200,8 +199,8 @@ export function PartDetail({ part }: { part: JsonRecord }) {
         {filled(part.preferred_vendor_name) && <p>Preferred Vendor: {part.preferred_vendor_name}</p>}
       </div>
       <div className="rec-tiles parts-values">
-        <StatTile label="Inventory Value" value={moneyOrDash(qoh * num(part.avg_cost))} />
-        <StatTile label="Potential Revenue" value={moneyOrDash(qoh * num(part.list_price))} tone="green" />
+        <StatTile label="Inventory Value" value={moneyOrDash(qoh * part.avg_cost)} />
+        <StatTile label="Potential Revenue" value={moneyOrDash(qoh * part.list_price)} tone="green" />
       </div>
       {used && <WhereUsed used={used} />}
       <Lots partId={id} />

@@ -12,7 +12,7 @@ import { FormDialog, TextField } from "../../shell/dialogs";
 import type { MenuItem } from "../../stores/contextMenuStore";
 import { useErpStore } from "../../stores/erpStore";
 import { usePartStore } from "../../stores/partStore";
-import type { JsonRecord } from "../../stores/patterns";
+import type { PartListItem } from "../../lib/commands/masterData";
 import { toast } from "../../stores/toastStore";
 import { useVendorStore } from "../../stores/vendorStore";
 import { AdjustInventoryDialog, formatQty } from "./AdjustInventoryDialog";
@@ -25,9 +25,10 @@ import "./parts.css";
 export const PAGE_SIZE = 200;
 
 /** A part as a confirmation names it: its number and description. */
-const partSubject = (p: JsonRecord) => (typeof p.description === "string" && p.description !== "" ? `${String(p.part_number)} — ${p.description}` : String(p.part_number));
+const partSubject = (p: PartListItem) => (p.description ? `${p.part_number} — ${p.description}` : p.part_number);
 
-const num = (v: unknown) => (typeof v === "number" && Number.isFinite(v) ? v : 0);
+/** A text of the row, or a dash when it has none. */
+const shownText = (v: string | null) => (v ? v : DASH);
 
 /** The list's QOH colour: below the reorder point red under half of it, else orange. */
 export function qohClass(qoh: number, reorderPoint: number): string | undefined {
@@ -35,17 +36,17 @@ export function qohClass(qoh: number, reorderPoint: number): string | undefined 
   return qoh < 0.5 * reorderPoint ? "parts-low parts-red" : "parts-low parts-orange";
 }
 
-const COLUMNS: readonly Column<JsonRecord>[] = [
-  { header: "Part#", cell: (p) => <span className="mono">{String(p.part_number)}</span> },
-  { header: "Description", cell: (p) => <NameCell name={typeof p.description === "string" && p.description !== "" ? p.description : DASH} inactive={!p.is_active} /> },
-  { header: "Category", cell: (p) => (typeof p.category === "string" && p.category !== "" ? p.category : DASH) },
-  { header: "UOM", className: "rec-code", cell: (p) => String(p.uom ?? "") },
-  { header: "QOH", className: "rec-num", cell: (p) => <span className={qohClass(num(p.qoh), num(p.reorder_point))}>{formatQty(num(p.qoh))}</span> },
-  { header: "Reorder Pt", className: "rec-num", cell: (p) => (num(p.reorder_point) > 0 ? formatQty(num(p.reorder_point)) : DASH) },
-  { header: "Avg Cost", className: "rec-num", cell: (p) => moneyOrDash(num(p.avg_cost)) },
-  { header: "List Price", className: "rec-num", cell: (p) => moneyOrDash(num(p.list_price)) },
-  { header: "Pref. Vendor", cell: (p) => (typeof p.preferred_vendor_name === "string" && p.preferred_vendor_name !== "" ? p.preferred_vendor_name : DASH) },
-  { header: "Barcode", cell: (p) => (typeof p.barcode === "string" && p.barcode !== "" ? <span className="mono">{p.barcode}</span> : DASH) },
+const COLUMNS: readonly Column<PartListItem>[] = [
+  { header: "Part#", cell: (p) => <span className="mono">{p.part_number}</span> },
+  { header: "Description", cell: (p) => <NameCell name={shownText(p.description)} inactive={!p.is_active} /> },
+  { header: "Category", cell: (p) => shownText(p.category) },
+  { header: "UOM", className: "rec-code", cell: (p) => p.uom },
+  { header: "QOH", className: "rec-num", cell: (p) => <span className={qohClass(p.qoh, p.reorder_point)}>{formatQty(p.qoh)}</span> },
+  { header: "Reorder Pt", className: "rec-num", cell: (p) => (p.reorder_point > 0 ? formatQty(p.reorder_point) : DASH) },
+  { header: "Avg Cost", className: "rec-num", cell: (p) => moneyOrDash(p.avg_cost) },
+  { header: "List Price", className: "rec-num", cell: (p) => moneyOrDash(p.list_price) },
+  { header: "Pref. Vendor", cell: (p) => shownText(p.preferred_vendor_name) },
+  { header: "Barcode", cell: (p) => (p.barcode ? <span className="mono">{p.barcode}</span> : DASH) },
 ];
 
 const FIELD_LABELS: Record<PartField, string> = {
@@ -63,7 +64,7 @@ const NUMBER_FIELDS: readonly PartField[] = ["avg_cost", "list_price", "qoh", "r
 
 function VendorSelect({ value, onChange }: { value: string; onChange(v: string): void }) {
   const id = useId();
-  const vendors = useVendorStore((s) => s.vendors).filter((v) => v.is_active !== false);
+  const vendors = useVendorStore((s) => s.vendors).filter((v) => v.is_active);
   return (
     <div className="hv-field">
       <label htmlFor={id} className="hv-field__label">
@@ -72,8 +73,8 @@ function VendorSelect({ value, onChange }: { value: string; onChange(v: string):
       <select id={id} className="hv-field__input" value={value} onChange={(e) => onChange(e.target.value)}>
         <option value="">— none —</option>
         {vendors.map((v) => (
-          <option key={String(v.id)} value={String(v.id)}>
-            {`${String(v.vendor_code)} — ${String(v.name)}`}
+          <option key={v.id} value={v.id}>
+            {`${v.vendor_code} — ${v.name}`}
           </option>
         ))}
       </select>
@@ -137,10 +138,10 @@ export function PartsScreen() {
   });
   const [creating, setCreating] = useState(false);
   const [newForm, setNewForm] = useState<PartForm>(newPartForm);
-  const [editing, setEditing] = useState<{ row: JsonRecord; form: EditForm } | null>(null);
-  const [adjusting, setAdjusting] = useState<JsonRecord | null>(null);
-  const [history, setHistory] = useState<JsonRecord | null>(null);
-  const [units, setUnits] = useState<JsonRecord | null>(null);
+  const [editing, setEditing] = useState<{ row: PartListItem; form: EditForm } | null>(null);
+  const [adjusting, setAdjusting] = useState<PartListItem | null>(null);
+  const [history, setHistory] = useState<PartListItem | null>(null);
+  const [units, setUnits] = useState<PartListItem | null>(null);
   const listRef = useRef<HTMLDivElement>(null);
 
   useEffect(() => {
@@ -166,11 +167,11 @@ export function PartsScreen() {
     const number = values.part_number;
     if (!mayEdit || number === null || number === undefined || number === "") return;
     const part = usePartStore.getState().parts.find((p) => p.part_number === String(number));
-    if (part && part.is_active !== false) setAdjusting(part);
+    if (part?.is_active) setAdjusting(part);
   });
 
   // The detail and the dialogs show the row as last loaded.
-  const current = (row: JsonRecord | null) => (row ? (parts.find((p) => p.id === row.id) ?? row) : null);
+  const current = (row: PartListItem | null) => (row ? (parts.find((p) => p.id === row.id) ?? row) : null);
   const shown = current(selectedPart);
 
   const create = async () => {
@@ -181,12 +182,12 @@ export function PartsScreen() {
     toast.success(description ? `Part "${description}" created` : "Part created");
     await screen.reload();
   };
-  const startEdit = (row: JsonRecord) => setEditing({ row, form: editFormOf(row) });
+  const startEdit = (row: PartListItem) => setEditing({ row, form: editFormOf(row) });
   const saveEdit = async () => {
     if (!editing) return;
-    await usePartStore.getState().updatePart(updateInput(String(editing.row.id), editing.form));
+    await usePartStore.getState().updatePart(updateInput(editing.row.id, editing.form));
     setEditing(null);
-    toast.success(`Part ${String(editing.row.part_number)} saved`);
+    toast.success(`Part ${editing.row.part_number} saved`);
     await screen.reload();
   };
   const closeAdjust = () => {
@@ -194,26 +195,26 @@ export function PartsScreen() {
     void screen.reload();
   };
 
-  const actions = (row: JsonRecord) => {
+  const actions = (row: PartListItem) => {
     const historyButton = <RowAction icon="history" label="History" onClick={() => setHistory(row)} />;
     if (!mayEdit) return row.is_active ? historyButton : null;
-    if (!row.is_active) return <RowAction icon="restore" label="Restore" onClick={() => void screen.restore(String(row.id))} />;
+    if (!row.is_active) return <RowAction icon="restore" label="Restore" onClick={() => void screen.restore(row.id)} />;
     return (
       <>
         <RowAction icon="adjust" label="Adjust" onClick={() => setAdjusting(row)} />
         {historyButton}
         <RowAction icon="edit" label="Edit" onClick={() => startEdit(row)} />
         <RowAction icon="box" label="Purchasing units" onClick={() => setUnits(row)} />
-        <RowAction icon="trash" label="Delete" danger onClick={() => void screen.askDeactivate(String(row.id), partSubject(row))} />
+        <RowAction icon="trash" label="Delete" danger onClick={() => void screen.askDeactivate(row.id, partSubject(row))} />
       </>
     );
   };
 
-  const rowMenu = (event: MouseEvent, row: JsonRecord) => {
-    const items: MenuItem[] = [copyEntry(String(row.part_number))];
+  const rowMenu = (event: MouseEvent, row: PartListItem) => {
+    const items: MenuItem[] = [copyEntry(row.part_number)];
     if (mayEdit) items.push({ label: "Edit", action: () => startEdit(row) }, { label: "Adjust Inventory", action: () => setAdjusting(row) });
     items.push({ label: "View History", action: () => setHistory(row) });
-    if (mayEdit) items.push({ label: "Delete", action: () => void screen.askDeactivate(String(row.id), partSubject(row)), destructive: true, divider: true });
+    if (mayEdit) items.push({ label: "Delete", action: () => void screen.askDeactivate(row.id, partSubject(row)), destructive: true, divider: true });
     openRowMenu(event, items);
   };
 
@@ -254,10 +255,10 @@ export function PartsScreen() {
       <RecordTable
         columns={COLUMNS}
         rows={parts}
-        rowId={(r) => String(r.id)}
+        rowId={(r) => r.id}
         inactive={(r) => !r.is_active}
         selectedId={selectedPart?.id ?? navId}
-        onSelect={(r) => usePartStore.getState().selectPart(selectedPart?.id === r.id ? null : String(r.id))}
+        onSelect={(r) => usePartStore.getState().selectPart(selectedPart?.id === r.id ? null : r.id)}
         onRowMenu={rowMenu}
         actions={actions}
         loading={loading}
@@ -275,7 +276,7 @@ export function PartsScreen() {
       )}
       {editing && (
         <PartDialog<EditForm>
-          title={`Edit Part — ${String(editing.row.part_number)}`}
+          title={`Edit Part — ${editing.row.part_number}`}
           submitLabel="Save"
           fields={EDIT_FIELDS}
           note={EDIT_NOTE}

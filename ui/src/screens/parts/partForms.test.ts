@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { adjustmentArgs, createInput, editFormOf, newPartForm, updateInput, type AdjType } from "./partForms";
+import { partRow } from "../../test/records";
 
 describe("the part inputs", () => {
   it("creates with the filled fields only, numbers parsed, an empty unit left out", () => {
@@ -9,7 +10,7 @@ describe("the part inputs", () => {
   });
 
   it("edits without the quantity: blank texts and numbers keep, a blank vendor or barcode clears", () => {
-    const row = { id: "p1", part_number: "P-1001", description: "Bolt", uom: "EA", avg_cost: 2, list_price: 3, qoh: 7, reorder_point: 0, preferred_vendor_id: "v1", barcode: "B1" };
+    const row = partRow({ id: "p1", part_number: "P-1001", description: "Bolt", uom: "EA", avg_cost: 2, list_price: 3, qoh: 7, reorder_point: 0, preferred_vendor_id: "v1", barcode: "B1" });
     const form = editFormOf(row);
     expect(form).toEqual({ description: "Bolt", category: "", uom: "EA", avg_cost: "2", list_price: "3", reorder_point: "0", preferred_vendor_id: "v1", barcode: "B1" });
     expect(updateInput("p1", { ...form, description: "", barcode: "", avg_cost: "" })).toEqual({

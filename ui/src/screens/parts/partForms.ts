@@ -1,6 +1,7 @@
 // The part forms and the stock adjustment as the commands take them: texts of the form turned into the
 // create and update inputs, and a typed quantity turned into the signed change of an adjustment.
 import { asText, parsedNumber } from "../../records/forms";
+import type { CreatePartInput, PartListItem, UpdatePartInput } from "../../lib/commands/masterData";
 import type { JsonRecord } from "../../stores/patterns";
 
 export type PartField =
@@ -18,7 +19,9 @@ export type PartForm = Record<PartField, string>;
 export type EditField = Exclude<PartField, "qoh">;
 export type EditForm = Record<EditField, string>;
 
+type NumberField = "avg_cost" | "list_price" | "qoh" | "reorder_point";
 const NUMBERS: readonly PartField[] = ["avg_cost", "list_price", "qoh", "reorder_point"];
+const isNumber = (field: PartField): field is NumberField => NUMBERS.includes(field);
 
 export function newPartForm(): PartForm {
   return { description: "", category: "", uom: "EA", avg_cost: "", list_price: "", qoh: "", reorder_point: "", preferred_vendor_id: "", barcode: "" };
@@ -26,11 +29,11 @@ export function newPartForm(): PartForm {
 
 /** A form's fields in their order: texts when not empty, numbers as the numbers they read as when not
  *  empty (a text that reads as no number is left out). */
-function filledFields(form: Partial<Record<PartField, string>>, fields: readonly PartField[]): JsonRecord {
-  const out: JsonRecord = {};
+function filledFields(form: Partial<Record<PartField, string>>, fields: readonly PartField[]): CreatePartInput {
+  const out: CreatePartInput = {};
   for (const f of fields) {
     const v = form[f] ?? "";
-    if (NUMBERS.includes(f)) {
+    if (isNumber(f)) {
       const n = parsedNumber(v);
       if (n !== undefined) out[f] = n;
     } else if (v !== "") out[f] = v;
@@ -39,12 +42,12 @@ function filledFields(form: Partial<Record<PartField, string>>, fields: readonly
 }
 
 /** The create input: empty fields left out. */
-export function createInput(form: PartForm): JsonRecord {
+export function createInput(form: PartForm): CreatePartInput {
   return filledFields(form, ["description", "category", "uom", "avg_cost", "list_price", "qoh", "reorder_point", "preferred_vendor_id", "barcode"]);
 }
 
 /** The edit form of a list row: missing texts empty, numbers as their text. */
-export function editFormOf(row: JsonRecord): EditForm {
+export function editFormOf(row: PartListItem): EditForm {
   return {
     description: asText(row.description),
     category: asText(row.category),
@@ -59,8 +62,8 @@ export function editFormOf(row: JsonRecord): EditForm {
 
 /** The update input: only the fields the form shows, never the quantity. Empty texts and numbers keep
  *  the stored value; an empty vendor or barcode is sent as null, which clears it. */
-export function updateInput(id: string, form: EditForm): JsonRecord {
-  const input: JsonRecord = { id, ...filledFields(form, ["description", "category", "uom", "avg_cost", "list_price", "reorder_point"]) };
+export function updateInput(id: string, form: EditForm): UpdatePartInput {
+  const input: UpdatePartInput = { id, ...filledFields(form, ["description", "category", "uom", "avg_cost", "list_price", "reorder_point"]) };
   input.preferred_vendor_id = form.preferred_vendor_id === "" ? null : form.preferred_vendor_id;
   input.barcode = form.barcode === "" ? null : form.barcode;
   return input;

@@ -10,6 +10,7 @@ import { useToastStore } from "../../stores/toastStore";
 import { installFakeBackend, refuse, type FakeBackend } from "../../test/fakeBackend";
 import { InvoicesScreen } from "./InvoicesScreen";
 import { invoiceMailLink, isOverdue } from "./invoiceView";
+import { company } from "../../test/records";
 
 vi.setConfig({ testTimeout: 30_000 });
 
@@ -33,7 +34,7 @@ let backend: FakeBackend;
 let detail: ReturnType<typeof detailOf>;
 beforeEach(() => {
   useInvoiceStore.setState(useInvoiceStore.getInitialState(), true);
-  useCompanyStore.setState({ ...useCompanyStore.getInitialState(), company: { name: "Harrow Wire" } }, true);
+  useCompanyStore.setState({ ...useCompanyStore.getInitialState(), company: company({ name: "Harrow Wire" }) }, true);
   useErpStore.setState(useErpStore.getInitialState(), true);
   useToastStore.setState({ toasts: [] });
   useBackupConfigStore.setState({ triggerActions: ["restore_database"] });

@@ -3,7 +3,8 @@
 // text to the import command of the chosen kind, behind the before-action backup prompt ("import_csv"), and
 // shows how many rows were imported and which were refused. A failed call reports on the data message line.
 import { useEffect, useRef, useState } from "react";
-import { errorText, invokeByName } from "../../lib/bridge";
+import { errorText, invoke } from "../../lib/bridge";
+import type { CsvImportResult } from "../../lib/commands/masterData";
 import { downloadText } from "../dashboard/profiles";
 import { BackupPromptDialog, useBackupPrompt } from "./backupPrompt";
 import { useSettingsMessage } from "./settingsMessage";
@@ -16,12 +17,6 @@ export const IMPORT_KINDS: readonly { kind: ImportKind; label: string; header: s
   { kind: "vendors", label: "Vendors", header: "name,email,phone,address,terms,lead_time_days" },
   { kind: "parts", label: "Parts", header: "description,category,uom,avg_cost,list_price,qoh,reorder_point" },
 ];
-
-export interface ImportResult {
-  imported: number;
-  skipped: number;
-  errors: string[];
-}
 
 /** How many of the refusal messages the summary lists. */
 export const SHOWN_ERRORS = 10;
@@ -51,7 +46,7 @@ export function ImportDataCard() {
   const [loaded, setLoaded] = useState<Loaded | null>(null);
   const [reading, setReading] = useState<Reading | null>(null);
   const [importing, setImporting] = useState(false);
-  const [result, setResult] = useState<ImportResult | null>(null);
+  const [result, setResult] = useState<CsvImportResult | null>(null);
   const fileInput = useRef<HTMLInputElement>(null);
   const fileReader = useRef<FileReader | null>(null);
   const live = useRef(true);
@@ -113,7 +108,7 @@ export function ImportDataCard() {
     report("");
     setImporting(true);
     try {
-      const answer = await invokeByName<ImportResult>(command, { csvData: loaded.text });
+      const answer = await invoke(command, { csvData: loaded.text });
       if (!live.current) return;
       setResult(answer);
       forgetFile();

@@ -90,7 +90,7 @@ export function VendorDetail() {
     setAdding(false);
     toast.success(`Contact "${contactName(form)}" added`);
   };
-  const contacts = Array.isArray(vendor.contacts) ? (vendor.contacts as JsonRecord[]) : [];
+  const contacts = vendor.contacts;
   const lead = vendor.lead_time_days;
 
   return (

@@ -5,7 +5,8 @@ import { orDash } from "../../lib/format";
 import type { FormFieldSpec } from "../../records/RecordForm";
 import { NameCell, type Column } from "../../records/RecordList";
 import { RecordListScreen } from "../../records/RecordListScreen";
-import type { JsonRecord } from "../../stores/patterns";
+import type { UpdateVendorInput, VendorListItem } from "../../lib/commands/masterData";
+import type { VendorDetailRecord } from "../../lib/commands/system";
 import { useVendorStore } from "../../stores/vendorStore";
 import { VendorDetail } from "./VendorDetail";
 
@@ -20,15 +21,18 @@ const FIELDS: readonly FormFieldSpec<VendorField>[] = [
   { key: "lead_time_days", label: "Lead Time (days)", type: "number" },
 ];
 
+/** What the form sends: a create's input or an edit's change, without the id. */
+type VendorFields = Omit<UpdateVendorInput, "id">;
+
 /** Empty texts left out, the lead time as its whole number of days ("2.5" is 2). */
-function vendorInput(form: Record<VendorField, string>): JsonRecord {
-  const input = filledTexts(form, ["name", "email", "phone", "address", "terms"]);
+function vendorInput(form: Record<VendorField, string>): VendorFields {
+  const input: VendorFields = filledTexts(form, ["name", "email", "phone", "address", "terms"]);
   const days = parsedWhole(form.lead_time_days);
   if (days !== undefined) input.lead_time_days = days;
   return input;
 }
 
-function editForm(row: JsonRecord, open: JsonRecord | null): Record<VendorField, string> {
+function editForm(row: VendorListItem, open: VendorDetailRecord | null): Record<VendorField, string> {
   return {
     name: asText(row.name),
     email: asText(row.email),
@@ -39,8 +43,8 @@ function editForm(row: JsonRecord, open: JsonRecord | null): Record<VendorField,
   };
 }
 
-const COLUMNS: readonly Column<JsonRecord>[] = [
-  { header: "Code", cell: (v) => <span className="mono">{String(v.vendor_code)}</span> },
+const COLUMNS: readonly Column<VendorListItem>[] = [
+  { header: "Code", cell: (v) => <span className="mono">{v.vendor_code}</span> },
   { header: "Name", cell: (v) => <NameCell name={v.name} inactive={!v.is_active} /> },
   { header: "Email", className: "rec-code", cell: (v) => orDash(v.email) },
   { header: "Phone", className: "rec-code", cell: (v) => orDash(v.phone) },
@@ -74,10 +78,11 @@ export function VendorsScreen() {
       error={store.error}
       search={store.search}
       setSearch={store.setSearch}
-      numberOf={(v) => String(v.vendor_code)}
-      subjectOf={(r) => `${String(r.vendor_code)} — ${String(r.name)}`}
+      numberOf={(v) => v.vendor_code}
+      subjectOf={(r) => `${r.vendor_code} — ${r.name}`}
       select={store.selectVendor}
-      create={store.createVendor}
+      // The dialog refuses a blank name at the field, so a create's input always carries one.
+      create={(input) => store.createVendor({ ...input, name: input.name ?? "" })}
       update={store.updateVendor}
       remove={store.deleteVendor}
       toInput={vendorInput}

@@ -5,6 +5,7 @@ import { useToastStore } from "../../stores/toastStore";
 import { useWorkOrderStore } from "../../stores/workOrderStore";
 import { installFakeBackend, refuse, type FakeBackend } from "../../test/fakeBackend";
 import { WorkOrdersScreen } from "./WorkOrdersScreen";
+import { company } from "../../test/records";
 
 vi.setConfig({ testTimeout: 30_000 });
 
@@ -285,7 +286,7 @@ describe("printing the job traveler", () => {
     expect(toasts()).toEqual([["error", "Company info not loaded"]]);
     expect(argsOf("get_wo_operations")).toEqual([]);
 
-    useCompanyStore.setState({ company: { name: "Harrow Wire Works" } });
+    useCompanyStore.setState({ company: company({ name: "Harrow Wire Works" }) });
     await click(button("Print Traveler", detail));
     // The PDF library loads on the first print.
     await vi.waitFor(() => expect(argsOf("open_file")).toHaveLength(1));
@@ -304,7 +305,7 @@ describe("printing the job traveler", () => {
   });
 
   it("shows a failure to save as an error toast and says nothing was saved", async () => {
-    useCompanyStore.setState({ company: { name: "Harrow Wire Works" } });
+    useCompanyStore.setState({ company: company({ name: "Harrow Wire Works" }) });
     backend.on("save_export_file", refuse("Permission denied"));
     await renderScreen();
     const detail = await openRow(0);

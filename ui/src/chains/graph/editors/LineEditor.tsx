@@ -4,7 +4,7 @@
 import { useEffect, useState } from "react";
 import { errorText, invoke } from "../../../lib/bridge";
 import { isJsonObject } from "../../../lib/storage";
-import type { JsonRecord } from "../../../stores/patterns";
+import type { PartListItem } from "../../../lib/commands/masterData";
 import { qtyText, type PurchaseUnits } from "../../../screens/purchasing/poView";
 import { Note, NumberText, SelectInput, TextInput, numberChars } from "./fields";
 import { partChoices, useRecords } from "./recordLists";
@@ -81,7 +81,7 @@ interface LineRowProps {
   line: Line;
   keys: LineKeys;
   purchase: boolean;
-  parts: JsonRecord[];
+  parts: readonly PartListItem[];
   onChange(line: Line): void;
   onRemove(): void;
 }

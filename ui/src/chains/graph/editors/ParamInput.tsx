@@ -13,6 +13,7 @@ import {
   useRecords,
   vendorChoices,
   workOrderChoices,
+  type ListRecords,
   type RecordList,
 } from "./recordLists";
 
@@ -84,15 +85,15 @@ export function ParamInput({ command, name, value, onChange }: ParamInputProps) 
   return <TextInput label={label} value={value} onChange={onChange} />;
 }
 
-interface RecordSelectProps {
+interface RecordSelectProps<L extends RecordList> {
   label: string;
   value: string;
   onChange(value: string): void;
-  list: RecordList;
-  choices(records: ReturnType<typeof useRecords>, current: string): Choice[];
+  list: L;
+  choices(records: readonly ListRecords[L][], current: string): Choice[];
 }
 
-function RecordSelect({ label, value, onChange, list, choices }: RecordSelectProps) {
+function RecordSelect<L extends RecordList>({ label, value, onChange, list, choices }: RecordSelectProps<L>) {
   const records = useRecords(list);
   return <SelectInput label={label} value={value} choices={[UPSTREAM_ID, ...choices(records, value)]} placeholder="(select)" onChange={onChange} />;
 }
