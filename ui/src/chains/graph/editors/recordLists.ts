@@ -2,6 +2,7 @@
 // again whenever an editor that offers it opens, so a record made a moment ago is there to choose.
 import { useEffect } from "react";
 import type { BomSummary, WorkOrderSummary } from "../../../lib/commands/production";
+import type { NativePoListRow } from "../../../lib/commands/purchasing";
 import { useBomStore } from "../../../stores/bomStore";
 import { useCustomerStore } from "../../../stores/customerStore";
 import { useInvoiceStore } from "../../../stores/invoiceStore";
@@ -21,8 +22,8 @@ function useList(list: RecordList): JsonRecord[] {
   const parts = usePartStore((s) => (list === "parts" ? s.parts : null));
   const orders = useSalesOrderStore((s) => (list === "sales_orders" ? s.orders : null));
   const invoices = useInvoiceStore((s) => (list === "invoices" ? s.invoices : null));
-  const pos = usePurchaseOrderStore((s) => (list === "purchase_orders" ? s.pos : null));
   // A `Pick` of every field reads as a JsonRecord, field by name.
+  const pos: Pick<NativePoListRow, keyof NativePoListRow>[] | null = usePurchaseOrderStore((s) => (list === "purchase_orders" ? s.pos : null));
   const boms: Pick<BomSummary, keyof BomSummary>[] | null = useBomStore((s) => (list === "boms" ? s.boms : null));
   const workOrders: Pick<WorkOrderSummary, keyof WorkOrderSummary>[] | null = useWorkOrderStore((s) => (list === "work_orders" ? s.workOrders : null));
   return customers ?? vendors ?? parts ?? orders ?? invoices ?? pos ?? boms ?? workOrders ?? [];
