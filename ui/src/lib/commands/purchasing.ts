@@ -154,11 +154,12 @@ export interface BillPayment {
 
 // ---------------------------------------------------------------- corrections
 
-export interface ProductionHistoryLine {
+/** One production report of a work order, as the history lists it. */
+export interface ProductionReportLine {
   /** The report's created_at as stored (UTC). */
   date: string;
   good: number;
-  /** Rework units not resolved yet. */
+  /** Rework units not resolved yet; can be a hair below 0 after the last disposition. */
   held: number;
   id: string;
   reason: string;
@@ -265,7 +266,7 @@ export interface PurchasingCommands {
   get_bill_payment_history: Command<{ billId: string }, BillPayment[]>;
   get_invoice_recovery: Command<{ invoiceId: string }, InvoiceRecovery>;
   get_native_po_detail: Command<{ id: string }, NativePoDetail>;
-  get_production_history: Command<{ woId: string }, ProductionHistoryLine[]>;
+  get_production_history: Command<{ woId: string }, ProductionReportLine[]>;
   get_purchase_units: Command<{ partId: string }, PurchaseUnits>;
   issue_rma_credit: Command<{ id: string; amount: number; reason: string } & Once, null>;
   list_adjustments: Command<{ partId?: string | null }, Adjustment[]>;
