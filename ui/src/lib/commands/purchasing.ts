@@ -54,7 +54,8 @@ export interface NativePoLine {
   stock_per_purchase: number;
 }
 
-export interface NativePoDetail {
+/** What the detail and the list both begin with. */
+export interface NativePoHeading {
   id: string;
   po_number: string;
   vendor_id: string;
@@ -62,6 +63,9 @@ export interface NativePoDetail {
   /** "draft", "sent", "received" or "cancelled". */
   status: string;
   expected_date: string | null;
+}
+
+export interface NativePoDetail extends NativePoHeading {
   notes: string | null;
   subtotal: number;
   total: number;
@@ -69,13 +73,7 @@ export interface NativePoDetail {
   lines: NativePoLine[];
 }
 
-export interface NativePoListRow {
-  id: string;
-  po_number: string;
-  vendor_id: string;
-  vendor_name: string;
-  status: string;
-  expected_date: string | null;
+export interface NativePoListRow extends NativePoHeading {
   total: number;
   line_count: number;
   created_at: string;
