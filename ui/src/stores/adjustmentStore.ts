@@ -1,16 +1,16 @@
 import { create } from "zustand";
 import { errorText, invoke } from "../lib/bridge";
 import { invokeWithRequestKey } from "../lib/requestKey";
-import type { JsonRecord } from "./patterns";
+import type { Adjustment, AdjustmentInput } from "../lib/commands/purchasing";
 
 export interface AdjustmentState {
-  adjustments: JsonRecord[];
+  adjustments: Adjustment[];
   loading: boolean;
   error: string | null;
   /** The stock movements of one part, or of all parts without one; a failure keeps the old list. */
   fetchAdjustments(partId?: string | null): Promise<void>;
   /** Records a movement exactly once per request key; rejects with the back end's message. */
-  createAdjustment(input: JsonRecord): Promise<void>;
+  createAdjustment(input: AdjustmentInput): Promise<void>;
 }
 
 export const useAdjustmentStore = create<AdjustmentState>()((set) => ({

@@ -2,22 +2,24 @@
 import { create } from "zustand";
 import { invoke } from "../lib/bridge";
 import { invokeWithRequestKey } from "../lib/requestKey";
-import { recordKit, type JsonRecord, type ListMembers } from "./patterns";
+import { recordKit, type ListMembers } from "./patterns";
 import type { CommandName } from "../lib/commands";
+import type { CreatedPo, NativePoDetail, NativePoInput, NativePoListRow, ReceivePoLine } from "../lib/commands/purchasing";
 
 export interface PurchaseOrderState extends ListMembers {
-  pos: JsonRecord[];
+  pos: NativePoListRow[];
   statusFilter: string;
   setSearch(search: string): void;
   setStatusFilter(status: string): void;
   fetchPos(): Promise<void>;
-  createPo(input: JsonRecord): Promise<JsonRecord>;
+  createPo(input: NativePoInput): Promise<CreatedPo>;
   sendPo(id: string): Promise<void>;
   receivePo(id: string): Promise<void>;
   cancelPo(id: string): Promise<void>;
-  receivePoLines(id: string, lines: JsonRecord[]): Promise<void>;
-  getPoDetail(id: string): Promise<JsonRecord>;
-  createReorderPos(): Promise<unknown>;
+  receivePoLines(id: string, lines: ReceivePoLine[]): Promise<void>;
+  getPoDetail(id: string): Promise<NativePoDetail>;
+  /** Resolves with how many orders the run made. */
+  createReorderPos(): Promise<number>;
 }
 
 export const usePurchaseOrderStore = create<PurchaseOrderState>()((set, get) => {
@@ -34,7 +36,7 @@ export const usePurchaseOrderStore = create<PurchaseOrderState>()((set, get) => 
     setSearch: (search) => set({ search }),
     setStatusFilter: (statusFilter) => set({ statusFilter }),
     fetchPos: kit.load,
-    createPo: (input) => kit.create("create_native_po", input, (a) => ({ po_id: a.id, po_number: a.po_number })),
+    createPo: (input) => kit.create<CreatedPo>("create_native_po", input, (a) => ({ po_id: a.id, po_number: a.po_number })),
     sendPo: byPoId("send_native_po"),
     receivePo: byPoId("receive_native_po"),
     cancelPo: byPoId("cancel_native_po"),
@@ -43,6 +45,10 @@ export const usePurchaseOrderStore = create<PurchaseOrderState>()((set, get) => 
       await kit.load();
     },
     getPoDetail: (id) => invoke("get_native_po_detail", { id }),
-    createReorderPos: () => kit.thenLoad("create_reorder_pos", {}),
+    createReorderPos: async () => {
+      const made = await invoke("create_reorder_pos");
+      await kit.load();
+      return made;
+    },
   };
 });

@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { installFakeBackend, refuse, type FakeBackend } from "../test/fakeBackend";
-import { billSummary, useVendorBillStore, vendorBillTotals, type VendorBill } from "./vendorBillStore";
+import type { VendorBill } from "../lib/commands/purchasing";
+import { billSummary, useVendorBillStore, vendorBillTotals } from "./vendorBillStore";
 
 const bill = (n: number, status: string, balance: number, due: string | null = null): VendorBill => ({
   id: `b${n}`,

@@ -5,24 +5,9 @@
 import { create } from "zustand";
 import { errorText, invoke } from "../lib/bridge";
 import { invokeWithRequestKey } from "../lib/requestKey";
-
-export interface VendorBill {
-  id: string;
-  bill_number: string;
-  vendor_id: string;
-  vendor_name: string;
-  status: string;
-  amount: number;
-  balance_due: number;
-  due_date: string | null;
-  created_at: string;
-}
-
-export interface AgingBucket {
-  bucket: string;
-  count: number;
-  total: number;
-}
+import type { ResultOf } from "../lib/commands";
+import type { AgingBucket } from "../lib/commands/ledger";
+import type { NewVendorBill, VendorBill } from "../lib/commands/purchasing";
 
 export interface BillSummary {
   /** Σ balance_due of the open bills. */
@@ -30,14 +15,6 @@ export interface BillSummary {
   openCount: number;
   /** Open bills with a due date before today. */
   overdueCount: number;
-}
-
-export interface NewVendorBill {
-  vendor_id: string;
-  po_id?: string;
-  amount: number | null;
-  due_date?: string;
-  notes?: string;
 }
 
 /** Every bill at once: a negative limit lifts the list's page. */
@@ -125,7 +102,7 @@ export const useVendorBillStore = create<VendorBillState>()((set, get) => ({
   },
 
   recordPayment: async (billId, amount, paymentDate) => {
-    const left = await invokeWithRequestKey<number>("record_bill_payment", {
+    const left = await invokeWithRequestKey<ResultOf<"record_bill_payment">>("record_bill_payment", {
       input: { bill_id: billId, amount, payment_date: paymentDate, note: null },
     });
     await get().fetchBills();

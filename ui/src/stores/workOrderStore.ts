@@ -13,22 +13,9 @@ import type {
   WorkOrderOperation,
   WorkOrderSummary,
 } from "../lib/commands/production";
+import type { ProductionReportLine } from "../lib/commands/purchasing";
 import { invokeWithRequestKey } from "../lib/requestKey";
 import { recordKit, type ListMembers } from "./patterns";
-
-/** One production report of a work order, as the history lists it. */
-export interface ProductionReportLine {
-  id: string;
-  date: string;
-  good: number;
-  scrap: number;
-  rework: number;
-  /** Rework units not yet resolved; can be a hair below 0 after the last disposition. */
-  held: number;
-  recovered_good: number;
-  rework_scrap: number;
-  reason: string;
-}
 
 export interface WorkOrderState extends ListMembers {
   workOrders: WorkOrderSummary[];

@@ -4,35 +4,12 @@
 // success the card reloads and the invoice screen reloads its list and selects the invoice again.
 import { useCallback, useEffect, useRef, useState } from "react";
 import { errorText, invoke } from "../../lib/bridge";
+import type { InvoiceRecovery, RecoveryCredit, RecoveryPayment } from "../../lib/commands/purchasing";
 import { formatMoney } from "../../lib/format";
 import { useCanEdit } from "../../lib/permissions";
 import { CorrectionDialog, type CorrectionAction } from "../../records/CorrectionDialog";
 import "../../records/panels.css";
 import "./corrections.css";
-
-export interface RecoveryPayment {
-  id: string;
-  applied: number | null;
-  received: number | null;
-  credit: number | null;
-  date: string;
-  reversed_at: string | null;
-  reason: string | null;
-}
-
-export interface RecoveryCredit {
-  id: string;
-  amount: number | null;
-  date: string;
-  reversed_at: string | null;
-  reason: string | null;
-}
-
-export interface InvoiceRecovery {
-  available_credit: number | null;
-  credits: RecoveryCredit[];
-  payments: RecoveryPayment[];
-}
 
 export interface PaymentsCreditCardProps {
   /** The card loads again whenever the invoice's paid amount changes. */

@@ -2,17 +2,14 @@
 // the shared correction dialog to set the line's true total received. Stock, the line and the ledger are
 // corrected together by the back end; after a success the purchase-order screen reloads the order and its list.
 import { useState } from "react";
+import type { NativePoLine } from "../../lib/commands/purchasing";
 import { useCanEdit } from "../../lib/permissions";
 import { CorrectionDialog, type CorrectionAction } from "../../records/CorrectionDialog";
 import "../../records/panels.css";
 import "./corrections.css";
 
-export interface ReceivedPoLine {
-  id: string;
-  part_number?: string | null;
-  qty_received: number;
-  purchase_uom?: string | null;
-}
+/** What the panel reads of an order's line. */
+export type ReceivedPoLine = Pick<NativePoLine, "id" | "part_number" | "qty_received" | "purchase_uom">;
 
 export interface ReceiptCorrectionsPanelProps {
   order: { id: string; lines: ReceivedPoLine[] };

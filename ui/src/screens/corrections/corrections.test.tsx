@@ -1,7 +1,8 @@
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { installFakeBackend, refuse, type FakeBackend } from "../../test/fakeBackend";
-import { PaymentsCreditCard, type InvoiceRecovery } from "./PaymentsCreditCard";
+import type { InvoiceRecovery } from "../../lib/commands/purchasing";
+import { PaymentsCreditCard } from "./PaymentsCreditCard";
 import { ReceiptCorrectionsPanel } from "./ReceiptCorrectionsPanel";
 import { ReturnCreditAction } from "./ReturnCreditAction";
 

@@ -31,7 +31,7 @@ export function AdjustInventoryDialog({ part, onClose }: { part: JsonRecord; onC
     setError(null);
     try {
       if (type === "count") await invokeWithRequestKey("create_adjustment", args);
-      else await useAdjustmentStore.getState().createAdjustment(args.input as JsonRecord);
+      else await useAdjustmentStore.getState().createAdjustment(args.input);
     } catch (e) {
       setError(errorText(e));
       return;

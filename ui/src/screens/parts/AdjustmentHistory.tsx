@@ -47,12 +47,12 @@ export function AdjustmentHistory({ part, onClose }: { part: JsonRecord; onClose
             </tr>
           )}
           {adjustments.map((a) => {
-            const delta = typeof a.qty_delta === "number" ? a.qty_delta : 0;
+            const delta = a.qty_delta;
             return (
-              <tr key={String(a.id)} data-testid="adjustment-row">
+              <tr key={a.id} data-testid="adjustment-row">
                 <td>{dateText(a.created_at)}</td>
                 <td>
-                  <StatusBadge status={String(a.adj_type)} colours={TYPE_COLOURS} />
+                  <StatusBadge status={a.adj_type} colours={TYPE_COLOURS} />
                 </td>
                 <td className={delta >= 0 ? "rec-num rec-green" : "rec-num parts-red"}>{delta >= 0 ? `+${delta}` : String(delta)}</td>
                 <td>{orDash(a.reason)}</td>

@@ -5,12 +5,6 @@ import { errorText, invoke } from "../../lib/bridge";
 import { FormDialog, TextField } from "../../shell/dialogs";
 import type { JsonRecord } from "../../stores/patterns";
 
-interface PurchaseUnits {
-  purchase_uom: string;
-  stock_uom: string;
-  stock_per_purchase: number;
-}
-
 export const UNITS_NOTE =
   "For pounds to inches, use the supplier’s weight per length for this material and cross section. Different stock sizes need separate parts. New orders use this setup; existing orders keep their original conversion.";
 
@@ -25,7 +19,7 @@ export function PurchasingUnitsDialog({ part, onClose }: { part: JsonRecord; onC
   useEffect(() => {
     let live = true;
     invoke("get_purchase_units", { partId: String(part.id) })
-      .then((u: PurchaseUnits) => {
+      .then((u) => {
         if (!live) return;
         setUnit(u.purchase_uom);
         setFactor(String(u.stock_per_purchase));

@@ -2,7 +2,7 @@
 // create and update inputs, and a typed quantity turned into the signed change of an adjustment.
 import { asText, parsedNumber } from "../../records/forms";
 import type { CreatePartInput, PartListItem, UpdatePartInput } from "../../lib/commands/masterData";
-import type { JsonRecord } from "../../stores/patterns";
+import type { AdjustmentInput } from "../../lib/commands/purchasing";
 
 export type PartField =
   | "description"
@@ -93,12 +93,12 @@ export interface AdjustmentEntry {
 /** The arguments of `create_adjustment` (without the request key), or null when the quantity is refused.
  *  A count sends no change of its own: the counted quantity and the stock it was counted against, from
  *  which the back end works out the change. */
-export function adjustmentArgs(e: AdjustmentEntry): JsonRecord | null {
+export function adjustmentArgs(e: AdjustmentEntry): { input: AdjustmentInput; countedQty?: number; expectedQoh?: number } | null {
   const q = e.qty.trim() === "" ? Number.NaN : Number(e.qty);
   if (!Number.isFinite(q)) return null;
   if (e.type === "count" ? q < 0 : q === 0) return null;
   const delta = e.type === "issue" ? -Math.abs(q) : e.type === "receipt" ? Math.abs(q) : e.type === "count" ? 0 : q;
-  const input: JsonRecord = { part_id: e.partId, adj_type: e.type, qty_delta: delta };
+  const input: AdjustmentInput = { part_id: e.partId, adj_type: e.type, qty_delta: delta };
   if (e.reason !== "") input.reason = e.reason;
   if (e.reference !== "") input.reference = e.reference;
   return e.type === "count" ? { input, countedQty: q, expectedQoh: e.shownQoh } : { input };

@@ -2,18 +2,11 @@
 // reversed through the correction dialog, which restores the bill's balance.
 import { useEffect, useState } from "react";
 import { errorText, invoke } from "../../lib/bridge";
+import type { BillPayment } from "../../lib/commands/purchasing";
 import { useCanEdit } from "../../lib/permissions";
 import { moneyOrDash } from "../../lib/format";
 import { CorrectionDialog, type CorrectionAction } from "../../records/CorrectionDialog";
 import "../../records/panels.css";
-
-export interface BillPayment {
-  id: string;
-  amount: number;
-  payment_date: string;
-  reversed_at: string | null;
-  reversal_reason: string | null;
-}
 
 export function reversePaymentAction(payment: BillPayment): CorrectionAction {
   return {

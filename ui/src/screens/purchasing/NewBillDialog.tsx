@@ -3,8 +3,7 @@
 import { useEffect, useState } from "react";
 import { errorText, invoke } from "../../lib/bridge";
 import { FormDialog, SelectField, TextField } from "../../shell/dialogs";
-import type { JsonRecord } from "../../stores/patterns";
-import type { NewVendorBill } from "../../stores/vendorBillStore";
+import type { NativePoListRow, NewVendorBill } from "../../lib/commands/purchasing";
 import { useVendorStore } from "../../stores/vendorStore";
 
 export interface BillForm {
@@ -38,7 +37,7 @@ export interface NewBillDialogProps {
 export function NewBillDialog({ onCreate, onNotice, onClose }: NewBillDialogProps) {
   const vendors = useVendorStore((s) => s.vendors).filter((v) => v.is_active !== false);
   const [form, setForm] = useState<BillForm>(emptyBillForm);
-  const [orders, setOrders] = useState<JsonRecord[]>([]);
+  const [orders, setOrders] = useState<NativePoListRow[]>([]);
 
   useEffect(() => {
     setOrders([]);
@@ -76,8 +75,8 @@ export function NewBillDialog({ onCreate, onNotice, onClose }: NewBillDialogProp
       <SelectField label="Received purchase order (optional)" value={form.po_id} onChange={(po_id) => setForm({ ...form, po_id })}>
         <option value="">Expense bill - no PO</option>
         {billable.map((o) => (
-          <option key={String(o.id)} value={String(o.id)}>
-            {String(o.po_number)}
+          <option key={o.id} value={o.id}>
+            {o.po_number}
           </option>
         ))}
       </SelectField>

@@ -6,10 +6,11 @@ import { errorText, invoke } from "../../lib/bridge";
 import { FormDialog, SelectField, TextField } from "../../shell/dialogs";
 import { useCorvantiLinkStore } from "../../stores/corvantiLinkStore";
 import { usePartStore } from "../../stores/partStore";
+import type { NativePoInput, PurchaseUnits } from "../../lib/commands/purchasing";
 import type { JsonRecord } from "../../stores/patterns";
 import { toast } from "../../stores/toastStore";
 import { useVendorStore } from "../../stores/vendorStore";
-import { createPoInput, droppedWarning, emptyPoForm, emptyPoLine, formPartIds, unitsHint, type PoForm, type PoLineForm, type PurchaseUnits } from "./poView";
+import { createPoInput, droppedWarning, emptyPoForm, emptyPoLine, formPartIds, unitsHint, type PoForm, type PoLineForm } from "./poView";
 
 export const UNITS_LOADING = "Purchasing units are still loading. Try again.";
 export const UNITS_CHANGED = "Purchasing setup changed. Review quantities and costs before creating this order.";
@@ -41,7 +42,7 @@ function NumberInput({ label, value, min, onChange }: { label: string; value: st
 
 export interface NewPoDialogProps {
   /** Creates the order; rejects with the back end's message. */
-  onCreate(input: JsonRecord): Promise<unknown>;
+  onCreate(input: NativePoInput): Promise<unknown>;
   /** The screen's error banner. */
   onError(message: string | null): void;
   onClose(): void;

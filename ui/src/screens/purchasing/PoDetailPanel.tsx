@@ -2,11 +2,11 @@
 // in purchase units, with what has been received in stock units.
 import { StatTile, StatusBadge, Tiles } from "../../records/DetailBlocks";
 import { DASH, moneyOrDash } from "../../lib/format";
-import type { JsonRecord } from "../../stores/patterns";
-import { PO_STATUS_TONES, linesOf, num, poActions, withUnit } from "./poView";
+import type { NativePoDetail } from "../../lib/commands/purchasing";
+import { PO_STATUS_TONES, poActions, withUnit } from "./poView";
 
 export interface PoDetailPanelProps {
-  order: JsonRecord;
+  order: NativePoDetail;
   canEdit: boolean;
   /** The document can be drawn (the company heading is loaded). */
   canPrint: boolean;
@@ -18,23 +18,22 @@ export interface PoDetailPanelProps {
   onClose(): void;
 }
 
-const textOr = (value: unknown) => (typeof value === "string" && value !== "" ? value : DASH);
+const textOr = (value: string | null) => value || DASH;
 
 export function PoDetailPanel({ order, canEdit, canPrint, printing, onSend, onReceive, onCancel, onPdf, onClose }: PoDetailPanelProps) {
-  const lines = linesOf(order);
+  const lines = order.lines;
   const allowed = poActions(order.status);
-  const status = String(order.status ?? "");
   return (
-    <section className="card po-detail" data-testid="po-detail" aria-label={`Purchase order ${String(order.po_number ?? "")}`}>
+    <section className="card po-detail" data-testid="po-detail" aria-label={`Purchase order ${order.po_number}`}>
       <div className="po-detail__head">
         <div>
-          <h3 className="rec-card-title mono">{String(order.po_number ?? "")}</h3>
-          <div>Vendor: {String(order.vendor_name ?? "")}</div>
-          {typeof order.expected_date === "string" && order.expected_date !== "" && <div>Expected: {order.expected_date}</div>}
-          {typeof order.notes === "string" && order.notes !== "" && <p className="rec-muted po-detail__notes">{order.notes}</p>}
+          <h3 className="rec-card-title mono">{order.po_number}</h3>
+          <div>Vendor: {order.vendor_name}</div>
+          {order.expected_date && <div>Expected: {order.expected_date}</div>}
+          {order.notes && <p className="rec-muted po-detail__notes">{order.notes}</p>}
         </div>
         <div className="po-detail__actions">
-          <StatusBadge status={status} colours={PO_STATUS_TONES} />
+          <StatusBadge status={order.status} colours={PO_STATUS_TONES} />
           {canEdit && allowed.send && (
             <button type="button" className="btn btn-primary" onClick={onSend}>
               Mark Sent
@@ -86,17 +85,17 @@ export function PoDetailPanel({ order, canEdit, canPrint, printing, onSend, onRe
               </tr>
             )}
             {lines.map((l) => {
-              const full = num(l.qty_received) >= num(l.qty_ordered);
+              const full = l.qty_received >= l.qty_ordered;
               return (
-                <tr key={String(l.id)} data-testid="po-line-row">
+                <tr key={l.id} data-testid="po-line-row">
                   <td className="mono rec-code">{textOr(l.part_number)}</td>
                   <td>{textOr(l.description)}</td>
-                  <td className="rec-num">{withUnit(num(l.qty_ordered), l.purchase_uom)}</td>
+                  <td className="rec-num">{withUnit(l.qty_ordered, l.purchase_uom)}</td>
                   <td className="rec-num">
-                    <span className={full ? "rec-green" : undefined}>{withUnit(num(l.qty_received), l.purchase_uom)}</span>
-                    <div className="po-stock-units">{`${withUnit(num(l.qty_received) * num(l.stock_per_purchase), l.stock_uom)} in stock units`}</div>
+                    <span className={full ? "rec-green" : undefined}>{withUnit(l.qty_received, l.purchase_uom)}</span>
+                    <div className="po-stock-units">{`${withUnit(l.qty_received * l.stock_per_purchase, l.stock_uom)} in stock units`}</div>
                   </td>
-                  <td className="rec-num">{`${moneyOrDash(l.unit_cost)} / ${String(l.purchase_uom ?? "")}`}</td>
+                  <td className="rec-num">{`${moneyOrDash(l.unit_cost)} / ${l.purchase_uom}`}</td>
                   <td className="rec-num">{moneyOrDash(l.line_total)}</td>
                 </tr>
               );

@@ -7,6 +7,7 @@ import { usePartStore } from "../../stores/partStore";
 import { usePurchaseOrderStore } from "../../stores/purchaseOrderStore";
 import { useToastStore } from "../../stores/toastStore";
 import { useVendorStore } from "../../stores/vendorStore";
+import type { NativePoDetail, NativePoLine } from "../../lib/commands/purchasing";
 import { installFakeBackend, refuse, type FakeBackend } from "../../test/fakeBackend";
 import { purchaseOrderMeta, purchaseOrderRows } from "./PurchaseOrderDocument";
 import { PurchasingScreen } from "./PurchasingScreen";
@@ -17,7 +18,7 @@ const LIST = [
   { id: "po2", po_number: "PO-1002", vendor_id: "v1", vendor_name: "Steel Supply", status: "sent", expected_date: null, total: 1234.5, line_count: 2, created_at: "2026-12-02T10:00:00Z" },
   { id: "po1", po_number: "PO-1001", vendor_id: "v1", vendor_name: "Steel Supply", status: "draft", expected_date: "2027-01-15", total: 0, line_count: 0, created_at: "" },
 ];
-const line = (id: string, extra: Record<string, unknown>) => ({
+const line = (id: string, extra: Partial<NativePoLine>): NativePoLine => ({
   id,
   part_id: "p1",
   part_number: "TUBE",
@@ -31,7 +32,7 @@ const line = (id: string, extra: Record<string, unknown>) => ({
   stock_per_purchase: 12,
   ...extra,
 });
-const detailOf = (status: string, lines: unknown[] = []) => ({
+const detailOf = (status: string, lines: NativePoLine[] = []): NativePoDetail => ({
   id: "po2",
   po_number: "PO-1002",
   vendor_id: "v1",
@@ -47,7 +48,7 @@ const detailOf = (status: string, lines: unknown[] = []) => ({
 const UNITS = { purchase_uom: "BOX", stock_uom: "EA", stock_per_purchase: 12 };
 
 let backend: FakeBackend;
-let detail: Record<string, unknown>;
+let detail: NativePoDetail;
 beforeEach(() => {
   localStorage.clear();
   usePurchaseOrderStore.setState({ pos: [], search: "", statusFilter: "", loading: false, error: null });

@@ -14,25 +14,25 @@ import { copyEntry, openRowMenu } from "../../shell/ContextMenu";
 import { ConfirmDialog } from "../../shell/dialogs";
 import { useCompanyStore } from "../../stores/companyStore";
 import { usePartStore } from "../../stores/partStore";
-import type { JsonRecord } from "../../stores/patterns";
+import type { NativePoDetail, NativePoInput, NativePoListRow, ReceivePoLine } from "../../lib/commands/purchasing";
 import { usePurchaseOrderStore } from "../../stores/purchaseOrderStore";
 import { toast } from "../../stores/toastStore";
 import { useVendorStore } from "../../stores/vendorStore";
-import { ReceiptCorrectionsPanel, type ReceivedPoLine } from "../corrections/ReceiptCorrectionsPanel";
+import { ReceiptCorrectionsPanel } from "../corrections/ReceiptCorrectionsPanel";
 import { BackupPromptDialog, useBackupPrompt } from "../settings/backupPrompt";
 import { NewPoDialog } from "./NewPoDialog";
 import { PoDetailPanel } from "./PoDetailPanel";
 import { ReceivePoDialog } from "./ReceivePoDialog";
-import { PO_STATUS_OPTIONS, PO_STATUS_TONES, linesOf, num, reorderMessage } from "./poView";
+import { PO_STATUS_OPTIONS, PO_STATUS_TONES, reorderMessage } from "./poView";
 import { purchaseOrderDocument, purchaseOrderFileName } from "./PurchaseOrderDocument";
 import "./purchasing.css";
 
-const COLUMNS: readonly Column<JsonRecord>[] = [
-  { header: "PO #", className: "rec-code", cell: (p) => <span className="mono">{String(p.po_number ?? "")}</span> },
-  { header: "Vendor", cell: (p) => String(p.vendor_name ?? "") },
-  { header: "Status", cell: (p) => <StatusBadge status={String(p.status ?? "")} colours={PO_STATUS_TONES} /> },
-  { header: "Expected", className: "rec-code", cell: (p) => (typeof p.expected_date === "string" && p.expected_date !== "" ? p.expected_date : DASH) },
-  { header: "Lines", className: "rec-num", cell: (p) => String(num(p.line_count)) },
+const COLUMNS: readonly Column<NativePoListRow>[] = [
+  { header: "PO #", className: "rec-code", cell: (p) => <span className="mono">{p.po_number}</span> },
+  { header: "Vendor", cell: (p) => p.vendor_name },
+  { header: "Status", cell: (p) => <StatusBadge status={p.status} colours={PO_STATUS_TONES} /> },
+  { header: "Expected", className: "rec-code", cell: (p) => p.expected_date || DASH },
+  { header: "Lines", className: "rec-num", cell: (p) => String(p.line_count) },
   { header: "Total", className: "rec-num", cell: (p) => moneyOrDash(p.total) },
   { header: "Created", className: "rec-code", cell: (p) => dateText(p.created_at) },
 ];
@@ -45,9 +45,9 @@ export function PurchasingScreen() {
   const canEdit = useCanEdit();
   const prompt = useBackupPrompt();
 
-  const [selected, setSelected] = useState<JsonRecord | null>(null);
+  const [selected, setSelected] = useState<NativePoDetail | null>(null);
   const [creating, setCreating] = useState(false);
-  const [receiving, setReceiving] = useState<JsonRecord | null>(null);
+  const [receiving, setReceiving] = useState<NativePoDetail | null>(null);
   const [pending, setPending] = useState<Pending | null>(null);
   const [reorder, setReorder] = useState<string | null>(null);
   const [screenError, setScreenError] = useState<string | null>(null);
@@ -114,10 +114,10 @@ export function PurchasingScreen() {
     setPending(null);
   };
 
-  const receive = async (lines: { line_id: string; qty: number }[]) => {
+  const receive = async (lines: ReceivePoLine[]) => {
     const order = receiving;
     if (!order) return;
-    const id = String(order.id);
+    const id = order.id;
     try {
       await prompt.guard("receive_native_po", () => usePurchaseOrderStore.getState().receivePoLines(id, lines))();
       await reread(id);
@@ -152,7 +152,7 @@ export function PurchasingScreen() {
     }
   };
 
-  const createPo = useCallback((input: JsonRecord) => usePurchaseOrderStore.getState().createPo(input), []);
+  const createPo = useCallback((input: NativePoInput) => usePurchaseOrderStore.getState().createPo(input), []);
 
   const submitSearch = (e: FormEvent) => {
     e.preventDefault();
@@ -164,7 +164,7 @@ export function PurchasingScreen() {
   };
 
   const banner = error ?? screenError;
-  const selectedId = selected ? String(selected.id) : null;
+  const selectedId = selected ? selected.id : null;
 
   return (
     <div className="po-screen" data-testid="purchasing-screen">
@@ -219,18 +219,18 @@ export function PurchasingScreen() {
             canEdit={canEdit}
             canPrint={!!company}
             printing={printing}
-            onSend={() => setPending({ kind: "send", id: String(selected.id) })}
+            onSend={() => setPending({ kind: "send", id: selected.id })}
             onReceive={() => setReceiving(selected)}
-            onCancel={() => setPending({ kind: "cancel", id: String(selected.id) })}
+            onCancel={() => setPending({ kind: "cancel", id: selected.id })}
             onPdf={() => void printPdf()}
             onClose={close}
           />
           <ReceiptCorrectionsPanel
-            order={{ id: String(selected.id), lines: linesOf(selected) as unknown as ReceivedPoLine[] }}
+            order={selected}
             onChanged={afterCorrection}
           />
-          <AttachmentsPanel entityType="native_po" entityId={String(selected.id)} />
-          <NotesPanel entityType="native_po" entityId={String(selected.id)} />
+          <AttachmentsPanel entityType="native_po" entityId={selected.id} />
+          <NotesPanel entityType="native_po" entityId={selected.id} />
         </>
       )}
 
@@ -238,11 +238,11 @@ export function PurchasingScreen() {
         <RecordTable
           columns={COLUMNS}
           rows={pos}
-          rowId={(r) => String(r.id)}
+          rowId={(r) => r.id}
           inactive={() => false}
           selectedId={selectedId}
-          onSelect={(r) => void open(String(r.id))}
-          onRowMenu={(e, r) => openRowMenu(e, [copyEntry(String(r.po_number ?? "")), { label: "Open", action: () => void open(String(r.id)) }])}
+          onSelect={(r) => void open(r.id)}
+          onRowMenu={(e, r) => openRowMenu(e, [copyEntry(r.po_number), { label: "Open", action: () => void open(r.id) }])}
           loading={loading}
           emptyText={'No purchase orders yet. Click "+ New PO" to create one.'}
         />
@@ -253,7 +253,7 @@ export function PurchasingScreen() {
       {pending && (
         <ConfirmDialog
           title={pending.kind === "send" ? "Mark PO Sent" : "Cancel PO"}
-          subject={String(selected?.po_number ?? "")}
+          subject={selected?.po_number ?? ""}
           message={pending.kind === "send" ? "Mark this PO as sent to the vendor?" : "Cancel this purchase order?"}
           confirmLabel={pending.kind === "send" ? "Mark Sent" : "Cancel PO"}
           destructive={pending.kind === "cancel"}

@@ -2,33 +2,33 @@
 // what it adds to stock in the part's own unit. Lines without a part are never received.
 import { useId, useState } from "react";
 import { FormDialog } from "../../shell/dialogs";
-import type { JsonRecord } from "../../stores/patterns";
-import { hasPart, initialReceipt, linesOf, num, qtyText, receiptLines, remaining, withUnit } from "./poView";
+import type { NativePoDetail, NativePoLine, ReceivePoLine } from "../../lib/commands/purchasing";
+import { hasPart, initialReceipt, qtyText, receiptLines, remaining, withUnit } from "./poView";
 
 export interface ReceivePoDialogProps {
-  order: JsonRecord;
+  order: NativePoDetail;
   /** Receives the lines; the screen shows a failure itself and the dialog closes either way. */
-  onReceive(lines: { line_id: string; qty: number }[]): Promise<void>;
+  onReceive(lines: ReceivePoLine[]): Promise<void>;
   onClose(): void;
 }
 
-function ReceiveLine({ line, value, onChange }: { line: JsonRecord; value: string; onChange(v: string): void }) {
+function ReceiveLine({ line, value, onChange }: { line: NativePoLine; value: string; onChange(v: string): void }) {
   const id = useId();
-  const uom = String(line.purchase_uom ?? "");
+  const uom = line.purchase_uom;
   const left = remaining(line);
   const typed = Number.parseFloat(value);
   const qty = Number.isFinite(typed) ? typed : 0;
   return (
     <div className="po-receive__line" data-testid="po-receive-line">
       <div className="po-receive__part">
-        <span className="mono">{String(line.part_number ?? "")}</span>
-        {typeof line.description === "string" && line.description !== "" && <span className="rec-muted"> {line.description}</span>}
+        <span className="mono">{line.part_number ?? ""}</span>
+        {line.description && <span className="rec-muted"> {line.description}</span>}
       </div>
       <div className="po-receive__figures">
-        {`Ordered: ${withUnit(num(line.qty_ordered), uom)} · Received: ${withUnit(num(line.qty_received), uom)} · Remaining: ${withUnit(left, uom)}`}
+        {`Ordered: ${withUnit(line.qty_ordered, uom)} · Received: ${withUnit(line.qty_received, uom)} · Remaining: ${withUnit(left, uom)}`}
       </div>
       <div className="po-receive__figures">
-        {`Receiving ${value.trim() === "" ? "0" : value} ${uom} adds ${qtyText(qty * num(line.stock_per_purchase))} ${String(line.stock_uom ?? "")} to inventory.`}
+        {`Receiving ${value.trim() === "" ? "0" : value} ${uom} adds ${qtyText(qty * line.stock_per_purchase)} ${line.stock_uom} to inventory.`}
       </div>
       <div className="po-receive__entry">
         <label htmlFor={id} className="hv-field__label">
@@ -55,7 +55,7 @@ function ReceiveLine({ line, value, onChange }: { line: JsonRecord; value: strin
 
 export function ReceivePoDialog({ order, onReceive, onClose }: ReceivePoDialogProps) {
   const [typed, setTyped] = useState<Record<string, string>>(() => initialReceipt(order));
-  const lines = linesOf(order);
+  const lines = order.lines;
   const withPart = lines.filter(hasPart);
   const withoutPart = lines.length - withPart.length;
 
@@ -65,14 +65,14 @@ export function ReceivePoDialog({ order, onReceive, onClose }: ReceivePoDialogPr
   };
 
   return (
-    <FormDialog title={`Receive — ${String(order.po_number ?? "")}`} submitLabel="Confirm Receipt" onSubmit={submit} onClose={onClose}>
+    <FormDialog title={`Receive — ${order.po_number}`} submitLabel="Confirm Receipt" onSubmit={submit} onClose={onClose}>
       <p className="po-receive__intro">Enter quantities to receive for each line. Inventory and average costs will be updated.</p>
       {withPart.map((line) => (
         <ReceiveLine
-          key={String(line.id)}
+          key={line.id}
           line={line}
-          value={typed[String(line.id)] ?? ""}
-          onChange={(v) => setTyped((t) => ({ ...t, [String(line.id)]: v }))}
+          value={typed[line.id] ?? ""}
+          onChange={(v) => setTyped((t) => ({ ...t, [line.id]: v }))}
         />
       ))}
       {withoutPart > 0 && <p className="rec-muted">{`${withoutPart} non-inventory line(s) not shown (no part linked).`}</p>}

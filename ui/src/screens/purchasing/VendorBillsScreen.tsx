@@ -10,7 +10,8 @@ import { StatTile, StatusBadge, Tiles, type Tone } from "../../records/DetailBlo
 import { NotesPanel } from "../../records/NotesPanel";
 import { ListHeader, RecordTable, SplitPanes, type Column } from "../../records/RecordList";
 import { ConfirmDialog, FormDialog, TextField } from "../../shell/dialogs";
-import { isOverdue, todayUtc, useVendorBillStore, type NewVendorBill, type VendorBill } from "../../stores/vendorBillStore";
+import type { NewVendorBill, VendorBill } from "../../lib/commands/purchasing";
+import { isOverdue, todayUtc, useVendorBillStore } from "../../stores/vendorBillStore";
 import { useVendorStore } from "../../stores/vendorStore";
 import { BackupPromptDialog, useBackupPrompt } from "../settings/backupPrompt";
 import { BillPaymentHistory } from "./BillPaymentHistory";

@@ -1,6 +1,7 @@
 // What the purchasing screen shows of its orders and what it sends: status colours, quantities with their
 // units, the new-order form and its input, the quantities of a receipt, and the reorder run's message.
 import type { Tone } from "../../records/DetailBlocks";
+import type { NativePoDetail, NativePoInput, NativePoLine, NativePoLineInput, PurchaseUnits, ReceivePoLine } from "../../lib/commands/purchasing";
 import type { JsonRecord } from "../../stores/patterns";
 
 export const PO_STATUS_TONES: Record<string, Tone> = { draft: "muted", sent: "blue", received: "green", cancelled: "red" };
@@ -13,14 +14,6 @@ export const PO_STATUS_OPTIONS: [string, string][] = [
   ["cancelled", "Cancelled"],
 ];
 
-export interface PurchaseUnits {
-  purchase_uom: string;
-  stock_uom: string;
-  stock_per_purchase: number;
-}
-
-export const num = (value: unknown): number => (typeof value === "number" && Number.isFinite(value) ? value : 0);
-const text = (value: unknown): string => (typeof value === "string" ? value : "");
 
 /** A quantity without floating-point noise: 0.1 × 3 reads 0.3, 12 reads 12. */
 export function qtyText(value: number): string {
@@ -28,21 +21,16 @@ export function qtyText(value: number): string {
 }
 
 /** "12 BOX"; the unit left off when there is none. */
-export function withUnit(qty: number, unit: unknown): string {
-  const u = text(unit);
-  return u === "" ? qtyText(qty) : `${qtyText(qty)} ${u}`;
+export function withUnit(qty: number, unit: string | null | undefined): string {
+  return !unit ? qtyText(qty) : `${qtyText(qty)} ${unit}`;
 }
 
-export function linesOf(order: JsonRecord | null | undefined): JsonRecord[] {
-  return order && Array.isArray(order.lines) ? (order.lines as JsonRecord[]) : [];
-}
+export const remaining = (line: NativePoLine): number => Math.max(0, line.qty_ordered - line.qty_received);
 
-export const remaining = (line: JsonRecord): number => Math.max(0, num(line.qty_ordered) - num(line.qty_received));
-
-export const hasPart = (line: JsonRecord): boolean => typeof line.part_id === "string" && line.part_id !== "";
+export const hasPart = (line: NativePoLine): boolean => !!line.part_id;
 
 /** Which buttons an order of this status offers a writer. */
-export function poActions(status: unknown): { send: boolean; receive: boolean; cancel: boolean } {
+export function poActions(status: string): { send: boolean; receive: boolean; cancel: boolean } {
   const open = status === "draft" || status === "sent";
   return { send: status === "draft", receive: open, cancel: open };
 }
@@ -50,14 +38,14 @@ export function poActions(status: unknown): { send: boolean; receive: boolean; c
 // ------------------------------------------------------------------------------------------ receiving
 
 /** The quantity typed for each part line when the receive dialog opens: what is still to come. */
-export function initialReceipt(order: JsonRecord): Record<string, string> {
+export function initialReceipt(order: NativePoDetail): Record<string, string> {
   const typed: Record<string, string> = {};
-  for (const line of linesOf(order)) if (hasPart(line)) typed[String(line.id)] = qtyText(remaining(line));
+  for (const line of order.lines) if (hasPart(line)) typed[line.id] = qtyText(remaining(line));
   return typed;
 }
 
 /** The lines sent to receive: one per typed entry whose number is above 0 (an unreadable text counts 0). */
-export function receiptLines(typed: Record<string, string>): { line_id: string; qty: number }[] {
+export function receiptLines(typed: Record<string, string>): ReceivePoLine[] {
   return Object.entries(typed)
     .map(([line_id, t]) => {
       const qty = Number.parseFloat(t);
@@ -108,7 +96,7 @@ const readNumber = (t: string, otherwise: number) => {
 };
 
 export interface PoInput {
-  input: JsonRecord;
+  input: NativePoInput;
   /** The part lines left out for a missing quantity or cost. */
   droppedPartIds: string[];
 }
@@ -117,17 +105,18 @@ export interface PoInput {
 export function createPoInput(form: PoForm): PoInput {
   const kept = form.lines.filter((l) => l.qty.trim() !== "" && l.unit_cost.trim() !== "");
   const droppedPartIds = form.lines.filter((l) => !kept.includes(l) && l.part_id !== "").map((l) => l.part_id);
-  const input: JsonRecord = { vendor_id: form.vendor_id };
-  if (form.expected_date !== "") input.expected_date = form.expected_date;
-  if (form.notes !== "") input.notes = form.notes;
-  input.lines = kept.map((l) => {
-    const line: JsonRecord = {};
-    if (l.part_id !== "") line.part_id = l.part_id;
-    if (l.description !== "") line.description = l.description;
-    line.qty_ordered = readNumber(l.qty, 1);
-    line.unit_cost = readNumber(l.unit_cost, 0);
-    return line;
-  });
+  const lines = kept.map((l): NativePoLineInput => ({
+    ...(l.part_id !== "" && { part_id: l.part_id }),
+    ...(l.description !== "" && { description: l.description }),
+    qty_ordered: readNumber(l.qty, 1),
+    unit_cost: readNumber(l.unit_cost, 0),
+  }));
+  const input: NativePoInput = {
+    vendor_id: form.vendor_id,
+    ...(form.expected_date !== "" && { expected_date: form.expected_date }),
+    ...(form.notes !== "" && { notes: form.notes }),
+    lines,
+  };
   return { input, droppedPartIds };
 }
 
@@ -141,8 +130,7 @@ export function droppedWarning(partIds: string[], parts: JsonRecord[]): string {
 }
 
 /** The reorder run's message: what it made, or the error. */
-export function reorderMessage(created: unknown): string {
-  const n = num(created);
+export function reorderMessage(n: number): string {
   if (n <= 0) return "No parts below reorder point with a preferred vendor.";
   return `Created ${n} reorder ${n > 1 ? "POs" : "PO"}.`;
 }

@@ -11,9 +11,9 @@ import { filledTexts } from "../../records/forms";
 import { dateText, moneyOrDash, orDash } from "../../lib/format";
 import { NotesPanel } from "../../records/NotesPanel";
 import { ConfirmDialog } from "../../shell/dialogs";
-import type { JsonRecord } from "../../stores/patterns";
 import { toast } from "../../stores/toastStore";
 import { vendorBillTotals } from "../../stores/vendorBillStore";
+import type { NativePoListRow } from "../../lib/commands/purchasing";
 import { useVendorStore } from "../../stores/vendorStore";
 
 const CONTACT_FIELDS = [
@@ -35,8 +35,8 @@ interface PurchasingSummary {
 async function purchasingSummary(vendorId: string): Promise<PurchasingSummary> {
   const [orders, bills] = await Promise.all([
     invoke("list_native_pos", { vendorId, statusFilter: null }).then(
-      (list: JsonRecord[]) => list,
-      (): JsonRecord[] => [],
+      (list) => list,
+      (): NativePoListRow[] => [],
     ),
     vendorBillTotals(vendorId),
   ]);

@@ -1,6 +1,6 @@
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import type { ProductionReportLine } from "../../stores/workOrderStore";
+import type { ProductionReportLine } from "../../lib/commands/purchasing";
 import { installFakeBackend, refuse, type FakeBackend } from "../../test/fakeBackend";
 import { ActualProductionPanel } from "./ActualProductionPanel";
 

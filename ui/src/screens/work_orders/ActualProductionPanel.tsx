@@ -5,7 +5,8 @@ import { useCallback, useEffect, useRef, useState } from "react";
 import { errorText } from "../../lib/bridge";
 import { useCanEdit } from "../../lib/permissions";
 import { CorrectionDialog, type CorrectionAction } from "../../records/CorrectionDialog";
-import { useWorkOrderStore, type ProductionReportLine } from "../../stores/workOrderStore";
+import type { ProductionReportLine } from "../../lib/commands/purchasing";
+import { useWorkOrderStore } from "../../stores/workOrderStore";
 import "../../records/panels.css";
 import "./workOrders.css";
 

@@ -5,7 +5,8 @@ import { useEffect, useState } from "react";
 import { errorText, invoke } from "../../../lib/bridge";
 import { isJsonObject } from "../../../lib/storage";
 import type { PartListItem } from "../../../lib/commands/masterData";
-import { qtyText, type PurchaseUnits } from "../../../screens/purchasing/poView";
+import type { PurchaseUnits } from "../../../lib/commands/purchasing";
+import { qtyText } from "../../../screens/purchasing/poView";
 import { Note, NumberText, SelectInput, TextInput, numberChars } from "./fields";
 import { partChoices, useRecords } from "./recordLists";
 

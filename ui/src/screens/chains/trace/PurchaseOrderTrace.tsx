@@ -1,13 +1,14 @@
 // A purchase order's lifecycle: the vendor, the order, how much of each line came in with the part's stock
 // and cost as they stand now, and, once all of it arrived, the note that inventory took it.
-import { formatMoney, num } from "../../../lib/format";
+import type { NativePoDetail, NativePoLine } from "../../../lib/commands/purchasing";
+import { formatMoney } from "../../../lib/format";
 import { usePartStore } from "../../../stores/partStore";
 import type { JsonRecord } from "../../../stores/patterns";
 import { wholePercent } from "../flow/flowFigures";
-import { linesOf, Message, partLabel, partOf, qty, TraceArrow, TraceCard, TraceLine, TraceOpening, useFetched } from "./traceParts";
+import { Message, partLabel, partOf, qty, TraceArrow, TraceCard, TraceLine, TraceOpening, useFetched } from "./traceParts";
 
 export function PurchaseOrderTrace({ id }: { id: string }) {
-  const detail = useFetched("get_native_po_detail", id);
+  const detail = useFetched<NativePoDetail>("get_native_po_detail", id);
   const parts = usePartStore((s) => s.parts);
   if (detail.loading) return <Message>Loading PO…</Message>;
   if (!detail.value) return <Message failed>Could not load PO detail.</Message>;
@@ -17,9 +18,9 @@ export function PurchaseOrderTrace({ id }: { id: string }) {
       <TraceOpening party="Vendor" name={po.vendor_name} arrow="fulfilled by Purchase Order" title="Purchase Order" number={po.po_number} status={po.status} total={po.total} />
       <TraceArrow label="line items ordered" />
       <TraceCard title="Line items">
-        {linesOf(po).length === 0 && <Message>No lines on this order.</Message>}
-        {linesOf(po).map((line) => (
-          <PurchaseLine key={String(line.id)} line={line} part={partOf(parts, line.part_id)} />
+        {po.lines.length === 0 && <Message>No lines on this order.</Message>}
+        {po.lines.map((line) => (
+          <PurchaseLine key={line.id} line={line} part={partOf(parts, line.part_id)} />
         ))}
       </TraceCard>
       {po.status === "received" && (
@@ -34,7 +35,8 @@ export function PurchaseOrderTrace({ id }: { id: string }) {
   );
 }
 
-function PurchaseLine({ line, part }: { line: JsonRecord; part: JsonRecord | undefined }) {
+// A `Pick` of every field reads as a JsonRecord, field by name.
+function PurchaseLine({ line, part }: { line: Pick<NativePoLine, keyof NativePoLine>; part: JsonRecord | undefined }) {
   return (
     <TraceLine
       main={partLabel(line)}
@@ -48,7 +50,7 @@ function PurchaseLine({ line, part }: { line: JsonRecord; part: JsonRecord | und
       figures={[
         `ordered ${qty(line.qty_ordered)}`,
         `received ${qty(line.qty_received)}`,
-        `${wholePercent(num(line.qty_received), num(line.qty_ordered))}% received`,
+        `${wholePercent(line.qty_received, line.qty_ordered)}% received`,
       ]}
     />
   );
