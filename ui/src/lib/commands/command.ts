@@ -8,10 +8,3 @@ export interface Command<A, R> {
 
 /** A command that takes no arguments. */
 export type NoArgs = Record<string, never>;
-
-/**
- * A command whose arguments and answer are not described yet: any argument object, and an answer its caller
- * reads as it is. Every entry moves to a `Command<...>` of its own.
- */
-// eslint-disable-next-line @typescript-eslint/no-explicit-any
-export type Untyped = Command<Record<string, unknown>, any>;
