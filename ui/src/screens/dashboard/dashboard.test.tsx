@@ -150,7 +150,8 @@ describe("the dashboard", () => {
     await screen.findByTestId("dash-aging-card");
     const frame = screen.getByTestId("dashboard-module-trends");
     fireEvent.click(within(frame).getByRole("button", { name: "Configure" }));
-    fireEvent.click(within(frame).getByRole("button", { name: "24mo" }));
+    // The settings panel is drawn with the chart library, loaded on first use.
+    fireEvent.click(await within(frame).findByRole("button", { name: "24mo" }));
     await waitFor(() => expect(useReportStore.getState().monthlyTrends).toHaveLength(24));
 
     backend.calls.length = 0;

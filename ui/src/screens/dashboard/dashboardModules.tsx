@@ -1,20 +1,33 @@
 // What the dashboard draws for each module id: its title, the link under it, its content and, for the
 // configurable ones, the settings panel. A module that can be hidden says when it is shown. Each module is
 // one line here; an id without an entry draws nothing.
-import type { ComponentType } from "react";
+import { lazy, Suspense, type ComponentType } from "react";
 import type { ViewId } from "../../shell/views";
 import { ProductionBoardModule, useBoardHasLines } from "../production/ProductionBoardModule";
-import {
-  ArAgingChartModule,
-  ArAgingChartSettingsPanel,
-  InventoryChartModule,
-  InventoryChartSettingsPanel,
-  TopCustomersModule,
-  TopCustomersSettingsPanel,
-  TrendsModule,
-  TrendsSettingsPanel,
-} from "./ChartModules";
+import type * as Charts from "./ChartModules";
 import { ArAgingCardsModule, KpiCardsModule, LowStockModule, QuickActionsModule, RecentSalesOrdersModule } from "./FigureModules";
+
+// The chart modules and their settings draw with the chart library, which is loaded (once) when the first of
+// them is drawn, so the page's start does not wait for it.
+function chartPart(name: Extract<keyof typeof Charts, `${string}Module` | `${string}Panel`>): ComponentType {
+  const Part = lazy(() => import("./ChartModules").then((m) => ({ default: m[name] as ComponentType })));
+  return function ChartPart() {
+    return (
+      <Suspense fallback={<div className="hv-chart-loading" aria-busy="true" />}>
+        <Part />
+      </Suspense>
+    );
+  };
+}
+
+const TrendsModule = chartPart("TrendsModule");
+const TrendsSettingsPanel = chartPart("TrendsSettingsPanel");
+const ArAgingChartModule = chartPart("ArAgingChartModule");
+const ArAgingChartSettingsPanel = chartPart("ArAgingChartSettingsPanel");
+const InventoryChartModule = chartPart("InventoryChartModule");
+const InventoryChartSettingsPanel = chartPart("InventoryChartSettingsPanel");
+const TopCustomersModule = chartPart("TopCustomersModule");
+const TopCustomersSettingsPanel = chartPart("TopCustomersSettingsPanel");
 
 export interface DashboardModuleScreen {
   title: string;
