@@ -52,6 +52,7 @@ const Migration kMigrations[] = {
     {34, migrate_v34, nullptr},
     {35, migrate_v35, nullptr},
     {36, migrate_v36, nullptr},
+    {37, migrate_v37, nullptr},
 };
 
 }  // namespace

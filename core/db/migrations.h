@@ -6,7 +6,7 @@
 
 namespace plixa {
 
-inline constexpr int kSchemaVersion = 36;
+inline constexpr int kSchemaVersion = 37;
 
 // Brings the database to kSchemaVersion; throws (SQLite::Exception or Error) with the first failing step's message.
 void run_migrations(SQLite::Database& db);

@@ -17,11 +17,14 @@ std::vector<RegisterLine> account_register(SQLite::Database& db, const std::stri
     if (!st.executeStep() || !read_text(st.getColumn(0), normal_balance)) throw Error("Account not found");
   }
 
-  // Fixed fragments only; the bounds are bound as ?2 and ?3.
+  // Fixed fragments only; the bounds are bound as ?2 and ?3. The lines' (account, date) index yields them in date
+  // order; only each date's lines are sorted further. Each line finds its entry by the date it carries and the entry's
+  // id, so the entries are read in date order too: by the id alone, every line would reach a random place of the
+  // entries' id index.
   std::string sql =
       "SELECT je.entry_number, l.entry_date, je.description, l.debit, l.credit "
-      "FROM journal_entry_lines l JOIN journal_entries je ON je.id = l.journal_entry_id WHERE l.account_id = ?1";
-  // The lines' (account, date) index yields them in date order; only each date's lines are sorted further.
+      "FROM journal_entry_lines l CROSS JOIN journal_entries je INDEXED BY idx_je_date_entry "
+      "ON je.entry_date = l.entry_date AND je.id = l.journal_entry_id WHERE l.account_id = ?1";
   if (from) sql += " AND l.entry_date >= ?2";
   if (to) sql += " AND l.entry_date <= ?3";
   sql += " ORDER BY l.entry_date, je.entry_number, l.sort_order";

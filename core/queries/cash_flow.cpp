@@ -45,26 +45,28 @@ CashFlowStatement cash_flow_statement(SQLite::Database& db, const std::string& f
   cf.cash_to_vendors = 0.0 - paid_to_vendors;  // never -0
 
   // Manual entries of the period that move cash; each of their non-cash lines is classed by its number. The
-  // entries are found from the cash accounts' lines of the period (a stretch of the lines' account and date
-  // index each), not by reading every entry of the period with its lines.
+  // period's manual entries come from the entries' (date, id, source) index and each one's lines from the
+  // lines' (date, entry) index, so both are read as one stretch in date order, entry by entry, and summed
+  // per entry as they come.
   {
     SQLite::Statement st(db,
                          "WITH moving AS ("
-                         " SELECT je.id FROM accounts a"
-                         " CROSS JOIN journal_entry_lines l ON l.account_id = a.id"
-                         " CROSS JOIN journal_entries je ON je.id = l.journal_entry_id"
-                         " WHERE l.entry_date BETWEEN ?1 AND ?2"
-                         " AND (je.source_type = 'manual' OR je.source_type IS NULL) AND " CASH_ACCOUNT("a.account_number")
-                         " GROUP BY je.id HAVING ABS(TOTAL(l.debit) - TOTAL(l.credit)) > 0.000001),"
-                         " counter AS ("
-                         " SELECT CAST(a.account_number AS INTEGER) AS n, l.credit - l.debit AS movement FROM moving m"
-                         " JOIN journal_entry_lines l ON l.journal_entry_id = m.id"
-                         " JOIN accounts a ON a.id = l.account_id"
-                         " WHERE NOT " CASH_ACCOUNT("a.account_number") ")"
-                         " SELECT TOTAL(CASE WHEN n BETWEEN 1500 AND 1999 THEN movement END),"
-                         " TOTAL(CASE WHEN n BETWEEN 2500 AND 3999 THEN movement END),"
-                         " TOTAL(CASE WHEN n BETWEEN 1500 AND 1999 OR n BETWEEN 2500 AND 3999 THEN NULL"
-                         " ELSE movement END) FROM counter");
+                         " SELECT TOTAL(CASE WHEN is_cash THEN l.debit - l.credit END) AS moved,"
+                         " TOTAL(CASE WHEN NOT is_cash AND n BETWEEN 1500 AND 1999 THEN l.credit - l.debit END)"
+                         " AS investing,"
+                         " TOTAL(CASE WHEN NOT is_cash AND n BETWEEN 2500 AND 3999 THEN l.credit - l.debit END)"
+                         " AS financing,"
+                         " TOTAL(CASE WHEN is_cash OR n BETWEEN 1500 AND 1999 OR n BETWEEN 2500 AND 3999 THEN NULL"
+                         " ELSE l.credit - l.debit END) AS other"
+                         " FROM journal_entries je INDEXED BY idx_je_date_entry"
+                         " CROSS JOIN journal_entry_lines l INDEXED BY idx_jel_date_entry"
+                         " ON l.entry_date = je.entry_date AND l.journal_entry_id = je.id"
+                         " CROSS JOIN (SELECT id, CAST(account_number AS INTEGER) AS n, " CASH_ACCOUNT("account_number")
+                         " AS is_cash FROM accounts) a ON a.id = l.account_id"
+                         " WHERE je.entry_date BETWEEN ?1 AND ?2"
+                         " AND (je.source_type = 'manual' OR je.source_type IS NULL)"
+                         " GROUP BY je.entry_date, je.id HAVING ABS(moved) > 0.000001)"
+                         " SELECT TOTAL(investing), TOTAL(financing), TOTAL(other) FROM moving");
     st.bind(1, from);
     st.bind(2, to);
     if (st.executeStep()) {
