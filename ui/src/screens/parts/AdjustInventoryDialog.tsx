@@ -2,19 +2,19 @@
 // sets the quantity. A count is checked by the back end against the quantity this dialog showed.
 import { useId, useState } from "react";
 import { errorText } from "../../lib/bridge";
+import type { PartListItem } from "../../lib/commands/masterData";
 import { invokeWithRequestKey } from "../../lib/requestKey";
 import { FormDialog, TextField } from "../../shell/dialogs";
 import { useAdjustmentStore } from "../../stores/adjustmentStore";
 import { usePartStore } from "../../stores/partStore";
-import type { JsonRecord } from "../../stores/patterns";
 import { toast } from "../../stores/toastStore";
 import { ADJ_TYPES, adjustmentArgs, QTY_ERROR, type AdjType } from "./partForms";
 
 export const formatQty = (v: unknown) => (typeof v === "number" ? v.toLocaleString() : "0");
 
-export function AdjustInventoryDialog({ part, onClose }: { part: JsonRecord; onClose(): void }) {
+export function AdjustInventoryDialog({ part, onClose }: { part: PartListItem; onClose(): void }) {
   const typeId = useId();
-  const shownQoh = typeof part.qoh === "number" ? part.qoh : 0;
+  const shownQoh = part.qoh;
   const [type, setType] = useState<AdjType>("adjustment");
   const [qty, setQty] = useState("");
   const [reason, setReason] = useState("");
@@ -23,7 +23,7 @@ export function AdjustInventoryDialog({ part, onClose }: { part: JsonRecord; onC
   const spec = ADJ_TYPES.find((t) => t.value === type)!;
 
   const save = async () => {
-    const args = adjustmentArgs({ partId: String(part.id), type, qty, reason, reference, shownQoh });
+    const args = adjustmentArgs({ partId: part.id, type, qty, reason, reference, shownQoh });
     if (!args) {
       setError(QTY_ERROR);
       return;
@@ -37,12 +37,12 @@ export function AdjustInventoryDialog({ part, onClose }: { part: JsonRecord; onC
       return;
     }
     await usePartStore.getState().fetchParts();
-    toast.success(type === "count" ? `Count saved for ${String(part.part_number)}` : `Adjustment saved for ${String(part.part_number)}`);
+    toast.success(type === "count" ? `Count saved for ${part.part_number}` : `Adjustment saved for ${part.part_number}`);
     onClose();
   };
 
   return (
-    <FormDialog title={`Adjust QOH — ${String(part.part_number)}`} submitLabel="Save Adjustment" onSubmit={save} onClose={onClose}>
+    <FormDialog title={`Adjust QOH — ${part.part_number}`} submitLabel="Save Adjustment" onSubmit={save} onClose={onClose}>
       <div className="parts-current" data-testid="adjust-current">
         Current QOH: <b>{formatQty(shownQoh)}</b>
       </div>

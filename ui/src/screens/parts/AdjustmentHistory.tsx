@@ -2,15 +2,15 @@
 import { useEffect } from "react";
 import { dateText, orDash } from "../../lib/format";
 import { StatusBadge, type Tone } from "../../records/DetailBlocks";
+import type { PartListItem } from "../../lib/commands/masterData";
 import { useAdjustmentStore } from "../../stores/adjustmentStore";
-import type { JsonRecord } from "../../stores/patterns";
 import { formatQty } from "./AdjustInventoryDialog";
 
 const TYPE_COLOURS: Record<string, Tone> = { receipt: "green", issue: "red" };
 
-export function AdjustmentHistory({ part, onClose }: { part: JsonRecord; onClose(): void }) {
+export function AdjustmentHistory({ part, onClose }: { part: PartListItem; onClose(): void }) {
   const { adjustments, fetchAdjustments } = useAdjustmentStore();
-  const id = String(part.id);
+  const id = part.id;
   useEffect(() => {
     useAdjustmentStore.setState({ adjustments: [] });
     void fetchAdjustments(id);
@@ -20,8 +20,8 @@ export function AdjustmentHistory({ part, onClose }: { part: JsonRecord; onClose
     <div className="card" data-testid="adjustment-history">
       <div className="card-header rec-section-head">
         <span>
-          <span className="mono">{String(part.part_number)}</span>
-          {typeof part.description === "string" && part.description !== "" && <span className="rec-muted"> {part.description}</span>}
+          <span className="mono">{part.part_number}</span>
+          {part.description !== null && part.description !== "" && <span className="rec-muted"> {part.description}</span>}
           <span className="parts-history__qoh">Current QOH: {formatQty(part.qoh)}</span>
         </span>
         <button type="button" className="btn" onClick={onClose}>

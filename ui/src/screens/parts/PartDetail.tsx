@@ -10,13 +10,11 @@ import { NotesPanel } from "../../records/NotesPanel";
 import type { ViewId } from "../../shell/views";
 import { useErpStore } from "../../stores/erpStore";
 import type { PartListItem, PartWhereUsed } from "../../lib/commands/masterData";
-import type { JsonRecord } from "../../stores/patterns";
+import type { Lot } from "../../lib/commands/purchasing";
 
 const LOT_COLOURS: Record<string, Tone> = { available: "green", quarantine: "red" };
 
-const records = (v: unknown) => (Array.isArray(v) ? (v as JsonRecord[]) : []);
 const filled = (v: unknown): v is string => typeof v === "string" && v !== "";
-// The lots come from the inventory commands, read as they are.
 
 /** The QOH tile: red when nothing is on hand, orange at or below the reorder point, green above it. */
 export function qohTone(qoh: number, reorderPoint: number): Tone {
@@ -108,11 +106,11 @@ function WhereUsed({ used }: { used: PartWhereUsed }) {
 }
 
 function Lots({ partId }: { partId: string }) {
-  const [lots, setLots] = useState<JsonRecord[] | null>(null);
+  const [lots, setLots] = useState<Lot[] | null>(null);
   useEffect(() => setLots(null), [partId]);
   const load = async () => {
     try {
-      setLots(records(await invoke("list_lots_for_part", { partId })));
+      setLots(await invoke("list_lots_for_part", { partId }));
     } catch {
       setLots([]);
     }
@@ -142,11 +140,11 @@ function Lots({ partId }: { partId: string }) {
             </thead>
             <tbody>
               {lots.map((l) => (
-                <tr key={String(l.id)} data-testid="lot-row">
+                <tr key={l.id} data-testid="lot-row">
                   <td className="mono">{orDash(l.lot_number)}</td>
                   <td className="mono">{orDash(l.serial_number)}</td>
                   <td className="rec-num">{orDash(l.qty)}</td>
-                  <td>{filled(l.status) ? <StatusBadge status={l.status} colours={LOT_COLOURS} /> : DASH}</td>
+                  <td>{l.status !== "" ? <StatusBadge status={l.status} colours={LOT_COLOURS} /> : DASH}</td>
                   <td>{orDash(l.received_date)}</td>
                   <td>{orDash(l.expiry_date)}</td>
                 </tr>

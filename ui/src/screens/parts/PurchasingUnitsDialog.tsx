@@ -3,14 +3,14 @@
 import { useEffect, useId, useState } from "react";
 import { errorText, invoke } from "../../lib/bridge";
 import { FormDialog, TextField } from "../../shell/dialogs";
-import type { JsonRecord } from "../../stores/patterns";
+import type { PartListItem } from "../../lib/commands/masterData";
 
 export const UNITS_NOTE =
   "For pounds to inches, use the supplier’s weight per length for this material and cross section. Different stock sizes need separate parts. New orders use this setup; existing orders keep their original conversion.";
 
-export function PurchasingUnitsDialog({ part, onClose }: { part: JsonRecord; onClose(): void }) {
+export function PurchasingUnitsDialog({ part, onClose }: { part: PartListItem; onClose(): void }) {
   const factorId = useId();
-  const uom = String(part.uom ?? "");
+  const uom = part.uom;
   const [unit, setUnit] = useState("");
   const [factor, setFactor] = useState("1");
   const [loaded, setLoaded] = useState(false);
@@ -18,7 +18,7 @@ export function PurchasingUnitsDialog({ part, onClose }: { part: JsonRecord; onC
 
   useEffect(() => {
     let live = true;
-    invoke("get_purchase_units", { partId: String(part.id) })
+    invoke("get_purchase_units", { partId: part.id })
       .then((u) => {
         if (!live) return;
         setUnit(u.purchase_uom);
@@ -34,7 +34,7 @@ export function PurchasingUnitsDialog({ part, onClose }: { part: JsonRecord; onC
   const save = async () => {
     setError(null);
     try {
-      await invoke("set_purchase_units", { partId: String(part.id), purchaseUom: unit, stockPerPurchase: Number.parseFloat(factor) });
+      await invoke("set_purchase_units", { partId: part.id, purchaseUom: unit, stockPerPurchase: Number.parseFloat(factor) });
     } catch (e) {
       setError(errorText(e));
       return;
@@ -43,7 +43,7 @@ export function PurchasingUnitsDialog({ part, onClose }: { part: JsonRecord; onC
   };
 
   return (
-    <FormDialog title={`Purchasing units — ${String(part.part_number)}`} submitLabel="Save" loading={!loaded} onSubmit={save} onClose={onClose}>
+    <FormDialog title={`Purchasing units — ${part.part_number}`} submitLabel="Save" loading={!loaded} onSubmit={save} onClose={onClose}>
       <p className="parts-note">{`Inventory and manufacturing use ${uom}. Set how this specific material and stock size is purchased.`}</p>
       <TextField label="Purchasing unit" value={unit} onChange={setUnit} />
       <div className="hv-field">
