@@ -4,13 +4,13 @@
 // subsequence match, ↑ and ↓ move, Enter runs the chosen entry, Escape closes. Its query, selection and
 // live records last as long as the page; each opening empties the query and reloads the records.
 import { useEffect, useRef, useState, type KeyboardEvent } from "react";
-import { invoke, type CommandName, invokeByName } from "../lib/bridge";
+import { invoke } from "../lib/bridge";
 import { formatWholeDollars, localDate } from "../lib/format";
 import { useAuthSessionStore } from "../stores/authSessionStore";
 import { useConnectionStore } from "../stores/connectionStore";
 import { useErpStore } from "../stores/erpStore";
 import type { InvoiceSummary, QuoteSummary, SalesOrderSummary } from "../lib/commands/sales";
-import type { JsonRecord } from "../stores/patterns";
+import type { CustomerListItem, PartListItem } from "../lib/commands/masterData";
 import { Backdrop } from "./dialogs";
 import type { ViewId } from "./views";
 
@@ -104,13 +104,10 @@ export interface LiveLists {
   salesOrders: SalesOrderSummary[];
   invoices: InvoiceSummary[];
   quotes: QuoteSummary[];
-  /** The customer and part lists are read by their field names, whatever else their records hold. */
-  customers: JsonRecord[];
-  parts: JsonRecord[];
+  customers: CustomerListItem[];
+  parts: PartListItem[];
 }
 
-const str = (v: unknown) => (v === null || v === undefined ? "" : String(v));
-const num = (v: unknown) => (typeof v === "number" && Number.isFinite(v) ? v : 0);
 
 const SO_BADGE: Record<string, string> = { open: "var(--accent-blue)", shipped: "var(--accent-green)" };
 
@@ -149,7 +146,7 @@ export function liveEntries(lists: LiveLists, close: () => void): PaletteEntry[]
         },
       });
   }
-  for (const inv of lists.invoices.filter((i) => num(i.balance_due) > 0).slice(0, 8)) {
+  for (const inv of lists.invoices.filter((i) => i.balance_due > 0).slice(0, 8)) {
     const number = inv.invoice_number;
     const status = inv.status;
     out.push({
@@ -190,22 +187,22 @@ export function liveEntries(lists: LiveLists, close: () => void): PaletteEntry[]
   }
   for (const c of lists.customers.slice(0, 8))
     out.push({
-      id: `cust-${str(c.id)}`,
-      label: `${str(c.customer_number)} — ${str(c.name)}`,
+      id: `cust-${c.id}`,
+      label: `${c.customer_number} — ${c.name}`,
       category: "Customer",
-      keywords: `${str(c.customer_number)} ${str(c.name)}`,
+      keywords: `${c.customer_number} ${c.name}`,
       onSelect: go("customers"),
     });
   for (const p of lists.parts.slice(0, 6)) {
-    const out_ = num(p.qoh) <= 0;
-    const description = str(p.description);
+    const out_ = p.qoh <= 0;
+    const description = p.description ?? "";
     const subtitle = out_ ? (description ? `${description} · out of stock` : "out of stock") : description;
     out.push({
-      id: `part-${str(p.id)}`,
-      label: str(p.part_number),
+      id: `part-${p.id}`,
+      label: p.part_number,
       ...(subtitle ? { subtitle } : {}),
       category: "Part",
-      keywords: `${str(p.part_number)} ${description}`,
+      keywords: `${p.part_number} ${description}`,
       ...(out_ ? { badge: "out of stock", badgeColor: "var(--accent-red)" } : {}),
       onSelect: go("parts"),
     });
@@ -221,13 +218,12 @@ const orEmpty = <R,>(rows: Promise<R[]>): Promise<R[]> => rows.then(
 
 /** The five lists, asked for at once; a list whose command fails counts as empty. */
 async function loadLiveLists(): Promise<LiveLists> {
-  const records = (command: CommandName) => orEmpty(invokeByName<JsonRecord[]>(command, { search: "" }));
   const [salesOrders, invoices, quotes, customers, parts] = await Promise.all([
     orEmpty(invoke("list_sales_orders", { search: "", statusFilter: null })),
     orEmpty(invoke("list_invoices", { search: "" })),
     orEmpty(invoke("list_quotes", { search: "" })),
-    records("list_customers"),
-    records("list_parts"),
+    orEmpty(invoke("list_customers", { search: "" })),
+    orEmpty(invoke("list_parts", { search: "" })),
   ]);
   return { salesOrders, invoices, quotes, customers, parts };
 }
