@@ -13,7 +13,7 @@ import type {
   WorkOrderOperation,
   WorkOrderSummary,
 } from "../lib/commands/production";
-import type { ProductionReportLine } from "../lib/commands/purchasing";
+import type { GeneratedPo, MaterialShortage, ProductionReportLine } from "../lib/commands/purchasing";
 import { invokeWithRequestKey } from "../lib/requestKey";
 import { recordKit, type ListMembers } from "./patterns";
 
@@ -40,8 +40,8 @@ export interface WorkOrderState extends ListMembers {
   getProductionHistory(woId: string): Promise<ProductionReportLine[]>;
   getJobCost(woId: string): Promise<JobCost>;
   listForGantt(): Promise<GanttWorkOrder[]>;
-  analyzeShortages(woId: string): Promise<unknown>;
-  generateShortagePOs(woId: string): Promise<unknown>;
+  analyzeShortages(woId: string): Promise<MaterialShortage[]>;
+  generateShortagePOs(woId: string): Promise<GeneratedPo[]>;
 }
 
 export const useWorkOrderStore = create<WorkOrderState>()((set, get) => {

@@ -2,12 +2,11 @@
 // shortage analysis with the purchase orders raised for it.
 import type { JobCost, PickListLine } from "../../lib/commands/production";
 import { DASH, formatMoney } from "../../lib/format";
-import type { JsonRecord } from "../../stores/patterns";
+import type { GeneratedPo, MaterialShortage } from "../../lib/commands/purchasing";
 import { HideableCard, Tile } from "./cards";
 import { formatNumber } from "./woView";
 
-const num = (v: unknown) => (typeof v === "number" && Number.isFinite(v) ? v : 0);
-const textOr = (v: unknown) => (typeof v === "string" && v !== "" ? v : DASH);
+const textOr = (v: string | null) => (v !== null && v !== "" ? v : DASH);
 
 export function PickListCard({ rows, onHide }: { rows: PickListLine[]; onHide(): void }) {
   const short = rows.some((r) => r.shortfall !== 0);
@@ -71,12 +70,12 @@ export const SHORTAGE_NOTE =
   "Purchase planning uses stocked subassemblies first, then expands missing assemblies into raw materials. Build missing subassemblies on separate work orders before completing this job. Check the pick list for production readiness. This plan does not reserve stock. Auto-Reorder deducts outstanding purchases previously generated for this job; review other open purchases before ordering.";
 
 /** "PO-1001 — Steel Supply (2 lines)". */
-export function generatedPoText(po: JsonRecord): [string, string] {
-  const count = num(po.line_count);
-  return [String(po.po_number ?? ""), ` — ${String(po.vendor_name ?? "")} (${count}${count === 1 ? " line" : " lines"})`];
+export function generatedPoText(po: GeneratedPo): [string, string] {
+  const count = po.line_count;
+  return [po.po_number, ` — ${po.vendor_name} (${count}${count === 1 ? " line" : " lines"})`];
 }
 
-export function ShortagesCard({ rows, generated, onHide }: { rows: JsonRecord[]; generated: JsonRecord[] | null; onHide(): void }) {
+export function ShortagesCard({ rows, generated, onHide }: { rows: MaterialShortage[]; generated: GeneratedPo[] | null; onHide(): void }) {
   const count = rows.length > 0 ? <span className="wo-bad">{`${rows.length} part(s) short`}</span> : undefined;
   return (
     <HideableCard title="Shortage Analysis" testId="wo-shortages" extra={count} onHide={onHide}>
@@ -97,8 +96,8 @@ export function ShortagesCard({ rows, generated, onHide }: { rows: JsonRecord[];
             </thead>
             <tbody>
               {rows.map((r) => (
-                <tr key={String(r.part_id)} data-testid="wo-shortage-row" className={num(r.shortage) > 0 ? "wo-row--short" : undefined}>
-                  <td className="mono">{String(r.part_number ?? "")}</td>
+                <tr key={r.part_id} data-testid="wo-shortage-row" className={r.shortage > 0 ? "wo-row--short" : undefined}>
+                  <td className="mono">{r.part_number}</td>
                   <td className="wo-num">{formatNumber(r.required_qty)}</td>
                   <td className="wo-num">{formatNumber(r.qoh)}</td>
                   <td className="wo-num wo-bad wo-strong">{formatNumber(r.shortage)}</td>
@@ -115,7 +114,7 @@ export function ShortagesCard({ rows, generated, onHide }: { rows: JsonRecord[];
           {generated.map((po) => {
             const [number, rest] = generatedPoText(po);
             return (
-              <div key={String(po.po_id)} className="wo-generated__line">
+              <div key={po.po_id} className="wo-generated__line">
                 <span className="mono">{number}</span>
                 {rest}
               </div>

@@ -4,16 +4,16 @@
 import { useState, type ReactNode } from "react";
 import { errorText } from "../../lib/bridge";
 import type { JobCost, PickListLine, WorkOrderDetail, WorkOrderOperation } from "../../lib/commands/production";
+import type { GeneratedPo, MaterialShortage } from "../../lib/commands/purchasing";
 import { DASH, dateText } from "../../lib/format";
 import { useCompanyStore } from "../../stores/companyStore";
-import type { JsonRecord } from "../../stores/patterns";
 import { toast } from "../../stores/toastStore";
 import { useWorkOrderStore } from "../../stores/workOrderStore";
 import { StatusBadge, Tile } from "./cards";
 import { JobCostCard, PickListCard, ShortagesCard } from "./MaterialCards";
 import { OperationsCard } from "./OperationsCard";
 import { printTraveler } from "./printTraveler";
-import { asRows, formatNumber, isOverdue } from "./woView";
+import { formatNumber, isOverdue } from "./woView";
 
 export type LifecycleAction = "start" | "complete" | "cancel";
 
@@ -64,8 +64,8 @@ export function WorkOrderDetailPanel(props: WorkOrderDetailPanelProps) {
 
   const [operations, setOperations] = useState<WorkOrderOperation[] | null>(null);
   const [jobCost, setJobCost] = useState<JobCost | null>(null);
-  const [shortages, setShortages] = useState<JsonRecord[] | null>(null);
-  const [generated, setGenerated] = useState<JsonRecord[] | null>(null);
+  const [shortages, setShortages] = useState<MaterialShortage[] | null>(null);
+  const [generated, setGenerated] = useState<GeneratedPo[] | null>(null);
   const [includeRates, setIncludeRates] = useState(false);
   const [dueDraft, setDueDraft] = useState<string | null>(null);
   const [dueSaving, setDueSaving] = useState(false);
@@ -86,7 +86,7 @@ export function WorkOrderDetailPanel(props: WorkOrderDetailPanelProps) {
 
   const autoReorder = () =>
     reorder.run(async () => {
-      const made = asRows(await store.generateShortagePOs(woId));
+      const made = await store.generateShortagePOs(woId);
       setGenerated(made);
       if (made.length > 0) toast.success(`Created ${made.length} PO(s) for shortages`);
       else toast.info("No shortages to reorder");
@@ -163,7 +163,7 @@ export function WorkOrderDetailPanel(props: WorkOrderDetailPanelProps) {
             <LoadButton busy={cost.busy} onClick={() => void cost.run(async () => setJobCost(await store.getJobCost(woId)))}>
               Job Cost
             </LoadButton>
-            <LoadButton busy={short.busy} onClick={() => void short.run(async () => setShortages(asRows(await store.analyzeShortages(woId))))}>
+            <LoadButton busy={short.busy} onClick={() => void short.run(async () => setShortages(await store.analyzeShortages(woId)))}>
               Shortages
             </LoadButton>
             {canEdit && (

@@ -1,16 +1,15 @@
 // Printing a work order's job traveler: its routing and pick list as they stand now, the units and the
 // description of every part on it, then the document saved as "{wo_number}-traveler.pdf" and opened.
 import { invoke } from "../../lib/bridge";
+import type { PartListItem } from "../../lib/commands/masterData";
 import type { WorkOrderDetail } from "../../lib/commands/production";
 import { safeBaseName, savePdfAndOpen, type CompanyHeading } from "../../lib/pdf";
-import type { JsonRecord } from "../../stores/patterns";
 import { useWorkOrderStore } from "../../stores/workOrderStore";
 import { jobTravelerDocument, travelerFileName } from "./JobTravelerDocument";
-import { asRows } from "./woView";
 
 /** The part's own row, found by its number among all parts, inactive ones too; none when not found. */
-async function findPart(id: string, number: string): Promise<JsonRecord | undefined> {
-  const rows = asRows(await invoke("list_parts", { search: number, includeInactive: true }));
+async function findPart(id: string, number: string): Promise<PartListItem | undefined> {
+  const rows = await invoke("list_parts", { search: number, includeInactive: true });
   return rows.find((r) => r.id === id);
 }
 
@@ -26,7 +25,7 @@ export async function printTraveler(company: CompanyHeading, workOrder: WorkOrde
   const found = await Promise.all(wanted.map((p) => findPart(p.id, p.number)));
   const units = new Map<string, string>();
   for (const part of found) {
-    if (part && typeof part.uom === "string") units.set(String(part.id), part.uom);
+    if (part) units.set(part.id, part.uom);
   }
   const output = found[0];
 
@@ -38,8 +37,8 @@ export async function printTraveler(company: CompanyHeading, workOrder: WorkOrde
       operations,
       pickList: lines,
       units,
-      outputUnit: typeof output?.uom === "string" ? output.uom : "",
-      outputDescription: typeof output?.description === "string" ? output.description : "",
+      outputUnit: output?.uom ?? "",
+      outputDescription: output?.description ?? "",
       showRates,
     }),
     fileName,

@@ -1,7 +1,6 @@
 // What the work orders screen shows of its records: status words and badge colours, the inputs it sends.
 import type { CSSProperties } from "react";
 import type { AddWorkOrderOperationInput, CreateWorkOrderInput } from "../../lib/commands/production";
-import type { JsonRecord } from "../../stores/patterns";
 
 const BADGES: Record<string, CSSProperties> = {
   draft: { background: "rgba(107, 114, 128, 0.15)", color: "var(--text-muted)" },
@@ -84,8 +83,4 @@ const NUMBER = new Intl.NumberFormat("en-US", { maximumFractionDigits: 6 });
 /** A quantity in the en-US number format; a missing one as 0. */
 export function formatNumber(value: unknown): string {
   return NUMBER.format(typeof value === "number" && Number.isFinite(value) ? value : 0);
-}
-
-export function asRows(value: unknown): JsonRecord[] {
-  return Array.isArray(value) ? (value as JsonRecord[]) : [];
 }
