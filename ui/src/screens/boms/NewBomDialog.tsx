@@ -1,27 +1,27 @@
 // The "New BOM" form: the output part, the yield, a description and the component rows.
 import { useState } from "react";
 import { errorText } from "../../lib/bridge";
+import type { PartListItem } from "../../lib/commands/masterData";
 import type { CreateBomInput } from "../../lib/commands/production";
 import { FormDialog, TextField } from "../../shell/dialogs";
-import type { JsonRecord } from "../../stores/patterns";
 import { createBomInput, emptyNewBomForm, EMPTY_COMPONENT, type ComponentRow, type NewBomForm } from "./bomView";
 
 export interface NewBomDialogProps {
-  parts: readonly JsonRecord[];
+  parts: readonly PartListItem[];
   /** Rejects with the back end's message; resolves once the BOM is made. */
   onCreate(input: CreateBomInput): Promise<unknown>;
   onClose(): void;
 }
 
-function partLabel(part: JsonRecord): string {
-  return `${String(part.part_number ?? "")} — ${String(part.description ?? "")}`;
+function partLabel(part: PartListItem): string {
+  return `${part.part_number} — ${part.description ?? ""}`;
 }
 
-function PartOptions({ parts }: { parts: readonly JsonRecord[] }) {
+function PartOptions({ parts }: { parts: readonly PartListItem[] }) {
   return (
     <>
       {parts.map((p) => (
-        <option key={String(p.id)} value={String(p.id)}>
+        <option key={p.id} value={p.id}>
           {partLabel(p)}
         </option>
       ))}

@@ -6,8 +6,8 @@ import { errorText, invoke } from "../../lib/bridge";
 import { FormDialog, SelectField, TextField } from "../../shell/dialogs";
 import { useCorvantiLinkStore } from "../../stores/corvantiLinkStore";
 import { usePartStore } from "../../stores/partStore";
+import type { PartListItem } from "../../lib/commands/masterData";
 import type { NativePoInput, PurchaseUnits } from "../../lib/commands/purchasing";
-import type { JsonRecord } from "../../stores/patterns";
 import { toast } from "../../stores/toastStore";
 import { useVendorStore } from "../../stores/vendorStore";
 import { createPoInput, droppedWarning, emptyPoForm, emptyPoLine, formPartIds, unitsHint, type PoForm, type PoLineForm } from "./poView";
@@ -25,8 +25,7 @@ function openingForm(): PoForm {
   return form;
 }
 
-const partLabel = (p: JsonRecord) =>
-  typeof p.description === "string" && p.description !== "" ? `${String(p.part_number)} — ${p.description}` : String(p.part_number);
+const partLabel = (p: PartListItem) => (p.description !== null && p.description !== "" ? `${p.part_number} — ${p.description}` : p.part_number);
 
 function NumberInput({ label, value, min, onChange }: { label: string; value: string; min: string; onChange(v: string): void }) {
   const id = useId();
@@ -115,8 +114,8 @@ export function NewPoDialog({ onCreate, onError, onClose }: NewPoDialogProps) {
       <SelectField label="Vendor" required value={form.vendor_id} onChange={(vendor_id) => setForm({ ...form, vendor_id })}>
         <option value="">— select vendor —</option>
         {vendors.map((v) => (
-          <option key={String(v.id)} value={String(v.id)}>
-            {String(v.name)}
+          <option key={v.id} value={v.id}>
+            {v.name}
           </option>
         ))}
       </SelectField>
@@ -142,7 +141,7 @@ export function NewPoDialog({ onCreate, onError, onClose }: NewPoDialogProps) {
                 >
                   <option value="">— part (optional) —</option>
                   {parts.map((p) => (
-                    <option key={String(p.id)} value={String(p.id)}>
+                    <option key={p.id} value={p.id}>
                       {partLabel(p)}
                     </option>
                   ))}

@@ -2,7 +2,7 @@
 // units, the new-order form and its input, the quantities of a receipt, and the reorder run's message.
 import type { Tone } from "../../records/DetailBlocks";
 import type { NativePoDetail, NativePoInput, NativePoLine, NativePoLineInput, PurchaseUnits, ReceivePoLine } from "../../lib/commands/purchasing";
-import type { JsonRecord } from "../../stores/patterns";
+import type { PartListItem } from "../../lib/commands/masterData";
 
 export const PO_STATUS_TONES: Record<string, Tone> = { draft: "muted", sent: "blue", received: "green", cancelled: "red" };
 
@@ -121,10 +121,10 @@ export function createPoInput(form: PoForm): PoInput {
 }
 
 /** "2 line(s) dropped (missing qty or cost): BOLT-1, unknown part". */
-export function droppedWarning(partIds: string[], parts: JsonRecord[]): string {
+export function droppedWarning(partIds: string[], parts: readonly Pick<PartListItem, "id" | "part_number">[]): string {
   const numbers = partIds.map((id) => {
     const part = parts.find((p) => p.id === id);
-    return part ? String(part.part_number) : "unknown part";
+    return part ? part.part_number : "unknown part";
   });
   return `${partIds.length} line(s) dropped (missing qty or cost): ${numbers.join(", ")}`;
 }
