@@ -1,14 +1,14 @@
 // A purchase order's lifecycle: the vendor, the order, how much of each line came in with the part's stock
 // and cost as they stand now, and, once all of it arrived, the note that inventory took it.
-import type { NativePoDetail, NativePoLine } from "../../../lib/commands/purchasing";
+import type { PartListItem } from "../../../lib/commands/masterData";
+import type { NativePoLine } from "../../../lib/commands/purchasing";
 import { formatMoney } from "../../../lib/format";
 import { usePartStore } from "../../../stores/partStore";
-import type { JsonRecord } from "../../../stores/patterns";
 import { wholePercent } from "../flow/flowFigures";
 import { Message, partLabel, partOf, qty, TraceArrow, TraceCard, TraceLine, TraceOpening, useFetched } from "./traceParts";
 
 export function PurchaseOrderTrace({ id }: { id: string }) {
-  const detail = useFetched<NativePoDetail>("get_native_po_detail", id);
+  const detail = useFetched("get_native_po_detail", id);
   const parts = usePartStore((s) => s.parts);
   if (detail.loading) return <Message>Loading PO…</Message>;
   if (!detail.value) return <Message failed>Could not load PO detail.</Message>;
@@ -35,8 +35,7 @@ export function PurchaseOrderTrace({ id }: { id: string }) {
   );
 }
 
-// A `Pick` of every field reads as a JsonRecord, field by name.
-function PurchaseLine({ line, part }: { line: Pick<NativePoLine, keyof NativePoLine>; part: JsonRecord | undefined }) {
+function PurchaseLine({ line, part }: { line: NativePoLine; part: PartListItem | undefined }) {
   return (
     <TraceLine
       main={partLabel(line)}

@@ -1,6 +1,6 @@
 // A quote's lifecycle: the customer's request and its lines, and once converted the sales order with what
 // shipped of each line, the customer's invoices and what was collected of them.
-import type { QuoteDetail, SalesOrderDetail } from "../../../lib/commands/sales";
+import type { SalesOrderDetail } from "../../../lib/commands/sales";
 import { formatMoney } from "../../../lib/format";
 import { useInvoiceStore } from "../../../stores/invoiceStore";
 import { OrderFailed } from "./SalesOrderTrace";
@@ -20,9 +20,9 @@ import {
 } from "./traceParts";
 
 export function QuoteTrace({ id }: { id: string }) {
-  const detail = useFetched<QuoteDetail>("get_quote_detail", id);
+  const detail = useFetched("get_quote_detail", id);
   const orderId = detail.value?.converted_to_order_id || null;
-  const order = useFetched<SalesOrderDetail>("get_sales_order_detail", orderId);
+  const order = useFetched("get_sales_order_detail", orderId);
   const invoices = useInvoiceStore((s) => s.invoices);
   if (detail.loading) return <Message>Loading trace…</Message>;
   if (!detail.value) return <Message failed>Could not load quote detail.</Message>;

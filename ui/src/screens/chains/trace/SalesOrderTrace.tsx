@@ -1,9 +1,9 @@
 // A sales order's lifecycle: who placed it, its lines with the stock on hand of each part, and the
 // customer's invoices with what was collected of them.
-import type { DocumentLine, SalesOrderDetail } from "../../../lib/commands/sales";
+import type { PartListItem } from "../../../lib/commands/masterData";
+import type { DocumentLine } from "../../../lib/commands/sales";
 import { useInvoiceStore } from "../../../stores/invoiceStore";
 import { usePartStore } from "../../../stores/partStore";
-import type { JsonRecord } from "../../../stores/patterns";
 import {
   customerInvoices,
   InvoiceLines,
@@ -20,7 +20,7 @@ import {
 } from "./traceParts";
 
 export function SalesOrderTrace({ id }: { id: string }) {
-  const order = useFetched<SalesOrderDetail>("get_sales_order_detail", id);
+  const order = useFetched("get_sales_order_detail", id);
   const invoices = useInvoiceStore((s) => s.invoices);
   const parts = usePartStore((s) => s.parts);
   if (order.loading) return <Message>Loading order...</Message>;
@@ -46,7 +46,7 @@ export function SalesOrderTrace({ id }: { id: string }) {
   );
 }
 
-function SalesLine({ line, part }: { line: DocumentLine; part: JsonRecord | undefined }) {
+function SalesLine({ line, part }: { line: DocumentLine; part: PartListItem | undefined }) {
   return (
     <TraceLine
       main={partLabel(line)}

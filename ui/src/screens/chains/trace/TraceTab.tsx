@@ -1,7 +1,6 @@
 // The chain page's lifecycle traces of single documents: pick a kind, find the document, and follow it
 // from who asked for it to what it became, without leaving the chain page.
 import { useEffect, useState, type ComponentType } from "react";
-import type { NativePoListRow } from "../../../lib/commands/purchasing";
 import { useInvoiceStore } from "../../../stores/invoiceStore";
 import { usePartStore } from "../../../stores/partStore";
 import { usePurchaseOrderStore } from "../../../stores/purchaseOrderStore";
@@ -26,11 +25,9 @@ export function TraceTab() {
   const [kind, setKind] = useState<TraceKind>("so");
   const [search, setSearch] = useState("");
   const [chosen, setChosen] = useState<string | null>(null);
-  // A `Pick` of every field reads as a JsonRecord, field by name.
-  const purchaseOrders: Pick<NativePoListRow, keyof NativePoListRow>[] = usePurchaseOrderStore((s) => s.pos);
   const lists: TraceLists = {
     salesOrders: useSalesOrderStore((s) => s.orders),
-    purchaseOrders,
+    purchaseOrders: usePurchaseOrderStore((s) => s.pos),
     workOrders: useWorkOrderStore((s) => s.workOrders),
     quotes: useQuoteStore((s) => s.quotes),
   };

@@ -4,7 +4,7 @@ import type { BomDetail, PickListLine } from "../../../lib/commands/production";
 import { formatMoney } from "../../../lib/format";
 import { usePartStore } from "../../../stores/partStore";
 import { useWorkOrderStore } from "../../../stores/workOrderStore";
-import { Message, NumberLine, partOf, qty, text, TraceArrow, TraceCard, TraceLine, useFetched, type Fetched } from "./traceParts";
+import { Message, NumberLine, partOf, qty, TraceArrow, TraceCard, TraceLine, useFetched, type Fetched } from "./traceParts";
 
 /** Shortfalls below this are rounding, not a missing part. */
 const QTY_TOLERANCE = 0.000001;
@@ -12,12 +12,12 @@ const QTY_TOLERANCE = 0.000001;
 export function WorkOrderTrace({ id }: { id: string }) {
   const wo = useWorkOrderStore((s) => s.workOrders.find((w) => w.id === id));
   const bomId = wo?.bom_id || null;
-  const picks = useFetched<PickListLine[]>("get_wo_pick_list", wo ? id : null);
-  const bom = useFetched<BomDetail>("get_bom_detail", bomId);
+  const picks = useFetched("get_wo_pick_list", wo ? id : null);
+  const bom = useFetched("get_bom_detail", bomId);
   const parts = usePartStore((s) => s.parts);
   if (!wo) return <Message>Work order not found.</Message>;
   const output = partOf(parts, wo.output_part_id);
-  const outputDescription = bom.value?.output_part_description || text(output?.description);
+  const outputDescription = bom.value?.output_part_description || (output?.description ?? "");
   return (
     <>
       <TraceCard title="Work Order">

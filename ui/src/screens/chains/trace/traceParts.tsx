@@ -2,14 +2,14 @@
 // that stays on the chain page, and the customer's invoices with what was collected of them.
 import { useEffect, useState, type ReactNode } from "react";
 import { errorText, invokeByName } from "../../../lib/bridge";
-import type { CommandName } from "../../../lib/commands";
-import { formatMoney, num } from "../../../lib/format";
-import type { JsonRecord } from "../../../stores/patterns";
+import type { ArgsOf, CommandName, ResultOf } from "../../../lib/commands";
+import type { PartListItem } from "../../../lib/commands/masterData";
+import type { DocumentLine, InvoiceSummary } from "../../../lib/commands/sales";
+import { formatMoney } from "../../../lib/format";
 import { qtyText } from "../../purchasing/poView";
 import { statusText } from "./traceEntries";
 
-export const text = (value: unknown) => (typeof value === "string" ? value : "");
-export const qty = (value: unknown) => qtyText(num(value));
+export const qty = (value: number) => qtyText(value);
 
 /** How many of a customer's invoices a trace lists, and how many its collected and outstanding sums cover. */
 export const INVOICES_SHOWN = 5;
@@ -36,21 +36,21 @@ export function TraceArrow({ label }: { label?: string }) {
 }
 
 /** A document's number in bold beside its status. */
-export function NumberLine({ number, status }: { number: unknown; status: unknown }) {
+export function NumberLine({ number, status }: { number: string; status: string }) {
   return (
     <div className="trace-card__number">
-      <span className="mono">{text(number)}</span>
+      <span className="mono">{number}</span>
       <span className="badge">{statusText(status)}</span>
     </div>
   );
 }
 
 /** How every trace but the work order's begins: who stands behind the document, the arrow, the document. */
-export function TraceOpening(props: { party: string; name: unknown; arrow: string; title: string; number: unknown; status: unknown; total: unknown }) {
+export function TraceOpening(props: { party: string; name: string; arrow: string; title: string; number: string; status: string; total: number }) {
   return (
     <>
       <TraceCard title={props.party}>
-        <div className="trace-card__name">{text(props.name)}</div>
+        <div className="trace-card__name">{props.name}</div>
       </TraceCard>
       <TraceArrow label={props.arrow} />
       <TraceCard title={props.title}>
@@ -94,13 +94,16 @@ export interface Fetched<T> {
   error?: string;
 }
 
+/** The commands that read one record by its id alone. */
+export type ByIdCommand = { [K in CommandName]: { id: string } extends ArgsOf<K> ? K : never }[CommandName];
+
 /** Fetches one record by its id without opening its screen; an answer for an id no longer asked is dropped. */
-export function useFetched<T = JsonRecord>(command: CommandName, id: string | null | undefined): Fetched<T> {
-  const [state, setState] = useState<{ id: string; value?: T; error?: string } | null>(null);
+export function useFetched<C extends ByIdCommand>(command: C, id: string | null | undefined): Fetched<ResultOf<C>> {
+  const [state, setState] = useState<{ id: string; value?: ResultOf<C>; error?: string } | null>(null);
   useEffect(() => {
     if (!id) return;
     let live = true;
-    invokeByName<T>(command, { id }).then(
+    invokeByName<ResultOf<C>>(command, { id }).then(
       (value) => live && setState({ id, value }),
       (e) => live && setState({ id, error: errorText(e) }),
     );
@@ -113,37 +116,34 @@ export function useFetched<T = JsonRecord>(command: CommandName, id: string | nu
   return { loading: false, value: state.value, error: state.error };
 }
 
-export const linesOf = (record: JsonRecord | undefined): JsonRecord[] => (Array.isArray(record?.lines) ? (record.lines as JsonRecord[]) : []);
-
 /** The part a line names, as the part list holds it now. */
-export function partOf(parts: JsonRecord[], partId: unknown): JsonRecord | undefined {
-  return typeof partId === "string" ? parts.find((p) => p.id === partId) : undefined;
+export function partOf(parts: readonly PartListItem[], partId: string | null): PartListItem | undefined {
+  return partId !== null ? parts.find((p) => p.id === partId) : undefined;
 }
 
 /** A line's part: its number with its description, or the description alone for a line without a part. */
-export function partLabel(line: JsonRecord): string {
-  const number = text(line.part_number);
-  const description = text(line.description);
+export function partLabel(line: Pick<DocumentLine, "part_number" | "description">): string {
+  const number = line.part_number ?? "";
+  const description = line.description ?? "";
   return number && description ? `${number} — ${description}` : number || description;
 }
 
 /** The invoices of the customer of that name, newest first as the invoice list holds them. */
-export function customerInvoices(invoices: JsonRecord[], customerName: unknown): JsonRecord[] {
-  const name = text(customerName);
-  return name ? invoices.filter((i) => i.customer_name === name) : [];
+export function customerInvoices(invoices: InvoiceSummary[], customerName: string): InvoiceSummary[] {
+  return customerName ? invoices.filter((i) => i.customer_name === customerName) : [];
 }
 
 /** "paid" once nothing is left to pay, else the invoice's own status. */
-export const invoiceState = (invoice: JsonRecord) => (num(invoice.balance_due) <= 0 ? "paid" : statusText(invoice.status));
+export const invoiceState = (invoice: InvoiceSummary) => (invoice.balance_due <= 0 ? "paid" : statusText(invoice.status));
 
-export function InvoiceLines({ invoices }: { invoices: JsonRecord[] }) {
+export function InvoiceLines({ invoices }: { invoices: InvoiceSummary[] }) {
   if (invoices.length === 0) return <Message>No invoices for this customer yet.</Message>;
   return (
     <>
       {invoices.slice(0, INVOICES_SHOWN).map((i) => (
         <TraceLine
-          key={String(i.id)}
-          main={<span className="mono">{text(i.invoice_number)}</span>}
+          key={i.id}
+          main={<span className="mono">{i.invoice_number}</span>}
           figures={[formatMoney(i.total), <span className="badge">{invoiceState(i)}</span>]}
         />
       ))}
@@ -152,15 +152,15 @@ export function InvoiceLines({ invoices }: { invoices: JsonRecord[] }) {
 }
 
 /** Collected (total less balance) and outstanding over the customer's first invoices. */
-export function paymentSums(invoices: JsonRecord[]): { collected: number; outstanding: number } {
+export function paymentSums(invoices: InvoiceSummary[]): { collected: number; outstanding: number } {
   const counted = invoices.slice(0, INVOICES_SUMMED);
   return {
-    collected: counted.reduce((sum, i) => sum + num(i.total) - num(i.balance_due), 0),
-    outstanding: counted.reduce((sum, i) => sum + num(i.balance_due), 0),
+    collected: counted.reduce((sum, i) => sum + i.total - i.balance_due, 0),
+    outstanding: counted.reduce((sum, i) => sum + i.balance_due, 0),
   };
 }
 
-export function PaymentSums({ invoices }: { invoices: JsonRecord[] }) {
+export function PaymentSums({ invoices }: { invoices: InvoiceSummary[] }) {
   const { collected, outstanding } = paymentSums(invoices);
   return (
     <div className="trace-sums" data-testid="trace-sums">
