@@ -1,7 +1,6 @@
 // The chain page's one-page overview of the whole business: every record list is loaded when the tab
 // opens, and the figures are counted from what the record stores then hold.
 import { useEffect, useState } from "react";
-import type { NativePoListRow } from "../../../lib/commands/purchasing";
 import { useBomStore } from "../../../stores/bomStore";
 import { useCustomerStore } from "../../../stores/customerStore";
 import { useInvoiceStore } from "../../../stores/invoiceStore";
@@ -42,11 +41,9 @@ function loadAll(): Promise<unknown> {
 
 export function FlowTab() {
   const [loaded, setLoaded] = useState(false);
-  // A `Pick` of every field reads as a JsonRecord, field by name.
-  const purchaseOrders: Pick<NativePoListRow, keyof NativePoListRow>[] = usePurchaseOrderStore((s) => s.pos);
   const lists: FlowLists = {
     vendors: useVendorStore((s) => s.vendors),
-    purchaseOrders,
+    purchaseOrders: usePurchaseOrderStore((s) => s.pos),
     parts: usePartStore((s) => s.parts),
     boms: useBomStore((s) => s.boms),
     workOrders: useWorkOrderStore((s) => s.workOrders),

@@ -195,7 +195,7 @@ describe("the flow figures", () => {
 
   it("gives a negative margin when purchases exceed revenue, rounded half away from zero", () => {
     const empty = { vendors: [], parts: [], boms: [], workOrders: [], customers: [], quotes: [], salesOrders: [] };
-    const f = flowFigures({ ...empty, invoices: [{ total: 200, balance_due: 0 }], purchaseOrders: [{ status: "received", total: 205 }] });
+    const f = flowFigures({ ...empty, invoices: [{ total: 200, balance_due: 0, due_date: null }], purchaseOrders: [{ status: "received", total: 205 }] });
     expect(f.margin).toBe(-3);
   });
 });

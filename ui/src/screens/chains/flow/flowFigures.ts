@@ -1,26 +1,28 @@
 // The figures of the flow overview, counted in the page from the record lists it loaded: the same figures
 // the reports' pipeline diagram asks the back end for, so both draw through one view.
-import type { BomSummary, WorkOrderSummary } from "../../../lib/commands/production";
-import { num } from "../../../lib/format";
-import type { JsonRecord } from "../../../stores/patterns";
 import type { PipelineFigures } from "../../../lib/commands/ledger";
+import type { CustomerListItem, PartListItem, VendorListItem } from "../../../lib/commands/masterData";
+import type { BomSummary, WorkOrderSummary } from "../../../lib/commands/production";
+import type { NativePoListRow } from "../../../lib/commands/purchasing";
+import type { InvoiceSummary, QuoteSummary, SalesOrderSummary } from "../../../lib/commands/sales";
 
+/** The record lists, each with the fields the figures count. */
 export interface FlowLists {
-  vendors: JsonRecord[];
-  purchaseOrders: JsonRecord[];
-  parts: JsonRecord[];
-  boms: readonly BomSummary[];
-  workOrders: readonly WorkOrderSummary[];
-  customers: JsonRecord[];
-  quotes: JsonRecord[];
-  salesOrders: JsonRecord[];
-  invoices: JsonRecord[];
+  vendors: readonly Pick<VendorListItem, "is_active">[];
+  purchaseOrders: readonly Pick<NativePoListRow, "status" | "total">[];
+  parts: readonly Pick<PartListItem, "is_active" | "qoh" | "avg_cost" | "reorder_point">[];
+  boms: readonly Pick<BomSummary, "total_cost">[];
+  workOrders: readonly Pick<WorkOrderSummary, "status" | "qty_to_produce">[];
+  customers: readonly Pick<CustomerListItem, "is_active">[];
+  quotes: readonly Pick<QuoteSummary, "status" | "total">[];
+  salesOrders: readonly Pick<SalesOrderSummary, "status" | "total">[];
+  invoices: readonly Pick<InvoiceSummary, "total" | "balance_due" | "due_date">[];
 }
 
-const isActive = (r: JsonRecord) => r.is_active !== false && r.is_active !== 0;
-const withStatus = <R extends { id?: string; status?: unknown }>(rows: readonly R[], ...statuses: string[]) => rows.filter((r) => statuses.includes(String(r.status)));
+const isActive = (r: { is_active: boolean }) => r.is_active;
+const withStatus = <R extends { status: string }>(rows: readonly R[], ...statuses: string[]) => rows.filter((r) => statuses.includes(r.status));
 const total = <R,>(rows: readonly R[], value: (r: R) => number) => rows.reduce((sum, r) => sum + value(r), 0);
-const totals = (rows: JsonRecord[]) => total(rows, (r) => num(r.total));
+const totals = (rows: readonly { total: number }[]) => total(rows, (r) => r.total);
 
 /** part ÷ whole as a whole percent, halves away from zero; 0 without a whole. */
 export function wholePercent(part: number, whole: number): number {
@@ -30,8 +32,8 @@ export function wholePercent(part: number, whole: number): number {
 }
 
 /** Whether an invoice with a balance left fell due before `now`: its due date's midnight (UTC) is past. */
-function overdue(invoice: JsonRecord, now: Date): boolean {
-  if (!(num(invoice.balance_due) > 0) || typeof invoice.due_date !== "string") return false;
+function overdue(invoice: FlowLists["invoices"][number], now: Date): boolean {
+  if (!(invoice.balance_due > 0) || invoice.due_date === null) return false;
   const due = Date.parse(`${invoice.due_date.slice(0, 10)}T00:00:00Z`);
   return Number.isFinite(due) && due < now.getTime();
 }
@@ -45,7 +47,7 @@ export function flowFigures(lists: FlowLists, now: Date = new Date()): PipelineF
   const openWos = withStatus(workOrders, "draft", "in_progress");
   const openQuotes = withStatus(quotes, "draft", "sent");
   const billed = totals(invoices);
-  const collected = total(invoices, (i) => num(i.total) - num(i.balance_due));
+  const collected = total(invoices, (i) => i.total - i.balance_due);
   return {
     vendors_total: vendors.length,
     vendors_active: vendors.filter(isActive).length,
@@ -54,9 +56,9 @@ export function flowFigures(lists: FlowLists, now: Date = new Date()): PipelineF
     po_open_value: totals(openPos),
     po_received_value: receivedValue,
     parts_active: activeParts.length,
-    inventory_value: total(activeParts, (p) => num(p.qoh) * num(p.avg_cost)),
-    units_on_hand: total(activeParts, (p) => num(p.qoh)),
-    low_stock: activeParts.filter((p) => num(p.reorder_point) > 0 && num(p.qoh) <= num(p.reorder_point)).length,
+    inventory_value: total(activeParts, (p) => p.qoh * p.avg_cost),
+    units_on_hand: total(activeParts, (p) => p.qoh),
+    low_stock: activeParts.filter((p) => p.reorder_point > 0 && p.qoh <= p.reorder_point).length,
     bom_count: boms.length,
     bom_avg_cost: boms.length > 0 ? total(boms, (b) => b.total_cost) / boms.length : 0,
     wo_total: workOrders.length,
@@ -75,7 +77,7 @@ export function flowFigures(lists: FlowLists, now: Date = new Date()): PipelineF
     so_value: totals(salesOrders),
     invoice_total: invoices.length,
     billed,
-    ar_outstanding: total(invoices, (i) => num(i.balance_due)),
+    ar_outstanding: total(invoices, (i) => i.balance_due),
     collected,
     overdue: invoices.filter((i) => overdue(i, now)).length,
     margin: wholePercent(billed - receivedValue, billed),
