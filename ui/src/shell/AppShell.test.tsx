@@ -43,6 +43,9 @@ const themeButtons = () => [...document.querySelectorAll<HTMLButtonElement>(".hv
 const go = (view: string, entityId: string | null = null) =>
   act(() => useErpStore.setState({ currentView: view as ViewId, selectedEntityId: entityId }));
 
+// A screen loads on first use: under load its module can take a while to come.
+const LOADED = { timeout: 4_000 };
+
 describe("the shell frame", () => {
   it("lists the sidebar in the stored order and opens views from it with their titles and sections", async () => {
     localStorage.setItem("quorvalinde-nav-order", '["parts","dashboard","nowhere"]');
@@ -57,7 +60,7 @@ describe("the shell frame", () => {
     expect(heading().textContent).toBe("Purchase Orders");
     expect(screen.getByText("§ 4.02 Purchase Orders")).toBeTruthy();
     // A screen other than the dashboard loads the first time its view opens.
-    await vi.waitFor(() => expect(document.querySelector(".hv-content [data-testid=purchasing-screen]")).toBeTruthy());
+    await vi.waitFor(() => expect(document.querySelector(".hv-content [data-testid=purchasing-screen]")).toBeTruthy(), LOADED);
     expect(document.querySelector('[data-active="true"]')?.textContent).toBe("Purchasing");
     expect(await screen.findByText("1.0.1", { selector: "[data-testid=strip-rev]" })).toBeTruthy();
   });
@@ -71,7 +74,7 @@ describe("the shell frame", () => {
     go(view);
     expect(heading().textContent).toBe(title);
     expect(document.querySelector(".hv-header .hv-pn")?.textContent ?? "").toBe(section);
-    await vi.waitFor(() => expect(document.querySelector(`.hv-content ${screenSelector}`)).toBeTruthy());
+    await vi.waitFor(() => expect(document.querySelector(`.hv-content ${screenSelector}`)).toBeTruthy(), LOADED);
   });
 
   it("shows a dash for the version until it is known, and keeps it when the version cannot be had", async () => {
@@ -138,7 +141,7 @@ describe("global keys", () => {
     fireEvent.keyDown(box, { key: "Enter" });
     await act(async () => undefined);
     expect([useErpStore.getState().currentView, paletteOpen()]).toEqual(["customers", "false"]);
-    await screen.findByRole("button", { name: /New Customer/ });
+    await screen.findByRole("button", { name: /New Customer/ }, LOADED);
 
     fireEvent.keyDown(window, { key: "n" });
     const dialog = document.querySelector('[role="dialog"][aria-label="New Customer"]');

@@ -12,6 +12,9 @@ const panels = () => [...document.querySelectorAll(".hv-mixer__panel")].map((p) 
 const count = (label: string) => fireEvent.click(screen.getByText(label));
 const pressedCount = () => document.querySelector('.hv-mixer__count[aria-pressed="true"]')?.textContent;
 
+// A screen loads on first use: under load its module can take a while to come.
+const LOADED = { timeout: 4_000 };
+
 describe("the mixer", () => {
   it("starts with Dashboard and Sales Orders, each panel drawing that view's screen", async () => {
     render(<MixerView />);
@@ -23,7 +26,7 @@ describe("the mixer", () => {
     expect(drawn[0].querySelector("[data-testid]")?.getAttribute("data-testid")).toBe("dashboard-view");
     // The second panel draws the sales orders list itself (loaded on first use), not the placeholder of a view
     // not built yet.
-    await vi.waitFor(() => expect(drawn[1].querySelector('[data-testid="on-file"]')).not.toBeNull());
+    await vi.waitFor(() => expect(drawn[1].querySelector('[data-testid="on-file"]')).not.toBeNull(), LOADED);
     expect(drawn[1].querySelector('[data-testid="view-placeholder"]')).toBeNull();
   });
 
