@@ -7,12 +7,13 @@ namespace plixa {
 
 // The entries' date index gains the id (a line finds its entry by the date and id it carries) and the source
 // type (the cash flow picks the manual entries of a period without reading the entries themselves); it
-// replaces the date-only index. The lines gain the mirror index: an entry's lines by its date and id.
+// replaces the date-only index. The lines gain the mirror index: an entry's lines by its date and id, with
+// the account and amounts the cash flow sums, so it reads no line itself.
 void migrate_v37(SQLite::Database& db) {
   db.exec(R"sql(
 DROP INDEX IF EXISTS idx_je_date;
 CREATE INDEX idx_je_date_entry ON journal_entries(entry_date, id, source_type);
-CREATE INDEX idx_jel_date_entry ON journal_entry_lines(entry_date, journal_entry_id);
+CREATE INDEX idx_jel_date_entry ON journal_entry_lines(entry_date, journal_entry_id, account_id, debit, credit);
 INSERT INTO schema_version (version, description) VALUES (37, 'V37: journal indexes by date and entry');
 )sql");
 }
