@@ -123,6 +123,8 @@ describe("the sales screens", () => {
     const shipments = page.getByTestId("shipments-card");
     await shipments.getByText("Shipments (1)").waitFor();
     assert.deepEqual((await shipments.locator("tbody td").allTextContents()).slice(1, 3), ["UPS", "1Z999AA10123456784"]);
+    // The order's lines are read again after the shipment: the line shows Done once they are back.
+    await line(bracket.part_number).getByText("Done").waitFor();
     assert.equal(await line(bracket.part_number).getByText("Done").count(), 1);
     assert.equal(await detail().getByRole("button", { name: "Ship Order" }).count(), 0, "nothing is left to ship");
     const [stocked] = (await ok("list_parts", { search: bracket.part_number })).filter((p) => p.id === bracket.id);
