@@ -9,6 +9,9 @@
 // core stretches both wall times by chance.
 //
 //   build/<dir>/plixa_bench --benchmark_filter=Ledger
+//
+// With PLIXA_BENCH_LEDGER_DIR set, each ledger is kept in <that folder>/<lines> and a later run opens it again instead
+// of building it, so one report can be measured (or profiled) many times over the same file.
 #include <benchmark/benchmark.h>
 
 #include <SQLiteCpp/Transaction.h>
@@ -16,10 +19,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <random>
+#include <string>
 
 #include <time.h>
 
@@ -47,6 +52,7 @@ constexpr int kYears = 3;
 
 struct Ledger {
   fs::path dir;
+  bool keep = false;
   std::shared_ptr<AppState> state;
   double floor_ms = 0.0;
   double floor_cpu_ms = 0.0;
@@ -54,6 +60,7 @@ struct Ledger {
   ~Ledger() {
     if (state) shutdown_app(*state);
     state.reset();
+    if (keep) return;
     std::error_code ec;
     fs::remove_all(dir, ec);
   }
@@ -84,13 +91,7 @@ void add_accounts(SQLite::Database& db) {
   }
 }
 
-std::unique_ptr<Ledger> build(int lines) {
-  auto l = std::make_unique<Ledger>();
-  l->dir = fs::temp_directory_path() / ("plixa-bench-ledger-" + random_hex(6));
-  fs::create_directories(l->dir);
-  l->state = setup_app(l->dir, StartupOptions{false});
-  SQLite::Database& db = *l->state->db->value.conn;
-
+void fill(SQLite::Database& db, int lines) {
   SQLite::Transaction tx(db);
   add_accounts(db);
   std::vector<std::string> accounts;
@@ -141,6 +142,19 @@ std::unique_ptr<Ledger> build(int lines) {
     }
   }
   tx.commit();
+}
+
+std::unique_ptr<Ledger> build(int lines) {
+  auto l = std::make_unique<Ledger>();
+  const char* keep_in = std::getenv("PLIXA_BENCH_LEDGER_DIR");
+  l->keep = keep_in && *keep_in;
+  l->dir = l->keep ? fs::path(keep_in) / std::to_string(lines)
+                   : fs::temp_directory_path() / ("plixa-bench-ledger-" + random_hex(6));
+  const bool reuse = l->keep && fs::exists(l->dir / "plixa-erp.db");
+  fs::create_directories(l->dir);
+  l->state = setup_app(l->dir, StartupOptions{false});
+  SQLite::Database& db = *l->state->db->value.conn;
+  if (!reuse) fill(db, lines);
 
   // The floor: the best of a few runs of the plainest per-account sum the covering index allows.
   double best = 1e300, best_cpu = 1e300;
