@@ -65,16 +65,17 @@ Json to_json(const BalanceSheet& bs) {
               {"is_balanced", bs.is_balanced}};
 }
 
-Json to_json(const std::vector<RegisterLine>& lines) {
-  Json out = Json::array();
-  for (const auto& l : lines)
-    out.push_back(Json{{"entry_number", l.entry_number},
-                       {"entry_date", l.entry_date},
-                       {"description", l.description},
-                       {"debit", l.debit},
-                       {"credit", l.credit},
-                       {"running_balance", l.running_balance}});
-  return out;
+// A register can hold a year of the cash account's lines: each row's fields are placed straight into a reserved
+// object (the brace form builds a two-element array for every field first), and the texts are moved, not copied.
+void append_row(Json::array_t& rows, RegisterLine& l) {
+  auto& fields = rows.emplace_back(Json::object()).get_ref<Json::object_t&>();
+  fields.reserve(6);
+  fields.emplace_back("entry_number", std::move(l.entry_number));
+  fields.emplace_back("entry_date", std::move(l.entry_date));
+  fields.emplace_back("description", std::move(l.description));
+  fields.emplace_back("debit", l.debit);
+  fields.emplace_back("credit", l.credit);
+  fields.emplace_back("running_balance", l.running_balance);
 }
 
 Json to_json(const CashFlowStatement& cf) {
@@ -121,7 +122,10 @@ void register_statements(CommandTable& t) {
     check_optional_date_format("From date", from);
     check_optional_date_format("To date", to);
     DbLock db(*st);
-    return to_json(account_register(db.conn(), account_id, from, to));
+    Json out = Json::array();
+    auto& rows = out.get_ref<Json::array_t&>();
+    account_register(db.conn(), account_id, from, to, [&rows](RegisterLine& l) { append_row(rows, l); });
+    return out;
   });
 
   t.read("cash_flow_statement", [](AppState* st, const Args& a) -> Json {

@@ -7,9 +7,8 @@
 
 namespace plixa {
 
-std::vector<RegisterLine> account_register(SQLite::Database& db, const std::string& account_id,
-                                           const std::optional<std::string>& from,
-                                           const std::optional<std::string>& to) {
+void account_register(SQLite::Database& db, const std::string& account_id, const std::optional<std::string>& from,
+                      const std::optional<std::string>& to, const std::function<void(RegisterLine&)>& each) {
   std::string normal_balance;
   {
     SQLite::Statement st(db, "SELECT normal_balance FROM accounts WHERE id = ?1");
@@ -34,19 +33,17 @@ std::vector<RegisterLine> account_register(SQLite::Database& db, const std::stri
   if (to) st.bind(3, *to);
 
   const bool debit_normal = normal_balance == "debit";
-  std::vector<RegisterLine> out;
   double running = 0.0;
+  RegisterLine l;
   while (st.executeStep()) {
-    RegisterLine l;
     if (!(read_text(st.getColumn(0), l.entry_number) && read_text(st.getColumn(1), l.entry_date) &&
           read_text(st.getColumn(2), l.description) && read_number(st.getColumn(3), l.debit) &&
           read_number(st.getColumn(4), l.credit)))
       continue;
     running += debit_normal ? l.debit - l.credit : l.credit - l.debit;
     l.running_balance = running;
-    out.push_back(std::move(l));
+    each(l);
   }
-  return out;
 }
 
 }  // namespace plixa
