@@ -29,21 +29,19 @@ struct AccountSums {
   double all_credits() const { return credits_before + credits; }
 };
 
-// Account by account, the lines of the range are one stretch of the lines' (account, date, debit, credit)
-// index, so a statement reads only the index entries its range holds and groups them without sorting.
-// Deactivated accounts count like any other.
-std::vector<AccountSums> account_sums(SQLite::Database& db, const std::optional<std::string>& from,
-                                      const std::string& to, const std::optional<std::string>& split) {
+// Per account, the debits and credits of the lines dated up to `to` (inclusive, or only before it with
+// `before_to`) and from `from` when given, in account-number order; an account with no line there is left out.
+// Account by account, the lines of the range are one stretch of the lines' (account, date, debit, credit) index,
+// so a statement reads only the index entries its range holds, compares nothing but the stretch's ends, and groups
+// them without sorting. Deactivated accounts count like any other.
+std::vector<AccountSums> range_sums(SQLite::Database& db, const std::optional<std::string>& from, const std::string& to,
+                                    bool before_to) {
+  // Fixed fragments only; the bounds are bound as ?1 and ?2.
   std::string sql =
-      "SELECT a.account_number, a.name, a.account_type, a.normal_balance, "
-      "s.debits_before, s.credits_before, s.debits, s.credits FROM ("
-      "SELECT x.id AS account_id, "
-      "TOTAL(CASE WHEN l.entry_date < ?3 THEN l.debit END) AS debits_before, "
-      "TOTAL(CASE WHEN l.entry_date < ?3 THEN l.credit END) AS credits_before, "
-      "TOTAL(CASE WHEN l.entry_date < ?3 THEN NULL ELSE l.debit END) AS debits, "
-      "TOTAL(CASE WHEN l.entry_date < ?3 THEN NULL ELSE l.credit END) AS credits "
-      "FROM accounts x CROSS JOIN journal_entry_lines l ON l.account_id = x.id "
-      "WHERE l.entry_date <= ?2";
+      "SELECT a.account_number, a.name, a.account_type, a.normal_balance, s.debits, s.credits FROM ("
+      "SELECT x.id AS account_id, TOTAL(l.debit) AS debits, TOTAL(l.credit) AS credits "
+      "FROM accounts x CROSS JOIN journal_entry_lines l ON l.account_id = x.id WHERE l.entry_date ";
+  sql += before_to ? "< ?2" : "<= ?2";
   if (from) sql += " AND l.entry_date >= ?1";
   sql +=
       " GROUP BY x.id) s JOIN accounts a ON a.id = s.account_id "
@@ -51,7 +49,6 @@ std::vector<AccountSums> account_sums(SQLite::Database& db, const std::optional<
   SQLite::Statement st(db, sql);
   if (from) st.bind(1, *from);
   st.bind(2, to);
-  bind_opt(st, 3, split);
 
   std::vector<AccountSums> out;
   while (st.executeStep()) {
@@ -59,11 +56,42 @@ std::vector<AccountSums> account_sums(SQLite::Database& db, const std::optional<
     if (!(read_text(st.getColumn(0), s.number) && read_text(st.getColumn(1), s.name) &&
           read_text(st.getColumn(2), s.type) && read_text(st.getColumn(3), s.normal_balance)))
       continue;
-    s.debits_before = st.getColumn(4).getDouble();
-    s.credits_before = st.getColumn(5).getDouble();
-    s.debits = st.getColumn(6).getDouble();
-    s.credits = st.getColumn(7).getDouble();
+    s.debits = st.getColumn(4).getDouble();
+    s.credits = st.getColumn(5).getDouble();
     out.push_back(std::move(s));
+  }
+  return out;
+}
+
+// The sums of the lines from `from` (when given) to `to`, split at an optional date: read as two stretches of each
+// account's lines, the one before the split and the one from it, so no line is compared with the split date.
+std::vector<AccountSums> account_sums(SQLite::Database& db, const std::optional<std::string>& from,
+                                      const std::string& to, const std::optional<std::string>& split) {
+  if (!split) return range_sums(db, from, to, false);
+  const bool split_in_range = *split <= to;
+  std::vector<AccountSums> before = range_sums(db, from, split_in_range ? *split : to, split_in_range);
+  std::vector<AccountSums> rest;
+  if (split_in_range) rest = range_sums(db, from && *from > *split ? from : split, to, false);
+
+  // Both lists are in account-number order (numbers are unique): merge them, moving the first list's sums
+  // into the `before` figures.
+  std::vector<AccountSums> out;
+  out.reserve(std::max(before.size(), rest.size()));
+  auto b = before.begin(), r = rest.begin();
+  while (b != before.end() || r != rest.end()) {
+    if (r == rest.end() || (b != before.end() && b->number < r->number)) {
+      b->debits_before = b->debits;
+      b->credits_before = b->credits;
+      b->debits = b->credits = 0.0;
+      out.push_back(std::move(*b++));
+    } else if (b == before.end() || r->number < b->number) {
+      out.push_back(std::move(*r++));
+    } else {
+      r->debits_before = b->debits;
+      r->credits_before = b->credits;
+      out.push_back(std::move(*r++));
+      ++b;
+    }
   }
   return out;
 }
