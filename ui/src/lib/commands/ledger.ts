@@ -1,5 +1,5 @@
 // Accounts, fiscal periods, journal entries, the statements, the reports and the ledger sync: each command's arguments and its result.
-import type { Command, NoArgs } from "./command";
+import type { Command, NoArgs, RequestKey } from "./command";
 
 // ---- chart of accounts, fiscal periods, journal ------------------------------------------------------
 
@@ -296,7 +296,7 @@ export interface LedgerCommands {
   balance_sheet: Command<{ asOf?: string | null }, BalanceSheet>;
   cash_flow_statement: Command<{ from: string; to: string }, CashFlowStatement>;
   create_account: Command<{ accountNumber: string; name: string; accountType: string; normalBalance: string; description?: string | null }, string>;
-  create_manual_je: Command<{ entryDate: string; description: string; lines: ManualJeLine[]; requestKey?: string | null }, string>;
+  create_manual_je: Command<{ entryDate: string; description: string; lines: ManualJeLine[] } & RequestKey, string>;
   get_ar_aging: Command<NoArgs, AgingBucket[]>;
   get_dashboard_kpis: Command<NoArgs, DashboardKpis>;
   get_inventory_valuation: Command<NoArgs, InventoryRow[]>;

@@ -1,7 +1,7 @@
 // Customers, vendors, parts, product classes, tax rates, the company, and the CSV imports and exports: each command's arguments and its result.
 // The records are object types rather than interfaces, so that they stay assignable to the page's loose
 // `JsonRecord` wherever a screen still reads any record.
-import type { Command, NoArgs } from "./command";
+import type { Command, IdArgs, NoArgs, RequestKey } from "./command";
 
 /** The optional session id of a gated change: with one, the audit rows name its user. */
 type Session = {
@@ -12,11 +12,6 @@ type Session = {
 export type ListArgs = {
   search?: string | null;
   includeInactive?: boolean | null;
-};
-
-/** A record named by its id, as the deletions and single reads take it. */
-export type IdArgs = {
-  id: string;
 };
 
 // ---- company --------------------------------------------------------------------------------------
@@ -162,11 +157,6 @@ export type UpdatePartInput = CreatePartInput & {
 export type PartCreated = {
   id: string;
   part_number: string;
-};
-
-/** A change that runs once however often it is sent with the same key. */
-type RequestKey = {
-  requestKey?: string | null;
 };
 
 export type ListPartsArgs = ListArgs & {

@@ -1,5 +1,5 @@
 // Quotes, sales orders, shipments, invoices and payments, returns, recurring invoices and the safety checks: each command's arguments and its result.
-import type { Command, NoArgs } from "./command";
+import type { Command, IdArgs, NoArgs, RequestKey } from "./command";
 
 // The records are object types rather than interfaces, so that the page's record helpers that read any
 // record by its field names (the flow, the trace, the chain editors) take them as they are.
@@ -103,11 +103,6 @@ export type CreateRecurringInvoice = {
   /** "YYYY-MM-DD": the first invoice's date. */
   next_due_date: string;
   lines: RecurringLineItem[];
-};
-
-/** Money commands run once per request key: a repeat with the same key answers the first result. */
-type Keyed = {
-  requestKey?: string | null;
 };
 
 // ---- what the back end answers -------------------------------------------------------------------
@@ -322,33 +317,31 @@ export type PaymentPreview = {
   would_overpay: boolean;
 };
 
-type ById = { id: string };
-
 export interface SalesCommands {
   add_rma_line: Command<{ input: AddRmaLine }, string>;
   add_so_line: Command<{ orderId: string; line: LineItemInput }, string>;
-  apply_credit: Command<{ customerId: string; invoiceId: string; amount: number } & Keyed, number>;
-  authorize_rma: Command<ById, null>;
-  check_customer_safety: Command<ById, SafetyCheck>;
-  check_part_safety: Command<ById, SafetyCheck>;
+  apply_credit: Command<{ customerId: string; invoiceId: string; amount: number } & RequestKey, number>;
+  authorize_rma: Command<IdArgs, null>;
+  check_customer_safety: Command<IdArgs, SafetyCheck>;
+  check_part_safety: Command<IdArgs, SafetyCheck>;
   check_payment_safety: Command<{ invoiceId: string; paymentAmount: number }, PaymentPreview>;
   check_qoh_before_issue: Command<{ partId: string; qtyToIssue: number }, QohPreview>;
-  check_vendor_safety: Command<ById, SafetyCheck>;
-  close_rma: Command<ById, null>;
+  check_vendor_safety: Command<IdArgs, SafetyCheck>;
+  close_rma: Command<IdArgs, null>;
   convert_quote_to_order: Command<{ quoteId: string }, SalesOrderCreated>;
   create_quote: Command<{ input: CreateQuote }, QuoteCreated>;
   create_recurring_invoice: Command<{ input: CreateRecurringInvoice }, string>;
   create_rma: Command<{ input: CreateRma }, Rma>;
   create_sales_order: Command<{ input: CreateSalesOrder }, SalesOrderCreated>;
   create_shipment: Command<{ input: CreateShipment }, ShipmentCreated>;
-  delete_recurring_invoice: Command<ById, null>;
-  generate_due_invoices: Command<Keyed, number>;
+  delete_recurring_invoice: Command<IdArgs, null>;
+  generate_due_invoices: Command<RequestKey, number>;
   generate_invoice: Command<{ salesOrderId: string; dueDate?: string | null }, InvoiceGenerated>;
   get_ar_aging_summary: Command<NoArgs, ArAgingSummary>;
-  get_invoice_detail: Command<ById, InvoiceDetail>;
-  get_quote_detail: Command<ById, QuoteDetail>;
-  get_rma_detail: Command<ById, RmaDetail>;
-  get_sales_order_detail: Command<ById, SalesOrderDetail>;
+  get_invoice_detail: Command<IdArgs, InvoiceDetail>;
+  get_quote_detail: Command<IdArgs, QuoteDetail>;
+  get_rma_detail: Command<IdArgs, RmaDetail>;
+  get_sales_order_detail: Command<IdArgs, SalesOrderDetail>;
   list_invoices: Command<DocumentFilter & { offset?: number | null; limit?: number | null }, InvoiceSummary[]>;
   list_payment_terms: Command<NoArgs, PaymentTerm[]>;
   list_quotes: Command<DocumentFilter, QuoteSummary[]>;
@@ -356,15 +349,15 @@ export interface SalesCommands {
   list_rmas: Command<NoArgs, Rma[]>;
   list_sales_orders: Command<DocumentFilter, SalesOrderSummary[]>;
   list_shipments: Command<{ salesOrderId: string }, ShipmentSummary[]>;
-  receive_rma: Command<ById, null>;
-  record_payment: Command<{ invoiceId: string; amount: number } & Keyed, number>;
+  receive_rma: Command<IdArgs, null>;
+  record_payment: Command<{ invoiceId: string; amount: number } & RequestKey, number>;
   remove_rma_line: Command<{ lineId: string }, null>;
   remove_so_line: Command<{ lineId: string }, null>;
-  restore_customer: Command<ById, null>;
-  restore_part: Command<ById, null>;
-  restore_vendor: Command<ById, null>;
+  restore_customer: Command<IdArgs, null>;
+  restore_part: Command<IdArgs, null>;
+  restore_vendor: Command<IdArgs, null>;
   ship_so_line: Command<{ input: ShipSoLine }, null>;
-  toggle_recurring_invoice: Command<ById, boolean>;
+  toggle_recurring_invoice: Command<IdArgs, boolean>;
   update_invoice: Command<{ input: UpdateInvoice }, null>;
   update_quote: Command<{ input: UpdateQuote }, null>;
   update_sales_order_status: Command<{ id: string; status: string }, null>;
