@@ -7,7 +7,7 @@
 //   - in a browser (`plixa-erp serve`), POST /ipc/<command> and server-sent events from /events; the
 //     launch credential is a cookie the browser keeps from the printed address and script never sees.
 
-import type { ArgsOf, CommandName, Invocable, ResultOf, ShellOperation } from "./commands";
+import type { ArgsParam, CommandName, Invocable, ResultOf, ShellOperation } from "./commands";
 
 export type { CommandName, ShellOperation } from "./commands";
 export type Args = Record<string, unknown>;
@@ -181,10 +181,7 @@ window.__PLIXA__ = {
  * Calls a command (or a built-in operation of the shell, "plugin:<service>|<operation>") with the arguments
  * its entry in the command map names, and resolves to the answer that entry names.
  */
-export function invoke<K extends keyof Invocable>(
-  command: K,
-  ...[args]: {} extends ArgsOf<K> ? [args?: ArgsOf<K>] : [args: ArgsOf<K>]
-): Promise<ResultOf<K>> {
+export function invoke<K extends keyof Invocable>(command: K, ...[args]: ArgsParam<K>): Promise<ResultOf<K>> {
   return invokeByName(command, (args ?? {}) as Args) as Promise<ResultOf<K>>;
 }
 

@@ -52,3 +52,5 @@ export type ShellOperation = keyof ShellOperations;
 export type Invocable = Commands & ShellOperations;
 export type ArgsOf<K extends keyof Invocable> = Invocable[K]["args"];
 export type ResultOf<K extends keyof Invocable> = Invocable[K]["result"];
+/** The arguments a call of `K` is given: optional when the command takes none that it needs. */
+export type ArgsParam<K extends keyof Invocable> = {} extends ArgsOf<K> ? [args?: ArgsOf<K>] : [args: ArgsOf<K>];

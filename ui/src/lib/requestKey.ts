@@ -2,6 +2,7 @@
 // often the same call is sent. The key of a call is kept in local storage from before its first attempt
 // until it succeeds: an identical call after a failure, a reload or a crash re-sends the same key.
 import { type Args, type CommandName, invokeByName } from "./bridge";
+import type { ArgsParam, ResultOf } from "./commands";
 import { newUuidV4 } from "./uuid";
 
 export const PENDING_KEY_PREFIX = "quorvalinde.pending.";
@@ -21,7 +22,13 @@ function storedKey(storageKey: string): string | null {
   }
 }
 
-export async function invokeWithRequestKey<T = unknown>(command: CommandName, args: Args = {}): Promise<T> {
+/** Calls a command once per request key, with the arguments and answer its entry in the command map names. */
+export function invokeWithRequestKey<K extends CommandName>(command: K, ...[args]: ArgsParam<K>): Promise<ResultOf<K>> {
+  return invokeByNameWithRequestKey<ResultOf<K>>(command, (args ?? {}) as Args);
+}
+
+/** The same for a command whose name and arguments are known only at run time (a correction's action). */
+export async function invokeByNameWithRequestKey<T = unknown>(command: CommandName, args: Args = {}): Promise<T> {
   const storageKey = pendingKeyOf(command, args);
   const requestKey = storedKey(storageKey) ?? newUuidV4();
   try {

@@ -5,7 +5,7 @@
 // retry of the same call after a failure or a reload re-sends it) and runs one submission at a time.
 import { useId, useState } from "react";
 import { errorText } from "../lib/bridge";
-import { invokeWithRequestKey } from "../lib/requestKey";
+import { invokeByNameWithRequestKey } from "../lib/requestKey";
 import { FormDialog, TextField } from "../shell/dialogs";
 import "./panels.css";
 import type { CommandName } from "../lib/commands";
@@ -70,7 +70,7 @@ export function CorrectionDialog({ action, onClose, onDone }: CorrectionDialogPr
     for (const f of fields) args[f.key] = Number(values[f.key]);
     let result: unknown;
     try {
-      result = await invokeWithRequestKey(action.command, args);
+      result = await invokeByNameWithRequestKey(action.command, args);
     } catch (e) {
       setError(errorText(e));
       return;

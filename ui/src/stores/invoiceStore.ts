@@ -2,7 +2,6 @@ import { create } from "zustand";
 import { invokeWithRequestKey } from "../lib/requestKey";
 import type { InvoiceDetail, InvoiceSummary, UpdateInvoice } from "../lib/commands/sales";
 import { recordKit, type ListMembers } from "./patterns";
-import type { Args } from "../lib/bridge";
 
 export interface InvoiceState extends ListMembers {
   invoices: InvoiceSummary[];
@@ -27,8 +26,8 @@ export const useInvoiceStore = create<InvoiceState>()((set, get) => {
     context: (i) => ({ invoice_id: i.id, invoice_number: i.invoice_number }),
   });
   // Money moves once per request key; then the list and the open invoice show the new balance.
-  const settle = async (command: "record_payment" | "apply_credit", invoiceId: string, args: Args) => {
-    const answer = await invokeWithRequestKey<number>(command, args);
+  const settle = async (invoiceId: string, call: Promise<number>) => {
+    const answer = await call;
     await kit.load();
     if (kit.selectedId() === invoiceId) await get().selectInvoice(invoiceId);
     return answer;
@@ -43,8 +42,8 @@ export const useInvoiceStore = create<InvoiceState>()((set, get) => {
     fetchInvoices: kit.load,
     selectInvoice: kit.open,
     updateInvoice: (input) => kit.change("update_invoice", input, (id) => get().selectInvoice(id)),
-    recordPayment: (invoiceId, amount) => settle("record_payment", invoiceId, { invoiceId, amount }),
+    recordPayment: (invoiceId, amount) => settle(invoiceId, invokeWithRequestKey("record_payment", { invoiceId, amount })),
     applyCredit: (customerId, invoiceId, amount) =>
-      settle("apply_credit", invoiceId, { customerId, invoiceId, amount }),
+      settle(invoiceId, invokeWithRequestKey("apply_credit", { customerId, invoiceId, amount })),
   };
 });

@@ -1,5 +1,4 @@
 import { create } from "zustand";
-import type { ResultOf } from "../lib/commands";
 import type { CreatePartInput, PartListItem, UpdatePartInput } from "../lib/commands/masterData";
 import { invokeWithRequestKey } from "../lib/requestKey";
 import { recordKit, type ListMembers } from "./patterns";
@@ -28,13 +27,13 @@ export const usePartStore = create<PartState>()((set, get) => {
     fetchParts: kit.load,
     selectPart: (id) => set({ selectedPart: id ? (get().parts.find((p) => p.id === id) ?? null) : null }),
     createPart: async (input) => {
-      const answer = await invokeWithRequestKey<ResultOf<"create_part">>("create_part", { input });
+      const answer = await invokeWithRequestKey("create_part", { input });
       await kit.load();
       return answer?.id;
     },
     // The selected part keeps the record as it was; the list shows the change.
     updatePart: async (input) => {
-      await invokeWithRequestKey<ResultOf<"update_part">>("update_part", { input });
+      await invokeWithRequestKey("update_part", { input });
       await kit.load();
     },
     deletePart: async (id) => {

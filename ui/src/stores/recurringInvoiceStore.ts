@@ -40,6 +40,6 @@ export const useRecurringInvoiceStore = create<RecurringInvoiceState>()((set, ge
       await thenLoad(invoke("delete_recurring_invoice", { id }));
     },
     toggleRecurring: (id) => thenLoad(invoke("toggle_recurring_invoice", { id })),
-    generateDue: async () => thenLoad(invokeWithRequestKey<number>("generate_due_invoices")),
+    generateDue: async () => thenLoad(invokeWithRequestKey("generate_due_invoices")),
   };
 });

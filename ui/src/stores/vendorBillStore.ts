@@ -5,7 +5,6 @@
 import { create } from "zustand";
 import { errorText, invoke } from "../lib/bridge";
 import { invokeWithRequestKey } from "../lib/requestKey";
-import type { ResultOf } from "../lib/commands";
 import type { AgingBucket } from "../lib/commands/ledger";
 import type { NewVendorBill, VendorBill } from "../lib/commands/purchasing";
 
@@ -102,7 +101,7 @@ export const useVendorBillStore = create<VendorBillState>()((set, get) => ({
   },
 
   recordPayment: async (billId, amount, paymentDate) => {
-    const left = await invokeWithRequestKey<ResultOf<"record_bill_payment">>("record_bill_payment", {
+    const left = await invokeWithRequestKey("record_bill_payment", {
       input: { bill_id: billId, amount, payment_date: paymentDate, note: null },
     });
     await get().fetchBills();

@@ -4,7 +4,7 @@
 import { create } from "zustand";
 import { errorText, invoke } from "../../lib/bridge";
 import { invokeWithRequestKey } from "../../lib/requestKey";
-import type { ArgsOf, ResultOf } from "../../lib/commands";
+import type { ArgsOf } from "../../lib/commands";
 import type {
   Account,
   BalanceSheet,
@@ -81,6 +81,6 @@ export const useAccountingStore = create<AccountingState>()((set) => {
     createAccount: async ({ description, ...rest }) => {
       await invoke("create_account", { ...rest, description: orNull(description) });
     },
-    postManualEntry: (entry) => invokeWithRequestKey<ResultOf<"create_manual_je">>("create_manual_je", entry),
+    postManualEntry: (entry) => invokeWithRequestKey("create_manual_je", entry),
   };
 });
