@@ -6,7 +6,6 @@ import type {
   BomSummary,
   BomTreeRow,
   CreateBomInput,
-  CreatedBom,
   MaterialRequirement,
   UpdateBomInput,
 } from "../lib/commands/production";
@@ -36,7 +35,7 @@ export const useBomStore = create<BomState>()((set, get) => {
     setSearch: (search) => set({ search }),
     fetchBoms: kit.load,
     createBom: async (input) => {
-      const answer = await kit.create<CreatedBom>("create_bom", input, (a) => ({ bom_id: a.id, bom_number: a.bom_number }));
+      const answer = await kit.create("create_bom", input, (a) => ({ bom_id: a.id, bom_number: a.bom_number }));
       return answer?.id;
     },
     updateBom: async (id, input) => {

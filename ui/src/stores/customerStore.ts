@@ -1,6 +1,6 @@
 import { create } from "zustand";
 import { invoke } from "../lib/bridge";
-import type { CreateContactInput, CreateCustomerInput, CustomerCreated, CustomerListItem, UpdateCustomerInput } from "../lib/commands/masterData";
+import type { CreateContactInput, CreateCustomerInput, CustomerListItem, UpdateCustomerInput } from "../lib/commands/masterData";
 import type { CustomerActivity, CustomerDetailRecord } from "../lib/commands/system";
 import { contactOperations, recordKit, type ListMembers } from "./patterns";
 
@@ -49,7 +49,7 @@ export const useCustomerStore = create<CustomerState>()((set, get) => {
       }
     },
     createCustomer: async (input) => {
-      const answer = await kit.create<CustomerCreated>("create_customer", input, (a) => ({
+      const answer = await kit.create("create_customer", input, (a) => ({
         customer_id: a.id,
         customer_name: input.name,
         customer_number: a.customer_number,

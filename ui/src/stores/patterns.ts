@@ -10,7 +10,7 @@ import { errorText, invoke, type Args, invokeByName } from "../lib/bridge";
 import type { ViewId } from "../shell/views";
 import { useCorvantiLinkStore, type ChainContext } from "./corvantiLinkStore";
 import { useErpStore } from "./erpStore";
-import type { CommandName } from "../lib/commands";
+import type { ArgsOf, CommandName, ResultOf } from "../lib/commands";
 import type { CreateContactInput } from "../lib/commands/masterData";
 
 /** A record as the back end sends it (snake_case fields). */
@@ -46,6 +46,9 @@ export function handToChain(values: Record<string, unknown>): void {
 /** A record with the id a store selects it by. */
 export type Identified = { id?: string };
 
+/** The `input` argument of a command that takes one. */
+type InputOf<K extends CommandName> = ArgsOf<K> extends { input: infer I } ? I : never;
+
 /** `S` is the store's state, `D` the record its detail command answers. */
 export interface KitSpec<S, D extends Identified = JsonRecord> {
   listCommand: CommandName;
@@ -61,13 +64,13 @@ export interface Kit {
   load(): Promise<void>;
   open(id: string | null | undefined): Promise<void>;
   selectedId(): string | undefined;
-  /** `A` is the create command's answer (null answers are handed to `context` as an empty record). */
-  create<A extends Identified = JsonRecord>(
-    command: CommandName,
-    input: unknown,
-    context: (answer: Partial<A>) => Record<string, unknown>,
-  ): Promise<A>;
-  change(command: CommandName, input: Identified, reopen: (id: string) => Promise<void>): Promise<void>;
+  /** The input and the answer are the create command's (a null answer is handed to `context` as an empty record). */
+  create<K extends CommandName>(
+    command: K,
+    input: InputOf<K>,
+    context: (answer: Partial<ResultOf<K>>) => Record<string, unknown>,
+  ): Promise<ResultOf<K>>;
+  change<K extends CommandName>(command: K, input: InputOf<K> & Identified, reopen: (id: string) => Promise<void>): Promise<void>;
   remove(command: CommandName, id: string): Promise<void>;
   /** A plain command followed by Load; resolves with the command's answer. */
   thenLoad(command: CommandName, args: Args): Promise<unknown>;
@@ -117,18 +120,18 @@ export function recordKit<S extends ListMembers, D extends Identified = JsonReco
     if (context) handToChain(context(record));
   };
 
-  const create = async <A extends Identified = JsonRecord>(
-    command: CommandName,
-    input: unknown,
-    context: (answer: Partial<A>) => Record<string, unknown>,
+  const create = async <K extends CommandName>(
+    command: K,
+    input: InputOf<K>,
+    context: (answer: Partial<ResultOf<K>>) => Record<string, unknown>,
   ) => {
-    const answer = await invokeByName<A>(command, { input });
+    const answer = await invokeByName<ResultOf<K>>(command, { input });
     await load();
     handToChain(context(answer ?? {}));
     return answer;
   };
 
-  const change = async (command: CommandName, input: Identified, reopen: (id: string) => Promise<void>) => {
+  const change = async <K extends CommandName>(command: K, input: InputOf<K> & Identified, reopen: (id: string) => Promise<void>) => {
     await invokeByName(command, { input });
     await load();
     if (input?.id !== undefined && selectedId() === input.id) await reopen(input.id);

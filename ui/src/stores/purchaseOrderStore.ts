@@ -36,7 +36,7 @@ export const usePurchaseOrderStore = create<PurchaseOrderState>()((set, get) => 
     setSearch: (search) => set({ search }),
     setStatusFilter: (statusFilter) => set({ statusFilter }),
     fetchPos: kit.load,
-    createPo: (input) => kit.create<CreatedPo>("create_native_po", input, (a) => ({ po_id: a.id, po_number: a.po_number })),
+    createPo: (input) => kit.create("create_native_po", input, (a) => ({ po_id: a.id, po_number: a.po_number })),
     sendPo: byPoId("send_native_po"),
     receivePo: byPoId("receive_native_po"),
     cancelPo: byPoId("cancel_native_po"),

@@ -1,6 +1,6 @@
 import { create } from "zustand";
 import { invoke } from "../lib/bridge";
-import type { CreateQuote, QuoteCreated, QuoteDetail, QuoteSummary, UpdateQuote } from "../lib/commands/sales";
+import type { CreateQuote, QuoteDetail, QuoteSummary, UpdateQuote } from "../lib/commands/sales";
 import { recordKit, type ListMembers } from "./patterns";
 
 export interface QuoteState extends ListMembers {
@@ -34,7 +34,7 @@ export const useQuoteStore = create<QuoteState>()((set, get) => {
     fetchQuotes: kit.load,
     selectQuote: kit.open,
     createQuote: async (input) => {
-      const answer = await kit.create<QuoteCreated>("create_quote", input, (a) => ({ quote_id: a.id, quote_number: a.quote_number }));
+      const answer = await kit.create("create_quote", input, (a) => ({ quote_id: a.id, quote_number: a.quote_number }));
       return answer?.id;
     },
     updateQuote: (input) => kit.change("update_quote", input, (id) => get().selectQuote(id)),

@@ -1,6 +1,6 @@
 import { create } from "zustand";
 import { invoke } from "../lib/bridge";
-import type { CreateSalesOrder, LineItemInput, SalesOrderCreated, SalesOrderDetail, SalesOrderSummary } from "../lib/commands/sales";
+import type { CreateSalesOrder, LineItemInput, SalesOrderDetail, SalesOrderSummary } from "../lib/commands/sales";
 import { recordKit, type ListMembers } from "./patterns";
 
 export interface SalesOrderState extends ListMembers {
@@ -43,7 +43,7 @@ export const useSalesOrderStore = create<SalesOrderState>()((set, get) => {
     fetchOrders: kit.load,
     selectOrder: kit.open,
     createOrder: async (input) => {
-      const answer = await kit.create<SalesOrderCreated>("create_sales_order", input, (a) => ({ so_id: a.id, so_number: a.order_number }));
+      const answer = await kit.create("create_sales_order", input, (a) => ({ so_id: a.id, so_number: a.order_number }));
       return answer?.id;
     },
     updateStatus: async (id, status) => {

@@ -1,5 +1,5 @@
 import { create } from "zustand";
-import type { CreateContactInput, CreateVendorInput, UpdateVendorInput, VendorCreated, VendorListItem } from "../lib/commands/masterData";
+import type { CreateContactInput, CreateVendorInput, UpdateVendorInput, VendorListItem } from "../lib/commands/masterData";
 import type { VendorDetailRecord } from "../lib/commands/system";
 import { contactOperations, recordKit, type ListMembers } from "./patterns";
 
@@ -35,7 +35,7 @@ export const useVendorStore = create<VendorState>()((set, get) => {
     fetchVendors: kit.load,
     selectVendor: kit.open,
     createVendor: async (input) => {
-      const answer = await kit.create<VendorCreated>("create_vendor", input, (a) => ({
+      const answer = await kit.create("create_vendor", input, (a) => ({
         vendor_id: a.id,
         vendor_name: input.name,
         vendor_number: a.vendor_code,

@@ -58,7 +58,7 @@ export const useWorkOrderStore = create<WorkOrderState>()((set, get) => {
     setSearch: (search) => set({ search }),
     setStatusFilter: (statusFilter) => set({ statusFilter }),
     fetchWorkOrders: kit.load,
-    createWorkOrder: (input) => kit.create<CreatedWorkOrder>("create_work_order", input, (a) => ({ wo_id: a.id, wo_number: a.wo_number })),
+    createWorkOrder: (input) => kit.create("create_work_order", input, (a) => ({ wo_id: a.id, wo_number: a.wo_number })),
     startWorkOrder: byId("start_work_order"),
     completeWorkOrder: byId("complete_work_order"),
     cancelWorkOrder: byId("cancel_work_order"),
