@@ -1,5 +1,5 @@
-// How the screens write money and dates: US dollars in the en-US format, and date texts cut before
-// their time part.
+// How the screens write money, dates and parts: US dollars in the en-US format, date texts cut before
+// their time part, a part by its number and description.
 const DOLLARS = new Intl.NumberFormat("en-US", { style: "currency", currency: "USD" });
 const WHOLE_DOLLARS = new Intl.NumberFormat("en-US", {
   style: "currency",
@@ -56,4 +56,9 @@ export function codeWords(code: unknown): string {
 export function localDate(d: Date = new Date()): string {
   const pad = (n: number) => String(n).padStart(2, "0");
   return `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())}`;
+}
+
+/** A part as a title or a choice names it: "P-1001 — Steel bracket", or the number alone without a description. */
+export function partName(part: { part_number: string; description: string | null }): string {
+  return part.description ? `${part.part_number} — ${part.description}` : part.part_number;
 }

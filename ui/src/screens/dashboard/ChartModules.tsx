@@ -1,7 +1,7 @@
 // The dashboard's chart modules and their settings panels: Business Trends, the AR aging chart, inventory
 // value by part and the top customers by revenue.
 import { Bar, BarChart, CartesianGrid, Cell, Legend, Pie, PieChart, ResponsiveContainer, Tooltip, XAxis, YAxis } from "recharts";
-import { formatMoney, num } from "../../lib/format";
+import { formatMoney, num, partName } from "../../lib/format";
 import type { InventoryRow } from "../../lib/commands/ledger";
 import { useReportStore } from "../../stores/reportStore";
 import { agingColour, compactDollars, counted, RANK_COLOURS, rankColour, shortName, TOP_CUSTOMER_COLOURS } from "./chartFormat";
@@ -149,7 +149,7 @@ export function topInventory(rows: readonly InventoryRow[], topN: number): Inven
   return [...rows].sort((a, b) => b.extended_value - a.extended_value).slice(0, topN);
 }
 
-const partTitle = (row: InventoryRow | undefined) => (row?.description ? `${row.part_number} — ${row.description}` : String(row?.part_number ?? ""));
+const partTitle = (row: InventoryRow | undefined) => (row ? partName(row) : "");
 
 export function InventoryChartModule() {
   const [config] = useModuleSettings("inventory-chart");

@@ -5,7 +5,7 @@ import { invoke } from "../../lib/bridge";
 import { EntityQrButton } from "../../chains/EntityQrButton";
 import { AttachmentsPanel } from "../../records/AttachmentsPanel";
 import { StatTile, StatusBadge, type Tone } from "../../records/DetailBlocks";
-import { DASH, moneyOrDash, orDash } from "../../lib/format";
+import { DASH, moneyOrDash, orDash, partName } from "../../lib/format";
 import { NotesPanel } from "../../records/NotesPanel";
 import type { ViewId } from "../../shell/views";
 import { useErpStore } from "../../stores/erpStore";
@@ -178,7 +178,7 @@ export function PartDetail({ part }: { part: PartListItem }) {
       <div className="card" data-testid="part-detail">
         <h3 className="rec-card-title mono">
           {part.part_number}
-          <EntityQrButton view="parts" id={id} label={filled(part.description) ? `${part.part_number} — ${part.description}` : part.part_number} />
+          <EntityQrButton view="parts" id={id} label={partName(part)} />
         </h3>
         <p className={filled(part.description) ? undefined : "rec-muted"}>{filled(part.description) ? part.description : "No description"}</p>
         <div className="parts-tiles">

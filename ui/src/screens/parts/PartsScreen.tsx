@@ -3,7 +3,7 @@
 import { useEffect, useId, useRef, useState, type MouseEvent } from "react";
 import { exportAndOpen } from "../../lib/exportFile";
 import { useCanEdit } from "../../lib/permissions";
-import { DASH, moneyOrDash } from "../../lib/format";
+import { DASH, moneyOrDash, partName } from "../../lib/format";
 import { ErrorBanner, ListHeader, NameCell, RecordTable, RowAction, SearchForm, SplitPanes, type Column } from "../../records/RecordList";
 import { useRecordScreen } from "../../records/useRecordScreen";
 import { copyEntry, openRowMenu } from "../../shell/ContextMenu";
@@ -23,9 +23,6 @@ import { createInput, editFormOf, newPartForm, updateInput, type EditForm, type 
 import "./parts.css";
 
 export const PAGE_SIZE = 200;
-
-/** A part as a confirmation names it: its number and description. */
-const partSubject = (p: PartListItem) => (p.description ? `${p.part_number} — ${p.description}` : p.part_number);
 
 /** A text of the row, or a dash when it has none. */
 const shownText = (v: string | null) => (v ? v : DASH);
@@ -205,7 +202,7 @@ export function PartsScreen() {
         {historyButton}
         <RowAction icon="edit" label="Edit" onClick={() => startEdit(row)} />
         <RowAction icon="box" label="Purchasing units" onClick={() => setUnits(row)} />
-        <RowAction icon="trash" label="Delete" danger onClick={() => void screen.askDeactivate(row.id, partSubject(row))} />
+        <RowAction icon="trash" label="Delete" danger onClick={() => void screen.askDeactivate(row.id, partName(row))} />
       </>
     );
   };
@@ -214,7 +211,7 @@ export function PartsScreen() {
     const items: MenuItem[] = [copyEntry(row.part_number)];
     if (mayEdit) items.push({ label: "Edit", action: () => startEdit(row) }, { label: "Adjust Inventory", action: () => setAdjusting(row) });
     items.push({ label: "View History", action: () => setHistory(row) });
-    if (mayEdit) items.push({ label: "Delete", action: () => void screen.askDeactivate(row.id, partSubject(row)), destructive: true, divider: true });
+    if (mayEdit) items.push({ label: "Delete", action: () => void screen.askDeactivate(row.id, partName(row)), destructive: true, divider: true });
     openRowMenu(event, items);
   };
 

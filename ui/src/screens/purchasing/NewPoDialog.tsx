@@ -3,10 +3,10 @@
 // is never made on a conversion the user did not see.
 import { useEffect, useId, useState } from "react";
 import { errorText, invoke } from "../../lib/bridge";
+import { partName } from "../../lib/format";
 import { FormDialog, SelectField, TextField } from "../../shell/dialogs";
 import { useCorvantiLinkStore } from "../../stores/corvantiLinkStore";
 import { usePartStore } from "../../stores/partStore";
-import type { PartListItem } from "../../lib/commands/masterData";
 import type { NativePoInput, PurchaseUnits } from "../../lib/commands/purchasing";
 import { toast } from "../../stores/toastStore";
 import { useVendorStore } from "../../stores/vendorStore";
@@ -24,8 +24,6 @@ function openingForm(): PoForm {
   if (typeof vendor === "string" && vendor !== "") form.vendor_id = vendor;
   return form;
 }
-
-const partLabel = (p: PartListItem) => (p.description !== null && p.description !== "" ? `${p.part_number} — ${p.description}` : p.part_number);
 
 function NumberInput({ label, value, min, onChange }: { label: string; value: string; min: string; onChange(v: string): void }) {
   const id = useId();
@@ -142,7 +140,7 @@ export function NewPoDialog({ onCreate, onError, onClose }: NewPoDialogProps) {
                   <option value="">— part (optional) —</option>
                   {parts.map((p) => (
                     <option key={p.id} value={p.id}>
-                      {partLabel(p)}
+                      {partName(p)}
                     </option>
                   ))}
                 </select>
