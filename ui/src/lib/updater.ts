@@ -1,11 +1,8 @@
 // The program's updater and the process service, as the page reaches them through the shell's built-in
 // operations. Updates are looked for only when the user asks (the settings' updates card).
 import { invoke, listen } from "./bridge";
-import { newUuidV4 } from "./uuid";
-
 import type { UpdateInfo } from "./commands";
-
-export type { UpdateInfo } from "./commands";
+import { newUuidV4 } from "./uuid";
 
 export type DownloadEvent =
   | { event: "Started"; data: { contentLength?: number | null } }

@@ -3,8 +3,8 @@
 import { useEffect, useState } from "react";
 import { errorText, invoke } from "../../lib/bridge";
 import { useCanAdminister } from "../../lib/permissions";
+import type { Account } from "../../lib/commands/ledger";
 import type { ClassMappingCoverage, ProductClass } from "../../lib/commands/masterData";
-import type { Account } from "./accountingStore";
 import { count } from "./ledgerFormat";
 import { EmptyRow, ErrorLine } from "./ledgerWidgets";
 import { CLASS_FLAGS, CLASS_SLOTS, changedInput, classToForm, emptyClassForm, formToInput, type ClassForm } from "./productClassForm";

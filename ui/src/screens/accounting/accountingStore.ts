@@ -15,9 +15,6 @@ import type {
   TrialBalance,
 } from "../../lib/commands/ledger";
 
-// The product-class card reads the account list through this store.
-export type { Account } from "../../lib/commands/ledger";
-
 /** A manual entry as the card posts it (the store adds the request key). */
 export type ManualEntry = Omit<ArgsOf<"create_manual_je">, "requestKey">;
 
