@@ -1,8 +1,7 @@
 // The product classes of the settings card with their mapping coverage. Classes are always fetched with
 // the inactive ones; every change fetches the classes and the coverage again.
 import { create } from "zustand";
-import { errorText, invoke, invokeByName, type Args } from "../../lib/bridge";
-import type { CommandName, ResultOf } from "../../lib/commands";
+import { errorText, invoke } from "../../lib/bridge";
 import type { ClassMappingCoverage, ProductClass, ProductClassInput } from "../../lib/commands/masterData";
 
 export interface ProductClassState {
@@ -20,8 +19,8 @@ export interface ProductClassState {
 }
 
 export const useProductClassStore = create<ProductClassState>()((set, get) => {
-  const thenReload = async <K extends CommandName>(command: K, args: Args): Promise<ResultOf<K>> => {
-    const answer = await invokeByName<ResultOf<K>>(command, args);
+  const thenReload = async <T,>(change: Promise<T>): Promise<T> => {
+    const answer = await change;
     await get().fetchAll();
     return answer;
   };
@@ -40,12 +39,12 @@ export const useProductClassStore = create<ProductClassState>()((set, get) => {
       }
     },
     createClass: async (input) => {
-      await thenReload("create_product_class", { input });
+      await thenReload(invoke("create_product_class", { input }));
     },
     updateClass: async (id, input) => {
-      await thenReload("update_product_class", { id, input });
+      await thenReload(invoke("update_product_class", { id, input }));
     },
-    removeClass: (id) => thenReload("delete_product_class", { id }),
-    backfill: () => thenReload("backfill_classes_from_category", {}),
+    removeClass: (id) => thenReload(invoke("delete_product_class", { id })),
+    backfill: () => thenReload(invoke("backfill_classes_from_category", {})),
   };
 });

@@ -1,7 +1,6 @@
 // The tax rates of the settings card. Rates travel as fractions (0.0875 for 8.75 %).
 import { create } from "zustand";
-import { errorText, invoke, invokeByName } from "../../lib/bridge";
-import type { CommandName } from "../../lib/commands";
+import { errorText, invoke } from "../../lib/bridge";
 import type { CreateTaxRateInput, TaxRate, UpdateTaxRateInput } from "../../lib/commands/masterData";
 
 export interface TaxRateState {
@@ -16,8 +15,8 @@ export interface TaxRateState {
 
 export const useTaxRateStore = create<TaxRateState>()((set, get) => {
   // After a change the list is fetched with the inactive rates, so a deactivated rate stays in sight.
-  const thenReload = async (command: CommandName, args: Record<string, unknown>) => {
-    await invokeByName(command, args);
+  const thenReload = async (change: Promise<unknown>) => {
+    await change;
     await get().fetchRates(true);
   };
   return {
@@ -32,8 +31,8 @@ export const useTaxRateStore = create<TaxRateState>()((set, get) => {
         set({ error: errorText(e), loading: false });
       }
     },
-    createRate: (input) => thenReload("create_tax_rate", { input }),
-    updateRate: (input) => thenReload("update_tax_rate", { input }),
-    deactivateRate: (id) => thenReload("delete_tax_rate", { id }),
+    createRate: (input) => thenReload(invoke("create_tax_rate", { input })),
+    updateRate: (input) => thenReload(invoke("update_tax_rate", { input })),
+    deactivateRate: (id) => thenReload(invoke("delete_tax_rate", { id })),
   };
 });
