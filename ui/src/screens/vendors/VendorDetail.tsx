@@ -34,10 +34,7 @@ interface PurchasingSummary {
 /** The vendor's purchase orders and bills, counted; a failure of either counts as none. */
 async function purchasingSummary(vendorId: string): Promise<PurchasingSummary> {
   const [orders, bills] = await Promise.all([
-    invoke("list_native_pos", { vendorId, statusFilter: null }).then(
-      (list) => list,
-      (): NativePoListRow[] => [],
-    ),
+    invoke("list_native_pos", { vendorId, statusFilter: null }).catch((): NativePoListRow[] => []),
     vendorBillTotals(vendorId),
   ]);
   const own = orders.filter((o) => o.vendor_id === vendorId);
