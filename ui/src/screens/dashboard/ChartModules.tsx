@@ -5,6 +5,7 @@ import { formatMoney, num, partName } from "../../lib/format";
 import type { InventoryRow } from "../../lib/commands/ledger";
 import { useReportStore } from "../../stores/reportStore";
 import { agingColour, compactDollars, counted, RANK_COLOURS, rankColour, shortName, TOP_CUSTOMER_COLOURS } from "./chartFormat";
+import { agingChartHeight, inventoryChartHeight, inventoryTopN, topCustomersChartHeight, topCustomersTopN } from "./chartHeights";
 import { ChartTooltip } from "./ChartTooltip";
 import { countOptions, monthOptions, SettingChoice, useFetchWhenShown, useModuleSettings } from "./moduleSettings";
 import { TrendsChart, type TrendsSettings } from "./TrendsChart";
@@ -90,7 +91,7 @@ export function ArAgingChartModule() {
   const whole = aging.reduce((sum, b) => sum + b.total, 0);
   return (
     <div className="dash-chart" data-testid="aging-chart" data-chart-type={pie ? "pie" : "bar"}>
-      <ResponsiveContainer width="100%" height={pie ? 260 : 220}>
+      <ResponsiveContainer width="100%" height={agingChartHeight(config)}>
         {pie ? (
           <PieChart margin={{ top: 16, right: 8, bottom: 8, left: 8 }}>
             <Pie
@@ -157,7 +158,7 @@ export function InventoryChartModule() {
   const fetchInventory = useReportStore((s) => s.fetchInventory);
   useFetchWhenShown(fetchInventory);
   if (inventory.length === 0) return <p className="dash-empty">No inventory data yet.</p>;
-  const rows = topInventory(inventory, num(config.topN) || 10);
+  const rows = topInventory(inventory, inventoryTopN(config));
   const type = String(config.chartType ?? "bar");
   const cells = rows.map((r, i) => <Cell key={r.part_number} fill={rankColour(RANK_COLOURS, i)} />);
   const barTooltip = (
@@ -172,9 +173,7 @@ export function InventoryChartModule() {
   );
   const money = (v: number) => compactDollars(v, 2, 1);
   let chart;
-  let height = 260;
   if (type === "pie") {
-    height = 280;
     const whole = rows.reduce((sum, r) => sum + r.extended_value, 0);
     chart = (
       <PieChart margin={{ top: 16, right: 8, bottom: 8, left: 8 }}>
@@ -194,7 +193,6 @@ export function InventoryChartModule() {
       </PieChart>
     );
   } else if (type === "hbar") {
-    height = Math.max(200, rows.length * 32);
     chart = (
       <BarChart data={rows} layout="vertical" margin={{ top: 8, right: 16, bottom: 0, left: 8 }}>
         <CartesianGrid strokeDasharray="3 3" />
@@ -221,7 +219,7 @@ export function InventoryChartModule() {
   }
   return (
     <div className="dash-chart" data-testid="inventory-chart" data-chart-type={type} data-bars={rows.length}>
-      <ResponsiveContainer width="100%" height={height}>
+      <ResponsiveContainer width="100%" height={inventoryChartHeight(config, rows.length)}>
         {chart}
       </ResponsiveContainer>
     </div>
@@ -247,10 +245,10 @@ export function TopCustomersModule() {
   useFetchWhenShown(() => fetchSalesSummary());
   const customers = summary?.top_customers ?? [];
   if (customers.length === 0) return <p className="dash-empty">No sales data yet.</p>;
-  const rows = customers.slice(0, num(config.topN) || 5).map((c) => ({ ...c, name: shortName(c.customer_name) }));
+  const rows = customers.slice(0, topCustomersTopN(config)).map((c) => ({ ...c, name: shortName(c.customer_name) }));
   return (
     <div className="dash-chart" data-testid="top-customers-chart" data-bars={rows.length}>
-      <ResponsiveContainer width="100%" height={Math.max(200, rows.length * 36)}>
+      <ResponsiveContainer width="100%" height={topCustomersChartHeight(config, rows.length)}>
         <BarChart data={rows} layout="vertical" margin={{ top: 8, right: 16, bottom: 0, left: 8 }}>
           <CartesianGrid strokeDasharray="3 3" />
           <XAxis type="number" tickFormatter={(v: number) => compactDollars(v, 2, 1)} />

@@ -4,6 +4,7 @@ import { Area, AreaChart, Bar, BarChart, CartesianGrid, Legend, Line, LineChart,
 import { formatMoney } from "../../lib/format";
 import type { MonthlyTrend } from "../../lib/commands/ledger";
 import { compactDollars, monthLabel, SERIES_COLOURS } from "./chartFormat";
+import { TRENDS_CHART_HEIGHT } from "./chartHeights";
 import { ChartTooltip } from "./ChartTooltip";
 
 export interface TrendsSettings {
@@ -37,7 +38,7 @@ export function TrendsChart({ rows, settings }: { rows: MonthlyTrend[]; settings
   const Chart = settings.chartType === "bar" ? BarChart : settings.chartType === "area" ? AreaChart : LineChart;
   return (
     <div className="dash-chart" data-testid="trends-chart" data-chart-type={settings.chartType} data-months={rows.length}>
-      <ResponsiveContainer width="100%" height={260}>
+      <ResponsiveContainer width="100%" height={TRENDS_CHART_HEIGHT}>
         <Chart data={rows} margin={{ top: 8, right: 16, bottom: 0, left: 8 }}>
           <CartesianGrid strokeDasharray="3 3" />
           <XAxis dataKey="month" tickFormatter={monthLabel} />

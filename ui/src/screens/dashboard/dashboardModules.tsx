@@ -4,29 +4,40 @@
 import { lazy, Suspense, type ComponentType } from "react";
 import type { ViewId } from "../../shell/views";
 import { ProductionBoardModule, useBoardHasLines } from "../production/ProductionBoardModule";
+import { agingChartHeight, inventoryChartHeight, TRENDS_CHART_HEIGHT, topCustomersChartHeight } from "./chartHeights";
 import type * as Charts from "./ChartModules";
 import { ArAgingCardsModule, KpiCardsModule, LowStockModule, QuickActionsModule, RecentSalesOrdersModule } from "./FigureModules";
+import { useModuleSettings } from "./moduleSettings";
 
 // The chart modules and their settings draw with the chart library, which is loaded (once) when the first of
-// them is drawn, so the page's start does not wait for it.
-function chartPart(name: Extract<keyof typeof Charts, `${string}Module` | `${string}Panel`>): ComponentType {
+// them is drawn, so the page's start does not wait for it. Until then a chart module holds its chart's place
+// (its height from the module's settings), so the modules below it do not move when it is drawn.
+type ChartName = Extract<keyof typeof Charts, `${string}Module` | `${string}Panel`>;
+type ChartPlace = { module: string; height: (config: Record<string, unknown>) => number };
+
+function ChartPlaceholder({ place }: { place: ChartPlace }) {
+  const [config] = useModuleSettings(place.module);
+  return <div className="hv-chart-loading" aria-busy="true" style={{ height: place.height(config) }} />;
+}
+
+function chartPart(name: ChartName, place?: ChartPlace): ComponentType {
   const Part = lazy(() => import("./ChartModules").then((m) => ({ default: m[name] as ComponentType })));
   return function ChartPart() {
     return (
-      <Suspense fallback={<div className="hv-chart-loading" aria-busy="true" />}>
+      <Suspense fallback={place ? <ChartPlaceholder place={place} /> : <div className="hv-chart-loading" aria-busy="true" />}>
         <Part />
       </Suspense>
     );
   };
 }
 
-const TrendsModule = chartPart("TrendsModule");
+const TrendsModule = chartPart("TrendsModule", { module: "trends", height: () => TRENDS_CHART_HEIGHT });
 const TrendsSettingsPanel = chartPart("TrendsSettingsPanel");
-const ArAgingChartModule = chartPart("ArAgingChartModule");
+const ArAgingChartModule = chartPart("ArAgingChartModule", { module: "ar-aging-chart", height: agingChartHeight });
 const ArAgingChartSettingsPanel = chartPart("ArAgingChartSettingsPanel");
-const InventoryChartModule = chartPart("InventoryChartModule");
+const InventoryChartModule = chartPart("InventoryChartModule", { module: "inventory-chart", height: (c) => inventoryChartHeight(c) });
 const InventoryChartSettingsPanel = chartPart("InventoryChartSettingsPanel");
-const TopCustomersModule = chartPart("TopCustomersModule");
+const TopCustomersModule = chartPart("TopCustomersModule", { module: "top-customers", height: (c) => topCustomersChartHeight(c) });
 const TopCustomersSettingsPanel = chartPart("TopCustomersSettingsPanel");
 
 export interface DashboardModuleScreen {
