@@ -5,7 +5,7 @@
 import assert from "node:assert/strict";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { SCREENSHOTS, openServedPage } from "./harness.mjs";
+import { SCREENSHOTS, holdChunk, openServedPage } from "./harness.mjs";
 
 const money = new Intl.NumberFormat("en-US", { style: "currency", currency: "USD" });
 const whole = new Intl.NumberFormat("en-US", { style: "currency", currency: "USD", minimumFractionDigits: 0, maximumFractionDigits: 0 });
@@ -184,6 +184,33 @@ describe("the dashboard and the reports", () => {
     const configs = await stored("plixa-erp-dashboard-configs");
     assert.deepEqual(configs.trends, { chartType: "bar", months: 24, showRevenue: true, showCosts: false, showPayments: true });
     assert.deepEqual(configs["inventory-chart"], { chartType: "hbar", topN: 5 });
+  });
+
+  it("keeps each chart module's height while the chart library loads, so nothing below it moves when it is drawn", async () => {
+    // The configured charts of the test before: a bar trend, a pie of the aging, H-Bars of five parts, three customers.
+    const charts = ["trends", "ar-aging-chart", "inventory-chart", "top-customers"];
+    // Heights only: the modules above the charts fill in with their own figures meanwhile.
+    const heights = () => Promise.all(charts.map((id) => frame(id).evaluate((f) => Math.round(f.getBoundingClientRect().height))));
+    const library = await holdChunk(page, "ChartModules");
+    try {
+      for (const [width, height] of [[1440, 900], [1024, 700]]) {
+        await page.setViewportSize({ width, height });
+        library.hold();
+        await page.reload();
+        await frame("top-customers").locator(".hv-chart-loading[aria-busy=true]").waitFor();
+        assert.equal(await page.locator(".hv-chart-loading").count(), charts.length);
+        const loading = await heights();
+        await frame("trends").scrollIntoViewIfNeeded();
+        await shot(`dashboard-charts-loading-${width}x${height}.png`);
+        library.release();
+        for (const id of charts) await frame(id).locator(".dash-chart").waitFor();
+        assert.deepEqual(await heights(), loading, `at ${width}×${height} the chart modules keep their heights once drawn`);
+      }
+    } finally {
+      await library.stop();
+      await page.setViewportSize({ width: 1440, height: 900 });
+    }
+    assert.deepEqual(problems, []);
   });
 
   it("keeps a reordered layout over a reload, restores it from a saved profile, and resets to the default", async () => {

@@ -152,3 +152,28 @@ export async function openServedPage({ env, beforeOpen } = {}) {
     throw e;
   }
 }
+
+/** Holds back the page's requests for its script chunk `name` (the file assets/{name}-{hash}.js), as a slow
+ *  connection would, to show what the page draws while a screen's or a chart's code is on its way. The
+ *  requests wait from `hold()` (and from the start) until `release()`; `stop()` lets every request through. */
+export async function holdChunk(page, name) {
+  const pattern = new RegExp(`^/assets/${name}-[\\w-]+\\.js$`);
+  const match = (url) => pattern.test(url.pathname);
+  let release;
+  let held;
+  const hold = () => (held = new Promise((resolve) => (release = resolve)));
+  hold();
+  const handler = async (route) => {
+    await held;
+    await route.continue();
+  };
+  await page.route(match, handler);
+  return {
+    hold,
+    release: () => release(),
+    async stop() {
+      release();
+      await page.unroute(match, handler);
+    },
+  };
+}

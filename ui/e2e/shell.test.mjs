@@ -3,7 +3,7 @@
 import assert from "node:assert/strict";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { SCREENSHOTS, openServedPage } from "./harness.mjs";
+import { SCREENSHOTS, holdChunk, openServedPage } from "./harness.mjs";
 
 describe("the shell frame", () => {
   let served;
@@ -134,6 +134,27 @@ describe("the shell frame", () => {
     await page.getByRole("button", { name: "⊞ 4" }).click();
     assert.deepEqual(await panels(), ["dashboard", "sales_orders", "invoices", "vendor_bills"]);
     await page.screenshot({ path: join(SCREENSHOTS, "shell-mixer-four.png") });
+    assert.deepEqual(problems, []);
+  });
+
+  it("shows a busy bar in a screen's place while its code loads, the focus staying on the entry that opened it", async () => {
+    const code = await holdChunk(page, "NotesScreen");
+    try {
+      await page.reload();
+      await entry("notes").focus();
+      await page.keyboard.press("Enter");
+      assert.equal(await heading(), "Notes");
+      await page.locator('[data-testid="screen-loading"][aria-busy="true"]').waitFor();
+      await page.screenshot({ path: join(SCREENSHOTS, "shell-screen-loading.png") });
+      const focused = () => page.evaluate(() => document.activeElement?.closest(".hv-nav__entry")?.dataset.view ?? null);
+      assert.equal(await focused(), "notes");
+      code.release();
+      await page.getByTestId("notes-screen").waitFor();
+      assert.equal(await page.getByTestId("screen-loading").count(), 0);
+      assert.equal(await focused(), "notes");
+    } finally {
+      await code.stop();
+    }
     assert.deepEqual(problems, []);
   });
 });
