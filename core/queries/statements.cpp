@@ -34,8 +34,8 @@ struct AccountSums {
 // Account by account, the lines of the range are one stretch of the lines' (account, date, debit, credit) index,
 // so a statement reads only the index entries its range holds, compares nothing but the stretch's ends, and groups
 // them without sorting. Deactivated accounts count like any other.
-std::vector<AccountSums> range_sums(SQLite::Database& db, const std::optional<std::string>& from, const std::string& to,
-                                    bool before_to) {
+std::vector<AccountSums> account_sums(SQLite::Database& db, const std::optional<std::string>& from,
+                                      const std::string& to, bool before_to = false) {
   // Fixed fragments only; the bounds are bound as ?1 and ?2.
   std::string sql =
       "SELECT a.account_number, a.name, a.account_type, a.normal_balance, s.debits, s.credits FROM ("
@@ -63,15 +63,12 @@ std::vector<AccountSums> range_sums(SQLite::Database& db, const std::optional<st
   return out;
 }
 
-// The sums of the lines from `from` (when given) to `to`, split at an optional date: read as two stretches of each
-// account's lines, the one before the split and the one from it, so no line is compared with the split date.
-std::vector<AccountSums> account_sums(SQLite::Database& db, const std::optional<std::string>& from,
-                                      const std::string& to, const std::optional<std::string>& split) {
-  if (!split) return range_sums(db, from, to, false);
-  const bool split_in_range = *split <= to;
-  std::vector<AccountSums> before = range_sums(db, from, split_in_range ? *split : to, split_in_range);
-  std::vector<AccountSums> rest;
-  if (split_in_range) rest = range_sums(db, from && *from > *split ? from : split, to, false);
+// The sums of every line up to `to`, those dated before `split` (a date not after `to`) in the `before` figures:
+// read as two stretches of each account's lines, the one before the split and the one from it, so no line is
+// compared with the split date.
+std::vector<AccountSums> split_sums(SQLite::Database& db, const std::string& split, const std::string& to) {
+  std::vector<AccountSums> before = account_sums(db, std::nullopt, split, true);
+  std::vector<AccountSums> rest = account_sums(db, split, to);
 
   // Both lists are in account-number order (numbers are unique): merge them, moving the first list's sums
   // into the `before` figures.
@@ -160,7 +157,7 @@ void carry_retained_earnings(SQLite::Database& db, std::vector<BalanceSheetLine>
 TrialBalance trial_balance(SQLite::Database& db, const std::optional<std::string>& as_of) {
   TrialBalance tb;
   tb.as_of = as_of_or_today(as_of);
-  for (const auto& s : account_sums(db, std::nullopt, tb.as_of, std::nullopt)) {
+  for (const auto& s : account_sums(db, std::nullopt, tb.as_of)) {
     if (!(s.all_debits() > 0 || s.all_credits() > 0)) continue;
     double net = s.normal_balance == "debit" ? s.all_debits() - s.all_credits() : s.all_credits() - s.all_debits();
     if (is_zero(net)) net = 0.0;
@@ -178,7 +175,7 @@ TrialBalance trial_balance(SQLite::Database& db, const std::optional<std::string
 }
 
 IncomeStatement compute_income_statement(SQLite::Database& db, const std::string& from, const std::string& to) {
-  return income_from_sums(from, to, account_sums(db, from, to, std::nullopt));
+  return income_from_sums(from, to, account_sums(db, from, to));
 }
 
 BalanceSheet balance_sheet(SQLite::Database& db, const std::optional<std::string>& as_of) {
@@ -187,9 +184,9 @@ BalanceSheet balance_sheet(SQLite::Database& db, const std::optional<std::string
   if (!is_valid_date(bs.as_of)) throw Error("As-of date must be a valid YYYY-MM-DD date");
   const std::string year_start = bs.as_of.substr(0, 4) + "-01-01";
 
-  // One pass over the lines up to the as-of date: the year's lines are the income statement of the year so
-  // far, the earlier ones carry the income no entry has closed into equity.
-  std::vector<AccountSums> sums = account_sums(db, std::nullopt, bs.as_of, year_start);
+  // The lines up to the as-of date, split at the year's start: the year's lines are the income statement of the
+  // year so far, the earlier ones carry the income no entry has closed into equity.
+  std::vector<AccountSums> sums = split_sums(db, year_start, bs.as_of);
   double earlier_income = 0.0;
   for (const auto& s : sums) {
     double debits = s.all_debits(), credits = s.all_credits();
