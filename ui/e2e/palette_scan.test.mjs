@@ -72,7 +72,10 @@ describe("the command palette and the scan box", () => {
     await page.keyboard.press("g");
     assert.equal(await command().inputValue(), "", "each opening empties the query");
     await command().fill("zzzq");
-    assert.equal(await page.locator(".hv-palette__empty").textContent(), 'No results for "zzzq"');
+    // Each opening reads the live records again: the line says "Loading…" until they are in.
+    const empty = page.locator(".hv-palette__empty");
+    await empty.filter({ hasNotText: "Loading…" }).waitFor();
+    assert.equal(await empty.textContent(), 'No results for "zzzq"');
     await page.keyboard.press("Escape");
     await palette().waitFor({ state: "hidden" });
   });
