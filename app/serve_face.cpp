@@ -4,11 +4,13 @@
 //   POST /ipc/<command>     JSON body, JSON reply {"ok": value} or {"error": text}
 //   GET  /events            server-sent events pushed by the back end
 //   GET  /files?...         a saved document or attachment for the browser to show or download
-// Only Host 127.0.0.1:PORT or localhost:PORT is answered; calls and event streams need the cookie (or the
-// token in X-Plixa-Token) and refuse an Origin of another site, before their body is read.
+// Only Host 127.0.0.1:PORT or localhost:PORT is answered, and only a path spelled the one plain way the router
+// reads it (canonical_path); calls and event streams need the cookie (or the token in X-Plixa-Token) and
+// refuse an Origin of another site, before their body is read.
 #include <atomic>
 #include <csignal>
 #include <iostream>
+#include <optional>
 
 #include "app/embedded_assets.h"
 #include "app/events.h"
@@ -81,7 +83,15 @@ int run_serve_face(int port) {
       d.body = "This server answers only 127.0.0.1 and localhost";
       return d;
     }
-    const std::string path = head.path();
+    // Judged on the path the router will see: a target it would decode or could read another way is refused.
+    const std::optional<std::string> canonical = canonical_path(head.target);
+    if (!canonical) {
+      d.kind = GateDecision::Refuse;
+      d.status = 400;
+      d.body = "Bad request path";
+      return d;
+    }
+    const std::string& path = *canonical;
     const bool is_call = path.rfind("/ipc/", 0) == 0, is_events = path == "/events", is_file = path == "/files";
     if (!is_call && !is_events && !is_file) return d;
     d.kind = GateDecision::Refuse;

@@ -2,6 +2,7 @@
 
 #include <sodium.h>
 
+#include <algorithm>
 #include <string>
 
 namespace plixa {
@@ -17,6 +18,11 @@ bool equals_ignoring_case(std::string_view a, std::string_view b) {
     if (x != y) return false;
   }
   return true;
+}
+
+bool plain_path_char(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+         c == '.' || c == '/';
 }
 
 std::string_view trim(std::string_view s) {
@@ -44,6 +50,24 @@ bool origin_allowed(std::string_view origin, int port) {
   constexpr std::string_view scheme = "http://";
   if (origin.size() <= scheme.size() || !equals_ignoring_case(origin.substr(0, scheme.size()), scheme)) return false;
   return host_allowed(origin.substr(scheme.size()), port);
+}
+
+std::optional<std::string> canonical_path(std::string_view target) {
+  const std::string_view path = target.substr(0, target.find('?'));
+  if (path.empty() || path.front() != '/') return std::nullopt;
+  for (char c : path)
+    if (!plain_path_char(c)) return std::nullopt;
+  // Each segment, without the '/' before it; the last may be empty ("/", "/assets/").
+  for (size_t start = 1; start <= path.size();) {
+    size_t end = std::min(path.find('/', start), path.size());
+    std::string_view segment = path.substr(start, end - start);
+    if (segment.empty() ? end < path.size() : segment.back() == '.') return std::nullopt;
+    if (start == 1)
+      for (std::string_view reserved : {"ipc", "files", "events"})
+        if (segment != reserved && equals_ignoring_case(segment, reserved)) return std::nullopt;
+    start = end + 1;
+  }
+  return std::string(path);
 }
 
 std::string cookie_value(std::string_view header, std::string_view name) {

@@ -1,6 +1,7 @@
 // The serve face against clients that are not the person who started it: a page of another site reaching
 // 127.0.0.1 under its own name (DNS rebinding) or posting across sites, a local process without the token,
-// and clients that open connections and never finish their requests.
+// clients that open connections and never finish their requests, and requests that spell a path another way
+// than the router reads it.
 import assert from "node:assert/strict";
 import { request } from "node:http";
 import { connect } from "node:net";
@@ -19,6 +20,22 @@ function send(port, { method = "GET", path = "/", headers = {}, body } = {}) {
     req.setTimeout(10_000, () => req.destroy(new Error(`no answer to ${method} ${path}`)));
     req.on("error", reject);
     req.end(body);
+  });
+}
+
+/** One request written to a fresh connection as the given bytes (a string is taken byte for byte, as latin1);
+ *  resolves to the status and the whole answer once the server closes the connection. */
+function sendRaw(port, bytes) {
+  return new Promise((resolve, reject) => {
+    const chunks = [];
+    const s = connect(port, "127.0.0.1", () => s.write(typeof bytes === "string" ? Buffer.from(bytes, "latin1") : bytes));
+    s.setTimeout(10_000, () => s.destroy(new Error("no answer")));
+    s.on("data", (c) => chunks.push(c));
+    s.on("error", reject);
+    s.on("close", () => {
+      const text = Buffer.concat(chunks).toString("latin1");
+      resolve({ status: Number(/^HTTP\/1\.1 (\d{3}) /.exec(text)?.[1]), text });
+    });
   });
 }
 
@@ -188,5 +205,100 @@ describe("the serve face against hostile clients", () => {
     } finally {
       for (const s of sockets) s.destroy();
     }
+  });
+});
+
+describe("the serve face against other spellings of its paths", () => {
+  let server;
+  let host;
+  let cookie;
+
+  before(async () => {
+    server = await startServer();
+    host = `127.0.0.1:${server.port}`;
+    const first = await send(server.port, { path: `/?token=${server.token}`, headers: { Host: host } });
+    cookie = first.headers["set-cookie"][0].split(";")[0];
+  });
+  after(() => server?.stop());
+
+  it("judges a request on the path the router sees, and refuses any other spelling of it", async () => {
+    const raw = (method, target, headers, body = "") =>
+      sendRaw(
+        server.port,
+        `${method} ${target} HTTP/1.1\r\nHost: ${host}\r\n${headers}Content-Type: text/plain\r\n` +
+          `Content-Length: ${body.length}\r\nConnection: close\r\n\r\n${body}`,
+      );
+    const trusted = `Origin: ${server.origin}\r\nCookie: ${cookie}\r\n`;
+    const run = async (command, input) => {
+      const answer = await raw("POST", `/ipc/${command}`, trusted, JSON.stringify(input));
+      assert.equal(answer.status, 200, answer.text);
+      return JSON.parse(answer.text.slice(answer.text.indexOf("\r\n\r\n") + 4)).ok;
+    };
+
+    // The right host, credential and origin still run a command and get the page and its script.
+    const customer = await run("create_customer", { input: { name: "made-with-cookie" } });
+    const byToken = `Origin: ${server.origin}\r\nX-Plixa-Token: ${server.token}\r\n`;
+    assert.equal((await raw("POST", "/ipc/create_customer", byToken, '{"input":{"name":"made-with-token"}}')).status, 200);
+    const page = await raw("GET", "/", trusted);
+    assert.equal(page.status, 200);
+    const script = /src="(\/assets\/index-[\w-]+\.js)"/.exec(page.text)[1];
+    assert.equal((await raw("GET", script, "")).status, 200);
+
+    // A stored attachment and a saved document whose bytes no refused request may carry.
+    const secret = "attachment-bytes-4f1c";
+    const data = [...Buffer.from(secret)];
+    await run("upload_attachment_data", { entityType: "customer", entityId: customer.id, fileName: "secret.txt", data });
+    const [stored] = await run("list_attachments", { entityType: "customer", entityId: customer.id });
+    const attachment = encodeURIComponent(stored.file_path);
+    const document = encodeURIComponent(await run("save_export_file", { data, filename: "secret.csv" }));
+    for (const query of [`attachment=${attachment}`, `path=${document}`]) {
+      const shown = await raw("GET", `/files?${query}`, trusted);
+      assert.equal(shown.status, 200);
+      assert.ok(shown.text.endsWith(secret));
+    }
+
+    // Other spellings of a call, a file or the event stream, from another site and without the credential: the
+    // router would decode them, drop an empty part of the request line, or read them as another path.
+    const body = '{"input":{"name":"made-without-token"}}';
+    const cases = [
+      ["POST", "/%69pc/create_customer", body],
+      ["POST", "/ipc%2Fcreate_customer", body],
+      ["POST", "/ipc%2fcreate_customer", body],
+      ["POST", "/ipc/%63reate_customer", body],
+      ["POST", "/ipc%5Ccreate_customer", body],
+      ["POST", "/ipc\\create_customer", body],
+      ["POST", "//ipc/create_customer", body],
+      ["POST", "/ipc//create_customer", body],
+      ["POST", "/./ipc/create_customer", body],
+      ["POST", "/x/../ipc/create_customer", body],
+      ["POST", "/IPC/create_customer", body],
+      ["POST", "/Ipc/create_customer", body],
+      ["POST", "/ipc./create_customer", body],
+      ["POST", "/ipc/create_customer.", body],
+      ["POST", "/ipc/create_customer%00", body],
+      ["POST", "/ipc\x00/create_customer", body],
+      ["POST", "/ipc%C0%AFcreate_customer", body],
+      ["POST", "/ipc\xC0\xAFcreate_customer", body],
+      ["POST", "/%u0069pc/create_customer", body],
+      ["POST", " /ipc/create_customer", body],
+      ["POST", "\t/ipc/create_customer", body],
+      ["POST", "?/ipc/create_customer", body],
+      ["POST", "http://127.0.0.1/ipc/create_customer", body],
+      ["GET", `/%66iles?attachment=${attachment}`],
+      ["GET", `/FILES?attachment=${attachment}`],
+      ["GET", `/Files?path=${document}`],
+      ["GET", `/files%2F?path=${document}`],
+      ["GET", `?/files?path=${document}`],
+      ["GET", `//files?attachment=${attachment}`],
+      ["GET", "/%65vents"],
+      ["GET", "/Events"],
+    ];
+    for (const [method, target, sent = ""] of cases) {
+      const answer = await raw(method, target, "Origin: http://evil.example\r\n", sent);
+      assert.ok([400, 403, 404].includes(answer.status), `${method} ${JSON.stringify(target)}: ${answer.text}`);
+      assert.ok(!answer.text.includes(secret) && !answer.text.includes('"ok"') && !answer.text.includes("text/event-stream"), target);
+    }
+    const names = (await run("list_customers", {})).map((c) => c.name);
+    assert.deepEqual(names.sort(), ["made-with-cookie", "made-with-token"]);
   });
 });
