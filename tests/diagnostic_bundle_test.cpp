@@ -6,7 +6,10 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <regex>
+#include <sstream>
 
+#include "tests/support/local_time.h"
+#include "tests/support/pinned_clock.h"
 #include "tests/support/test_support.h"
 
 namespace plixa::test {
@@ -158,6 +161,84 @@ TEST(DiagnosticBundle, CarriesNoSecretAndAnEmptyDescriptionIsKept) {
   EXPECT_EQ(by_name["recent_logs/leaky.log"].bytes, "secret=[redacted] session=[redacted] hash=[redacted]\n");
   // The database itself never goes in.
   for (const auto& [name, e] : entries) EXPECT_EQ(e.bytes.rfind("SQLite format 3", 0), std::string::npos) << name;
+}
+
+// Secrets as careless log lines write them, each with the line support must receive instead.
+TEST(DiagnosticBundle, MasksSecretsInTheLogLinesAndKeepsTheRest) {
+  struct Case {
+    std::string line, secret, expected;
+  };
+  const std::vector<Case> secrets{
+      {"login password=hunter2 ok", "hunter2", "login password=[redacted] ok"},
+      {"Password: Tr0ub4dor&3", "&3", "Password: [redacted]"},
+      {"form grant=x&client_secret=cs-1&code=y", "cs-1", "form grant=x&client_secret=[redacted]"},
+      {R"(body {"user":"ana","password":"s3cr\"et pw"})", "s3cr", R"(body {"user":"ana","password":"[redacted]"})"},
+      {"cfg {'password': 'two words'}", "two words", "cfg {'password': '[redacted]'}"},
+      {"Authorization: Bearer eyJhbGciOi.J9.sig", "eyJhbGciOi", "Authorization: Bearer [redacted]"},
+      {"header authorization: Basic dXNlcjpwYXNz", "dXNlcjpwYXNz", "header authorization: Basic [redacted]"},
+      {R"("Authorization": "Bearer abc.def")", "abc.def", R"("Authorization": "[redacted]")"},
+      {"token=tk_live_77 next=1", "tk_live_77", "token=[redacted] next=1"},
+      {"Token: tk_88", "tk_88", "Token: [redacted]"},
+      {"refresh access_token=at-99 done", "at-99", "refresh access_token=[redacted] done"},
+      {"secret=whs_42", "whs_42", "secret=[redacted]"},
+      {"CLIENT_SECRET = cs-43", "cs-43", "CLIENT_SECRET = [redacted]"},
+      {"api_key=ak1 apikey=ak2 API-Key: ak3", "ak", "api_key=[redacted] apikey=[redacted] API-Key: [redacted]"},
+      {"POST https://admin:pa55@hooks.example.test/in failed", "pa55",
+       "POST https://[redacted]@hooks.example.test/in failed"},
+      {"GET http://shop.example.test/cb?code=qq-17&state=x#access_token=ff", "qq-17",
+       "GET http://shop.example.test/cb?[redacted]#[redacted]"},
+      {"GET http://shop.example.test/cb?code=qq-17&state=x#access_token=ff", "ff",
+       "GET http://shop.example.test/cb?[redacted]#[redacted]"},
+  };
+  const std::vector<std::string> ordinary{
+      "[2030-01-01 00:00:00.000000 +00:00] INFO [plixa_erp::db::database] core/db/database.cpp:42: opened",
+      "Saved order SO-1042 for ana@example.test, 3 lines, tokens: 5",
+      "core/commands/token.cpp:42: [Chain] mobile token updated",
+      "see https://docs.example.test/guide/setup.html for help",
+      "The secret recipe is in plixa_erp::secret::store",
+      "",
+  };
+  App app;
+  std::string log;
+  for (const Case& c : secrets) log += c.line + "\n";
+  for (const std::string& line : ordinary) log += line + "\n";
+  write_text(app.data_dir() / "logs" / "planted.log", log);
+
+  Json info = app.ok("collect_diagnostic_bundle", {{"description", "secrets"}});
+  auto entries = unzip(info["path"].get<std::string>());
+  std::map<std::string, Entry> by_name(entries.begin(), entries.end());
+  ASSERT_EQ(by_name.count("recent_logs/planted.log"), 1u);
+  std::istringstream in(by_name["recent_logs/planted.log"].bytes);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), secrets.size() + ordinary.size());
+  for (size_t i = 0; i < secrets.size(); ++i) {
+    EXPECT_EQ(lines[i], secrets[i].expected) << secrets[i].line;
+    EXPECT_EQ(lines[i].find(secrets[i].secret), std::string::npos) << secrets[i].line;
+  }
+  for (size_t i = 0; i < ordinary.size(); ++i) EXPECT_EQ(lines[secrets.size() + i], ordinary[i]);
+}
+
+TEST(DiagnosticBundle, TwoBundlesInOneSecondAreTwoFiles) {
+  LocalZone zone("UTC0");
+  PinnedClock clock(fixed_time(15));
+  App app;
+  fs::path folder = app.data_dir() / "diagnostics";
+  std::vector<fs::path> files;
+  for (const char* description : {"first", "second", "third"})
+    files.emplace_back(app.ok("collect_diagnostic_bundle", {{"description", description}})["path"].get<std::string>());
+  EXPECT_EQ(files, (std::vector<fs::path>{folder / "bug_report_2030-01-01_00-00-15.zip",
+                                          folder / "bug_report_2030-01-01_00-00-15-2.zip",
+                                          folder / "bug_report_2030-01-01_00-00-15-3.zip"}));
+  std::vector<std::string> descriptions;
+  for (const fs::path& file : files) {
+    auto entries = unzip(file);
+    std::map<std::string, Entry> by_name(entries.begin(), entries.end());
+    descriptions.push_back(by_name["description.txt"].bytes);
+  }
+  EXPECT_EQ(descriptions, (std::vector<std::string>{"first", "second", "third"}));
+  size_t in_folder = std::distance(fs::directory_iterator(folder), fs::directory_iterator());
+  EXPECT_EQ(in_folder, 3u);
 }
 
 TEST(DiagnosticBundle, BrokenLocksAndAMissingDescription) {

@@ -3,6 +3,10 @@
 #include <fmt/format.h>
 #include <zip.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +18,8 @@
 #include "core/paths.h"
 #include "core/util/clock.h"
 #include "core/util/error.h"
+#include "core/util/os_files.h"
+#include "core/util/redact.h"
 
 namespace plixa::diagnostics {
 namespace {
@@ -123,13 +129,30 @@ uint32_t add_recent_logs(ZipWriter& zip, const fs::path& log_dir, const std::vec
     if (!bytes) continue;
     std::string name = entry.path().filename().string();
     try {
-      zip.add("recent_logs/" + name, mask_secrets(std::move(*bytes), secrets));
+      zip.add("recent_logs/" + name, mask_values(redact_secrets(*bytes), secrets));
       ++added;
     } catch (const Error&) {
       // A log file that cannot be added is left out.
     }
   }
   return added;
+}
+
+// Creates the bundle's file empty under the first free name, "{stem}.zip", then "{stem}-2.zip", ... Creating
+// it exclusively keeps two bundles written at once from taking the same name; the archive replaces it when
+// it is finished.
+fs::path claim_bundle_name(const fs::path& folder, const std::string& stem) {
+  constexpr int kMaxSuffix = 1000;
+  for (int n = 1; n <= kMaxSuffix; ++n) {
+    fs::path file = folder / (stem + (n == 1 ? "" : "-" + std::to_string(n)) + ".zip");
+    int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+      ::close(fd);
+      return file;
+    }
+    if (errno != EEXIST) throw Error("create zip: " + os_message(errno));
+  }
+  throw Error("create zip: " + os_message(EEXIST));
 }
 
 }  // namespace
@@ -150,20 +173,11 @@ uint64_t folder_size(const fs::path& folder) {
   return total;
 }
 
-std::string mask_secrets(std::string text, const std::vector<std::string>& secrets) {
-  for (const auto& secret : secrets) {
-    if (secret.empty()) continue;
-    for (size_t at = text.find(secret); at != std::string::npos; at = text.find(secret, at + 10))
-      text.replace(at, secret.size(), "[redacted]");
-  }
-  return text;
-}
-
 BundleInfo write_diagnostic_bundle(const fs::path& data_dir, const BundleInput& input) {
   std::string folder_error;
   std::optional<fs::path> folder = export_folder(data_dir, ExportKind::Diagnostics, &folder_error);
   if (!folder) throw Error("create diagnostics dir: " + folder_error);
-  fs::path file = *folder / ("bug_report_" + format_local(now(), "%Y-%m-%d_%H-%M-%S") + ".zip");
+  fs::path file = claim_bundle_name(*folder, "bug_report_" + format_local(now(), "%Y-%m-%d_%H-%M-%S"));
 
   ZipWriter zip(file);
   uint32_t count = 0;

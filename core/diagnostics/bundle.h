@@ -27,14 +27,12 @@ struct BundleInput {
   std::vector<std::string> secrets;
 };
 
-// Writes "diagnostics/bug_report_{local %Y-%m-%d_%H-%M-%S}.zip" under the data folder (an existing file of
-// that name is overwritten). Throws Error with the reason.
+// Writes "diagnostics/bug_report_{local %Y-%m-%d_%H-%M-%S}.zip" under the data folder; when a file of that name
+// is there already (two bundles in one second) the new one is "..._%H-%M-%S-2.zip", "-3" and so on, so no
+// bundle is ever overwritten. The log files go in with their secrets masked. Throws Error with the reason.
 BundleInfo write_diagnostic_bundle(const std::filesystem::path& data_dir, const BundleInput& input);
 
 // Total size of the regular files under a folder; unreadable parts are skipped, links are not followed.
 uint64_t folder_size(const std::filesystem::path& folder);
-
-// `text` with every occurrence of each secret replaced by "[redacted]".
-std::string mask_secrets(std::string text, const std::vector<std::string>& secrets);
 
 }  // namespace plixa::diagnostics
