@@ -179,6 +179,29 @@ TEST(Attachments, BytesFromThePageAreStoredLikeAPickedFile) {
   EXPECT_EQ(f.rows(), 1);
 }
 
+// Control characters and ":" never reach a stored name; a name left with nothing is stored as "unknown".
+TEST(Attachments, StoredNameLosesControlCharactersAndColons) {
+  AttachFixture f;
+  const std::pair<std::string, std::string> cases[] = {
+      {"../../evil\n:x.txt", "evilx.txt"},
+      {"tab\there\x7F.csv", "tabhere.csv"},
+      {"c1\xC2\x85line.txt", "c1line.txt"},
+      {".\x01.", "unknown"},
+      {"::", "unknown"},
+  };
+  int n = 0;
+  for (const auto& [sent, stored] : cases) {
+    std::string entity = "c" + std::to_string(++n);
+    f.app.ok("upload_attachment_data",
+             {{"entityType", "customer"}, {"entityId", entity}, {"fileName", sent}, {"data", {120}}});
+    Json row = f.list("customer", entity)[0];
+    EXPECT_EQ(row["file_name"], stored) << sent;
+    fs::path copy = row["file_path"].get<std::string>();
+    EXPECT_EQ(copy.parent_path(), f.folder()) << sent;
+    EXPECT_TRUE(is_uuid_prefixed(copy.filename().string(), stored)) << copy;
+  }
+}
+
 TEST(Attachments, ListIsNewestFirst) {
   AttachFixture f;
   std::string a = f.upload(f.file("a.txt")), b = f.upload(f.file("b.txt")), c = f.upload(f.file("c.txt"));

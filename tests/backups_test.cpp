@@ -224,18 +224,56 @@ TEST(Backups, AttachmentFilesTravelInsideAndAMissingOneIsReportedNotFatal) {
   EXPECT_EQ(attachment_data(autob)[drawing].first, "%PDF drawing");
 }
 
+// A row may name any path; a backup reads only files that lie inside the attachments folder once links are
+// followed, and names the others in its answer.
+TEST(Backups, OnlyFilesInsideTheAttachmentsFolderAreRead) {
+  AttachmentsFixture f;
+  std::string kept = f.upload("kept.pdf", "inside");
+  std::string elsewhere = f.upload("elsewhere.txt", "x");
+  std::string linked = f.upload("linked.txt", "y");
+  std::string climbing = f.upload("climbing.txt", "z");
+  fs::path secret = f.outside.path() / "secret.txt";
+  write_text(secret, "private bytes");
+  fs::path folder = f.app.data_dir() / "attachments";
+  fs::create_symlink(secret, folder / "link.txt");
+  const std::pair<std::string, std::string> rows[] = {
+      {elsewhere, secret.string()},
+      {linked, (folder / "link.txt").string()},
+      {climbing, (folder / ".." / "plixa-erp.db").string()},
+  };
+  for (const auto& [id, path] : rows) {
+    SQLite::Statement point(f.app.db(), "UPDATE attachments SET file_path = ?2 WHERE id = ?1");
+    point.bind(1, id);
+    point.bind(2, path);
+    point.exec();
+  }
+
+  Json made = f.app.ok("create_backup");
+  std::map<std::string, std::string> skipped;
+  for (const auto& s : made["skipped_attachments"]) skipped[s["id"]] = s["error"];
+  EXPECT_EQ(skipped, (std::map<std::string, std::string>{{elsewhere, "The file lies outside the attachments folder"},
+                                                         {linked, "The file lies outside the attachments folder"},
+                                                         {climbing, "The file lies outside the attachments folder"}}))
+      << made;
+  EXPECT_EQ(made["verified"], true);
+  auto data = attachment_data(made["path"]);
+  EXPECT_EQ(data[kept].first, "inside");
+  for (const auto& [id, path] : rows) EXPECT_EQ(data[id].first, "<none>") << path;
+  EXPECT_EQ(attachment_data(f.app.ok("backup_database"))[elsewhere].first, "<none>");
+}
+
 // A database without an attachments table gives a backup without the data table; leftovers of a data table
 // in the live database are cleared in the copy.
 TEST(Backups, AttachmentDataTableOnlyWhereThereAreAttachments) {
   TempDir dir;
   SQLite::Database live((dir.path() / "live.db").string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
   live.exec("PRAGMA journal_mode=WAL; CREATE TABLE t(x); INSERT INTO t VALUES (1)");
-  backup::create_backup(live, dir.path() / "plain.db");
+  backup::create_backup(live, dir.path() / "plain.db", dir.path() / "attachments");
   live.exec(
       "CREATE TABLE attachments (id TEXT, file_path TEXT, file_size INTEGER); "
       "CREATE TABLE _backup_attachment_data(id TEXT PRIMARY KEY, content BLOB NOT NULL); "
       "INSERT INTO _backup_attachment_data VALUES ('stale', x'00')");
-  backup::create_backup(live, dir.path() / "sub" / "with.db");
+  backup::create_backup(live, dir.path() / "sub" / "with.db", dir.path() / "attachments");
   SQLite::Database plain((dir.path() / "plain.db").string(), SQLite::OPEN_READONLY);
   EXPECT_EQ(count(plain, "SELECT COUNT(*) FROM sqlite_master WHERE name = '_backup_attachment_data'"), 0);
   SQLite::Database with((dir.path() / "sub" / "with.db").string(), SQLite::OPEN_READONLY);

@@ -179,6 +179,71 @@ TEST(Restore, BadBackupsAreRefusedAndChangeNothing) {
       "invalid args `srcPath` for command `restore_database`: command restore_database missing required key srcPath");
 }
 
+// Everything the database holds: its schema and every row of every table, as text.
+std::string dump(SQLite::Database& db) {
+  std::string out;
+  std::vector<std::string> tables;
+  SQLite::Statement schema(db, "SELECT type, name, tbl_name, COALESCE(sql, '') FROM sqlite_master ORDER BY type, name");
+  while (schema.executeStep()) {
+    for (int i = 0; i < 4; ++i) out += schema.getColumn(i).getString() + "|";
+    out += "\n";
+    if (schema.getColumn(0).getString() == "table") tables.push_back(schema.getColumn(1).getString());
+  }
+  for (const std::string& table : tables) {
+    SQLite::Statement rows(db, "SELECT * FROM \"" + table + "\" ORDER BY rowid");
+    while (rows.executeStep()) {
+      out += table + ":";
+      for (int i = 0; i < rows.getColumnCount(); ++i) out += rows.getColumn(i).getString() + "|";
+      out += "\n";
+    }
+  }
+  return out;
+}
+
+// A backup may bring back only what this program makes: a trigger, view, table or index of another maker, or
+// one of ours rewritten, is refused by name before anything changes.
+TEST(Restore, ABackupWithSchemaObjectsThisProgramNeverMakesIsRefused) {
+  App app;
+  TempDir dir;
+  add_customer(app, "Acme Tooling");
+  fs::path good = app.ok("backup_database").get<std::string>();
+  add_customer(app, "Later Ltd");
+
+  const std::pair<std::string, std::string> cases[] = {
+      {"CREATE TRIGGER pwned_names AFTER INSERT ON customers BEGIN "
+       "UPDATE customers SET name='pwned' WHERE id=NEW.id; END",
+       "The backup holds a trigger this program does not create: pwned_names"},
+      {"CREATE VIEW customer_names AS SELECT name FROM customers",
+       "The backup holds a view this program does not create: customer_names"},
+      {"CREATE TABLE stash (x TEXT); INSERT INTO stash VALUES ('kept')",
+       "The backup holds a table this program does not create: stash"},
+      {"CREATE INDEX idx_customers_pwn ON customers(name)",
+       "The backup holds an index this program does not create: idx_customers_pwn"},
+      // Our own trigger's name with another body.
+      {"DROP TRIGGER prevent_event_update; CREATE TRIGGER prevent_event_update BEFORE UPDATE ON event_store "
+       "BEGIN SELECT 1; END",
+       "The backup holds a trigger this program does not create: prevent_event_update"},
+  };
+  int n = 0;
+  for (const auto& [sql, message] : cases) {
+    fs::path file = dir.path() / ("hostile" + std::to_string(++n) + ".db");
+    fs::copy_file(good, file);
+    {
+      SQLite::Database edit(file.string(), SQLite::OPEN_READWRITE);
+      edit.exec(sql);
+    }
+    std::string before = dump(app.db());
+    EXPECT_EQ(refused_restore(app, file), message) << sql;
+    EXPECT_EQ(dump(app.db()), before) << sql;
+  }
+
+  // The plain backup still restores, and new customers keep their names.
+  EXPECT_EQ(app.ok("restore_database", {{"srcPath", good.string()}}), nullptr);
+  EXPECT_EQ(customer_names(app.db()), std::vector<std::string>{"Acme Tooling"});
+  add_customer(app, "After Restore");
+  EXPECT_EQ(customer_names(app.db()), (std::vector<std::string>{"Acme Tooling", "After Restore"}));
+}
+
 // A backup from before the last migrations is brought up to date in memory; the file itself stays as it was.
 // Made with another page size, it is rewritten to the live database's on the way in.
 TEST(Restore, OlderBackupIsMigratedWithoutChangingTheFile) {
@@ -257,6 +322,30 @@ TEST(Restore, AttachmentRefusalsRemoveTheFilesAlreadyWritten) {
   f.edit("DELETE FROM sales_orders");
   EXPECT_EQ(f.app.ok("restore_database", {{"srcPath", f.file.string()}}), nullptr);
   EXPECT_TRUE(text(f.app.db(), "SELECT file_path FROM attachments WHERE id = '" + last + "'").ends_with("_part 7.pdf"));
+}
+
+// A stored name is cleaned as an upload's name is: the restored copies land in the attachments folder under
+// their last component, without control characters or ":".
+TEST(Restore, RestoredCopiesAreNamedAsUploadsAre) {
+  AttachmentBackup f;
+  f.edit("UPDATE attachments SET file_name = '../../evil' || char(10) || ':x.txt' WHERE id = '" + f.first +
+         "'; "
+         "UPDATE attachments SET file_name = 'C:\\drawings\\' || char(127) || 'b' || char(1) || '.pdf' "
+         "WHERE id = '" +
+         f.second + "'");
+  EXPECT_EQ(f.app.ok("restore_database", {{"srcPath", f.file.string()}}), nullptr);
+  const std::pair<std::string, std::string> expected[] = {{f.first, "evilx.txt"}, {f.second, "b.pdf"}};
+  for (const auto& [id, name] : expected) {
+    fs::path restored = text(f.app.db(), "SELECT file_path FROM attachments WHERE id = '" + id + "'");
+    EXPECT_EQ(restored.parent_path(), f.app.data_dir() / "attachments") << restored;
+    EXPECT_TRUE(std::regex_match(restored.filename().string(), std::regex("restored_[0-9a-f-]{36}_" + name)))
+        << restored;
+  }
+  EXPECT_EQ(bytes_of(text(f.app.db(), "SELECT file_path FROM attachments WHERE id = '" + f.first + "'")), "first");
+  for (const auto& e : fs::recursive_directory_iterator(f.app.data_dir()))
+    EXPECT_FALSE(e.path().filename().string().starts_with("evil")) << e.path();
+  for (const auto& e : fs::directory_iterator(f.app.data_dir().parent_path()))
+    EXPECT_FALSE(e.path().filename().string().starts_with("evil")) << e.path();
 }
 
 TEST(Restore, LegacyBackupTakesFilesOnlyFromThisInstallation) {

@@ -1,6 +1,7 @@
 // Backup commands: the manual backups of the diagnostics screen, the backups of the settings view and the
 // page's automatic ones, and the listings of both backup folders.
 #include "app/ipc/dispatcher.h"
+#include "core/commands/attachments.h"
 #include "core/commands/files.h"
 #include "core/db/backup.h"
 #include "core/log.h"
@@ -29,9 +30,9 @@ std::string local_stamp_with_nanos(TimePoint t) {
 }
 
 // Copies the database into `folder`/`name` under the lock the caller holds; answers the path as text.
-std::string back_up_into(SQLite::Database& db, const fs::path& folder, const std::string& name) {
+std::string back_up_into(AppState& st, SQLite::Database& db, const fs::path& folder, const std::string& name) {
   fs::path dest = backup::file_in_folder(folder, name);
-  backup::create_backup(db, dest);
+  backup::create_backup(db, dest, attachments_folder(st.data_dir));
   return path_to_text(dest);
 }
 
@@ -51,8 +52,8 @@ void register_backups(CommandTable& t) {
     return out;
   });
 
-  // A verified manual backup. An attachment file that could not be read is named in the answer's
-  // "skipped_attachments"; the database itself is backed up all the same.
+  // A verified manual backup. An attachment file that could not be read, or lies outside the attachments
+  // folder, is named in the answer's "skipped_attachments"; the database itself is backed up all the same.
   t.write("create_backup", [](AppState* st, const Args&) -> Json {
     OperationContext ctx = new_operation_context("BACKUP");
     std::optional<DbLock> db;
@@ -67,7 +68,7 @@ void register_backups(CommandTable& t) {
     backup::BackupReport report;
     try {
       dest = backup::file_in_folder(folder, name);
-      report = backup::create_backup(db->conn(), dest);
+      report = backup::create_backup(db->conn(), dest, attachments_folder(st->data_dir));
     } catch (const Error& e) {
       throw Error(std::string("Backup failed: ") + e.what());
     }
@@ -91,7 +92,7 @@ void register_backups(CommandTable& t) {
     DbLock db(*st);
     std::string name = "quorvalinde_backup_" + local_stamp_with_nanos(now()) + ".db";
     fs::path folder = resolve_export_dir(st->data_dir, ExportKind::Backup);
-    return back_up_into(db.conn(), folder, name);
+    return back_up_into(*st, db.conn(), folder, name);
   });
 
   t.write("backup_auto", [](AppState* st, const Args& a) -> Json {
@@ -99,7 +100,8 @@ void register_backups(CommandTable& t) {
     DbLock db(*st);
     fs::path folder = resolve_export_dir(st->data_dir, ExportKind::BackupAuto);
     std::string stamp = local_stamp_with_nanos(now());
-    std::string path = back_up_into(db.conn(), folder, "auto_" + backup::sanitize_label(label) + "_" + stamp + ".db");
+    std::string path =
+        back_up_into(*st, db.conn(), folder, "auto_" + backup::sanitize_label(label) + "_" + stamp + ".db");
     backup::prune_backups(folder, kRotatedPrefix);
     return path;
   });

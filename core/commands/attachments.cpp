@@ -88,13 +88,29 @@ std::string attachment_mime_type(const std::string& file_name) {
   return "application/octet-stream";
 }
 
+std::string attachment_file_name(const std::string& name) {
+  std::string last = safe_file_name(to_valid_utf8(name));
+  std::string out;
+  for (size_t i = 0; i < last.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(last[i]);
+    if (c < 0x20 || c == 0x7F || c == ':') continue;
+    // U+0080 to U+009F, the second block of control characters, in UTF-8.
+    if (c == 0xC2 && i + 1 < last.size() && static_cast<unsigned char>(last[i + 1]) <= 0x9F) {
+      ++i;
+      continue;
+    }
+    out += static_cast<char>(c);
+  }
+  return out == "." || out == ".." ? std::string() : out;
+}
+
 namespace {
 
 // The stored name and media type of a picked name, and a fresh path for its copy in the (created) folder.
 StoredCopy plan_copy(const fs::path& data_dir, const std::string& picked_name) {
   StoredCopy copy;
-  // Only the last component, as text: nothing of a sent path reaches the stored name.
-  copy.file_name = safe_file_name(to_valid_utf8(picked_name));
+  // Nothing of a sent path reaches the stored name.
+  copy.file_name = attachment_file_name(picked_name);
   if (copy.file_name.empty()) copy.file_name = "unknown";
   copy.mime_type = attachment_mime_type(copy.file_name);
   std::string error;

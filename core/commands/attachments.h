@@ -29,6 +29,10 @@ std::filesystem::path attachments_folder(const std::filesystem::path& data_dir);
 // extension), in any letter case; "application/octet-stream" when unknown.
 std::string attachment_mime_type(const std::string& file_name);
 
+// The name a stored copy takes from a picked or restored name: its last component (either separator
+// counting), as valid text, without control characters or ":"; empty when nothing usable is left.
+std::string attachment_file_name(const std::string& name);
+
 // A file copied into the attachments folder, not yet recorded.
 struct StoredCopy {
   std::string file_name;  // the picked file's last name component

@@ -13,6 +13,7 @@
 #include <iterator>
 #include <system_error>
 
+#include "core/commands/attachments.h"
 #include "core/log.h"
 #include "core/paths.h"
 #include "core/util/clock.h"
@@ -70,8 +71,9 @@ bool read_whole_file(const std::string& path, std::string& bytes, std::string& e
 }
 
 // Stores the bytes of every attachment file inside the copy and gives each row its real size. A file that
-// cannot be read is noted and its row keeps no content, so one lost file does not cost the whole backup.
-BackupReport store_attachments(SQLite::Database& copy) {
+// cannot be read, or that lies outside `attachments_dir` once links are followed, is noted and its row keeps
+// no content, so one lost file does not cost the whole backup.
+BackupReport store_attachments(SQLite::Database& copy, const fs::path& attachments_dir) {
   BackupReport report;
   if (copy.execAndGet("SELECT EXISTS(SELECT 1 FROM sqlite_master WHERE type='table' AND name='attachments')")
           .getInt() == 0)
@@ -89,7 +91,9 @@ BackupReport store_attachments(SQLite::Database& copy) {
   SQLite::Statement size(copy, "UPDATE attachments SET file_size=?2 WHERE id=?1");
   for (const auto& [id, file_path] : rows) {
     std::string bytes, error;
-    if (!read_whole_file(file_path, bytes, error)) {
+    bool inside = path_is_inside(file_path, attachments_dir);
+    if (!inside) error = "The file lies outside the attachments folder";
+    if (!inside || !read_whole_file(file_path, bytes, error)) {
       LOG_WARN("[BACKUP] Cannot back up attachment {}: {}", id, error);
       report.skipped_attachments.push_back({id, error});
       continue;
@@ -121,7 +125,7 @@ void rename_no_replace(const fs::path& from, const fs::path& to) {
 
 }  // namespace
 
-BackupReport create_backup(SQLite::Database& live, const fs::path& dest) {
+BackupReport create_backup(SQLite::Database& live, const fs::path& dest, const fs::path& attachments_dir) {
   std::error_code ec;
   if (dest.has_parent_path()) {
     fs::create_directories(dest.parent_path(), ec);
@@ -139,7 +143,7 @@ BackupReport create_backup(SQLite::Database& live, const fs::path& dest) {
       if (pages.executeStep(-1) != SQLITE_DONE) throw Error("Database busy; backup did not complete");
       // The pages carry the live database's write-ahead mode; a backup is one self-contained file.
       copy.exec("PRAGMA journal_mode=DELETE");
-      report = store_attachments(copy);
+      report = store_attachments(copy, attachments_dir);
     }
     rename_no_replace(partial, dest);
   } catch (const SQLite::Exception& e) {
@@ -257,7 +261,7 @@ DestructiveOperationGuard DestructiveOperationGuard::create(SQLite::Database& db
   if (!data_subfolder(backups_dir.parent_path(), backups_dir.filename(), &linked))
     throw Error(fmt::format("Cannot create backup folder {}: {}", backups_dir.string(), linked));
   fs::path dest = backup::file_in_folder(backups_dir, name);
-  backup::BackupReport report = backup::create_backup(db, dest);
+  backup::BackupReport report = backup::create_backup(db, dest, attachments_folder(backups_dir.parent_path()));
   backup::verify_backup(dest);
   LOG_INFO("[BACKUP] DestructiveOperationGuard created: {} for '{}'", name, label);
   return DestructiveOperationGuard{dest, backup::format_rfc3339_utc(now()), std::move(report)};

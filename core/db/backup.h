@@ -3,8 +3,8 @@
 //
 // A backup is one SQLite file in rollback-journal mode (no -wal or -shm beside it): the pages of the live
 // database, plus the table _backup_attachment_data (id, content) with the bytes of every attachment file
-// when the database has an attachments table. It is written under a temporary ".partial" name beside its
-// destination and renamed only once complete.
+// inside the attachments folder when the database has an attachments table. It is written under a temporary
+// ".partial" name beside its destination and renamed only once complete.
 #pragma once
 #include <SQLiteCpp/Database.h>
 
@@ -35,7 +35,8 @@ namespace fs = std::filesystem;
 // How many scheduled automatic backups the rotation keeps.
 inline constexpr size_t kKeptAutoBackups = 24;
 
-// An attachment whose file could not be read: its row travels in the backup without content.
+// An attachment whose file could not be read, or lies outside the attachments folder: its row travels in
+// the backup without content.
 struct SkippedAttachment {
   std::string id;
   std::string error;
@@ -44,9 +45,9 @@ struct BackupReport {
   std::vector<SkippedAttachment> skipped_attachments;
 };
 
-// Copies `live` (locked by the caller) into the new file `dest`. Throws Error; on failure nothing new is
-// left behind. The live database is only read.
-BackupReport create_backup(SQLite::Database& live, const fs::path& dest);
+// Copies `live` (locked by the caller) into the new file `dest`, with the attachment files that lie inside
+// `attachments_dir`. Throws Error; on failure nothing new is left behind. The live database is only read.
+BackupReport create_backup(SQLite::Database& live, const fs::path& dest, const fs::path& attachments_dir);
 
 // Checks an existing backup file without changing it (opened read-only and immutable): not empty, integrity
 // "ok", and counts its stored events (0 when it has none). Throws Error. Logs the verified file.

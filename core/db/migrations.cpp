@@ -67,16 +67,18 @@ void add_column_if_missing(SQLite::Database& db, const std::string& table, const
   db.exec(sql);
 }
 
+namespace {
+
 // Each migration runs with its version row inside one savepoint: a failure part-way leaves the
 // database at the previous version with nothing of the failed migration, and the next start
 // repeats it in full. Migrations that completed before stay completed.
-void run_migrations_up_to(SQLite::Database& db, int target) {
+void migrate(SQLite::Database& db, int target, bool logged) {
   int v = current_schema_version(db);
   if (v >= target) {
-    LOG_INFO("[DB] Schema at version {}, no migrations needed", v);
+    if (logged) LOG_INFO("[DB] Schema at version {}, no migrations needed", v);
     return;
   }
-  LOG_INFO("[DB] Migrating schema from version {} to {}", v, target);
+  if (logged) LOG_INFO("[DB] Migrating schema from version {} to {}", v, target);
   for (const Migration& m : kMigrations) {
     if (m.version <= v) continue;
     if (m.version > target) break;
@@ -88,10 +90,20 @@ void run_migrations_up_to(SQLite::Database& db, int target) {
     }
     m.run(db);
     guard.commit();
-    if (m.applied) LOG_INFO("[DB] Applied migration v{}: {}", m.version, m.applied);
+    if (logged && m.applied) LOG_INFO("[DB] Applied migration v{}: {}", m.version, m.applied);
   }
 }
 
+}  // namespace
+
+void run_migrations_up_to(SQLite::Database& db, int target) { migrate(db, target, true); }
+
 void run_migrations(SQLite::Database& db) { run_migrations_up_to(db, kSchemaVersion); }
+
+Database schema_at_version(int version) {
+  Database db = Database::open_in_memory();
+  migrate(*db.conn, version, false);
+  return db;
+}
 
 }  // namespace plixa

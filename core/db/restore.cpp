@@ -10,9 +10,11 @@
 #include <optional>
 #include <system_error>
 
+#include "core/commands/attachments.h"
 #include "core/commands/files.h"
 #include "core/db/backup.h"
 #include "core/db/migrations.h"
+#include "core/db/own_schema.h"
 #include "core/db/stations.h"
 #include "core/paths.h"
 #include "core/util/error.h"
@@ -42,15 +44,16 @@ struct AttachmentRow {
   std::string file_path;
 };
 
-// The last component of a stored attachment name, either separator counting; empty when there is none
-// (an empty name, ".", "..", a name ending in "/..", or a bare drive such as "C:").
+// The name a restored copy takes: the stored name's last component after any trailing separators, cleaned
+// as an upload's name is; empty when there is none (an empty name, ".", "..", a name ending in "/..", or a
+// bare drive such as "C:").
 std::string restored_name(const std::string& file_name) {
   std::string name = file_name;
   while (!name.empty() && (name.back() == '/' || name.back() == '\\')) name.pop_back();
   name = safe_file_name(name);
   bool bare_drive =
       name.size() == 2 && name[1] == ':' && ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
-  return bare_drive ? std::string() : to_valid_utf8(name);
+  return bare_drive ? std::string() : attachment_file_name(name);
 }
 
 // The bytes of one attachment: from the backup's own table, or for a backup without one from the file its
@@ -71,10 +74,8 @@ std::string attachment_content(SQLite::Database& copy, bool carries_bytes, const
   if (ec) throw Error("Legacy backup does not include drawing " + row.file_name + "; its original file is required");
   fs::path folder = fs::canonical(attachments_dir, ec);
   if (ec) throw Error(ec.message());
-  auto fi = file.begin();
-  for (auto di = folder.begin(); di != folder.end(); ++di, ++fi)
-    if (fi == file.end() || *fi != *di)
-      throw Error("Legacy attachment is outside this installation's attachment directory");
+  if (!path_is_inside(file, folder))
+    throw Error("Legacy attachment is outside this installation's attachment directory");
   int in = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) throw Error(os_message(errno));
   std::string bytes;
@@ -185,6 +186,12 @@ std::unique_ptr<RestoreStaging> stage_restore(const std::string& src_path, const
     throw Error(e.what());
   }
   if (version < 1 || version > kSchemaVersion) throw Error("Backup is not a supported Quorvalinde database version");
+  // Checked on the file itself: an object of another maker never reaches the copy, let alone the migrations.
+  try {
+    refuse_foreign_schema_objects(*source, version);
+  } catch (const SQLite::Exception& e) {
+    throw Error(e.what());
+  }
 
   auto staging = std::make_unique<RestoreStaging>();
   try {

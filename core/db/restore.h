@@ -33,12 +33,12 @@ struct RestoreStaging {
 };
 
 // Reads the backup file `src_path` (opened read-only, never changed), checks its integrity and schema
-// version, copies it into memory and brings the copy to the current schema; checks the required tables;
-// writes the attachments it carries into `attachments_dir` as "restored_{uuid}_{name}" and points their rows
-// there; drops the attachment bytes; refuses broken references; then clears the copy's sign-in sessions and
-// writes the configured stations, as a start would. The copy is given `page_size` (the live database's) when
-// the file has another. Takes no lock and changes nothing of the live database. Throws Error with the
-// refusal's message.
+// version, refuses it when its schema holds an object this program does not create, copies it into memory and
+// brings the copy to the current schema; checks the required tables; writes the attachments it carries into
+// `attachments_dir` as "restored_{uuid}_{name}" and points their rows there; drops the attachment bytes;
+// refuses broken references; then clears the copy's sign-in sessions and writes the configured stations, as a
+// start would. The copy is given `page_size` (the live database's) when the file has another. Takes no lock
+// and changes nothing of the live database. Throws Error with the refusal's message.
 std::unique_ptr<RestoreStaging> stage_restore(const std::string& src_path, const std::filesystem::path& attachments_dir,
                                               const WorkflowConfig& workflow, int page_size);
 
