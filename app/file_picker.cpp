@@ -1,5 +1,6 @@
 #include "app/file_picker.h"
 
+#include <map>
 #include <mutex>
 
 #include "app/ipc/dispatcher.h"
@@ -10,6 +11,7 @@ namespace {
 std::mutex g_mutex;
 FilePicker g_picker;
 BackupChooser g_backup_chooser;
+std::map<std::string, int> g_picked;  // path → uses left
 
 void register_pick_files(CommandTable& t) {
   t.read("pick_files", [](AppState*, const Args&) -> Json {
@@ -19,8 +21,10 @@ void register_pick_files(CommandTable& t) {
       picker = g_picker;
     }
     Json out = Json::array();
-    if (picker)
-      for (const std::string& path : picker()) out.push_back(path);
+    if (!picker) return out;
+    std::vector<std::string> paths = picker();
+    remember_picked_paths(paths);
+    for (const std::string& path : paths) out.push_back(path);
     return out;
   });
 }
@@ -32,6 +36,19 @@ const CommandRegistration reg(register_pick_files);
 void set_file_picker(FilePicker picker) {
   std::lock_guard lock(g_mutex);
   g_picker = std::move(picker);
+}
+
+void remember_picked_paths(const std::vector<std::string>& paths) {
+  std::lock_guard lock(g_mutex);
+  for (const std::string& path : paths) ++g_picked[path];
+}
+
+bool take_picked_path(const std::string& path) {
+  std::lock_guard lock(g_mutex);
+  auto it = g_picked.find(path);
+  if (it == g_picked.end()) return false;
+  if (--it->second == 0) g_picked.erase(it);
+  return true;
 }
 
 void set_backup_chooser(BackupChooser chooser) {

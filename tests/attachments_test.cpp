@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "app/file_picker.h"
 #include "app/opener.h"
 #include "core/commands/files.h"
 #include "tests/support/test_support.h"
@@ -22,7 +23,9 @@ struct AttachFixture {
     write_text(p, content);
     return p;
   }
+  // Uploads a file as the window does: the dialog handed out its path first.
   std::string upload(const fs::path& source, const std::string& type = "customer", const std::string& id = "c1") {
+    remember_picked_paths({source.string()});
     return app.ok("upload_attachment", {{"entityType", type}, {"entityId", id}, {"sourcePath", source.string()}});
   }
   Json list(const std::string& type = "customer", const std::string& id = "c1") {
@@ -110,11 +113,14 @@ TEST(Attachments, UploadRefusalsLeaveNothingBehind) {
   AttachFixture f;
   fs::path fifo = f.outside.path() / "pipe.pdf";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // Even a path the dialog did hand out must still name a regular file.
   for (const std::string& path : {f.outside.path().string(), (f.outside.path() / "missing.pdf").string(), std::string(),
-                                  fifo.string(), std::string("/dev/null")})
+                                  fifo.string(), std::string("/dev/null")}) {
+    remember_picked_paths({path});
     EXPECT_EQ(f.app.err("upload_attachment", {{"entityType", "customer"}, {"entityId", "c1"}, {"sourcePath", path}}),
               "Select an existing file")
         << path;
+  }
   EXPECT_EQ(f.app.err("upload_attachment", {{"entityType", "customer"}, {"entityId", "c1"}}),
             "invalid args `sourcePath` for command `upload_attachment`: command upload_attachment missing required key "
             "sourcePath");
@@ -124,6 +130,7 @@ TEST(Attachments, UploadRefusalsLeaveNothingBehind) {
   // A failing insert removes the copy it had made.
   f.app.db().exec(
       "CREATE TRIGGER attach_down BEFORE INSERT ON attachments BEGIN SELECT RAISE(ABORT, 'attachments full'); END");
+  remember_picked_paths({f.file("a.pdf").string()});
   EXPECT_EQ(f.app.err("upload_attachment",
                       {{"entityType", "customer"}, {"entityId", "c1"}, {"sourcePath", f.file("a.pdf").string()}}),
             "attachments full");
@@ -134,6 +141,7 @@ TEST(Attachments, UploadRefusalsLeaveNothingBehind) {
 TEST(Attachments, AFolderThatCannotBeMadeIsReported) {
   AttachFixture f;
   write_text(f.folder(), "a file where the folder belongs");
+  remember_picked_paths({f.file("a.pdf").string()});
   std::string error = f.app.err(
       "upload_attachment", {{"entityType", "customer"}, {"entityId", "c1"}, {"sourcePath", f.file("a.pdf").string()}});
   EXPECT_FALSE(error.empty());
@@ -157,6 +165,38 @@ TEST(Attachments, StoredNameKeepsOnlyTheLastComponent) {
   Json bad = f.list("customer", "c2")[0];
   EXPECT_EQ(bad["file_name"], "bad\xEF\xBF\xBDname.csv");
   EXPECT_TRUE(fs::exists(bad["file_path"].get<std::string>()));
+}
+
+TEST(Attachments, APathIsTakenOnlyWhenThisProcesssDialogHandedItOut) {
+  AttachFixture f;
+  fs::path chosen = f.file("chosen.pdf", "%PDF chosen"), other = f.file("other.pdf", "%PDF other");
+  auto by_path = [&](const fs::path& p) {
+    return f.app.call("upload_attachment",
+                      {{"entityType", "customer"}, {"entityId", "c1"}, {"sourcePath", p.string()}});
+  };
+  // An existing file that no dialog gave out (any caller's path: the page's, a script's) is refused.
+  EXPECT_EQ(by_path(other).error, "Select an existing file");
+  EXPECT_EQ(f.rows(), 0);
+  EXPECT_EQ(f.stored_files(), std::vector<std::string>{});
+
+  // The dialog's answer, through the command the page calls.
+  set_file_picker([&] { return std::vector<std::string>{chosen.string()}; });
+  EXPECT_EQ(f.app.ok("pick_files", Json::object()), Json::array({chosen.string()}));
+  set_file_picker(nullptr);
+  EXPECT_EQ(by_path(other).error, "Select an existing file");  // picking one file lets in no other
+  Reply stored = by_path(chosen);
+  ASSERT_TRUE(stored.ok) << stored.error;
+  Json row = f.list()[0];
+  EXPECT_EQ(row["id"], stored.value);
+  EXPECT_EQ(row["file_name"], "chosen.pdf");
+  EXPECT_EQ(read_text(row["file_path"].get<std::string>()), "%PDF chosen");
+  // Each pick is good for one upload: the same path again needs a new pick.
+  EXPECT_EQ(by_path(chosen).error, "Select an existing file");
+  remember_picked_paths({chosen.string(), chosen.string()});
+  EXPECT_TRUE(by_path(chosen).ok);
+  EXPECT_TRUE(by_path(chosen).ok);
+  EXPECT_EQ(by_path(chosen).error, "Select an existing file");
+  EXPECT_EQ(f.rows(), 3);
 }
 
 TEST(Attachments, BytesFromThePageAreStoredLikeAPickedFile) {

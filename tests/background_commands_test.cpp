@@ -6,6 +6,7 @@
 #include <future>
 #include <thread>
 
+#include "app/file_picker.h"
 #include "app/ipc/worker_pool.h"
 #include "tests/support/test_support.h"
 
@@ -32,6 +33,7 @@ TEST(BackgroundCommands, AttachmentCopiesRunOffTheCallingThread) {
   write_text(source, std::string(4 << 20, 'x'));
   const Json where = {{"entityType", "customer"}, {"entityId", "c1"}};
 
+  remember_picked_paths({source.string()});
   auto upload = start(app, "upload_attachment",
                       {{"entityType", "customer"}, {"entityId", "c1"}, {"sourcePath", source.string()}});
   // A plain command still answers at once, on the caller's thread.

@@ -170,11 +170,9 @@ TEST(Backups, BackupUnderConcurrentWritesIsConsistent) {
 
 struct AttachmentsFixture {
   App app;
-  TempDir outside;
   std::string upload(const std::string& name, const std::string& content) {
-    fs::path p = outside.path() / name;
-    write_text(p, content);
-    return app.ok("upload_attachment", {{"entityType", "customer"}, {"entityId", "c1"}, {"sourcePath", p.string()}});
+    return app.ok("upload_attachment_data",
+                  {{"entityType", "customer"}, {"entityId", "c1"}, {"fileName", name}, {"data", byte_array(content)}});
   }
   fs::path stored(const std::string& id) {
     SQLite::Statement st(app.db(), "SELECT file_path FROM attachments WHERE id = ?1");

@@ -39,4 +39,22 @@ TEST(CallFace, ADeeplyNestedLineIsAnsweredWithAnErrorAndTheNextLineIsServed) {
   EXPECT_EQ(one.err, "Invalid JSON arguments: JSON nested deeper than 64 levels\n");
 }
 
+TEST(CallFace, AttachesNoFileByAPathItWasGiven) {
+  TempDir dir, outside;
+  write_text(outside.path() / "secret.txt", "not for the records");
+  const std::string input = R"({"command":"pick_files","args":{}})" "\n" +
+                            Json{{"command", "upload_attachment"},
+                                 {"args",
+                                  {{"entityType", "customer"},
+                                   {"entityId", "c1"},
+                                   {"sourcePath", (outside.path() / "secret.txt").string()}}}}
+                                .dump() +
+                            "\n" + R"({"command":"list_attachments","args":{"entityType":"customer","entityId":"c1"}})" +
+                            "\n";
+  ProcessResult r = run_binary({"call"}, dir.path(), input);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(lines_of(r.out), (std::vector<std::string>{R"({"ok":[]})", R"({"error":"Select an existing file"})",
+                                                       R"({"ok":[]})"}));
+}
+
 }  // namespace plixa::test

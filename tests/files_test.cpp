@@ -98,12 +98,6 @@ std::set<std::string> entries(const fs::path& dir) {
   return out;
 }
 
-Json bytes_of(const std::string& s) {
-  Json a = Json::array();
-  for (unsigned char c : s) a.push_back(c);
-  return a;
-}
-
 class Files : public ::testing::Test {
  protected:
   Files() {
@@ -116,7 +110,7 @@ class Files : public ::testing::Test {
   ~Files() override { set_launcher_for_tests(nullptr); }
 
   Reply save(const std::string& content, const std::string& filename, const Json& kind = nullptr) {
-    Json args{{"data", bytes_of(content)}, {"filename", filename}};
+    Json args{{"data", byte_array(content)}, {"filename", filename}};
     if (!kind.is_null()) args["kind"] = kind;
     return app_.call("save_export_file", args);
   }
@@ -279,13 +273,13 @@ TEST_F(Files, ASubFolderThatLinksOutOfTheDataFolderIsNotWrittenThrough) {
   App app(dir);
   const std::string kLinked = "is a link leading outside " + dir.string() + "; nothing is written there";
 
-  Reply saved = app.call("save_export_file", {{"data", bytes_of("abc")}, {"filename", "notes.txt"}});
+  Reply saved = app.call("save_export_file", {{"data", byte_array("abc")}, {"filename", "notes.txt"}});
   EXPECT_NE(saved.error.find("The folder " + (dir / "misc").string() + " " + kLinked), std::string::npos)
       << saved.error;
-  write_text(fresh.path() / "pick.pdf", "%PDF");
-  std::string upload =
-      app.err("upload_attachment",
-              {{"entityType", "customer"}, {"entityId", "c1"}, {"sourcePath", (fresh.path() / "pick.pdf").string()}});
+  std::string upload = app.err("upload_attachment_data", {{"entityType", "customer"},
+                                                         {"entityId", "c1"},
+                                                         {"fileName", "pick.pdf"},
+                                                         {"data", byte_array("%PDF")}});
   EXPECT_NE(upload.find(kLinked), std::string::npos) << upload;
   app.ok("list_customers", Json::object());  // logged, but not into the linked folder
   EXPECT_TRUE(fs::is_empty(other_.path()));
@@ -297,13 +291,12 @@ TEST_F(Files, WhatTheProgramCreatesIsItsUsersAlone) {
   {
     App app(dir);
     app.db().exec("CREATE TABLE IF NOT EXISTS mode_probe (x)");  // a write, so the WAL is there
-    ASSERT_TRUE(app.call("save_export_file", {{"data", bytes_of("a,b")}, {"filename", "c.csv"}}).ok);
-    fs::path source = fresh.path() / "private.txt";
-    write_text(source, "secret");
-    fs::permissions(source, fs::perms::owner_read | fs::perms::owner_write);
-    ASSERT_TRUE(
-        app.call("upload_attachment", {{"entityType", "customer"}, {"entityId", "c1"}, {"sourcePath", source.string()}})
-            .ok);
+    ASSERT_TRUE(app.call("save_export_file", {{"data", byte_array("a,b")}, {"filename", "c.csv"}}).ok);
+    ASSERT_TRUE(app.call("upload_attachment_data", {{"entityType", "customer"},
+                                                    {"entityId", "c1"},
+                                                    {"fileName", "private.txt"},
+                                                    {"data", byte_array("secret")}})
+                    .ok);
     auto mode = [](const fs::path& p) { return fs::status(p).permissions() & fs::perms::all; };
     const fs::perms kFolder = fs::perms::owner_all, kFile = fs::perms::owner_read | fs::perms::owner_write;
     for (const char* sub : {"", "misc", "attachments", "logs", "backups"}) {

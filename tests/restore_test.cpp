@@ -51,10 +51,9 @@ std::string add_customer(App& app, const std::string& name) {
   return app.ok("create_customer", {{"input", {{"name", name}}}})["id"].get<std::string>();
 }
 
-std::string upload(App& app, const TempDir& outside, const std::string& name, const std::string& content) {
-  fs::path p = outside.path() / name;
-  write_bytes(p, content);
-  return app.ok("upload_attachment", {{"entityType", "customer"}, {"entityId", "c1"}, {"sourcePath", p.string()}});
+std::string upload(App& app, const std::string& name, const std::string& content) {
+  return app.ok("upload_attachment_data",
+                {{"entityType", "customer"}, {"entityId", "c1"}, {"fileName", name}, {"data", byte_array(content)}});
 }
 
 // A restore that must fail: the message, and nothing of the live database, the attachments folder or the
@@ -73,9 +72,8 @@ std::string refused_restore(App& app, const fs::path& file) {
 TEST(Restore, RoundTripReplacesTheDataKeepsARecoveryCopyAndSignsEveryoneOut) {
   App app;
   Users users(app);
-  TempDir outside;
   add_customer(app, "Acme Tooling");
-  std::string drawing = upload(app, outside, "bracket.dwg", "DWG bytes");
+  std::string drawing = upload(app, "bracket.dwg", "DWG bytes");
   std::string chosen = app.ok("backup_database");
   std::string chosen_bytes = bytes_of(chosen);
 
@@ -275,8 +273,8 @@ struct AttachmentBackup {
   fs::path file;
   AttachmentBackup() {
     add_customer(app, "Acme Tooling");
-    first = upload(app, outside, "a.pdf", "first");
-    second = upload(app, outside, "b.pdf", "second");
+    first = upload(app, "a.pdf", "first");
+    second = upload(app, "b.pdf", "second");
     file = dir.path() / "copy.db";
     fs::copy_file(app.ok("backup_database").get<std::string>(), file);
     add_customer(app, "Later Ltd");
@@ -353,6 +351,7 @@ TEST(Restore, LegacyBackupTakesFilesOnlyFromThisInstallation) {
   f.edit("DROP TABLE _backup_attachment_data");
   fs::path original = text(f.app.db(), "SELECT file_path FROM attachments WHERE id = '" + f.first + "'");
 
+  write_bytes(f.outside.path() / "a.pdf", "first");  // a file there, but not this installation's
   f.edit("UPDATE attachments SET file_path = '" + (f.outside.path() / "a.pdf").string() + "' WHERE id = '" + f.first +
          "'");
   EXPECT_EQ(refused_restore(f.app, f.file), "Legacy attachment is outside this installation's attachment directory");

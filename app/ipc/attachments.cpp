@@ -1,5 +1,7 @@
-// Files attached to any record: upload (from a path, or from bytes the page read), list, delete, open.
+// Files attached to any record: upload (from a path the file dialog gave, or from bytes the page read), list,
+// delete, open.
 #include "core/commands/attachments.h"
+#include "app/file_picker.h"
 #include "app/ipc/dispatcher.h"
 #include "app/opener.h"
 #include "core/commands/files.h"
@@ -39,6 +41,8 @@ void register_attachments(CommandTable& t) {
     auto entity_type = a.text("entityType");
     auto entity_id = a.text("entityId");
     auto source_path = a.text("sourcePath");
+    // Only a file the user chose in this process's dialog: a path typed by any caller reads nothing.
+    if (!take_picked_path(source_path)) throw Error("Select an existing file");
     StoredCopy copy = store_attachment_copy(st->data_dir, source_path);
     return record(*st, entity_type, entity_id, copy);
   });

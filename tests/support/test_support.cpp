@@ -62,6 +62,12 @@ void write_text(const fs::path& p, const std::string& text) {
   std::ofstream(p, std::ios::binary) << text;
 }
 
+Json byte_array(const std::string& bytes) {
+  Json out = Json::array();
+  for (unsigned char c : bytes) out.push_back(c);
+  return out;
+}
+
 const char* plixa_binary() { return PLIXA_BINARY; }
 const char* source_dir() { return PLIXA_SOURCE_DIR; }
 

@@ -65,4 +65,7 @@ ProcessResult run_binary(const std::vector<std::string>& args, const fs::path& d
 std::string read_text(const fs::path& p);
 void write_text(const fs::path& p, const std::string& text);
 
+// Bytes as the page sends them: a JSON array of numbers from 0 to 255.
+Json byte_array(const std::string& bytes);
+
 }  // namespace plixa::test

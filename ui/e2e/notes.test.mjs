@@ -2,7 +2,7 @@
 // record), and the notes and attachments panels on a customer (add, pin, delete a note; upload, open
 // refusal and delete of an attachment), with screenshots.
 import assert from "node:assert/strict";
-import { readdirSync } from "node:fs";
+import { readFileSync, readdirSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { callCommand } from "./backend.mjs";
@@ -116,7 +116,12 @@ describe("notes and attachments", () => {
     );
     const stored = readdirSync(join(server.dataDir, "attachments"));
     assert.equal(stored.length, 2);
-    assert.ok(stored.some((f) => /^[0-9a-f-]{36}_bracket drawing\.PDF$/.test(f)), stored.join(", "));
+    const drawing = stored.find((f) => /^[0-9a-f-]{36}_bracket drawing\.PDF$/.test(f));
+    assert.ok(drawing, stored.join(", "));
+    // The stored copy holds the chosen file's bytes, sent by the page (the browser gives no path).
+    assert.equal(readFileSync(join(server.dataDir, "attachments", drawing), "latin1"), "%PDF-1.4 bracket");
+    const sheet = stored.find((f) => f.endsWith("_quote.xlsx"));
+    assert.deepEqual(readFileSync(join(server.dataDir, "attachments", sheet)), Buffer.alloc(3000, 1));
     await panel.scrollIntoViewIfNeeded();
     await page.screenshot({ path: join(SCREENSHOTS, "attachments-panel-customer.png") });
 
