@@ -27,9 +27,20 @@ std::optional<std::string> whole_reason(const Json& v, const char* type, int64_t
 
 // ---------------------------------------------------------------- RecordReader
 
-RecordReader::RecordReader(const Json& value, std::string struct_name) : value_(value), name_(std::move(struct_name)) {
+RecordReader::RecordReader(const Json& value, std::string struct_name, std::optional<std::string> signed_in)
+    : value_(value), name_(std::move(struct_name)), signed_in_(std::move(signed_in)) {
   if (!value_.is_object())
     throw RecordError(fmt::format("invalid type: {}, expected {}", describe_json(value_), name_));
+}
+
+std::string RecordReader::author(const char* field) const {
+  std::string sent = text(field);
+  return signed_in_ ? *signed_in_ : sent;
+}
+
+std::optional<std::string> RecordReader::opt_author(const char* field) const {
+  std::optional<std::string> sent = opt_text(field);
+  return signed_in_ ? signed_in_ : sent;
 }
 
 const Json* RecordReader::get(const char* field) const {

@@ -21,7 +21,7 @@ struct RecordError : Error {
 class RecordReader {
  public:
   // Throws RecordError("invalid type: ..., expected struct {name}") when `value` is not an object.
-  RecordReader(const Json& value, std::string struct_name);
+  RecordReader(const Json& value, std::string struct_name, std::optional<std::string> signed_in = std::nullopt);
 
   std::string text(const char* field) const;
   std::optional<std::string> opt_text(const char* field) const;
@@ -36,6 +36,10 @@ class RecordReader {
   std::optional<bool> opt_yes_no(const char* field) const;
   std::vector<std::string> texts(const char* field) const;
   std::optional<std::vector<std::string>> opt_texts(const char* field) const;
+  // A "by" field (who wrote, made or moved something): the signed-in user's name when a session let the
+  // caller in, else the page's text. The field is read all the same, so a missing or mistyped one still fails.
+  std::string author(const char* field) const;
+  std::optional<std::string> opt_author(const char* field) const;
   // A nested value, taken as it is (null when absent).
   const Json& raw(const char* field) const;
   bool has(const char* field) const;
@@ -46,6 +50,7 @@ class RecordReader {
   const Json* get(const char* field) const;  // nullptr when absent or null
   const Json& value_;
   std::string name_;
+  std::optional<std::string> signed_in_;
 };
 
 class Args {
@@ -76,7 +81,7 @@ class Args {
       -> decltype(read(std::declval<RecordReader&>())) {
     const Json& v = required(key);
     try {
-      RecordReader r(v, struct_name);
+      RecordReader r(v, struct_name, caller_name_);
       return read(r);
     } catch (const RecordError& e) {
       fail(key, e.what());
@@ -88,7 +93,7 @@ class Args {
     const Json* v = find(key);
     if (!v || v->is_null()) return std::nullopt;
     try {
-      RecordReader r(*v, struct_name);
+      RecordReader r(*v, struct_name, caller_name_);
       return read(r);
     } catch (const RecordError& e) {
       fail(key, e.what());
@@ -103,7 +108,7 @@ class Args {
     std::vector<decltype(read(std::declval<RecordReader&>()))> out;
     try {
       for (const Json& item : v) {
-        RecordReader r(item, struct_name);
+        RecordReader r(item, struct_name, caller_name_);
         out.push_back(read(r));
       }
     } catch (const RecordError& e) {
@@ -122,7 +127,16 @@ class Args {
     session_id();
     return caller_;
   }
-  void set_caller(std::optional<std::string> user) { caller_ = std::move(user); }
+  void set_caller(std::optional<std::string> user_id, std::optional<std::string> user_name = std::nullopt) {
+    caller_ = std::move(user_id);
+    caller_name_ = std::move(user_name);
+  }
+  // The same arguments' caller over other JSON (a record rebuilt from another shape); `args` must outlive it.
+  Args over(const Json& args) const {
+    Args out(command_, args);
+    out.set_caller(caller_, caller_name_);
+    return out;
+  }
 
   [[noreturn]] void fail(const char* key, const std::string& reason) const;
 
@@ -132,6 +146,7 @@ class Args {
   std::string command_;
   const Json& args_;
   std::optional<std::string> caller_;
+  std::optional<std::string> caller_name_;
 };
 
 }  // namespace plixa

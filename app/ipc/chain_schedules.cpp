@@ -17,7 +17,7 @@ ChainSchedule read_schedule(const Args& a) {
         return ChainSchedule{
             r.text("id"),         r.text("chain_id"),        r.text("chain_source"),        r.text("cron_expr"),
             r.yes_no("enabled"),  r.opt_text("last_run_at"), r.opt_text("last_run_status"), r.opt_text("next_run_at"),
-            r.text("created_at"), r.opt_text("created_by")};
+            r.text("created_at"), r.opt_author("created_by")};
       });
 }
 

@@ -64,10 +64,12 @@ Reply run(const CommandSpec& spec, const Json& args, AppState* state) {
     if (spec.uses_state && spec.access != Access::Open) {
       // A session id of the wrong kind is left to the handler, which reports it in its argument order.
       const Json& sid = args.is_object() && args.contains("sessionId") ? args["sessionId"] : Json();
-      // The session is checked here alone: handlers take the user it let in from `Args::caller`.
+      // The session is checked here alone: handlers take the user it let in from `Args::caller`, and the
+      // records they read take its name for their "by" fields.
       if (sid.is_string()) {
         DbLock lock(*state);
-        a.set_caller(audit_user(require_session_user(lock.conn(), sid.get<std::string>(), spec.access)));
+        if (auto user = require_session(lock.conn(), sid.get<std::string>(), spec.access))
+          a.set_caller(user->user_id, user->username);
       }
     }
     r.value = spec.handler(spec.uses_state ? state : nullptr, a);

@@ -38,7 +38,7 @@ Json to_json(const std::vector<Row>& rows) {
 void register_notes(CommandTable& t) {
   t.write("create_note", [](AppState* st, const Args& a) -> Json {
     auto input = a.record("input", "struct CreateNote", [](RecordReader& r) {
-      return CreateNote{r.text("entity_type"), r.text("entity_id"), r.text("note_text"), r.opt_text("created_by")};
+      return CreateNote{r.text("entity_type"), r.text("entity_id"), r.text("note_text"), r.opt_author("created_by")};
     });
     DbLock db(*st);
     return Json{{"id", create_note(db.conn(), input)}};

@@ -108,7 +108,7 @@ void register_production(CommandTable& t) {
   t.write("move_order_line", [](AppState* st, const Args& a) -> Json {
     auto in = positional_record(
         a, "request", "struct MoveOrderLineRequest", {"line_id", "to_station", "moved_by"}, [](RecordReader& r) {
-          return MoveOrderLineInput{r.text("line_id"), r.text("to_station"), r.text("moved_by")};
+          return MoveOrderLineInput{r.text("line_id"), r.text("to_station"), r.author("moved_by")};
         });
     DbLock db(*st);
     auto transitions = read_config(*st).workflow.transitions;

@@ -18,7 +18,7 @@ auto positional_record(const Args& a, const char* key, const char* struct_name,
   const Json& v = a.any(key);
   if (!v.is_array()) return a.record(key, struct_name, std::forward<F>(read));
   Json wrapped = Json{{key, fields_as_object(a, key, v, struct_name, fields)}};
-  return Args(a.command(), wrapped).record(key, struct_name, std::forward<F>(read));
+  return a.over(wrapped).record(key, struct_name, std::forward<F>(read));
 }
 
 }  // namespace plixa

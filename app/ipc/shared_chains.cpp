@@ -27,7 +27,7 @@ SharedChain read_chain(const Args& a) {
                                                 r.opt_text("entity_scope"),
                                                 r.text("steps_json"),
                                                 r.opt_text("graph_json"),
-                                                r.opt_text("created_by"),
+                                                r.opt_author("created_by"),
                                                 r.text("created_at"),
                                                 r.text("updated_at"),
                                                 static_cast<int32_t>(r.whole("use_count", "i32", kI32Min, kI32Max)),

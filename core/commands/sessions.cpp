@@ -44,13 +44,19 @@ std::optional<SessionUser> lookup_session(SQLite::Database& db, const std::strin
   return SessionUser{st.getColumn(0).getString(), st.getColumn(1).getString(), st.getColumn(2).getString()};
 }
 
-std::string require_session_user(SQLite::Database& db, const std::optional<std::string>& session_id, Access needed) {
-  if (!session_id || session_id->empty()) return "anonymous";
+std::optional<SessionUser> require_session(SQLite::Database& db, const std::optional<std::string>& session_id,
+                                           Access needed) {
+  if (!session_id || session_id->empty()) return std::nullopt;
   auto user = lookup_session(db, *session_id);
   if (!user) throw Error("Session expired or invalid");
   if (needed == Access::Write && !may_write(user->role)) throw Error(insufficient_permissions("user", user->role));
   if (needed == Access::Admin && user->role != "admin") throw Error(insufficient_permissions("admin", user->role));
-  return user->user_id;
+  return user;
+}
+
+std::string require_session_user(SQLite::Database& db, const std::optional<std::string>& session_id, Access needed) {
+  auto user = require_session(db, session_id, needed);
+  return user ? user->user_id : "anonymous";
 }
 
 std::optional<std::string> audit_user(const std::string& gate_result) {

@@ -29,7 +29,12 @@ enum class Access { Open, Read, Write, Admin };
 // The live session for a raw session id, or none (unknown, expired or revoked).
 std::optional<SessionUser> lookup_session(SQLite::Database& db, const std::string& session_id);
 
-// The one gate: no session id → "anonymous"; otherwise the session's user id, or
+// The one gate: no session id (or an empty one) → none, the local user; otherwise the session's user, or
+// Error("Session expired or invalid") / Error("Insufficient permissions: {required} required, you have {role}").
+std::optional<SessionUser> require_session(SQLite::Database& db, const std::optional<std::string>& session_id,
+                                           Access needed = Access::Write);
+
+// The same gate as a user id: no session id → "anonymous"; otherwise the session's user id, or
 // Error("Session expired or invalid") / Error("Insufficient permissions: {required} required, you have {role}").
 std::string require_session_user(SQLite::Database& db, const std::optional<std::string>& session_id,
                                  Access needed = Access::Write);
