@@ -59,6 +59,9 @@ TEST(Config, ErrorsNameTheirCause) {
            kWf + kBackup,
        "invalid type: string \"500\", expected u64"},
       {"syntax", "[app\n", "TOML parse error at line 1"},
+      // The reader refuses a value nested past its own bound before it could exhaust the stack.
+      {"arrays nested 100,000 deep", kApp + "deep = " + std::string(100000, '[') + std::string(100000, ']') + "\n",
+       "maximum nested value depth"},
   };
   for (const auto& c : cases) {
     try {

@@ -79,6 +79,8 @@ std::vector<LineHistoryEntry> get_order_line_history(SQLite::Database& db, const
   OperationContext ctx = new_operation_context("QUERY");
   std::vector<LineHistoryEntry> out;
   for (StoredEvent& e : load_aggregate_events(db, "OrderLine", line_id)) {
+    // Text that is not JSON lists as an empty object; text nested too deep fails the query, naming the event.
+    check_stored_json_depth(e.event_data, describe_stored_event(e));
     Json data = Json::parse(e.event_data, nullptr, false);
     if (data.is_discarded()) data = Json::object();
     out.push_back({std::move(e.event_type), std::move(data), std::move(e.created_at), e.sequence_id});

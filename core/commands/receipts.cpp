@@ -28,7 +28,8 @@ Json with_request_key(SQLite::Database& db, const std::optional<std::string>& re
   if (find.executeStep()) {
     if (find.getColumn(0).getString() != scope || find.getColumn(1).getString() != payload)
       throw Error("Request key was already used for different data");
-    return parse_json(find.getColumn(2).getString());  // nothing ran: the savepoint rolls back empty
+    // Nothing ran: the savepoint rolls back empty.
+    return parse_stored_json(find.getColumn(2).getString(), "mutation receipt '" + key + "'");
   }
   find.reset();
 

@@ -43,9 +43,10 @@ double json_number(const Json& v, const char* field) {
   return v.get<double>();
 }
 
-// The stored lines read back; text that is not an array of lines is an error with the reader's message.
-std::vector<RecurringLineItem> read_lines_json(const std::string& text) {
-  const Json parsed = parse_json(text);
+// The stored lines of template `id` read back; text that is not an array of lines is an error with the reader's
+// message.
+std::vector<RecurringLineItem> read_lines_json(const std::string& text, const std::string& id) {
+  const Json parsed = parse_stored_json(text, "recurring invoice '" + id + "' lines");
   if (!parsed.is_array()) throw Error("invalid type: expected a sequence of RecurringLineItem");
   std::vector<RecurringLineItem> out;
   for (const Json& item : parsed) {
@@ -187,7 +188,7 @@ int64_t generate_due_invoices(SQLite::Database& db, const std::string& today) {
   SavepointGuard sp(db);
   const std::vector<DueTemplate> due = read_due_templates(db, today);
   for (const DueTemplate& t : due) {
-    const std::vector<RecurringLineItem> lines = read_lines_json(t.lines_json);
+    const std::vector<RecurringLineItem> lines = read_lines_json(t.lines_json, t.id);
     if (t.interval_days < 1 || lines.empty()) throw Error(kInvalidTemplate);
     for (const RecurringLineItem& line : lines)
       if (!valid_line(line)) throw Error(kInvalidTemplate);

@@ -320,7 +320,9 @@ std::string serialize_domain_event(const DomainEvent& e) {
   return w.done();
 }
 
-DomainEvent deserialize_domain_event(const std::string& text) {
+DomainEvent deserialize_domain_event(const std::string& text, const std::string& what) {
+  // Bounded first: the parser below builds a value of any depth, which copying it would overflow the stack on.
+  check_stored_json_depth(text, what);
   // Top-level members seen so far: a member given twice is refused, as the stored form never repeats one.
   std::set<std::string> seen;
   Json::parser_callback_t cb = [&](int depth, Json::parse_event_t ev, Json& parsed) {

@@ -81,8 +81,9 @@ std::string event_aggregate_id(const DomainEvent& e);
 
 // Compact JSON: {"type":"...", fields in declared order}; absent optionals as null.
 std::string serialize_domain_event(const DomainEvent& e);
-// Reads one stored event_data text; throws Error with the reader's message.
-DomainEvent deserialize_domain_event(const std::string& text);
+// Reads one stored event_data text; throws Error with the reader's message. Text nested too deep is refused
+// before it is parsed, naming the record as `what` (parse_stored_json).
+DomainEvent deserialize_domain_event(const std::string& text, const std::string& what = "stored event");
 
 // An instant as RFC 3339 UTC: seconds, then 3, 6 or 9 fraction digits (none when whole), then `suffix`.
 std::string format_instant(TimePoint t, const char* suffix);

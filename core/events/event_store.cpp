@@ -59,6 +59,10 @@ std::pair<int64_t, int64_t> append_event(SQLite::Database& db, const DomainEvent
   return {db.getLastInsertRowid(), aggregate_sequence};
 }
 
+std::string describe_stored_event(const StoredEvent& e) {
+  return fmt::format("stored event {} ({} {})", e.sequence_id, e.event_type, e.event_id);
+}
+
 std::vector<StoredEvent> collect_stored_events(SQLite::Statement& rows) {
   std::vector<StoredEvent> out;
   while (rows.executeStep()) {

@@ -41,6 +41,8 @@ std::vector<StoredEvent> load_aggregate_events(SQLite::Database& db, const std::
                                                const std::string& aggregate_id);
 // Reads the rows of a statement whose eleven columns stand in StoredEvent field order.
 std::vector<StoredEvent> collect_stored_events(SQLite::Statement& rows);
+// How a read error names the row: "stored event <sequence_id> (<event_type> <event_id>)".
+std::string describe_stored_event(const StoredEvent& e);
 
 // The unit of work of an appending command: append each event and project it, all or nothing.
 void commit_events(SQLite::Database& db, const std::vector<DomainEvent>& events);

@@ -196,16 +196,31 @@ int nesting_depth(const std::string& text) {
   return deepest;
 }
 
-}  // namespace
+std::string depth_refusal() { return "JSON nested deeper than " + std::to_string(kMaxJsonDepth) + " levels"; }
 
-Json parse_json(const std::string& text) {
-  if (nesting_depth(text) > kMaxJsonDepth)
-    throw Error("JSON nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
+// Text already known to nest within the bound.
+Json parse_bounded(const std::string& text) {
   try {
     return Json::parse(text);
   } catch (const nlohmann::json::exception& e) {
     throw Error(e.what());
   }
+}
+
+}  // namespace
+
+Json parse_json(const std::string& text) {
+  if (nesting_depth(text) > kMaxJsonDepth) throw Error(depth_refusal());
+  return parse_bounded(text);
+}
+
+void check_stored_json_depth(const std::string& text, const std::string& what) {
+  if (nesting_depth(text) > kMaxJsonDepth) throw Error(what + ": " + depth_refusal());
+}
+
+Json parse_stored_json(const std::string& text, const std::string& what) {
+  check_stored_json_depth(text, what);
+  return parse_bounded(text);
 }
 
 }  // namespace plixa

@@ -14,8 +14,18 @@ std::string dump_json(const Json& value);
 // `1.5`", "string \"abc\"", "sequence", "map".
 std::string describe_json(const Json& v);
 
-// Parses JSON text; throws plixa::Error with the parser's message.
+// Parses JSON text; throws plixa::Error with the parser's message, or "JSON nested deeper than 64 levels" before
+// parsing text whose arrays and objects nest deeper than that.
 Json parse_json(const std::string& text);
+
+// JSON that this program wrote and now reads back (a table cell, a file), with `what` naming the record, as in
+// "stored event 7 (PurchaseOrderCreated)". Text nested too deep fails with "<what>: JSON nested deeper than 64
+// levels"; other failures keep the parser's message, as parse_json gives it.
+Json parse_stored_json(const std::string& text, const std::string& what);
+
+// The nesting bound alone, for a reader that parses the text its own way: throws the depth error of
+// parse_stored_json.
+void check_stored_json_depth(const std::string& text, const std::string& what);
 
 // Optional text as JSON: null when absent.
 template <typename T>
