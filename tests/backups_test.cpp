@@ -230,7 +230,8 @@ TEST(Backups, OnlyFilesInsideTheAttachmentsFolderAreRead) {
   std::string elsewhere = f.upload("elsewhere.txt", "x");
   std::string linked = f.upload("linked.txt", "y");
   std::string climbing = f.upload("climbing.txt", "z");
-  fs::path secret = f.outside.path() / "secret.txt";
+  TempDir outside;
+  fs::path secret = outside.path() / "secret.txt";
   write_text(secret, "private bytes");
   fs::path folder = f.app.data_dir() / "attachments";
   fs::create_symlink(secret, folder / "link.txt");
