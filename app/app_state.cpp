@@ -5,7 +5,7 @@
 #include <system_error>
 #include <utility>
 
-#include "core/log.h"
+#include "core/platform/log.h"
 #include "core/util/error.h"
 
 namespace plixa {

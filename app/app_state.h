@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "core/config.h"
-#include "core/db/database.h"
-#include "core/event_log.h"
+#include "core/platform/config.h"
+#include "core/platform/database.h"
+#include "core/platform/event_log.h"
 #include "core/util/json.h"
 
 namespace plixa {

@@ -8,7 +8,7 @@
 #include "app/faces.h"
 #include "app/ipc/dispatcher.h"
 #include "app/startup.h"
-#include "core/paths.h"
+#include "core/platform/paths.h"
 #include "core/util/os_files.h"
 
 namespace plixa {

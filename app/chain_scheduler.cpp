@@ -3,9 +3,9 @@
 #include <thread>
 
 #include "app/events.h"
-#include "core/commands/chain_schedules.h"
-#include "core/db/database.h"
-#include "core/log.h"
+#include "core/chains/chain_schedules.h"
+#include "core/platform/database.h"
+#include "core/platform/log.h"
 #include "core/util/error.h"
 
 namespace plixa {

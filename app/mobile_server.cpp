@@ -12,8 +12,8 @@
 
 #include "app/mobile_link.h"
 #include "app/serve_connections.h"
-#include "core/config.h"
-#include "core/log.h"
+#include "core/platform/config.h"
+#include "core/platform/log.h"
 #include "core/util/error.h"
 
 namespace plixa {

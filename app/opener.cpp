@@ -13,7 +13,7 @@
 
 #include <fmt/format.h>
 
-#include "core/log.h"
+#include "core/platform/log.h"
 #include "core/util/utf8.h"
 
 extern char** environ;

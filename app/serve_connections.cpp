@@ -16,7 +16,7 @@
 
 #include <fmt/format.h>
 
-#include "core/log.h"
+#include "core/platform/log.h"
 
 namespace plixa {
 

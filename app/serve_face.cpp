@@ -22,8 +22,8 @@
 #include "app/serve_gate.h"
 #include "app/serve_settings.h"
 #include "app/startup.h"
-#include "core/log.h"
-#include "core/paths.h"
+#include "core/platform/log.h"
+#include "core/platform/paths.h"
 #include "core/util/ids.h"
 
 namespace plixa {

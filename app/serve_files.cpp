@@ -5,8 +5,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/commands/attachments.h"
-#include "core/commands/files.h"
+#include "core/exchange/attachments.h"
+#include "core/exchange/files.h"
 #include "core/util/error.h"
 
 namespace plixa {

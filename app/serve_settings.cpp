@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "core/config.h"
+#include "core/platform/config.h"
 #include "core/util/error.h"
 
 namespace plixa {

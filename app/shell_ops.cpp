@@ -6,8 +6,8 @@
 
 #include "app/ipc/args.h"
 #include "app/updater.h"
-#include "core/log.h"
-#include "core/paths.h"
+#include "core/platform/log.h"
+#include "core/platform/paths.h"
 #include "core/util/error.h"
 
 namespace plixa {

@@ -10,8 +10,8 @@
 #include "app/ipc/args.h"
 #include "app/minisign.h"
 #include "app/shell_ops.h"
-#include "core/log.h"
-#include "core/paths.h"
+#include "core/platform/log.h"
+#include "core/platform/paths.h"
 #include "core/util/error.h"
 #include "core/util/ids.h"
 

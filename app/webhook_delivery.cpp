@@ -11,7 +11,7 @@
 #include <memory>
 #include <mutex>
 
-#include "core/log.h"
+#include "core/platform/log.h"
 
 namespace plixa {
 

@@ -4,8 +4,8 @@
 #include <thread>
 
 #include "app/webhook_delivery.h"
-#include "core/commands/webhooks.h"
-#include "core/log.h"
+#include "core/chains/webhook_registry.h"
+#include "core/platform/log.h"
 #include "core/util/clock.h"
 
 namespace plixa {

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "app/startup.h"
-#include "core/commands/bom_substitutes.h"
-#include "core/commands/boms.h"
+#include "core/inventory/bom_substitutes.h"
+#include "core/inventory/boms.h"
 #include "core/util/ids.h"
 
 namespace plixa::bench_structure {

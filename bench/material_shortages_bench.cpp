@@ -10,8 +10,8 @@
 
 #include "app/ipc/dispatcher.h"
 #include "bench/bom_structure.h"
-#include "core/commands/work_orders.h"
-#include "core/queries/material_shortages.h"
+#include "core/production/work_orders.h"
+#include "core/purchasing/material_shortages.h"
 
 namespace plixa {
 namespace {

@@ -13,7 +13,7 @@ namespace {
 // Log lines in the file's own form, one in four carrying a secret or a URL with user info and a query.
 std::string ten_megabytes_of_log() {
   const char* lines[] = {
-      "[2030-01-01 09:15:02.123456 +00:00] INFO [plixa_erp::db::database] core/db/database.cpp:42: "
+      "[2030-01-01 09:15:02.123456 +00:00] INFO [plixa_erp::db::database] core/platform/database.cpp:42: "
       "Saved order SO-1042 for customer Fernhill Castings with 3 lines\n",
       "[2030-01-01 09:15:02.223456 +00:00] INFO [plixa_erp::ipc] app/ipc/dispatcher.cpp:88: "
       "[IPC] list_parts correlation=5d0c7b1e-8d2f-4f7a-9b1e-2c3d4e5f6a7b elapsed=3ms\n",

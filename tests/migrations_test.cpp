@@ -5,11 +5,11 @@
 
 #include <regex>
 
-#include "core/db/database.h"
-#include "core/db/migration_steps.h"
-#include "core/db/migrations.h"
-#include "core/log.h"
-#include "tests/support/ledger_fixture.h"
+#include "core/platform/database.h"
+#include "core/platform/migration_steps.h"
+#include "core/platform/migrations.h"
+#include "core/platform/log.h"
+#include "core/ledger/ledger_fixture.h"
 #include "tests/support/query_rows.h"
 #include "tests/support/test_support.h"
 

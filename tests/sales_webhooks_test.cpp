@@ -2,7 +2,7 @@
 // and data.
 #include <gtest/gtest.h>
 
-#include "tests/support/sales_fixture.h"
+#include "core/sales/sales_fixture.h"
 #include "tests/support/webhook_receiver.h"
 
 namespace plixa::test {

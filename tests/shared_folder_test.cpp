@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/db/database.h"
+#include "core/platform/database.h"
 #include "tests/support/query_rows.h"
 #include "tests/support/test_support.h"
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "tests/support/query_rows.h"
-#include "tests/support/users_fixture.h"
+#include "core/access/users_fixture.h"
 
 namespace plixa::test {
 namespace {

@@ -1,8 +1,8 @@
 // Start-up on real folders: folders, markers, log lines, configuration, the call face.
 #include <gtest/gtest.h>
 
-#include "core/log.h"
-#include "core/paths.h"
+#include "core/platform/log.h"
+#include "core/platform/paths.h"
 #include "tests/support/test_support.h"
 
 namespace plixa::test {

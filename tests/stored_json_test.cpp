@@ -7,9 +7,9 @@
 
 #include <functional>
 
-#include "core/events/event_store.h"
-#include "tests/support/sales_fixture.h"
-#include "tests/support/users_fixture.h"
+#include "core/board/event_store.h"
+#include "core/sales/sales_fixture.h"
+#include "core/access/users_fixture.h"
 
 namespace plixa::test {
 namespace {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/webhook_receiver.h"
-#include "tests/support/work_order_fixture.h"
+#include "core/production/work_order_fixture.h"
 
 namespace plixa::test {
 

@@ -11,7 +11,7 @@
 #include "app/events.h"
 #include "app/ipc/dispatcher.h"
 #include "app/ipc/worker_pool.h"
-#include "core/log.h"
+#include "core/platform/log.h"
 
 namespace plixa::desktop {
 

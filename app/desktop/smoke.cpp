@@ -10,7 +10,7 @@
 
 #include "app/desktop/desktop.h"
 #include "app/events.h"
-#include "core/log.h"
+#include "core/platform/log.h"
 
 namespace plixa::desktop {
 

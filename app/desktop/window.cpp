@@ -13,8 +13,8 @@
 #include "app/file_picker.h"
 #include "app/startup.h"
 #include "app/updater.h"
-#include "core/log.h"
-#include "core/paths.h"
+#include "core/platform/log.h"
+#include "core/platform/paths.h"
 #include "core/util/error.h"
 
 namespace plixa::desktop {

@@ -2,8 +2,8 @@
 
 #include "app/ipc/command_names.h"
 #include "app/ipc/worker_pool.h"
-#include "core/db/database.h"
-#include "core/log.h"
+#include "core/platform/database.h"
+#include "core/platform/log.h"
 
 namespace plixa {
 

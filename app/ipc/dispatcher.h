@@ -9,7 +9,7 @@
 
 #include "app/app_state.h"
 #include "app/ipc/args.h"
-#include "core/commands/sessions.h"
+#include "core/access/sessions.h"
 #include "core/util/json.h"
 
 namespace plixa {

@@ -3,14 +3,14 @@
 // "invalid type: ..., expected ..."); the caller decides how that text is framed.
 #pragma once
 #include "app/ipc/args.h"
-#include "core/commands/customers.h"
-#include "core/commands/inventory.h"
-#include "core/commands/parts.h"
-#include "core/commands/purchase_orders.h"
-#include "core/commands/quotes.h"
-#include "core/commands/sales_orders.h"
-#include "core/commands/vendors.h"
-#include "core/commands/work_orders.h"
+#include "core/master_data/customers.h"
+#include "core/inventory/stock_movements.h"
+#include "core/master_data/parts.h"
+#include "core/purchasing/purchase_orders.h"
+#include "core/sales/quotes.h"
+#include "core/sales/sales_orders.h"
+#include "core/master_data/vendors.h"
+#include "core/production/work_orders.h"
 
 namespace plixa {
 

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "core/log.h"
+#include "core/platform/log.h"
 
 namespace plixa {
 

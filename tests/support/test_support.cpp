@@ -8,7 +8,7 @@
 #include <random>
 #include <sstream>
 
-#include "core/log.h"
+#include "core/platform/log.h"
 #include "core/util/ids.h"
 #include "tests/support/source_tree.h"
 

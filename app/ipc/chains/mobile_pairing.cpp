@@ -1,0 +1,61 @@
+// The mobile link's commands: pairing a device (the reply the settings card turns into a QR code), setting the
+// token directly, the page's mirror of its chain list and the count of cached chains.
+#include <mutex>
+#include <shared_mutex>
+
+#include "app/ipc/dispatcher.h"
+#include "app/mobile_link.h"
+#include "app/mobile_server.h"
+#include "core/board/domain_event.h"
+#include "core/platform/log.h"
+#include "core/util/clock.h"
+
+namespace plixa {
+namespace {
+
+constexpr auto kPairingLifetime = std::chrono::hours(24 * 365);
+
+void register_mobile_link(CommandTable& t) {
+  // The pairing is kept in memory only, as the token's digest: no row is written for it (the sessions table
+  // would need a user of its own, and nothing would read it).
+  t.write("generate_pairing_qr", [](AppState* st, const Args&) -> Json {
+    const std::string address = local_network_address();
+    const std::string token = new_pairing_token();
+    const TimePoint expires = now() + kPairingLifetime;
+    store_mobile_token(*st->mobile_token, token, expires);  // a broken lock keeps the old token
+    return Json{{"url", fmt::format("http://{}:{}", address, mobile_server_port(*st))},
+                {"token", token},
+                {"expires_at", format_instant(expires, "+00:00")}};
+  });
+
+  t.write("set_mobile_token", [](AppState* st, const Args& a) -> Json {
+    if (!store_mobile_token(*st->mobile_token, a.text("token"), std::nullopt)) throw Error("Token lock poisoned");
+    LOG_INFO("[Chain] mobile token updated");
+    return nullptr;
+  });
+
+  t.write("sync_chains", [](AppState* st, const Args& a) -> Json {
+    const std::string text = a.text("chainsJson");
+    std::vector<Json> chains;
+    try {
+      chains = parse_chain_list(text);
+    } catch (const std::exception& e) {
+      throw Error(std::string("Invalid chains JSON: ") + e.what());
+    }
+    const size_t count = chains.size();
+    if (!replace_chain_cache(*st->mobile_chains, std::move(chains))) throw Error("Cache lock poisoned");
+    LOG_DEBUG("[Chain] synced {} chains to mobile cache", count);
+    return nullptr;
+  });
+
+  t.read("get_chain_cache_count", [](AppState* st, const Args&) -> Json {
+    std::shared_lock lock(st->mobile_chains->mutex);
+    if (st->mobile_chains->poisoned) throw Error("Cache lock poisoned");
+    return st->mobile_chains->value.chains.size();
+  });
+}
+
+const CommandRegistration reg(register_mobile_link);
+
+}  // namespace
+}  // namespace plixa

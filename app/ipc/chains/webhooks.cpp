@@ -1,0 +1,85 @@
+// The webhook commands of the settings card: the registry, the event catalogue and a test delivery.
+#include <fmt/format.h>
+
+#include "app/ipc/dispatcher.h"
+#include "app/ipc/record_arrays.h"
+#include "app/webhook_delivery.h"
+#include "core/chains/webhook_registry.h"
+#include "core/board/domain_event.h"
+#include "core/util/clock.h"
+
+namespace plixa {
+namespace {
+
+constexpr const char* kRejected =
+    "URL rejected: must be a public HTTPS/HTTP endpoint (no private IPs, loopback, or metadata addresses)";
+
+// The stored secret is sent with deliveries only: a reply never carries it back, so `secret` is always null.
+Json to_json(const Webhook& w) {
+  return Json{{"id", w.id},
+              {"name", w.name},
+              {"url", w.url},
+              {"secret", nullptr},
+              {"events", w.events},
+              {"enabled", w.enabled},
+              {"created_at", w.created_at}};
+}
+
+void register_webhooks(CommandTable& t) {
+  t.read("list_webhooks", [](AppState* st, const Args&) -> Json {
+    DbLock db(*st);
+    Json out = Json::array();
+    for (const Webhook& w : list_webhooks(db.conn())) out.push_back(to_json(w));
+    return out;
+  });
+
+  t.write("create_webhook", [](AppState* st, const Args& a) -> Json {
+    auto input =
+        positional_record(a, "input", "struct CreateWebhook", {"name", "url", "secret", "events"}, [](RecordReader& r) {
+          return CreateWebhook{r.text("name"), r.text("url"), r.opt_text("secret"), r.text("events")};
+        });
+    DbLock db(*st);
+    return to_json(create_webhook(db.conn(), input, format_instant(now(), "+00:00")));
+  });
+
+  t.write("delete_webhook", [](AppState* st, const Args& a) -> Json {
+    std::string id = a.text("id");
+    DbLock db(*st);
+    delete_webhook(db.conn(), id);
+    return nullptr;
+  });
+
+  t.write("toggle_webhook", [](AppState* st, const Args& a) -> Json {
+    std::string id = a.text("id");
+    bool enabled = a.yes_no("enabled");
+    DbLock db(*st);
+    set_webhook_enabled(db.conn(), id, enabled);
+    return nullptr;
+  });
+
+  t.open("list_webhook_events", [](AppState*, const Args&) -> Json {
+    Json out = Json::array();
+    for (const WebhookEventInfo& e : webhook_event_catalogue())
+      out.push_back(Json{{"key", std::string(e.key)}, {"label", std::string(e.label)}});
+    return out;
+  });
+
+  // Reads no table and takes no lock, but waits for the endpoint: the command table marks it as waiting on the
+  // network, so the faces run it on a worker.
+  t.add("test_webhook",
+        [](AppState*, const Args& a) -> Json {
+          std::string url = a.text("url");
+          auto secret = a.opt_text("secret");
+          auto target = vet_webhook_url(url);
+          if (!target) throw Error(kRejected);
+          WebhookOutcome outcome = send_webhook(*target, secret, webhook_test_body(now()));
+          if (outcome.ok()) return fmt::format("HTTP {}", outcome.status);
+          throw Error("Request failed: " + outcome.failure_text(target->url));
+        },
+        {Access::Open});
+}
+
+const CommandRegistration reg(register_webhooks);
+
+}  // namespace
+}  // namespace plixa

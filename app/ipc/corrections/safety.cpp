@@ -1,0 +1,60 @@
+// The checks the page runs before deactivating a customer, vendor or part, the restores that bring one back,
+// and the previews before a stock issue or a customer payment.
+#include "app/ipc/dispatcher.h"
+#include "core/master_data/reactivations.h"
+#include "core/corrections/safety_checks.h"
+#include "core/corrections/pre_checks.h"
+
+namespace plixa {
+namespace {
+
+Handler checking(SafetyCheckResult (*check)(SQLite::Database&, const std::string&)) {
+  return [check](AppState* st, const Args& a) -> Json {
+    auto id = a.text("id");
+    DbLock db(*st);
+    auto result = check(db.conn(), id);
+    return Json{{"warnings", result.warnings}, {"blocking", result.blocking}};
+  };
+}
+
+Handler restoring(void (*restore)(SQLite::Database&, const std::string&)) {
+  return [restore](AppState* st, const Args& a) -> Json {
+    auto id = a.text("id");
+    DbLock db(*st);
+    restore(db.conn(), id);
+    return nullptr;
+  };
+}
+
+void register_safety(CommandTable& t) {
+  t.read("check_customer_safety", checking(check_customer_safety));
+  t.read("check_vendor_safety", checking(check_vendor_safety));
+  t.read("check_part_safety", checking(check_part_safety));
+  t.read("check_qoh_before_issue", [](AppState* st, const Args& a) -> Json {
+    auto part_id = a.text("partId");
+    auto qty = a.number("qtyToIssue");
+    DbLock db(*st);
+    QohPreview p = check_qoh_before_issue(db.conn(), part_id, qty);
+    return Json{
+        {"current_qoh", p.current_qoh}, {"would_go_negative", p.would_go_negative}, {"result_qoh", p.result_qoh}};
+  });
+  t.read("check_payment_safety", [](AppState* st, const Args& a) -> Json {
+    auto invoice_id = a.text("invoiceId");
+    auto amount = a.number("paymentAmount");
+    DbLock db(*st);
+    PaymentPreview p = check_payment_safety(db.conn(), invoice_id, amount);
+    return Json{{"balance_due", p.balance_due},
+                {"amount_paid", p.amount_paid},
+                {"already_paid", p.already_paid},
+                {"would_overpay", p.would_overpay}};
+  });
+  // Writes: a session sent with them must be allowed to change records.
+  t.write("restore_customer", restoring(restore_customer));
+  t.write("restore_vendor", restoring(restore_vendor));
+  t.write("restore_part", restoring(restore_part));
+}
+
+const CommandRegistration reg(register_safety);
+
+}  // namespace
+}  // namespace plixa

@@ -1,0 +1,30 @@
+// The CSV imports of customers, vendors and parts: the whole text of a file in `csvData`, the import's
+// counts and row messages back. Bad rows are reported in the result, never as the command's error.
+#include "core/exchange/csv_imports.h"
+#include "app/ipc/dispatcher.h"
+
+namespace plixa {
+namespace {
+
+using ImportFn = ImportResult (*)(SQLite::Database&, std::string_view, const std::optional<std::string>&);
+
+Handler importing(ImportFn import) {
+  return [import](AppState* st, const Args& a) -> Json {
+    std::string csv = a.text("csvData");
+    // With a session id the rows' audit entries name its user; without one they are the local user's.
+    auto user = a.caller();
+    DbLock db(*st);
+    return import_result_json(import(db.conn(), csv, user));
+  };
+}
+
+void register_csv_imports(CommandTable& t) {
+  t.write("import_customers_csv", importing(import_customers_csv));
+  t.write("import_vendors_csv", importing(import_vendors_csv));
+  t.write("import_parts_csv", importing(import_parts_csv));
+}
+
+const CommandRegistration reg(register_csv_imports);
+
+}  // namespace
+}  // namespace plixa

@@ -1,0 +1,26 @@
+// The CSV exports of the record lists and the QuickBooks IIF export. They take no arguments, read the database
+// under its lock through the writing of the file, and answer with the file's full path.
+#include "core/exchange/exports.h"
+#include "app/ipc/dispatcher.h"
+
+namespace plixa {
+namespace {
+
+void register_exports(CommandTable& t) {
+  for (const CsvExportCommand& e : csv_export_commands()) {
+    CsvExport which = e.which;
+    t.read(e.command, [which](AppState* st, const Args&) -> Json {
+      DbLock db(*st);
+      return export_csv(db.conn(), st->data_dir, which);
+    });
+  }
+  t.read("export_quickbooks_iif", [](AppState* st, const Args&) -> Json {
+    DbLock db(*st);
+    return export_quickbooks_iif(db.conn(), st->data_dir);
+  });
+}
+
+const CommandRegistration reg(register_exports);
+
+}  // namespace
+}  // namespace plixa

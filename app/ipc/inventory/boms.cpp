@@ -1,0 +1,254 @@
+// Commands of bills of materials: headers and lines, substitutes and sub-assembly links, the explosion,
+// and routing operations.
+#include "core/inventory/boms.h"
+#include "app/ipc/dispatcher.h"
+#include "core/inventory/bom_operations.h"
+#include "core/inventory/bom_substitutes.h"
+#include "core/inventory/bom_explosion.h"
+
+namespace plixa {
+namespace {
+
+BomLineInput read_line(RecordReader& r) { return BomLineInput{r.text("component_part_id"), r.number("qty")}; }
+
+CreateBom read_create_bom(RecordReader& r) {
+  CreateBom in;
+  in.output_part_id = r.text("output_part_id");
+  in.qty_produced = r.opt_number("qty_produced");
+  in.description = r.opt_text("description");
+  if (!r.has("lines")) throw RecordError("missing field `lines`");
+  const Json& lines = r.raw("lines");
+  if (!lines.is_array()) throw RecordError("invalid type: " + describe_json(lines) + ", expected a sequence");
+  for (const Json& item : lines) {
+    RecordReader line(item, "struct BomLineInput");
+    in.lines.push_back(read_line(line));
+  }
+  return in;
+}
+
+Json to_json(const BomSummary& s) {
+  return Json{{"id", s.id},
+              {"bom_number", s.bom_number},
+              {"output_part_id", s.output_part_id},
+              {"output_part_number", s.output_part_number},
+              {"output_part_description", opt_json(s.output_part_description)},
+              {"qty_produced", s.qty_produced},
+              {"total_cost", s.total_cost},
+              {"line_count", s.line_count},
+              {"created_at", s.created_at}};
+}
+
+Json to_json(const BomLineDetail& l) {
+  return Json{{"id", l.id},
+              {"component_part_id", l.component_part_id},
+              {"part_number", l.part_number},
+              {"description", opt_json(l.description)},
+              {"qty", l.qty},
+              {"unit_cost", l.unit_cost},
+              {"line_cost", l.line_cost}};
+}
+
+Json to_json(const BomDetail& d) {
+  Json lines = Json::array();
+  for (const auto& l : d.lines) lines.push_back(to_json(l));
+  return Json{{"id", d.id},
+              {"bom_number", d.bom_number},
+              {"output_part_id", d.output_part_id},
+              {"output_part_number", d.output_part_number},
+              {"output_part_description", opt_json(d.output_part_description)},
+              {"qty_produced", d.qty_produced},
+              {"description", opt_json(d.description)},
+              {"total_cost", d.total_cost},
+              {"cost_per_unit", d.cost_per_unit},
+              {"created_at", d.created_at},
+              {"lines", std::move(lines)}};
+}
+
+Json to_json(const BomSubstitute& s) {
+  return Json{{"id", s.id},
+              {"part_id", s.part_id},
+              {"part_number", s.part_number},
+              {"description", opt_json(s.description)},
+              {"conversion_factor", s.conversion_factor},
+              {"priority", s.priority},
+              {"qoh", s.qoh}};
+}
+
+Json to_json(const std::vector<BomSubstitute>& subs) {
+  Json out = Json::array();
+  for (const auto& s : subs) out.push_back(to_json(s));
+  return out;
+}
+
+// The flat list: each distinct line's row is built once, and each path's row is a copy of it with the
+// path's level and extended figures.
+Json to_json(const BomTree& tree) {
+  std::vector<Json> shared;
+  shared.reserve(tree.lines.size());
+  for (const BomTreeLine& l : tree.lines)
+    shared.push_back(Json{{"level", 0},
+                          {"bom_id", l.bom_id},
+                          {"bom_number", l.bom_number},
+                          {"part_id", l.part_id},
+                          {"part_number", l.part_number},
+                          {"description", opt_json(l.description)},
+                          {"qty_per_parent", l.qty_per_parent},
+                          {"extended_qty", 0.0},
+                          {"unit_cost", l.unit_cost},
+                          {"extended_cost", 0.0},
+                          {"has_sub_bom", l.has_sub_bom},
+                          {"substitutes", to_json(l.substitutes)}});
+  Json out = Json::array();
+  out.get_ref<Json::array_t&>().reserve(tree.rows.size());
+  for (const BomTreeRow& r : tree.rows) {
+    Json& row = out.emplace_back(shared[r.line]);
+    row["level"] = r.level;
+    row["extended_qty"] = r.extended_qty;
+    row["extended_cost"] = r.extended_cost;
+  }
+  return out;
+}
+
+Json to_json(const MaterialRequirement& m) {
+  return Json{{"part_id", m.part_id},
+              {"part_number", m.part_number},
+              {"description", opt_json(m.description)},
+              {"total_qty", m.total_qty},
+              {"unit_cost", m.unit_cost},
+              {"total_cost", m.total_cost},
+              {"qoh", m.qoh},
+              {"shortage", m.shortage}};
+}
+
+Json to_json(const BomOperation& op) {
+  return Json{{"id", op.id},
+              {"bom_id", op.bom_id},
+              {"operation_name", op.operation_name},
+              {"work_center", op.work_center},
+              {"estimated_hours", op.estimated_hours},
+              {"labor_rate", op.labor_rate},
+              {"sort_order", op.sort_order},
+              {"created_at", op.created_at}};
+}
+
+template <typename T>
+Json array_of(const std::vector<T>& items) {
+  Json out = Json::array();
+  for (const auto& item : items) out.push_back(to_json(item));
+  return out;
+}
+
+void register_boms(CommandTable& t) {
+  t.write("create_bom", [](AppState* st, const Args& a) -> Json {
+    auto input = a.record("input", "struct CreateBom", read_create_bom);
+    DbLock db(*st);
+    CreatedBom made = create_bom(db.conn(), input);
+    return Json{{"id", made.id}, {"bom_number", made.bom_number}};
+  });
+  t.write("add_bom_line", [](AppState* st, const Args& a) -> Json {
+    auto bom_id = a.text("bomId");
+    auto line = a.record("line", "struct BomLineInput", read_line);
+    DbLock db(*st);
+    return add_bom_line(db.conn(), bom_id, line);
+  });
+  t.write("remove_bom_line", [](AppState* st, const Args& a) -> Json {
+    auto line_id = a.text("lineId");
+    DbLock db(*st);
+    remove_bom_line(db.conn(), line_id);
+    return nullptr;
+  });
+  t.write("update_bom", [](AppState* st, const Args& a) -> Json {
+    auto id = a.text("id");
+    auto input = a.record("input", "struct UpdateBom", [](RecordReader& r) {
+      return UpdateBom{r.opt_text("description"), r.opt_number("qty_produced")};
+    });
+    DbLock db(*st);
+    update_bom(db.conn(), id, input);
+    return nullptr;
+  });
+  t.write("delete_bom", [](AppState* st, const Args& a) -> Json {
+    auto id = a.text("id");
+    DbLock db(*st);
+    delete_bom(db.conn(), id);
+    return nullptr;
+  });
+  t.read("list_boms", [](AppState* st, const Args& a) -> Json {
+    auto search = a.opt_text("search");
+    DbLock db(*st);
+    return array_of(list_boms(db.conn(), search));
+  });
+  t.read("get_bom_detail", [](AppState* st, const Args& a) -> Json {
+    auto id = a.text("id");
+    DbLock db(*st);
+    return to_json(get_bom_detail(db.conn(), id));
+  });
+
+  t.write("add_bom_line_substitute", [](AppState* st, const Args& a) -> Json {
+    auto input = a.record("input", "struct AddBomLineSubstitute", [](RecordReader& r) {
+      return AddBomLineSubstitute{r.text("bom_line_id"), r.text("substitute_part_id"),
+                                  r.opt_number("conversion_factor"), r.opt_whole("priority")};
+    });
+    DbLock db(*st);
+    return add_bom_line_substitute(db.conn(), input);
+  });
+  t.write("remove_bom_line_substitute", [](AppState* st, const Args& a) -> Json {
+    auto id = a.text("id");
+    DbLock db(*st);
+    remove_bom_line_substitute(db.conn(), id);
+    return nullptr;
+  });
+  t.write("link_sub_bom", [](AppState* st, const Args& a) -> Json {
+    auto line_id = a.text("bomLineId");
+    auto sub_bom_id = a.opt_text("subBomId");
+    DbLock db(*st);
+    link_sub_bom(db.conn(), line_id, sub_bom_id);
+    return nullptr;
+  });
+
+  t.read("get_bom_tree", [](AppState* st, const Args& a) -> Json {
+    auto bom_id = a.text("bomId");
+    BomTree tree;
+    {
+      DbLock db(*st);
+      tree = explode_bom_lines(db.conn(), bom_id);
+    }
+    return to_json(tree);
+  });
+  t.read("explode_bom", [](AppState* st, const Args& a) -> Json {
+    auto bom_id = a.text("bomId");
+    auto qty = a.number("qty");
+    DbLock db(*st);
+    return array_of(explode_bom(db.conn(), bom_id, qty));
+  });
+  t.read("get_bom_line_substitutes", [](AppState* st, const Args& a) -> Json {
+    auto line_id = a.text("bomLineId");
+    DbLock db(*st);
+    return to_json(list_line_substitutes(db.conn(), line_id));
+  });
+
+  t.write("add_bom_operation", [](AppState* st, const Args& a) -> Json {
+    auto input = a.record("input", "struct AddBomOperation", [](RecordReader& r) {
+      return AddBomOperation{r.text("bom_id"),           r.text("operation_name"),
+                             r.opt_text("work_center"),  r.opt_number("estimated_hours"),
+                             r.opt_number("labor_rate"), r.opt_whole("sort_order")};
+    });
+    DbLock db(*st);
+    return add_bom_operation(db.conn(), input);
+  });
+  t.write("remove_bom_operation", [](AppState* st, const Args& a) -> Json {
+    auto id = a.text("id");
+    DbLock db(*st);
+    remove_bom_operation(db.conn(), id);
+    return nullptr;
+  });
+  t.read("list_bom_operations", [](AppState* st, const Args& a) -> Json {
+    auto bom_id = a.text("bomId");
+    DbLock db(*st);
+    return array_of(list_bom_operations(db.conn(), bom_id));
+  });
+}
+
+const CommandRegistration reg(register_boms);
+
+}  // namespace
+}  // namespace plixa

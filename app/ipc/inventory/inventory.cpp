@@ -1,0 +1,118 @@
+// Commands of stock: manual movements and physical counts, the journal of stock changes, and lots.
+#include "app/ipc/dispatcher.h"
+#include "app/ipc/input_records.h"
+#include "app/ipc/record_arrays.h"
+#include "core/inventory/adjustments.h"
+#include "core/inventory/lots.h"
+
+namespace plixa {
+namespace {
+
+CreateAdjustment read_adjustment(const Args& a) {
+  return positional_record(a, "input", "struct CreateAdjustment",
+                           {"part_id", "adj_type", "qty_delta", "reason", "reference"}, read_create_adjustment);
+}
+
+CreateLot read_lot(const Args& a) {
+  return positional_record(a, "input", "struct CreateLot",
+                           {"part_id", "lot_number", "serial_number", "qty", "received_date", "expiry_date",
+                            "reference_type", "reference_id"},
+                           [](RecordReader& r) {
+                             return CreateLot{r.text("part_id"),
+                                              r.text("lot_number"),
+                                              r.opt_text("serial_number"),
+                                              r.number("qty"),
+                                              r.opt_text("received_date"),
+                                              r.opt_text("expiry_date"),
+                                              r.opt_text("reference_type"),
+                                              r.opt_text("reference_id")};
+                           });
+}
+
+Json to_json(const AdjustmentRow& r) {
+  return Json{{"id", r.id},
+              {"part_id", r.part_id},
+              {"part_number", r.part_number},
+              {"adj_type", r.adj_type},
+              {"qty_delta", r.qty_delta},
+              {"reason", opt_json(r.reason)},
+              {"reference", opt_json(r.reference)},
+              {"created_at", r.created_at}};
+}
+
+Json to_json(const Lot& l) {
+  return Json{{"id", l.id},
+              {"part_id", l.part_id},
+              {"lot_number", l.lot_number},
+              {"serial_number", l.serial_number},
+              {"qty", l.qty},
+              {"received_date", opt_json(l.received_date)},
+              {"expiry_date", opt_json(l.expiry_date)},
+              {"status", l.status},
+              {"reference_type", opt_json(l.reference_type)},
+              {"reference_id", opt_json(l.reference_id)},
+              {"created_at", l.created_at}};
+}
+
+template <typename T>
+Json to_json_array(const std::vector<T>& rows) {
+  Json out = Json::array();
+  for (const T& r : rows) out.push_back(to_json(r));
+  return out;
+}
+
+void register_inventory(CommandTable& t) {
+  t.write("create_adjustment", [](AppState* st, const Args& a) -> Json {
+    CreateAdjustment input = read_adjustment(a);
+    auto counted = a.opt_number("countedQty");
+    auto expected = a.opt_number("expectedQoh");
+    auto request_key = a.opt_text("requestKey");
+    DbLock db(*st);
+    return create_adjustment(db.conn(), input, counted, expected, request_key);
+  });
+
+  t.read("list_adjustments", [](AppState* st, const Args& a) -> Json {
+    auto part_id = a.opt_text("partId");
+    DbLock db(*st);
+    return to_json_array(list_adjustments(db.conn(), part_id));
+  });
+
+  t.write("create_lot", [](AppState* st, const Args& a) -> Json {
+    CreateLot input = read_lot(a);
+    DbLock db(*st);
+    return create_lot(db.conn(), input);
+  });
+
+  t.write("consume_lot", [](AppState* st, const Args& a) -> Json {
+    auto lot_id = a.text("lotId");
+    double qty = a.number("qty");
+    DbLock db(*st);
+    consume_lot(db.conn(), lot_id, qty);
+    return nullptr;
+  });
+
+  t.write("reserve_lot", [](AppState* st, const Args& a) -> Json {
+    auto lot_id = a.text("lotId");
+    DbLock db(*st);
+    reserve_lot(db.conn(), lot_id);
+    return nullptr;
+  });
+
+  t.write("quarantine_lot", [](AppState* st, const Args& a) -> Json {
+    auto lot_id = a.text("lotId");
+    DbLock db(*st);
+    quarantine_lot(db.conn(), lot_id);
+    return nullptr;
+  });
+
+  t.read("list_lots_for_part", [](AppState* st, const Args& a) -> Json {
+    auto part_id = a.text("partId");
+    DbLock db(*st);
+    return to_json_array(list_lots_for_part(db.conn(), part_id));
+  });
+}
+
+const CommandRegistration reg(register_inventory);
+
+}  // namespace
+}  // namespace plixa

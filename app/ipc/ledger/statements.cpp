@@ -1,0 +1,144 @@
+// The ledger's reports: trial balance, income statement, balance sheet, account register and cash flow.
+#include "core/ledger/statements.h"
+#include "app/ipc/dispatcher.h"
+#include "core/ledger/account_register.h"
+#include "core/ledger/cash_flow.h"
+#include "core/util/input_checks.h"
+
+namespace plixa {
+namespace {
+
+Json to_json(const TrialBalance& tb) {
+  Json lines = Json::array();
+  for (const auto& l : tb.lines)
+    lines.push_back(Json{{"account_number", l.account_number},
+                         {"account_name", l.account_name},
+                         {"account_type", l.account_type},
+                         {"normal_balance", l.normal_balance},
+                         {"total_debits", l.total_debits},
+                         {"total_credits", l.total_credits},
+                         {"net_balance", l.net_balance}});
+  return Json{{"as_of", tb.as_of},
+              {"lines", lines},
+              {"total_debits", tb.total_debits},
+              {"total_credits", tb.total_credits},
+              {"is_balanced", tb.is_balanced}};
+}
+
+Json to_json(const std::vector<IncomeStatementLine>& section) {
+  Json out = Json::array();
+  for (const auto& l : section)
+    out.push_back(Json{{"account_number", l.account_number}, {"account_name", l.account_name}, {"amount", l.amount}});
+  return out;
+}
+
+Json to_json(const IncomeStatement& is) {
+  return Json{{"from_date", is.from_date},
+              {"to_date", is.to_date},
+              {"revenue", to_json(is.revenue)},
+              {"total_revenue", is.total_revenue},
+              {"cogs", to_json(is.cogs)},
+              {"total_cogs", is.total_cogs},
+              {"gross_profit", is.gross_profit},
+              {"expenses", to_json(is.expenses)},
+              {"total_expenses", is.total_expenses},
+              {"net_income", is.net_income}};
+}
+
+Json to_json(const std::vector<BalanceSheetLine>& section) {
+  Json out = Json::array();
+  for (const auto& l : section)
+    out.push_back(Json{{"account_number", l.account_number}, {"account_name", l.account_name}, {"balance", l.balance}});
+  return out;
+}
+
+Json to_json(const BalanceSheet& bs) {
+  return Json{{"as_of", bs.as_of},
+              {"assets", to_json(bs.assets)},
+              {"total_assets", bs.total_assets},
+              {"liabilities", to_json(bs.liabilities)},
+              {"total_liabilities", bs.total_liabilities},
+              {"equity", to_json(bs.equity)},
+              {"total_equity", bs.total_equity},
+              {"net_income_ytd", bs.net_income_ytd},
+              {"total_liabilities_and_equity", bs.total_liabilities_and_equity},
+              {"is_balanced", bs.is_balanced}};
+}
+
+// A register can hold a year of the cash account's lines: each row's fields are placed straight into a reserved
+// object (the brace form builds a two-element array for every field first), and the texts are moved, not copied.
+void append_row(Json::array_t& rows, RegisterLine& l) {
+  auto& fields = rows.emplace_back(Json::object()).get_ref<Json::object_t&>();
+  fields.reserve(6);
+  fields.emplace_back("entry_number", std::move(l.entry_number));
+  fields.emplace_back("entry_date", std::move(l.entry_date));
+  fields.emplace_back("description", std::move(l.description));
+  fields.emplace_back("debit", l.debit);
+  fields.emplace_back("credit", l.credit);
+  fields.emplace_back("running_balance", l.running_balance);
+}
+
+Json to_json(const CashFlowStatement& cf) {
+  return Json{{"from_date", cf.from_date},
+              {"to_date", cf.to_date},
+              {"cash_from_customers", cf.cash_from_customers},
+              {"cash_to_vendors", cf.cash_to_vendors},
+              {"other_operating", cf.other_operating},
+              {"net_operating", cf.net_operating},
+              {"net_investing", cf.net_investing},
+              {"net_financing", cf.net_financing},
+              {"net_change", cf.net_change},
+              {"beginning_cash", cf.beginning_cash},
+              {"ending_cash", cf.ending_cash}};
+}
+
+void register_statements(CommandTable& t) {
+  t.read("trial_balance", [](AppState* st, const Args& a) -> Json {
+    auto as_of = a.opt_text("asOf");
+    check_optional_date_format("As-of date", as_of);
+    DbLock db(*st);
+    return to_json(trial_balance(db.conn(), as_of));
+  });
+
+  t.read("income_statement", [](AppState* st, const Args& a) -> Json {
+    auto from = a.text("from");
+    auto to = a.text("to");
+    if (!from.empty()) check_date_format("From date", from);  // empty: from the first entry
+    check_date_format("To date", to);
+    DbLock db(*st);
+    return to_json(compute_income_statement(db.conn(), from, to));
+  });
+
+  t.read("balance_sheet", [](AppState* st, const Args& a) -> Json {
+    auto as_of = a.opt_text("asOf");
+    DbLock db(*st);
+    return to_json(balance_sheet(db.conn(), as_of));
+  });
+
+  t.read("account_register", [](AppState* st, const Args& a) -> Json {
+    auto account_id = a.text("accountId");
+    auto from = a.opt_text("from");
+    auto to = a.opt_text("to");
+    check_optional_date_format("From date", from);
+    check_optional_date_format("To date", to);
+    DbLock db(*st);
+    Json out = Json::array();
+    auto& rows = out.get_ref<Json::array_t&>();
+    account_register(db.conn(), account_id, from, to, [&rows](RegisterLine& l) { append_row(rows, l); });
+    return out;
+  });
+
+  t.read("cash_flow_statement", [](AppState* st, const Args& a) -> Json {
+    auto from = a.text("from");
+    auto to = a.text("to");
+    if (!from.empty()) check_date_format("From date", from);  // empty: from the first entry
+    check_date_format("To date", to);
+    DbLock db(*st);
+    return to_json(cash_flow_statement(db.conn(), from, to));
+  });
+}
+
+const CommandRegistration reg(register_statements);
+
+}  // namespace
+}  // namespace plixa

@@ -1,0 +1,18 @@
+// The back-posting command: entries for the documents that were made without one.
+#include "core/ledger/sync_gl.h"
+#include "app/ipc/dispatcher.h"
+
+namespace plixa {
+namespace {
+
+void register_sync_gl(CommandTable& t) {
+  t.write("sync_gl", [](AppState* st, const Args&) -> Json {
+    DbLock db(*st);
+    return gl_sync_result_to_json(post_unposted_to_gl(db.conn()));
+  });
+}
+
+const CommandRegistration reg(register_sync_gl);
+
+}  // namespace
+}  // namespace plixa

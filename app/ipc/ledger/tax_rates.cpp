@@ -1,0 +1,55 @@
+// The tax-rate commands of the settings card.
+#include "core/ledger/tax_rates.h"
+#include "app/ipc/dispatcher.h"
+
+namespace plixa {
+namespace {
+
+Json to_json(const TaxRate& r) {
+  return Json{{"id", r.id},
+              {"name", r.name},
+              {"rate", r.rate},
+              {"description", opt_json(r.description)},
+              {"is_active", r.is_active},
+              {"created_at", r.created_at}};
+}
+
+void register_tax_rates(CommandTable& t) {
+  t.read("list_tax_rates", [](AppState* st, const Args& a) -> Json {
+    bool include_inactive = a.opt_yes_no("includeInactive").value_or(false);
+    DbLock db(*st);
+    Json out = Json::array();
+    for (const TaxRate& r : list_tax_rates(db.conn(), include_inactive)) out.push_back(to_json(r));
+    return out;
+  });
+
+  t.write("create_tax_rate", [](AppState* st, const Args& a) -> Json {
+    auto input = a.record("input", "struct CreateTaxRate", [](RecordReader& r) {
+      return CreateTaxRate{r.text("name"), r.number("rate"), r.opt_text("description")};
+    });
+    DbLock db(*st);
+    return Json{{"id", create_tax_rate(db.conn(), input)}};
+  });
+
+  t.write("update_tax_rate", [](AppState* st, const Args& a) -> Json {
+    auto input = a.record("input", "struct UpdateTaxRate", [](RecordReader& r) {
+      return UpdateTaxRate{r.text("id"), r.opt_text("name"), r.opt_number("rate"), r.opt_text("description"),
+                           r.opt_yes_no("is_active")};
+    });
+    DbLock db(*st);
+    update_tax_rate(db.conn(), input);
+    return nullptr;
+  });
+
+  t.write("delete_tax_rate", [](AppState* st, const Args& a) -> Json {
+    auto id = a.text("id");
+    DbLock db(*st);
+    delete_tax_rate(db.conn(), id);
+    return nullptr;
+  });
+}
+
+const CommandRegistration reg(register_tax_rates);
+
+}  // namespace
+}  // namespace plixa

@@ -1,0 +1,134 @@
+// Commands of payables: vendor bills (create, list, void), bill payments with their history and reversal, and
+// the accounts-payable aging. None of them sends a webhook event.
+#include <limits>
+
+#include "app/ipc/dispatcher.h"
+#include "app/ipc/record_arrays.h"
+#include "core/payables/bill_payments.h"
+#include "core/payables/vendor_bills.h"
+#include "core/platform/savepoint.h"
+#include "core/payables/ap_aging.h"
+#include "core/util/clock.h"
+
+namespace plixa {
+namespace {
+
+using namespace payables;
+
+constexpr int64_t kI64Min = std::numeric_limits<int64_t>::min();
+constexpr int64_t kI64Max = std::numeric_limits<int64_t>::max();
+
+CreateVendorBill read_create_bill(const Args& a) {
+  return positional_record(a, "input", "struct CreateVendorBill", {"po_id", "vendor_id", "amount", "due_date", "notes"},
+                           [](RecordReader& r) {
+                             return CreateVendorBill{r.opt_text("po_id"), r.text("vendor_id"), r.number("amount"),
+                                                     r.opt_text("due_date"), r.opt_text("notes")};
+                           });
+}
+
+RecordBillPayment read_bill_payment(const Args& a) {
+  return a.record("input", "struct RecordBillPayment", [](RecordReader& r) {
+    return RecordBillPayment{r.text("bill_id"), r.number("amount"), r.text("payment_date"), r.opt_text("note")};
+  });
+}
+
+Json to_json(const VendorBill& b) {
+  return Json{{"id", b.id},
+              {"bill_number", b.bill_number},
+              {"vendor_id", b.vendor_id},
+              {"vendor_name", b.vendor_name},
+              {"status", b.status},
+              {"amount", b.amount},
+              {"balance_due", b.balance_due},
+              {"due_date", opt_json(b.due_date)},
+              {"created_at", b.created_at}};
+}
+
+Json to_json(const VendorBillPayment& p) {
+  return Json{{"id", p.id},
+              {"amount", p.amount},
+              {"payment_date", p.payment_date},
+              {"reversed_at", opt_json(p.reversed_at)},
+              {"reversal_reason", opt_json(p.reversal_reason)}};
+}
+
+void register_vendor_bills(CommandTable& t) {
+  t.write("create_vendor_bill", [](AppState* st, const Args& a) -> Json {
+    CreateVendorBill input = read_create_bill(a);
+    DbLock db(*st);
+    CreatedBill bill = create_vendor_bill(db.conn(), input);
+    return Json{{"id", bill.id}, {"bill_number", bill.bill_number}};
+  });
+
+  t.read("list_vendor_bills", [](AppState* st, const Args& a) -> Json {
+    VendorBillQuery q{a.opt_text("vendorId"), a.opt_text("statusFilter"),
+                      a.opt_whole("offset", "i64", kI64Min, kI64Max).value_or(0),
+                      a.opt_whole("limit", "i64", kI64Min, kI64Max).value_or(200)};
+    DbLock db(*st);
+    Json out = Json::array();
+    for (const VendorBill& b : list_vendor_bills(db.conn(), q)) out.push_back(to_json(b));
+    return out;
+  });
+
+  // The two voids differ only in nesting: the first wraps the operation in a savepoint of its own.
+  t.write("void_vendor_bill", [](AppState* st, const Args& a) -> Json {
+    auto id = a.text("id");
+    DbLock db(*st);
+    SavepointGuard sp(db.conn());
+    void_vendor_bill(db.conn(), id);
+    sp.commit();
+    return nullptr;
+  });
+
+  t.write("void_vendor_bill_with_reversal", [](AppState* st, const Args& a) -> Json {
+    auto id = a.text("id");
+    DbLock db(*st);
+    void_vendor_bill(db.conn(), id);
+    return nullptr;
+  });
+}
+
+void register_bill_payments(CommandTable& t) {
+  t.write("record_bill_payment", [](AppState* st, const Args& a) -> Json {
+    RecordBillPayment input = read_bill_payment(a);
+    auto request_key = a.opt_text("requestKey");
+    DbLock db(*st);
+    return record_bill_payment_once(db.conn(), request_key, input);
+  });
+
+  t.read("get_bill_payment_history", [](AppState* st, const Args& a) -> Json {
+    auto bill_id = a.text("billId");
+    DbLock db(*st);
+    Json out = Json::array();
+    for (const VendorBillPayment& p : bill_payment_history(db.conn(), bill_id)) out.push_back(to_json(p));
+    return out;
+  });
+
+  t.write("reverse_bill_payment", [](AppState* st, const Args& a) -> Json {
+    auto id = a.text("id");
+    auto reason = a.text("reason");
+    auto request_key = a.opt_text("requestKey");
+    DbLock db(*st);
+    reverse_bill_payment_once(db.conn(), request_key, id, reason);
+    return nullptr;
+  });
+
+  // Bucketed by today's UTC date.
+  t.read("get_ap_aging", [](AppState* st, const Args&) -> Json {
+    DbLock db(*st);
+    Json out = Json::array();
+    for (const AgingBucket& b : ap_aging(db.conn(), today_utc()))
+      out.push_back(Json{{"bucket", b.bucket}, {"count", b.count}, {"total", b.total}});
+    return out;
+  });
+}
+
+void register_payables(CommandTable& t) {
+  register_vendor_bills(t);
+  register_bill_payments(t);
+}
+
+const CommandRegistration reg(register_payables);
+
+}  // namespace
+}  // namespace plixa

@@ -1,0 +1,164 @@
+// Commands of work orders: their lifecycle, planning fields, routing operations and labour, and the lists.
+// Lifecycle events go to the webhooks only after the database lock is released.
+#include "core/production/work_orders.h"
+
+#include "app/ipc/dispatcher.h"
+#include "app/ipc/input_records.h"
+#include "app/ipc/record_arrays.h"
+#include "app/ipc/production/work_order_json.h"
+#include "app/webhooks.h"
+#include "core/production/production_reports.h"
+#include "core/production/wo_operations.h"
+#include "core/production/work_order_lists.h"
+
+namespace plixa {
+namespace {
+
+constexpr const char* kEntityType = "work_order";
+
+CreateWorkOrder read_create(const Args& a) {
+  return positional_record(a, "input", "struct CreateWorkOrder", {"bom_id", "qty_to_produce", "notes"},
+                           read_create_work_order);
+}
+
+UpdateWorkOrder read_update(const Args& a) {
+  return a.record("input", "struct UpdateWorkOrder", [](RecordReader& r) {
+    return UpdateWorkOrder{r.opt_text("notes"),    r.opt_text("scheduled_start"), r.opt_text("scheduled_end"),
+                           r.opt_text("due_date"), r.opt_whole("priority"),       r.opt_text("work_center")};
+  });
+}
+
+AddOperation read_add_operation(const Args& a) {
+  return a.record("input", "struct AddOperation", [](RecordReader& r) {
+    return AddOperation{r.text("wo_id"),
+                        r.text("operation_name"),
+                        r.opt_text("work_center"),
+                        r.opt_number("estimated_hours"),
+                        r.opt_number("labor_rate"),
+                        r.opt_whole("sort_order")};
+  });
+}
+
+Json to_json(const WorkOrderOperation& op) { return wo_operation_json(op); }
+
+Json to_json(const WorkOrderListRow& w) {
+  return Json{{"id", w.id},
+              {"wo_number", w.wo_number},
+              {"bom_id", w.bom_id},
+              {"bom_name", w.bom_name},
+              {"output_part_id", w.output_part_id},
+              {"output_part_number", w.output_part_number},
+              {"qty_to_produce", w.qty_to_produce},
+              {"status", w.status},
+              {"created_at", w.created_at}};
+}
+
+Json to_json(const GanttWorkOrder& g) {
+  return Json{{"id", g.id},
+              {"wo_number", g.wo_number},
+              {"output_part_number", g.output_part_number},
+              {"qty_to_produce", g.qty_to_produce},
+              {"status", g.status},
+              {"priority", g.priority},
+              {"work_center", g.work_center},
+              {"scheduled_start", opt_json(g.scheduled_start)},
+              {"scheduled_end", opt_json(g.scheduled_end)},
+              {"started_at", opt_json(g.started_at)},
+              {"completed_at", opt_json(g.completed_at)}};
+}
+
+template <typename T>
+Json to_json_array(const std::vector<T>& rows) {
+  Json out = Json::array();
+  for (const T& row : rows) out.push_back(to_json(row));
+  return out;
+}
+
+// A status change of one work order by id, announced once the lock is released.
+Handler lifecycle(void (*change)(SQLite::Database&, const std::string&), const char* event_key) {
+  return [change, event_key](AppState* st, const Args& a) -> Json {
+    std::string id = a.text("id");
+    {
+      DbLock db(*st);
+      change(db.conn(), id);
+    }
+    dispatch_webhook_event(st->db, event_key, kEntityType, id, Json{{"id", id}});
+    return nullptr;
+  };
+}
+
+// A command on one routing operation by its id.
+Handler on_operation(void (*run)(SQLite::Database&, const std::string&)) {
+  return [run](AppState* st, const Args& a) -> Json {
+    std::string operation_id = a.text("operationId");
+    DbLock db(*st);
+    run(db.conn(), operation_id);
+    return nullptr;
+  };
+}
+
+// The same with a number of hours under `hours_key`.
+Handler on_operation_hours(const char* hours_key, void (*run)(SQLite::Database&, const std::string&, double)) {
+  return [hours_key, run](AppState* st, const Args& a) -> Json {
+    std::string operation_id = a.text("operationId");
+    double hours = a.number(hours_key);
+    DbLock db(*st);
+    run(db.conn(), operation_id, hours);
+    return nullptr;
+  };
+}
+
+void register_work_orders(CommandTable& t) {
+  t.write("create_work_order", [](AppState* st, const Args& a) -> Json {
+    CreateWorkOrder in = read_create(a);
+    CreatedWorkOrder made;
+    {
+      DbLock db(*st);
+      made = create_work_order_from_bom(db.conn(), in);
+    }
+    dispatch_webhook_event(st->db, "wo.created", kEntityType, made.id, Json{{"wo_number", made.wo_number}});
+    return Json{{"id", made.id}, {"wo_number", made.wo_number}};
+  });
+  t.write("start_work_order", lifecycle(mark_work_order_started, "wo.started"));
+  // Reports what is left as good output; the report completes the work order unless rework is still held.
+  t.write("complete_work_order", lifecycle(complete_remaining_production, "wo.completed"));
+  t.write("cancel_work_order", lifecycle(cancel_work_order, "wo.cancelled"));
+  t.write("update_work_order", [](AppState* st, const Args& a) -> Json {
+    std::string id = a.text("id");
+    UpdateWorkOrder in = read_update(a);
+    DbLock db(*st);
+    update_work_order(db.conn(), id, in);
+    return nullptr;
+  });
+
+  t.read("list_work_orders", [](AppState* st, const Args& a) -> Json {
+    auto search = a.opt_text("search");
+    auto status_filter = a.opt_text("statusFilter");
+    DbLock db(*st);
+    return to_json_array(list_work_orders(db.conn(), search, status_filter));
+  });
+  t.read("list_work_orders_for_gantt", [](AppState* st, const Args&) -> Json {
+    DbLock db(*st);
+    return to_json_array(list_work_orders_for_gantt(db.conn()));
+  });
+
+  t.write("add_wo_operation", [](AppState* st, const Args& a) -> Json {
+    AddOperation in = read_add_operation(a);
+    DbLock db(*st);
+    return add_wo_operation(db.conn(), in);
+  });
+  t.write("remove_wo_operation", on_operation(remove_wo_operation));
+  t.write("start_wo_operation", on_operation(start_wo_operation));
+  t.write("complete_wo_operation", on_operation_hours("actualHours", complete_wo_operation));
+  t.write("record_wo_labor", on_operation_hours("hours", record_wo_labor));
+  t.read("get_wo_operations", [](AppState* st, const Args& a) -> Json {
+    std::string wo_id = a.text("woId");
+    DbLock db(*st);
+    return to_json_array(load_wo_operations(db.conn(), wo_id));
+  });
+}
+
+const CommandRegistration reg(register_work_orders);
+
+}  // namespace
+}  // namespace plixa

@@ -1,0 +1,79 @@
+// Recurring invoice commands: the templates and the run that invoices the due ones. The run's "today" is the
+// business's local date, the day the aging and the reports count from.
+#include <cstdint>
+#include <limits>
+
+#include "app/ipc/dispatcher.h"
+#include "core/receivables/recurring_invoices.h"
+#include "core/util/clock.h"
+
+namespace plixa {
+namespace {
+
+std::vector<RecurringLineItem> read_recurring_lines(const RecordReader& r) {
+  const Json& v = r.raw("lines");
+  if (v.is_null()) throw RecordError("missing field `lines`");
+  if (!v.is_array()) throw RecordError("invalid type: " + describe_json(v) + ", expected a sequence");
+  std::vector<RecurringLineItem> out;
+  for (const Json& item : v) {
+    RecordReader line(item, "struct RecurringLineItem");
+    out.push_back(RecurringLineItem{line.opt_text("description"), line.number("qty"), line.number("unit_price")});
+  }
+  return out;
+}
+
+void register_recurring_invoices(CommandTable& t) {
+  t.write("create_recurring_invoice", [](AppState* st, const Args& a) -> Json {
+    auto input = a.record("input", "struct CreateRecurringInvoice", [](RecordReader& r) {
+      CreateRecurringInvoice in;
+      in.customer_id = r.text("customer_id");
+      in.description = r.opt_text("description");
+      in.interval_days = static_cast<int32_t>(
+          r.whole("interval_days", "i32", std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+      in.next_due_date = r.text("next_due_date");
+      in.lines = read_recurring_lines(r);
+      return in;
+    });
+    DbLock db(*st);
+    return create_recurring_invoice(db.conn(), input);
+  });
+
+  t.read("list_recurring_invoices", [](AppState* st, const Args&) -> Json {
+    DbLock db(*st);
+    Json out = Json::array();
+    for (const RecurringInvoiceRow& r : list_recurring_invoices(db.conn()))
+      out.push_back(Json{{"id", r.id},
+                         {"ri_number", r.ri_number},
+                         {"customer_id", r.customer_id},
+                         {"customer_name", r.customer_name},
+                         {"description", opt_json(r.description)},
+                         {"interval_days", r.interval_days},
+                         {"next_due_date", r.next_due_date},
+                         {"enabled", r.enabled}});
+    return out;
+  });
+
+  t.write("toggle_recurring_invoice", [](AppState* st, const Args& a) -> Json {
+    auto id = a.text("id");
+    DbLock db(*st);
+    return toggle_recurring_invoice(db.conn(), id);
+  });
+
+  t.write("delete_recurring_invoice", [](AppState* st, const Args& a) -> Json {
+    auto id = a.text("id");
+    DbLock db(*st);
+    delete_recurring_invoice(db.conn(), id);
+    return nullptr;
+  });
+
+  t.write("generate_due_invoices", [](AppState* st, const Args& a) -> Json {
+    auto request_key = a.opt_text("requestKey");
+    DbLock db(*st);
+    return generate_due_invoices_once(db.conn(), request_key, today_local());
+  });
+}
+
+const CommandRegistration reg(register_recurring_invoices);
+
+}  // namespace
+}  // namespace plixa

@@ -1,0 +1,101 @@
+// Return authorization commands: the returns with their lines and states, and the receipt of the goods.
+#include "core/receivables/returns.h"
+#include "app/ipc/dispatcher.h"
+#include "core/receivables/return_receipts.h"
+
+namespace plixa {
+namespace {
+
+Json rma_json(const Rma& r) {
+  return Json{{"id", r.id},
+              {"rma_number", r.rma_number},
+              {"customer_id", r.customer_id},
+              {"customer_name", r.customer_name},
+              {"status", r.status},
+              {"original_so_id", opt_json(r.original_so_id)},
+              {"notes", opt_json(r.notes)},
+              {"created_at", r.created_at}};
+}
+
+Json rma_line_json(const RmaLine& l) {
+  return Json{{"id", l.id},
+              {"rma_id", l.rma_id},
+              {"part_id", opt_json(l.part_id)},
+              {"part_number", opt_json(l.part_number)},
+              {"part_description", opt_json(l.part_description)},
+              {"quantity", l.quantity},
+              {"unit_price", l.unit_price},
+              {"reason", opt_json(l.reason)}};
+}
+
+void register_returns(CommandTable& t) {
+  t.write("create_rma", [](AppState* st, const Args& a) -> Json {
+    auto input = a.record("input", "struct CreateRma", [](RecordReader& r) {
+      return CreateRma{r.text("customer_id"), r.opt_text("original_so_id"), r.opt_text("notes")};
+    });
+    DbLock db(*st);
+    return rma_json(create_rma(db.conn(), input));
+  });
+
+  t.write("add_rma_line", [](AppState* st, const Args& a) -> Json {
+    auto input = a.record("input", "struct AddRmaLine", [](RecordReader& r) {
+      return AddRmaLine{r.text("rma_id"), r.opt_text("part_id"), r.number("quantity"), r.number("unit_price"),
+                        r.opt_text("reason")};
+    });
+    DbLock db(*st);
+    return add_rma_line(db.conn(), input);
+  });
+
+  t.write("remove_rma_line", [](AppState* st, const Args& a) -> Json {
+    auto line_id = a.text("lineId");
+    DbLock db(*st);
+    remove_rma_line(db.conn(), line_id);
+    return nullptr;
+  });
+
+  t.write("authorize_rma", [](AppState* st, const Args& a) -> Json {
+    auto id = a.text("id");
+    DbLock db(*st);
+    authorize_rma(db.conn(), id);
+    return nullptr;
+  });
+
+  t.write("receive_rma", [](AppState* st, const Args& a) -> Json {
+    auto id = a.text("id");
+    DbLock db(*st);
+    receive_rma(db.conn(), id);
+    return nullptr;
+  });
+
+  t.write("close_rma", [](AppState* st, const Args& a) -> Json {
+    auto id = a.text("id");
+    DbLock db(*st);
+    close_rma(db.conn(), id);
+    return nullptr;
+  });
+
+  t.read("list_rmas", [](AppState* st, const Args&) -> Json {
+    DbLock db(*st);
+    Json out = Json::array();
+    for (const Rma& r : list_rmas(db.conn())) out.push_back(rma_json(r));
+    return out;
+  });
+
+  t.read("get_rma_detail", [](AppState* st, const Args& a) -> Json {
+    auto id = a.text("id");
+    DbLock db(*st);
+    RmaDetail d = get_rma_detail(db.conn(), id);
+    Json out{{"credit_issued", d.credit_issued}};
+    const Json header = rma_json(d.header);
+    for (const auto& [key, value] : header.items()) out[key] = value;
+    Json lines = Json::array();
+    for (const RmaLine& l : d.lines) lines.push_back(rma_line_json(l));
+    out["lines"] = std::move(lines);
+    return out;
+  });
+}
+
+const CommandRegistration reg(register_returns);
+
+}  // namespace
+}  // namespace plixa

@@ -1,0 +1,60 @@
+// Shipping commands: one sales order line at a time, numbered shipments, and the shipments of an order.
+#include "core/sales/shipments.h"
+#include "app/ipc/dispatcher.h"
+
+namespace plixa {
+namespace {
+
+std::vector<ShipmentLine> read_shipment_lines(const RecordReader& r) {
+  const Json& v = r.raw("lines");
+  if (v.is_null()) throw RecordError("missing field `lines`");
+  if (!v.is_array()) throw RecordError("invalid type: " + describe_json(v) + ", expected a sequence");
+  std::vector<ShipmentLine> out;
+  for (const Json& item : v) {
+    RecordReader line(item, "struct ShipmentLine");
+    out.push_back(ShipmentLine{line.text("so_line_id"), line.number("qty")});
+  }
+  return out;
+}
+
+void register_shipments(CommandTable& t) {
+  t.write("ship_so_line", [](AppState* st, const Args& a) -> Json {
+    auto input = a.record("input", "struct ShipSoLine", [](RecordReader& r) {
+      return ShipSoLine{r.text("line_id"), r.number("qty")};
+    });
+    DbLock db(*st);
+    ship_so_line(db.conn(), input);
+    return nullptr;
+  });
+
+  t.write("create_shipment", [](AppState* st, const Args& a) -> Json {
+    auto input = a.record("input", "struct CreateShipment", [](RecordReader& r) {
+      return CreateShipment{r.text("sales_order_id"), r.opt_text("carrier"), r.opt_text("tracking_number"),
+                            r.opt_text("ship_date"),  r.opt_text("notes"),   read_shipment_lines(r)};
+    });
+    DbLock db(*st);
+    ShipmentCreated created = create_shipment(db.conn(), input);
+    return Json{{"id", created.id}, {"shipment_number", created.shipment_number}};
+  });
+
+  t.read("list_shipments", [](AppState* st, const Args& a) -> Json {
+    auto order_id = a.text("salesOrderId");
+    DbLock db(*st);
+    Json out = Json::array();
+    for (const ShipmentSummary& s : list_shipments(db.conn(), order_id))
+      out.push_back(Json{{"id", s.id},
+                         {"shipment_number", s.shipment_number},
+                         {"carrier", s.carrier},
+                         {"tracking_number", s.tracking_number},
+                         {"ship_date", s.ship_date},
+                         {"notes", opt_json(s.notes)},
+                         {"line_count", s.line_count},
+                         {"created_at", s.created_at}});
+    return out;
+  });
+}
+
+const CommandRegistration reg(register_shipments);
+
+}  // namespace
+}  // namespace plixa

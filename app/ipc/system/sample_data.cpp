@@ -1,0 +1,29 @@
+// Sample-data commands: the production-board sample, the full sample set and the trend history. Each holds the
+// database for its whole run; the two that use the workflow read it under the database lock.
+#include "app/ipc/dispatcher.h"
+#include "core/system/sample_data.h"
+
+namespace plixa {
+namespace {
+
+void register_seeds(CommandTable& t) {
+  t.write("seed_sample_data", [](AppState* st, const Args&) -> Json {
+    DbLock db(*st);
+    const WorkflowConfig workflow = read_config(*st).workflow;
+    return to_json(seed_sample_data(db.conn(), workflow));
+  });
+  t.write("seed_full_sample_data", [](AppState* st, const Args&) -> Json {
+    DbLock db(*st);
+    const WorkflowConfig workflow = read_config(*st).workflow;
+    return to_json(seed_full_sample_data(db.conn(), workflow));
+  });
+  t.write("seed_trend_data", [](AppState* st, const Args&) -> Json {
+    DbLock db(*st);
+    return to_json(seed_trend_data(db.conn()));
+  });
+}
+
+const CommandRegistration reg(register_seeds);
+
+}  // namespace
+}  // namespace plixa

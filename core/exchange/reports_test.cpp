@@ -1,0 +1,337 @@
+// The dashboard figures and the five reports through the dispatcher, on small fixtures written straight into the
+// tables they read. The clock stands at 03:00 UTC on June 15, 2030 in a zone five hours behind, where it is still
+// June 14: what is overdue and how old a receivable is count from that local date.
+#include <gtest/gtest.h>
+
+#include "core/util/clock.h"
+#include "core/util/json.h"
+#include "core/util/money.h"
+#include "core/board/board_fixture.h"
+
+namespace plixa::test {
+namespace {
+
+class Reports : public ::testing::Test {
+ protected:
+  LocalZone zone_{"EST5"};
+  PinnedClock clock_{utc("2030-06-15 03:00:00")};
+  App app;
+
+  void sql(const std::string& text) { app.db().exec(text); }
+  std::string dump(const std::string& command, const Json& args = Json::object()) {
+    return dump_json(app.ok(command, args));
+  }
+
+  void customers(int n) {
+    for (int i = 1; i <= n; ++i)
+      sql("INSERT INTO customers (id, customer_number, name) VALUES ('c" + std::to_string(i) + "', 'C-" +
+          std::to_string(1000 + i) + "', 'Customer " + std::to_string(i) + "')");
+  }
+  // An invoice of customer c1 with a balance, a status and a due date ("NULL" for none).
+  void invoice(const std::string& id, double balance, const std::string& status, const std::string& due) {
+    sql("INSERT INTO invoices (id, invoice_number, customer_id, status, due_date, total, balance_due) VALUES ('" + id +
+        "', 'INV-" + id + "', 'c1', '" + status + "', " + (due == "NULL" ? due : "'" + due + "'") + ", " +
+        std::to_string(balance) + ", " + std::to_string(balance) + ")");
+  }
+  std::string due(int days_ago) { return add_days("2030-06-14", -days_ago); }
+};
+
+TEST_F(Reports, AnEmptyDatabaseGivesZeroFiguresFiveEmptyBucketsAndEmptyLists) {
+  EXPECT_EQ(dump("get_dashboard_kpis"),
+            R"({"total_customers":0,"total_vendors":0,"total_parts":0,"inventory_value":0.0,"open_so_count":0,)"
+            R"("open_so_value":0.0,"open_quote_count":0,"open_quote_value":0.0,"overdue_invoice_count":0,)"
+            R"("overdue_invoice_value":0.0,"low_stock_alert_count":0,"open_po_count":0,"open_po_value":0.0,)"
+            R"("active_wo_count":0})");
+  EXPECT_EQ(dump("get_ar_aging"),
+            R"([{"bucket":"Current","count":0,"total":0.0},{"bucket":"1-30 days","count":0,"total":0.0},)"
+            R"({"bucket":"31-60 days","count":0,"total":0.0},{"bucket":"61-90 days","count":0,"total":0.0},)"
+            R"({"bucket":"90+ days","count":0,"total":0.0}])");
+  EXPECT_EQ(dump("get_sales_summary"), R"({"total_orders":0,"total_revenue":0.0,"top_customers":[]})");
+  EXPECT_EQ(dump("get_inventory_valuation"), "[]");
+  EXPECT_EQ(dump("get_low_stock_parts"), "[]");
+}
+
+TEST_F(Reports, DashboardFiguresCountWhatIsActiveOpenAndOverdue) {
+  customers(3);
+  sql(R"sql(
+UPDATE customers SET is_active = 0 WHERE id = 'c3';
+INSERT INTO vendors (id, vendor_code, name) VALUES ('v1', 'V-1', 'Supply'), ('v2', 'V-2', 'Gone');
+UPDATE vendors SET is_active = 0 WHERE id = 'v2';
+-- Stock: 10 x 2.5 below its reorder point; a negative quantity lowers the value; equal to the reorder point and
+-- a reorder point of 0 are not low; an inactive part counts nowhere.
+INSERT INTO parts (id, part_number, qoh, avg_cost, reorder_point, is_active) VALUES
+  ('p1', 'P-1', 10, 2.5, 20, 1), ('p2', 'P-2', -2, 3, 0, 1), ('p3', 'P-3', 5, 1, 5, 1), ('p4', 'P-4', 100, 1, 500, 0);
+INSERT INTO sales_orders (id, order_number, customer_id, status, total) VALUES
+  ('s1', 'SO-1', 'c1', 'confirmed', 100), ('s2', 'SO-2', 'c1', 'draft', 10), ('s3', 'SO-3', 'c1', 'CLOSED', 1000),
+  ('s4', 'SO-4', 'c1', 'Cancelled', 2000);
+INSERT INTO quotes (id, quote_number, customer_id, status, total) VALUES
+  ('q1', 'Q-1', 'c1', 'draft', 5), ('q2', 'Q-2', 'c1', 'Draft', 50), ('q3', 'Q-3', 'c1', 'sent', 7),
+  ('q4', 'Q-4', 'c1', 'accepted', 70);
+INSERT INTO native_purchase_orders (id, po_number, vendor_id, status, total) VALUES
+  ('n1', 'PO-1', 'v1', 'draft', 10), ('n2', 'PO-2', 'v1', 'sent', 20), ('n3', 'PO-3', 'v1', 'received', 40),
+  ('n4', 'PO-4', 'v1', 'cancelled', 80);
+INSERT INTO boms (id, bom_number, output_part_id) VALUES ('b1', 'BOM-1', 'p1');
+INSERT INTO work_orders (id, wo_number, bom_id, output_part_id, status) VALUES
+  ('w1', 'WO-1', 'b1', 'p1', 'draft'), ('w2', 'WO-2', 'b1', 'p1', 'in_progress'), ('w3', 'WO-3', 'b1', 'p1', 'complete');
+)sql");
+  invoice("i1", 100, "sent", due(1));    // yesterday, local: overdue
+  invoice("i2", 200, "sent", due(0));    // today locally (yesterday in UTC): not yet
+  invoice("i3", 400, "sent", "NULL");    // no due date: never overdue
+  invoice("i4", 0, "paid", due(100));    // nothing owed
+  invoice("i5", 800, "Void", due(100));  // void and credit, in any case, are not owed
+  invoice("i6", 1600, "CREDIT", due(100));
+  invoice("i7", 3200, "draft", due(44));
+
+  EXPECT_EQ(dump("get_dashboard_kpis"),
+            R"({"total_customers":2,"total_vendors":1,"total_parts":3,"inventory_value":24.0,"open_so_count":2,)"
+            R"("open_so_value":110.0,"open_quote_count":2,"open_quote_value":12.0,"overdue_invoice_count":2,)"
+            R"("overdue_invoice_value":3300.0,"low_stock_alert_count":1,"open_po_count":2,"open_po_value":30.0,)"
+            R"("active_wo_count":2})");
+}
+
+TEST_F(Reports, AFigureThatCannotBeReadFailsTheWholeCall) {
+  // Every figure, the purchase orders' and work orders' too: a zero would pass for a real count.
+  for (const char* table : {"work_orders", "native_purchase_orders", "quotes"}) {
+    App fresh;
+    fresh.db().exec("PRAGMA foreign_keys = OFF");
+    fresh.db().exec(std::string("DROP TABLE ") + table);
+    EXPECT_EQ(fresh.err("get_dashboard_kpis"), std::string("no such table: ") + table);
+  }
+}
+
+TEST_F(Reports, ArAgingPutsEachInvoiceInTheBucketOfItsLocalDaysPastDue) {
+  customers(1);
+  int n = 0;
+  auto add = [&](double amount, const std::string& status, const std::string& due_date) {
+    invoice("a" + std::to_string(++n), amount, status, due_date);
+  };
+  add(1, "sent", due(-10));
+  add(2, "sent", due(0));  // due today where the user is, though UTC is a day on
+  add(4, "sent", "NULL");  // owed without a due date: current, so the buckets hold the whole receivable
+  add(8, "sent", due(1));
+  add(16, "draft", due(30));
+  add(32, "sent", due(31));
+  add(64, "sent", due(60));
+  add(128, "sent", due(61));
+  add(256, "sent", due(90));
+  add(512, "sent", due(91));
+  add(1024, "sent", due(400));
+  // Not owed: paid, void or credit in any case, or nothing left to pay.
+  add(2000, "PAID", due(45));
+  add(4000, "void", due(45));
+  add(8000, "Credit", due(45));
+  add(0, "sent", due(45));
+
+  std::string got;
+  for (const Json& b : app.ok("get_ar_aging"))
+    got += b["bucket"].get<std::string>() + ": " + std::to_string(b["count"].get<int64_t>()) + " " +
+           format_number(b["total"].get<double>()) + "\n";
+  EXPECT_EQ(got,
+            "Current: 3 7\n"
+            "1-30 days: 2 24\n"
+            "31-60 days: 2 96\n"
+            "61-90 days: 2 384\n"
+            "90+ days: 2 1536\n");
+}
+
+TEST_F(Reports, SalesSummaryTakesInBothBoundDaysAndLeavesCancelledOrdersOut) {
+  customers(2);
+  sql(R"sql(
+INSERT INTO sales_orders (id, order_number, customer_id, status, total, created_at) VALUES
+  ('o1', 'SO-1', 'c1', 'confirmed', 100, '2030-03-01 00:00:00'),
+  ('o2', 'SO-2', 'c1', 'draft', 200, '2030-03-31 23:59:59'),
+  ('o3', 'SO-3', 'c1', 'cancelled', 400, '2030-03-15 10:00:00'),
+  ('o4', 'SO-4', 'c2', 'closed', 800, '2030-02-28 23:59:59'),
+  ('o5', 'SO-5', 'c2', 'confirmed', 1600, '2030-04-01 00:00:00');
+)sql");
+  struct Case {
+    Json args;
+    const char* summary;
+  };
+  const Case cases[] = {
+      {Json::object(), R"({"total_orders":4,"total_revenue":2700.0,"top_customers":[)"
+                       R"({"customer_name":"Customer 2","order_count":2,"total_revenue":2400.0},)"
+                       R"({"customer_name":"Customer 1","order_count":2,"total_revenue":300.0}]})"},
+      {{{"fromDate", "2030-03-01"}, {"toDate", "2030-03-31"}},
+       R"({"total_orders":2,"total_revenue":300.0,"top_customers":[)"
+       R"({"customer_name":"Customer 1","order_count":2,"total_revenue":300.0}]})"},
+      {{{"toDate", "2030-02-28"}},
+       R"({"total_orders":1,"total_revenue":800.0,"top_customers":[)"
+       R"({"customer_name":"Customer 2","order_count":1,"total_revenue":800.0}]})"},
+      {{{"fromDate", "2030-04-01"}, {"toDate", nullptr}},
+       R"({"total_orders":1,"total_revenue":1600.0,"top_customers":[)"
+       R"({"customer_name":"Customer 2","order_count":1,"total_revenue":1600.0}]})"},
+      // A bound with a time of day is compared as it is.
+      {{{"toDate", "2030-03-31 12:00:00"}},
+       R"({"total_orders":2,"total_revenue":900.0,"top_customers":[)"
+       R"({"customer_name":"Customer 2","order_count":1,"total_revenue":800.0},)"
+       R"({"customer_name":"Customer 1","order_count":1,"total_revenue":100.0}]})"},
+      {{{"fromDate", "2030-03-31"}, {"toDate", "2030-03-01"}},
+       R"({"total_orders":0,"total_revenue":0.0,"top_customers":[]})"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(dump("get_sales_summary", c.args), c.summary) << c.args.dump();
+
+  EXPECT_EQ(app.err("get_sales_summary", {{"fromDate", 20300301}}),
+            "invalid args `fromDate` for command `get_sales_summary`: invalid type: integer `20300301`, expected a "
+            "string");
+}
+
+TEST_F(Reports, TopCustomersAreTheTenWithTheHighestRevenue) {
+  customers(12);
+  for (int i = 1; i <= 12; ++i)
+    sql("INSERT INTO sales_orders (id, order_number, customer_id, status, total) VALUES ('o" + std::to_string(i) +
+        "', 'SO-" + std::to_string(i) + "', 'c" + std::to_string(i) + "', 'confirmed', " + std::to_string(i * 10) +
+        ")");
+  Json s = app.ok("get_sales_summary");
+  EXPECT_EQ(s["total_orders"], 12);
+  std::string names;
+  for (const Json& c : s["top_customers"]) names += c["customer_name"].get<std::string>().substr(9) + " ";
+  EXPECT_EQ(names, "12 11 10 9 8 7 6 5 4 3 ");
+}
+
+TEST_F(Reports, TopCustomersOfEqualRevenueAtTheCutAreTakenByName) {
+  // Customers 9 to 12 share the tenth place's revenue: the two first by name take the last two places, whatever
+  // the order of their ids.
+  customers(12);
+  sql("UPDATE customers SET name = 'Customer 0' WHERE id = 'c12'; UPDATE customers SET name = 'Customer 00' WHERE id = "
+      "'c9'");
+  for (int i = 1; i <= 12; ++i)
+    sql("INSERT INTO sales_orders (id, order_number, customer_id, status, total) VALUES ('o" + std::to_string(i) +
+        "', 'SO-" + std::to_string(i) + "', 'c" + std::to_string(i) + "', 'confirmed', " +
+        std::to_string(i <= 8 ? 100 - i : 5) + ")");
+  Json s = app.ok("get_sales_summary");
+  std::string names;
+  for (const Json& c : s["top_customers"]) names += c["customer_name"].get<std::string>().substr(9) + " ";
+  EXPECT_EQ(names, "1 2 3 4 5 6 7 8 0 00 ");
+}
+
+TEST_F(Reports, MonthlyTrendsRunMonthByMonthUpToThisMonth) {
+  // The last day of a month: stepping back whole months from the 31st must still land in each month.
+  PinnedClock end_of_march(utc("2030-03-31 12:00:00"));
+  customers(1);
+  sql(R"sql(
+INSERT INTO vendors (id, vendor_code, name) VALUES ('v1', 'V-1', 'Supply');
+INSERT INTO sales_orders (id, order_number, customer_id, status, total, created_at) VALUES
+  ('o0', 'SO-0', 'c1', 'confirmed', 9999, '2029-12-31 23:00:00'),
+  ('o1', 'SO-1', 'c1', 'confirmed', 100, '2030-01-10 09:00:00'),
+  ('o2', 'SO-2', 'c1', 'draft', 50, '2030-02-10 09:00:00'),
+  ('o3', 'SO-3', 'c1', 'cancelled', 70, '2030-02-11 09:00:00'),
+  ('o4', 'SO-4', 'c1', 'shipped', 25, '2030-03-31 10:00:00');
+INSERT INTO native_purchase_orders (id, po_number, vendor_id, status, total, created_at) VALUES
+  ('n1', 'PO-1', 'v1', 'cancelled', 10, '2030-01-20 09:00:00'), ('n2', 'PO-2', 'v1', 'sent', 20, '2030-03-01 00:00:00');
+INSERT INTO invoices (id, invoice_number, customer_id, status, total, amount_paid, updated_at) VALUES
+  ('i1', 'INV-1', 'c1', 'paid', 75, 75, '2030-03-30 08:00:00');
+-- Paid in February with 35 received (5 of it became credit); paid in January and reversed in March.
+INSERT INTO invoice_payments (id, invoice_id, amount, received_amount, payment_date) VALUES
+  ('pay1', 'i1', 30, 35, '2030-02-10');
+INSERT INTO invoice_payments (id, invoice_id, amount, payment_date, reversed_at) VALUES
+  ('pay2', 'i1', 40, '2030-01-05', '2030-03-02 10:00:00');
+)sql");
+  EXPECT_EQ(dump("get_monthly_trends", {{"months", 3}}),
+            R"([{"month":"2030-01","revenue":100.0,"costs":10.0,"payments_received":40.0},)"
+            R"({"month":"2030-02","revenue":0.0,"costs":0.0,"payments_received":35.0},)"
+            R"({"month":"2030-03","revenue":25.0,"costs":20.0,"payments_received":-40.0}])");
+
+  Json twelve = app.ok("get_monthly_trends");
+  ASSERT_EQ(twelve.size(), 12u);
+  EXPECT_EQ(twelve.front()["month"], "2029-04");
+  EXPECT_EQ(twelve[8]["month"], "2029-12");
+  EXPECT_EQ(twelve[8]["revenue"], 9999.0);
+  EXPECT_EQ(dump("get_monthly_trends", {{"months", 1}}),
+            R"([{"month":"2030-03","revenue":25.0,"costs":20.0,"payments_received":-40.0}])");
+  EXPECT_EQ(app.ok("get_monthly_trends", {{"months", 120}}).size(), 120u);
+
+  const std::string head = "invalid args `months` for command `get_monthly_trends`: ";
+  EXPECT_EQ(app.err("get_monthly_trends", {{"months", 0}}),
+            head + "invalid value: integer `0`, expected a month count from 1 to 120");
+  EXPECT_EQ(app.err("get_monthly_trends", {{"months", 121}}),
+            head + "invalid value: integer `121`, expected a month count from 1 to 120");
+  EXPECT_EQ(app.err("get_monthly_trends", {{"months", 4294967296}}),
+            head + "invalid value: integer `4294967296`, expected i32");
+  EXPECT_EQ(app.err("get_monthly_trends", {{"months", 1.5}}),
+            head + "invalid type: floating point `1.5`, expected i32");
+  EXPECT_EQ(app.err("get_monthly_trends", {{"months", "12"}}), head + "invalid type: string \"12\", expected i32");
+}
+
+TEST_F(Reports, InventoryValuationAndLowStockListActivePartsInTheirOrder) {
+  sql(R"sql(
+INSERT INTO parts (id, part_number, description, category, qoh, avg_cost, reorder_point, is_active) VALUES
+  ('p1', 'P-1', 'Bolt', 'Hardware', 100, 0.25, 150, 1),
+  ('p2', 'P-2', NULL, NULL, 2, 40, 10, 1),
+  ('p3', 'P-3', 'Panel', 'Sheet', 0, 12, 5, 1),
+  ('p4', 'P-4', 'Bracket', 'Sheet', -3, 2, 0, 1),
+  ('p5', 'P-5', 'Old', 'Sheet', 50, 100, 90, 0),
+  ('p6', 'P-6', 'Nut', 'Hardware', 7, 1, 7, 1);
+)sql");
+  EXPECT_EQ(dump("get_inventory_valuation"),
+            R"([{"part_number":"P-2","description":null,"category":null,"qoh":2.0,"avg_cost":40.0,)"
+            R"("extended_value":80.0},)"
+            R"({"part_number":"P-1","description":"Bolt","category":"Hardware","qoh":100.0,"avg_cost":0.25,)"
+            R"("extended_value":25.0},)"
+            R"({"part_number":"P-6","description":"Nut","category":"Hardware","qoh":7.0,"avg_cost":1.0,)"
+            R"("extended_value":7.0}])");
+  EXPECT_EQ(dump("get_low_stock_parts"),
+            R"([{"id":"p1","part_number":"P-1","description":"Bolt","category":"Hardware","qoh":100.0,)"
+            R"("reorder_point":150.0,"units_below":50.0},)"
+            R"({"id":"p2","part_number":"P-2","description":null,"category":null,"qoh":2.0,"reorder_point":10.0,)"
+            R"("units_below":8.0},)"
+            R"({"id":"p3","part_number":"P-3","description":"Panel","category":"Sheet","qoh":0.0,)"
+            R"("reorder_point":5.0,"units_below":5.0}])");
+  EXPECT_EQ(app.ok("get_dashboard_kpis")["low_stock_alert_count"], 3);
+}
+
+TEST_F(Reports, PipelineFiguresCoverEveryRowCountDraftWorkOrdersAndConvertedQuotes) {
+  EXPECT_EQ(dump("get_pipeline_figures"),
+            R"({"vendors_total":0,"vendors_active":0,"po_total":0,"po_open":0,"po_open_value":0.0,)"
+            R"("po_received_value":0.0,"parts_active":0,"inventory_value":0.0,"units_on_hand":0.0,"low_stock":0,)"
+            R"("bom_count":0,"bom_avg_cost":0.0,"wo_total":0,"wo_open":0,"wo_open_units":0.0,"wo_complete":0,)"
+            R"("customers_total":0,"customers_active":0,"quotes_total":0,"quotes_open":0,"quotes_open_value":0.0,)"
+            R"("quote_conversion":0,"so_total":0,"so_open":0,"so_value":0.0,"invoice_total":0,"billed":0.0,)"
+            R"("ar_outstanding":0.0,"collected":0.0,"overdue":0,"margin":0,"collected_percent":0})");
+
+  customers(2);
+  sql(R"sql(
+UPDATE customers SET is_active = 0 WHERE id = 'c2';
+INSERT INTO vendors (id, vendor_code, name, is_active) VALUES ('v1', 'V-1', 'Supply', 1), ('v2', 'V-2', 'Gone', 0);
+-- Equal to its reorder point is low here; an inactive part counts nowhere.
+INSERT INTO parts (id, part_number, qoh, avg_cost, reorder_point, is_active) VALUES
+  ('p1', 'P-1', 10, 2.5, 10, 1), ('p2', 'P-2', 4, 1, 0, 1), ('p3', 'P-3', 100, 9, 500, 0);
+INSERT INTO native_purchase_orders (id, po_number, vendor_id, status, total) VALUES
+  ('n1', 'PO-1', 'v1', 'draft', 10), ('n2', 'PO-2', 'v1', 'sent', 20), ('n3', 'PO-3', 'v1', 'received', 300),
+  ('n4', 'PO-4', 'v1', 'cancelled', 80);
+INSERT INTO boms (id, bom_number, output_part_id, total_cost) VALUES ('b1', 'BOM-1', 'p1', 10), ('b2', 'BOM-2', 'p1', 25);
+INSERT INTO work_orders (id, wo_number, bom_id, output_part_id, status, qty_to_produce) VALUES
+  ('w1', 'WO-1', 'b1', 'p1', 'draft', 5), ('w2', 'WO-2', 'b1', 'p1', 'in_progress', 7),
+  ('w3', 'WO-3', 'b1', 'p1', 'complete', 100), ('w4', 'WO-4', 'b1', 'p1', 'cancelled', 1000);
+INSERT INTO sales_orders (id, order_number, customer_id, status, total) VALUES
+  ('s1', 'SO-1', 'c1', 'open', 100), ('s2', 'SO-2', 'c1', 'draft', 10), ('s3', 'SO-3', 'c1', 'closed', 1000);
+-- One quote in three became a sales order.
+INSERT INTO quotes (id, quote_number, customer_id, status, total, converted_to_order_id) VALUES
+  ('q1', 'Q-1', 'c1', 'draft', 5, NULL), ('q2', 'Q-2', 'c1', 'sent', 7, NULL), ('q3', 'Q-3', 'c1', 'converted', 70, 's1');
+)sql");
+  // More invoices than the invoice list's page of 200: each of the 250 paid invoices counts.
+  for (int i = 1; i <= 250; ++i)
+    sql("INSERT INTO invoices (id, invoice_number, customer_id, status, total, balance_due) VALUES ('x" +
+        std::to_string(i) + "', 'INV-X" + std::to_string(i) + "', 'c1', 'paid', 4, 0)");
+  // Due today (midnight UTC has passed at 03:00 UTC), due tomorrow, no due date, paid up yesterday.
+  sql(R"sql(
+INSERT INTO invoices (id, invoice_number, customer_id, status, total, balance_due, due_date) VALUES
+  ('i1', 'INV-1', 'c1', 'sent', 100, 100, '2030-06-15'), ('i2', 'INV-2', 'c1', 'sent', 50, 20, '2030-06-16'),
+  ('i3', 'INV-3', 'c1', 'sent', 30, 30, NULL), ('i4', 'INV-4', 'c1', 'paid', 20, 0, '2030-06-14');
+)sql");
+
+  EXPECT_EQ(dump("get_pipeline_figures"),
+            R"({"vendors_total":2,"vendors_active":1,"po_total":4,"po_open":2,"po_open_value":30.0,)"
+            R"("po_received_value":300.0,"parts_active":2,"inventory_value":29.0,"units_on_hand":14.0,"low_stock":1,)"
+            R"("bom_count":2,"bom_avg_cost":17.5,"wo_total":4,"wo_open":2,"wo_open_units":12.0,"wo_complete":1,)"
+            R"("customers_total":2,"customers_active":1,"quotes_total":3,"quotes_open":2,"quotes_open_value":12.0,)"
+            R"("quote_conversion":33,"so_total":3,"so_open":1,"so_value":1110.0,"invoice_total":254,"billed":1200.0,)"
+            R"("ar_outstanding":150.0,"collected":1050.0,"overdue":1,"margin":75,"collected_percent":88})");
+  // The dashboard's own figure waits for the next local day, and a part at its reorder point is not low there.
+  Json kpis = app.ok("get_dashboard_kpis");
+  EXPECT_EQ(kpis["overdue_invoice_count"], 0);
+  EXPECT_EQ(kpis["low_stock_alert_count"], 0);
+}
+
+}  // namespace
+}  // namespace plixa::test

@@ -1,0 +1,35 @@
+#include "core/inventory/inventory_valuation.h"
+
+#include <SQLiteCpp/Statement.h>
+
+#include "core/master_data/master_rows.h"
+#include "core/util/row_list.h"
+
+namespace plixa {
+
+std::vector<InventoryValuationRow> inventory_valuation(SQLite::Database& db) {
+  SQLite::Statement st(db,
+                       "SELECT part_number, description, category, qoh, avg_cost, qoh * avg_cost as extended_value\n"
+                       "         FROM parts WHERE is_active = 1 AND qoh > 0 ORDER BY extended_value DESC");
+  return read_rows<InventoryValuationRow>(st, [&](InventoryValuationRow& r) {
+    return read_text(st.getColumn(0), r.part_number) && read_opt_text(st.getColumn(1), r.description) &&
+           read_opt_text(st.getColumn(2), r.category) && read_number(st.getColumn(3), r.qoh) &&
+           read_number(st.getColumn(4), r.avg_cost) && read_number(st.getColumn(5), r.extended_value);
+  });
+}
+
+std::vector<LowStockPart> low_stock_parts(SQLite::Database& db) {
+  SQLite::Statement st(db,
+                       "SELECT id, part_number, description, category, qoh, reorder_point, "
+                       "(reorder_point - qoh) as units_below\n"
+                       "         FROM parts WHERE is_active = 1 AND reorder_point > 0 AND qoh < reorder_point\n"
+                       "         ORDER BY units_below DESC");
+  return read_rows<LowStockPart>(st, [&](LowStockPart& r) {
+    return read_text(st.getColumn(0), r.id) && read_text(st.getColumn(1), r.part_number) &&
+           read_opt_text(st.getColumn(2), r.description) && read_opt_text(st.getColumn(3), r.category) &&
+           read_number(st.getColumn(4), r.qoh) && read_number(st.getColumn(5), r.reorder_point) &&
+           read_number(st.getColumn(6), r.units_below);
+  });
+}
+
+}  // namespace plixa

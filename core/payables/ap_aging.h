@@ -1,0 +1,16 @@
+// What is owed to vendors, by how far past the due date the unpaid bills are.
+#pragma once
+#include <SQLiteCpp/Database.h>
+
+#include <string>
+#include <vector>
+
+#include "core/ledger/aging_buckets.h"
+
+namespace plixa {
+
+// Always the five buckets in that order, empty ones included. A bill counts while it has a positive balance, is
+// not void and has a due date; `as_of` is "YYYY-MM-DD" (the command passes today's UTC date).
+std::vector<AgingBucket> ap_aging(SQLite::Database& db, const std::string& as_of);
+
+}  // namespace plixa

@@ -1,0 +1,64 @@
+#include "core/platform/database.h"
+
+#include <sqlite3.h>
+
+#include "core/platform/sql_clock.h"
+#include "core/platform/log.h"
+#include "core/util/error.h"
+
+static_assert(plixa::kBusyTimeoutMs == 60000, "the pragma batch repeats the busy timeout");
+
+namespace plixa {
+
+namespace {
+const int kOpenFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
+}  // namespace
+
+std::string database_error_text(const SQLite::Exception& e) {
+  if ((e.getErrorCode() & 0xFF) == SQLITE_BUSY || (e.getExtendedErrorCode() & 0xFF) == SQLITE_BUSY)
+    return kDatabaseBusyMessage;
+  return e.what();
+}
+
+Database Database::open(const std::string& path) {
+  if (path.find('\0') != std::string::npos) throw Error("database path contains a NUL character");
+  use_program_clock_in_sql();
+  auto conn = std::make_unique<SQLite::Database>(path, kOpenFlags, kBusyTimeoutMs);
+  sqlite3_extended_result_codes(conn->getHandle(), 1);
+  for (const char* pragma : {"PRAGMA journal_mode=WAL;", "PRAGMA foreign_keys=ON;", "PRAGMA synchronous=NORMAL;",
+                             "PRAGMA wal_autocheckpoint=1000;", "PRAGMA busy_timeout=60000;"}) {
+    SQLite::Statement st(*conn, pragma);
+    while (st.executeStep()) {
+    }
+  }
+  LOG_INFO("[DB] Opened database at {} with WAL mode", path);
+  return Database{path, std::move(conn)};
+}
+
+Database Database::open_in_memory() {
+  use_program_clock_in_sql();
+  auto conn = std::make_unique<SQLite::Database>(":memory:", kOpenFlags, kBusyTimeoutMs);
+  sqlite3_extended_result_codes(conn->getHandle(), 1);
+  conn->exec("PRAGMA foreign_keys=ON;");
+  conn->exec("PRAGMA synchronous=NORMAL;");
+  return Database{":memory:", std::move(conn)};
+}
+
+int current_schema_version(SQLite::Database& db) {
+  SQLite::Statement has(db, "SELECT COUNT(*) > 0 FROM sqlite_master WHERE type='table' AND name='schema_version'");
+  has.executeStep();
+  if (has.getColumn(0).getInt() == 0) return 0;
+  SQLite::Statement v(db, "SELECT COALESCE(MAX(version), 0) FROM schema_version");
+  v.executeStep();
+  long long value = v.getColumn(0).getInt64();
+  if (value > INT32_MAX || value < INT32_MIN) throw Error("schema version out of range");
+  return static_cast<int>(value);
+}
+
+void integrity_check(SQLite::Database& db) {
+  SQLite::Statement st(db, "PRAGMA integrity_check");
+  std::string first = st.executeStep() ? st.getColumn(0).getString() : "";
+  if (first != "ok") throw Error("Integrity check failed: " + first);
+}
+
+}  // namespace plixa

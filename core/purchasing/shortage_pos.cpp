@@ -1,0 +1,147 @@
+#include "core/purchasing/shortage_pos.h"
+
+#include <SQLiteCpp/Statement.h>
+
+#include <algorithm>
+
+#include "core/purchasing/purchase_orders.h"
+#include "core/purchasing/purchase_units.h"
+#include "core/platform/mutation_receipts.h"
+#include "core/platform/savepoint.h"
+#include "core/purchasing/material_shortages.h"
+#include "core/util/error.h"
+#include "core/util/ids.h"
+#include "core/util/money.h"
+
+namespace plixa::purchasing {
+
+namespace {
+
+constexpr const char kScope[] = "generate_shortage_pos";
+constexpr const char kCatchAllCode[] = "UNASSIGNED";
+constexpr const char kCatchAllName[] = "Unassigned";
+
+struct ToOrder {
+  std::string part_id;
+  double qty = 0.0;  // stock units
+};
+
+struct VendorGroup {
+  std::optional<std::string> vendor_id;  // none: the catch-all vendor
+  std::string vendor_name;
+  std::vector<ToOrder> parts;
+};
+
+// Stock units still to come on the work order's own open orders (draft or sent) for one part.
+double open_on_linked_orders(SQLite::Statement& st, const std::string& part_id) {
+  st.reset();
+  st.bind(1, part_id);
+  st.executeStep();
+  return st.getColumn(0).getDouble();
+}
+
+double avg_cost(SQLite::Database& db, const std::string& part_id) {
+  try {
+    SQLite::Statement st(db, "SELECT avg_cost FROM parts WHERE id = ?1");
+    st.bind(1, part_id);
+    if (st.executeStep()) return st.getColumn(0).getDouble();
+  } catch (const SQLite::Exception&) {
+  }
+  return 0.0;
+}
+
+// The catch-all vendor: the one holding its code whether or not someone deactivated it (the code is unique,
+// so a second one could never be made), else a new active one.
+std::string catch_all_vendor(SQLite::Database& db) {
+  {
+    SQLite::Statement st(db, "SELECT id FROM vendors WHERE vendor_code = ?1");
+    st.bind(1, kCatchAllCode);
+    if (st.executeStep()) return st.getColumn(0).getString();
+  }
+  const std::string id = new_uuid_v4();
+  SQLite::Statement ins(db, "INSERT INTO vendors (id, vendor_code, name, is_active) VALUES (?1, ?2, ?3, 1)");
+  ins.bind(1, id);
+  ins.bind(2, kCatchAllCode);
+  ins.bind(3, kCatchAllName);
+  ins.exec();
+  return id;
+}
+
+std::vector<VendorGroup> group_by_vendor(SQLite::Database& db, const std::string& wo_id) {
+  SQLite::Statement open(db,
+                         "SELECT COALESCE(SUM(MAX(0, l.qty_ordered - l.qty_received) * l.stock_per_purchase), 0) "
+                         "FROM native_po_lines l JOIN work_order_purchase_orders w ON w.po_id = l.po_id "
+                         "JOIN native_purchase_orders p ON p.id = l.po_id "
+                         "WHERE l.part_id = ?1 AND w.wo_id = ?2 AND p.status IN ('draft', 'sent')");
+  open.bind(2, wo_id);
+  std::vector<VendorGroup> groups;
+  for (const MaterialShortage& s : compute_material_shortages(db, wo_id)) {
+    const double on_order = open_on_linked_orders(open, s.part_id);
+    if (qty_at_least(on_order, s.shortage)) continue;
+    auto group = std::find_if(groups.begin(), groups.end(),
+                              [&](const VendorGroup& g) { return g.vendor_id == s.preferred_vendor_id; });
+    if (group == groups.end()) {
+      std::string name = s.preferred_vendor_id ? s.preferred_vendor_name.value_or("Unknown") : kCatchAllName;
+      group = groups.insert(groups.end(), VendorGroup{s.preferred_vendor_id, std::move(name), {}});
+    }
+    group->parts.push_back(ToOrder{s.part_id, s.shortage - on_order});
+  }
+  return groups;
+}
+
+GeneratedPo order_from(SQLite::Database& db, const std::string& wo_id, const VendorGroup& group) {
+  CreateNativePo po;
+  po.vendor_id = group.vendor_id ? *group.vendor_id : catch_all_vendor(db);
+  po.notes = "Auto-generated from WO " + wo_id + " shortages";
+  for (const ToOrder& part : group.parts) {
+    // Bought in purchase units, but the value is that of the stock units needed.
+    const PurchaseUnits units = resolve_purchase_units(db, part.part_id);
+    const double cost = avg_cost(db, part.part_id);
+    po.lines.push_back(NativePoLineInput{part.part_id, std::nullopt, part.qty / units.stock_per_purchase,
+                                         cost * units.stock_per_purchase, part.qty * cost});
+  }
+  const CreatedPo made = create_native_po(db, po);
+  SQLite::Statement link(db, "INSERT INTO work_order_purchase_orders (po_id, wo_id) VALUES (?1, ?2)");
+  link.bind(1, made.id);
+  link.bind(2, wo_id);
+  link.exec();
+  return GeneratedPo{made.id, made.po_number, group.vendor_name, group.parts.size()};
+}
+
+Json to_json(const std::vector<GeneratedPo>& pos) {
+  Json out = Json::array();
+  for (const GeneratedPo& p : pos)
+    out.push_back(Json{
+        {"po_id", p.po_id}, {"po_number", p.po_number}, {"vendor_name", p.vendor_name}, {"line_count", p.line_count}});
+  return out;
+}
+
+// A stored list read back into its records, so a replay answers with exactly the fields of a first run.
+std::vector<GeneratedPo> from_json(const Json& stored) {
+  std::vector<GeneratedPo> out;
+  try {
+    for (const Json& p : stored)
+      out.push_back(GeneratedPo{p.at("po_id").get<std::string>(), p.at("po_number").get<std::string>(),
+                                p.at("vendor_name").get<std::string>(), p.at("line_count").get<uint64_t>()});
+  } catch (const Json::exception& e) {
+    throw Error(std::string("invalid stored result, expected a sequence of struct GeneratedPo: ") + e.what());
+  }
+  return out;
+}
+
+}  // namespace
+
+Json generate_shortage_pos(SQLite::Database& db, const std::string& wo_id,
+                           const std::optional<std::string>& request_key) {
+  const Json stored = with_request_key(db, request_key, kScope, receipt_payload(Json::array({wo_id})), [&] {
+    SavepointGuard sp(db);
+    std::vector<GeneratedPo> made;
+    for (const VendorGroup& group : group_by_vendor(db, wo_id)) made.push_back(order_from(db, wo_id, group));
+    if (made.empty()) return Json::array();  // nothing was written: the savepoint rolls back empty
+    sp.commit();
+    return to_json(made);
+  });
+  return to_json(from_json(stored));
+}
+
+}  // namespace plixa::purchasing

@@ -1,0 +1,32 @@
+// What customers owe on open invoices, by how far past the due date they are.
+#pragma once
+#include <SQLiteCpp/Database.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/ledger/aging_buckets.h"
+
+namespace plixa {
+
+struct ArAgingSummary {
+  double total_overdue = 0.0;
+  int64_t overdue_count = 0;
+  double aging_current = 0.0;  // not yet due, due today, or without a due date
+  double aging_1_30 = 0.0;
+  double aging_31_60 = 0.0;
+  double aging_61_90 = 0.0;
+  double aging_90_plus = 0.0;
+};
+
+// Open invoices are those with a positive balance that are neither "void" nor "credit". Due dates are compared as
+// "YYYY-MM-DD" text with `as_of`: due yesterday is 1 day past due, due 30 days ago still in 1–30.
+ArAgingSummary ar_aging_summary(SQLite::Database& db, const std::string& as_of);
+
+// The five buckets of the receivables, empty ones included: invoices with a positive balance whose status, in any
+// case, is none of paid, void and credit. An invoice without a due date is owed all the same and counts as
+// current, so the buckets add up to everything customers owe.
+std::vector<AgingBucket> ar_aging_buckets(SQLite::Database& db, const std::string& as_of);
+
+}  // namespace plixa

@@ -1,0 +1,104 @@
+// The receivables summary through the dispatcher: open balances by days past due as of today's local date, and
+// the seeded payment terms.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
+
+#include "core/util/clock.h"
+#include "core/board/board_fixture.h"
+#include "core/sales/sales_fixture.h"
+
+namespace plixa::test {
+
+namespace {
+
+// 22:00 on June 14, 2030 in a zone five hours behind UTC, where it is already June 15.
+class ArAging : public ::testing::Test {
+ protected:
+  ArAging() : b(app) {}
+
+  LocalZone zone_{"EST5"};
+  PinnedClock clock_{std::chrono::sys_days{std::chrono::year{2030} / 6 / 15} + std::chrono::hours(3)};
+
+  void invoice(const std::string& due, double balance, const std::string& status = "sent") {
+    static int n = 0;
+    const std::string id = "inv-" + std::to_string(++n);
+    SQLite::Statement st(app.db(),
+                         "INSERT INTO invoices (id, invoice_number, customer_id, status, due_date, total, "
+                         "balance_due) VALUES (?1, ?1, 'c-plain', ?2, ?3, ?4, ?4)");
+    st.bind(1, id);
+    st.bind(2, status);
+    if (due.empty())
+      st.bind(3);
+    else
+      st.bind(3, due);
+    st.bind(4, balance);
+    st.exec();
+  }
+
+  App app;
+  SalesBook b;
+};
+
+}  // namespace
+
+TEST_F(ArAging, NothingOpenSumsToZero) {
+  invoice("2030-01-01", 0);
+  invoice("2030-01-01", 50, "void");
+  EXPECT_EQ(app.ok("get_ar_aging_summary").dump(),
+            R"({"total_overdue":0.0,"overdue_count":0,"aging_current":0.0,"aging_1_30":0.0,"aging_31_60":0.0,)"
+            R"("aging_61_90":0.0,"aging_90_plus":0.0})");
+}
+
+TEST_F(ArAging, BalancesFallIntoTheirBucketsByDaysPastDue) {
+  // Distinct powers of two show which invoices each bucket took.
+  invoice("2030-06-15", 1);           // due tomorrow by the local calendar
+  invoice("2030-06-14", 2);           // due today: current
+  invoice("", 4, "draft");            // no due date: current, never overdue
+  invoice("2030-06-13", 8);           // 1 day past due
+  invoice("2030-05-15", 16, "paid");  // 30 days, a "paid" invoice that still owes
+  invoice("2030-05-14", 32);          // 31
+  invoice("2030-04-15", 64);          // 60
+  invoice("2030-04-14", 128);         // 61
+  invoice("2030-03-16", 256);         // 90
+  invoice("2030-03-15", 512);         // 91
+  invoice("2030-01-01", 1024, "void");
+  invoice("2030-01-01", 2048, "credit");
+  invoice("2030-01-01", -4096);
+  EXPECT_EQ(app.ok("get_ar_aging_summary").dump(),
+            R"({"total_overdue":1016.0,"overdue_count":7,"aging_current":7.0,"aging_1_30":24.0,"aging_31_60":96.0,)"
+            R"("aging_61_90":384.0,"aging_90_plus":512.0})");
+}
+
+TEST(PaymentTerms, TheSeededTermsComeShortestFirst) {
+  App app;
+  Json terms = app.ok("list_payment_terms");
+  ASSERT_EQ(terms.size(), 9u);
+  std::vector<std::string> first{terms[0]["name"], terms[1]["name"]};
+  std::sort(first.begin(), first.end());
+  EXPECT_EQ(first, (std::vector<std::string>{"Due on Receipt", "Prepaid"}));
+  EXPECT_EQ(terms[8].dump(),
+            R"({"id":"pt-net90","name":"Net 90","net_days":90,"discount_percent":0.0,"discount_days":0,)"
+            R"("is_default":false})");
+  int defaults = 0;
+  for (const Json& t : terms)
+    if (t["is_default"] == true) {
+      ++defaults;
+      EXPECT_EQ(t["name"], "Net 30");
+    }
+  EXPECT_EQ(defaults, 1);
+  for (const Json& t : terms) {
+    if (t["id"] == "pt-2-10-30") {
+      EXPECT_EQ(t.dump(), R"({"id":"pt-2-10-30","name":"2% 10 Net 30","net_days":30,"discount_percent":2.0,)"
+                          R"("discount_days":10,"is_default":false})");
+    }
+  }
+
+  // A row that cannot be read is left out.
+  app.db().exec("INSERT INTO payment_terms (id, name, net_days) VALUES ('bad', 'Bad', 'soon')");
+  EXPECT_EQ(app.ok("list_payment_terms").size(), 9u);
+}
+
+}  // namespace plixa::test
