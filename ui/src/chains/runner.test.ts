@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import { useCorvantiLinkStore } from "../stores/corvantiLinkStore";
+import { useCorvantiLinkStore } from "./corvantiLinkStore";
 import { useErpStore } from "../stores/erpStore";
 import { installFakeBackend, refuse, type FakeBackend } from "../test/fakeBackend";
 import {

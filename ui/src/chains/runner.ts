@@ -3,11 +3,11 @@
 // id that survives a stop or a failure, keeps the shared-library chains in step with the back end, starts
 // chains by name for scans and shared codes, and answers the back end's scheduler when a schedule fires.
 import { invoke, listen } from "../lib/bridge";
-import type { ScheduledRunStatus } from "../lib/commands/chains";
+import type { ScheduledRunStatus } from "./commands";
 import { newUuidV4 } from "../lib/uuid";
 import { isTypingTarget } from "../shell/typing";
 import { isViewId, type ViewId } from "../shell/views";
-import { useCorvantiLinkStore, type ChainContext } from "../stores/corvantiLinkStore";
+import { useCorvantiLinkStore, type ChainContext } from "./corvantiLinkStore";
 import { useErpStore } from "../stores/erpStore";
 import { checkSteps, errorForm } from "./condition";
 import { graphRunIdentity, graphRunInProgress, runGraph, type RunStatus } from "./engine";

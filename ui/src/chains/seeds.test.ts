@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import { useCorvantiLinkStore } from "../stores/corvantiLinkStore";
+import { useCorvantiLinkStore } from "./corvantiLinkStore";
 import { installFakeBackend, type FakeBackend } from "../test/fakeBackend";
 import { SEED_VERSION, SEED_VERSION_KEY, loadSeedChains } from "./seeds";
 import { isWaitStep } from "./types";

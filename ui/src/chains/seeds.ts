@@ -1,6 +1,6 @@
 // The chains every installation starts with: eight guided walks through everyday work, loaded once per
 // seed version in place of the earlier manual chains.
-import { useCorvantiLinkStore } from "../stores/corvantiLinkStore";
+import { useCorvantiLinkStore } from "./corvantiLinkStore";
 import type { ChainStep, NewChain } from "./types";
 
 export const SEED_VERSION_KEY = "cl-seed-version";

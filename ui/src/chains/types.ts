@@ -1,7 +1,7 @@
 // The chain record as the page keeps it in browser storage, mirrors it to the back end and exchanges it:
 // a linear list of steps (navigation and button clicks), optionally with a graph of typed nodes that the
 // run engine executes. The back end treats the record as opaque JSON.
-import type { SharedChain } from "../lib/commands/chains";
+import type { SharedChain } from "./commands";
 import { newUuidV4 } from "../lib/uuid";
 
 export interface ChainBranch {

@@ -1,16 +1,16 @@
-// Every command the back end registers, with its arguments and its result, by area (ui/src/lib/commands/).
+// Every command the back end registers, with its arguments and its result, by area (ui/src/<domain>/commands.ts).
 // `invoke` takes only these names (and the shell's own operations) and types its arguments and its answer from
 // here, so a store that names a command the back end does not have, or reads a field its answer lacks, fails
 // the type check. A back-end test reads the area files and refuses any name its command table does not
 // register: add a name to its area's file when its handler lands.
 import type { Command, NoArgs } from "./commands/command";
-import type { ChainCommands } from "./commands/chains";
-import type { LedgerCommands } from "./commands/ledger";
-import type { MasterDataCommands } from "./commands/masterData";
-import type { ProductionCommands } from "./commands/production";
-import type { PurchasingCommands } from "./commands/purchasing";
-import type { SalesCommands } from "./commands/sales";
-import type { SystemCommands } from "./commands/system";
+import type { ChainCommands } from "../chains/commands";
+import type { LedgerCommands } from "../ledger/commands";
+import type { MasterDataCommands } from "../master_data/commands";
+import type { ProductionCommands } from "../production/commands";
+import type { PurchasingCommands } from "../purchasing/commands";
+import type { SalesCommands } from "../sales/commands";
+import type { SystemCommands } from "../system/commands";
 
 export type { Command, NoArgs } from "./commands/command";
 

@@ -1,7 +1,7 @@
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { deferred, installFakeBackend, refuse, type FakeBackend } from "../test/fakeBackend";
-import type { Attachment } from "../lib/commands/system";
+import type { Attachment } from "../system/commands";
 import { AttachmentsPanel, attachmentTypeLabel, formatFileSize } from "./AttachmentsPanel";
 import { NoteCountBadge, useNoteCounts } from "./NoteCountBadge";
 

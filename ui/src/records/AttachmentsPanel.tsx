@@ -3,7 +3,7 @@
 // on the name and deleted at once with "Del".
 import { useCallback, useEffect, useRef, useState, type ChangeEvent } from "react";
 import { errorText, inDesktopWindow, invoke } from "../lib/bridge";
-import type { Attachment } from "../lib/commands/system";
+import type { Attachment } from "../system/commands";
 import { openAttachment } from "../lib/opening";
 import type { RecordPanelProps } from "./NotesPanel";
 import "./panels.css";

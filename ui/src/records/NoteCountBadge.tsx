@@ -2,10 +2,10 @@
 // change); until they arrive, and after a failed call, there are none.
 import { useEffect, useState } from "react";
 import { invoke } from "../lib/bridge";
-import type { NoteCounts } from "../lib/commands/system";
+import type { NoteCounts } from "../system/commands";
 import "./panels.css";
 
-export type { NoteCounts } from "../lib/commands/system";
+export type { NoteCounts } from "../system/commands";
 
 export function useNoteCounts(entityType: string): NoteCounts {
   const [counts, setCounts] = useState<NoteCounts>({});

@@ -2,8 +2,8 @@
 // a field to add a note, and pin, edit and delete on each note. Failing calls show nothing; the panel stays
 // as it was.
 import { useEffect, useRef, useState, type KeyboardEvent } from "react";
-import type { Note } from "../lib/commands/system";
-import { noteKey, useNoteStore } from "../stores/noteStore";
+import type { Note } from "../system/commands";
+import { noteKey, useNoteStore } from "../exchange/noteStore";
 import "./panels.css";
 import { ActionIcon } from "../shell/icons";
 

@@ -1,6 +1,6 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { useCorvantiLinkStore } from "../stores/corvantiLinkStore";
+import { useCorvantiLinkStore } from "../chains/corvantiLinkStore";
 import { loadNavOrder, useErpStore } from "../stores/erpStore";
 import { HOTKEYS_KEY, loadBindings, useHotkeyStore } from "../stores/hotkeyStore";
 import { deferred, installFakeBackend, type FakeBackend } from "../test/fakeBackend";
@@ -9,10 +9,10 @@ import { Root } from "./Root";
 import { DEFAULT_NAV_ORDER, type ViewId } from "./views";
 // The screens these tests open, loaded before they start: the shell loads a screen on first use, and its
 // first transform here can take longer than a test waits on a busy machine.
-import "../screens/customers/CustomersScreen";
-import "../screens/help/HelpView";
-import "../screens/production/ProductionBoardView";
-import "../screens/purchasing/PurchasingScreen";
+import "../master_data/customers/CustomersScreen";
+import "./help/HelpView";
+import "../board/ProductionBoardView";
+import "../purchasing/PurchasingScreen";
 
 // Rendering the whole frame can take seconds on a busy machine; these tests time nothing.
 vi.setConfig({ testTimeout: 30_000 });

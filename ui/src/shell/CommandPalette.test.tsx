@@ -1,7 +1,7 @@
 import { act, fireEvent, render } from "@testing-library/react";
 import { useState } from "react";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import { useAuthSessionStore } from "../stores/authSessionStore";
+import { useAuthSessionStore } from "../access/authSessionStore";
 import { useConnectionStore } from "../stores/connectionStore";
 import { useErpStore } from "../stores/erpStore";
 import { DEFAULT_NAV_ORDER } from "./views";

@@ -6,11 +6,11 @@
 import { useEffect, useRef, useState, type KeyboardEvent } from "react";
 import { invoke } from "../lib/bridge";
 import { formatWholeDollars, localDate } from "../lib/format";
-import { useAuthSessionStore } from "../stores/authSessionStore";
+import { useAuthSessionStore } from "../access/authSessionStore";
 import { useConnectionStore } from "../stores/connectionStore";
 import { useErpStore } from "../stores/erpStore";
-import type { InvoiceSummary, QuoteSummary, SalesOrderSummary } from "../lib/commands/sales";
-import type { CustomerListItem, PartListItem } from "../lib/commands/masterData";
+import type { InvoiceSummary, QuoteSummary, SalesOrderSummary } from "../sales/commands";
+import type { CustomerListItem, PartListItem } from "../master_data/commands";
 import { Backdrop } from "./dialogs";
 import type { ViewId } from "./views";
 

@@ -4,7 +4,7 @@
 // (the shell's key handler calls `focusGlobalSearch`).
 import { useEffect, useRef, useState, type KeyboardEvent as ReactKeyboardEvent } from "react";
 import { invoke } from "../lib/bridge";
-import type { SearchHit } from "../lib/commands/ledger";
+import type { SearchHit } from "../ledger/commands";
 import { useErpStore } from "../stores/erpStore";
 import { askAssistant, type AssistantAnswer } from "./assistant";
 import { ActionIcon } from "./icons";

@@ -5,7 +5,7 @@ import { useEffect, useRef, useState, type KeyboardEvent } from "react";
 import type { NewChain } from "../chains/types";
 import { invoke } from "../lib/bridge";
 import { useErpStore } from "../stores/erpStore";
-import type { PartListItem } from "../lib/commands/masterData";
+import type { PartListItem } from "../master_data/commands";
 import { startScanCapture, type ScanCapture } from "./scanCapture";
 import { ScannedChainDialog } from "./ScannedChainDialog";
 import { handleScannedPayload } from "./scannedPayload";

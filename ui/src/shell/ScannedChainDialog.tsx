@@ -3,7 +3,7 @@
 // one that runs, so its own steps are shown.
 import { startChainByName } from "../chains/runner";
 import type { NewChain } from "../chains/types";
-import { useCorvantiLinkStore } from "../stores/corvantiLinkStore";
+import { useCorvantiLinkStore } from "../chains/corvantiLinkStore";
 import { toast } from "../stores/toastStore";
 import { Backdrop } from "./dialogs";
 import { viewTitle } from "./views";

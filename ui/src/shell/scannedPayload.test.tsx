@@ -1,7 +1,7 @@
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { encodeSharePayload } from "../chains/sharePayload";
-import { useCorvantiLinkStore } from "../stores/corvantiLinkStore";
+import { useCorvantiLinkStore } from "../chains/corvantiLinkStore";
 import { useErpStore } from "../stores/erpStore";
 import { installFakeBackend, type FakeBackend } from "../test/fakeBackend";
 import { PREFILL_EVENT } from "./prefill";

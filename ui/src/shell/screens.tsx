@@ -6,34 +6,34 @@
 // Every screen but the dashboard, the first one shown, is loaded the first time its view opens, so the
 // page's start evaluates only the shell and the dashboard.
 import { lazy, Suspense, type ComponentType, type LazyExoticComponent } from "react";
-import { DashboardView } from "../screens/dashboard/DashboardView";
+import { DashboardView } from "../exchange/dashboard/DashboardView";
 import { isViewId, viewTitle, type ViewId } from "./views";
 
 type ScreenModule = Promise<{ default: ComponentType }>;
 
 const SCREEN_LOADERS: { readonly [V in ViewId]?: () => ScreenModule } = {
-  accounting: () => import("../screens/accounting/AccountingScreen").then((m) => ({ default: m.AccountingScreen })),
-  boms: () => import("../screens/boms/BomsScreen").then((m) => ({ default: m.BomsScreen })),
-  parts: () => import("../screens/parts/PartsScreen").then((m) => ({ default: m.PartsScreen })),
-  board: () => import("../screens/production/ProductionBoardView").then((m) => ({ default: m.ProductionBoardView })),
-  orders: () => import("../screens/legacy_orders/LegacyPoDetail").then((m) => ({ default: m.LegacyPoView })),
-  settings: () => import("../screens/settings/SettingsView").then((m) => ({ default: m.SettingsView })),
-  customers: () => import("../screens/customers/CustomersScreen").then((m) => ({ default: m.CustomersScreen })),
-  vendors: () => import("../screens/vendors/VendorsScreen").then((m) => ({ default: m.VendorsScreen })),
-  help: () => import("../screens/help/HelpView").then((m) => ({ default: m.HelpView })),
-  notes: () => import("../screens/notes/NotesScreen").then((m) => ({ default: m.NotesScreen })),
-  audit_log: () => import("../screens/audit/AuditLogScreen").then((m) => ({ default: m.AuditLogScreen })),
-  work_orders: () => import("../screens/work_orders/WorkOrdersScreen").then((m) => ({ default: m.WorkOrdersScreen })),
-  sales_orders: () => import("../screens/sales/SalesOrdersScreen").then((m) => ({ default: m.SalesOrdersScreen })),
-  quotes: () => import("../screens/sales/QuotesScreen").then((m) => ({ default: m.QuotesScreen })),
-  purchasing: () => import("../screens/purchasing/PurchasingScreen").then((m) => ({ default: m.PurchasingScreen })),
-  vendor_bills: () => import("../screens/purchasing/VendorBillsScreen").then((m) => ({ default: m.VendorBillsScreen })),
-  diagnostics: () => import("../screens/diagnostics/DiagnosticsScreen").then((m) => ({ default: m.DiagnosticsScreen })),
-  reports: () => import("../screens/reports/ReportsScreen").then((m) => ({ default: m.ReportsScreen })),
-  invoices: () => import("../screens/sales/InvoicesScreen").then((m) => ({ default: m.InvoicesScreen })),
-  recurring: () => import("../screens/receivables/RecurringInvoicesScreen").then((m) => ({ default: m.RecurringInvoicesScreen })),
-  rma: () => import("../screens/receivables/RmaScreen").then((m) => ({ default: m.RmaScreen })),
-  corvanti_link: () => import("../screens/chains/ChainPage").then((m) => ({ default: m.ChainPage })),
+  accounting: () => import("../ledger/AccountingScreen").then((m) => ({ default: m.AccountingScreen })),
+  boms: () => import("../inventory/boms/BomsScreen").then((m) => ({ default: m.BomsScreen })),
+  parts: () => import("../master_data/parts/PartsScreen").then((m) => ({ default: m.PartsScreen })),
+  board: () => import("../board/ProductionBoardView").then((m) => ({ default: m.ProductionBoardView })),
+  orders: () => import("../board/customer_pos/CustomerPoDetail").then((m) => ({ default: m.LegacyPoView })),
+  settings: () => import("./settings/SettingsView").then((m) => ({ default: m.SettingsView })),
+  customers: () => import("../master_data/customers/CustomersScreen").then((m) => ({ default: m.CustomersScreen })),
+  vendors: () => import("../master_data/vendors/VendorsScreen").then((m) => ({ default: m.VendorsScreen })),
+  help: () => import("./help/HelpView").then((m) => ({ default: m.HelpView })),
+  notes: () => import("../exchange/notes/NotesScreen").then((m) => ({ default: m.NotesScreen })),
+  audit_log: () => import("../access/AuditLogScreen").then((m) => ({ default: m.AuditLogScreen })),
+  work_orders: () => import("../production/WorkOrdersScreen").then((m) => ({ default: m.WorkOrdersScreen })),
+  sales_orders: () => import("../sales/SalesOrdersScreen").then((m) => ({ default: m.SalesOrdersScreen })),
+  quotes: () => import("../sales/QuotesScreen").then((m) => ({ default: m.QuotesScreen })),
+  purchasing: () => import("../purchasing/PurchasingScreen").then((m) => ({ default: m.PurchasingScreen })),
+  vendor_bills: () => import("../payables/VendorBillsScreen").then((m) => ({ default: m.VendorBillsScreen })),
+  diagnostics: () => import("../system/diagnostics/DiagnosticsScreen").then((m) => ({ default: m.DiagnosticsScreen })),
+  reports: () => import("../exchange/reports/ReportsScreen").then((m) => ({ default: m.ReportsScreen })),
+  invoices: () => import("../sales/InvoicesScreen").then((m) => ({ default: m.InvoicesScreen })),
+  recurring: () => import("../receivables/RecurringInvoicesScreen").then((m) => ({ default: m.RecurringInvoicesScreen })),
+  rma: () => import("../receivables/RmaScreen").then((m) => ({ default: m.RmaScreen })),
+  corvanti_link: () => import("../chains/page/ChainPage").then((m) => ({ default: m.ChainPage })),
 };
 
 /** Each view's screen: the dashboard as it is, the others loaded on first use (each loaded once). */

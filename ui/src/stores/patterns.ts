@@ -8,10 +8,10 @@
 // Load and Open never reject; the others reject with the back end's message before touching the store.
 import { errorText, invoke, type Args, invokeByName } from "../lib/bridge";
 import type { ViewId } from "../shell/views";
-import { useCorvantiLinkStore, type ChainContext } from "./corvantiLinkStore";
+import { useCorvantiLinkStore, type ChainContext } from "../chains/corvantiLinkStore";
 import { useErpStore } from "./erpStore";
 import type { ArgsOf, CommandName, ResultOf } from "../lib/commands";
-import type { CreateContactInput } from "../lib/commands/masterData";
+import type { CreateContactInput } from "../master_data/commands";
 
 /** A record as the back end sends it (snake_case fields). */
 export type JsonRecord = { id?: string; [field: string]: unknown };

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import type { StoreApi, UseBoundStore } from "zustand";
-import type { QuoteDetail, SalesOrderDetail } from "../lib/commands/sales";
+import type { QuoteDetail, SalesOrderDetail } from "../sales/commands";
 import { deferred, installFakeBackend, refuse, type FakeBackend } from "../test/fakeBackend";
 import { partRow, vendorDetail, vendorRow } from "../test/records";
 import {

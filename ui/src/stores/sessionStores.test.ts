@@ -2,7 +2,7 @@ import { act, renderHook } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { useCanAdminister, useCanEdit } from "../lib/permissions";
 import { installFakeBackend, refuse, type FakeBackend } from "../test/fakeBackend";
-import { AUTH_SESSION_KEY, useAuthSessionStore } from "./authSessionStore";
+import { AUTH_SESSION_KEY, useAuthSessionStore } from "../access/authSessionStore";
 import { CONNECTION_KEY, DEFAULT_CONNECTION, useConnectionStore } from "./connectionStore";
 
 let backend: FakeBackend;

@@ -1,7 +1,7 @@
 // Whole records of the back end's answers for the page's tests: each builder fills every field with a plain
 // value, and a test names only the fields it is about.
-import type { Company, PartListItem, ProductClass, VendorListItem } from "../lib/commands/masterData";
-import type { CustomerDetailRecord, VendorDetailRecord } from "../lib/commands/system";
+import type { Company, PartListItem, ProductClass, VendorListItem } from "../master_data/commands";
+import type { CustomerDetailRecord, VendorDetailRecord } from "../system/commands";
 
 export function company(fields: Partial<Company> = {}): Company {
   return { name: "", address: null, phone: null, email: null, tax_id: null, default_terms: "", default_currency: "USD", onboarding_complete: true, ...fields };

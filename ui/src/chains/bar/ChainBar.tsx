@@ -6,7 +6,7 @@ import { useCallback, useEffect, useLayoutEffect, useState } from "react";
 import { useShallow } from "zustand/react/shallow";
 import { useCanEdit } from "../../lib/permissions";
 import { isTypingTarget } from "../../shell/typing";
-import { useCorvantiLinkStore } from "../../stores/corvantiLinkStore";
+import { useCorvantiLinkStore } from "../corvantiLinkStore";
 import { useErpStore } from "../../stores/erpStore";
 import { conditionHolds } from "../condition";
 import { playStep, startChainRun, stopSavedGraph } from "../runner";

@@ -1,7 +1,7 @@
 // The drawer of all chains above the bar: search, the chains grouped by folder and sorted by use, pins,
 // QR codes, and the exchange of chains as JSON.
 import { useState } from "react";
-import { useCorvantiLinkStore, folderOf } from "../../stores/corvantiLinkStore";
+import { useCorvantiLinkStore, folderOf } from "../corvantiLinkStore";
 import { exportChains, type ChainRecord } from "../types";
 import { personaColour, personaTag } from "./chainBar";
 import { ImportDialog } from "./ImportDialog";

@@ -1,7 +1,7 @@
 // Chains pasted from another install: checked whole before any is added; names already here are skipped.
 import { useState } from "react";
 import { BarDialog } from "./BarDialog";
-import { useCorvantiLinkStore } from "../../stores/corvantiLinkStore";
+import { useCorvantiLinkStore } from "../corvantiLinkStore";
 import { readImport } from "./chainBar";
 
 const EXAMPLE = '[{"name": "My Chain", "persona": "Sales", "folder": "Recorded", "steps": [{"type": "navigate", "view": "customers", "label": "Customers"}]}]';

@@ -1,7 +1,7 @@
 // "Save Corvanti Link": names a finished recording and adds it as a chain. The first save shows what
 // may not replay (views the bar does not know, buttons not on the page now); the next one saves anyway.
 import { useState, type FormEvent } from "react";
-import { useCorvantiLinkStore } from "../../stores/corvantiLinkStore";
+import { useCorvantiLinkStore } from "../corvantiLinkStore";
 import type { ChainStep } from "../types";
 import { BarDialog } from "./BarDialog";
 import { lintSteps, PERSONAS, recordedChain } from "./recorder";

@@ -1,7 +1,7 @@
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { useCorvantiLinkStore } from "../../stores/corvantiLinkStore";
-import { useCustomerStore } from "../../stores/customerStore";
+import { useCorvantiLinkStore } from "../corvantiLinkStore";
+import { useCustomerStore } from "../../master_data/customerStore";
 import { useErpStore } from "../../stores/erpStore";
 import { installFakeBackend, type FakeBackend } from "../../test/fakeBackend";
 import type { ChainRecord, ChainStep } from "../types";

@@ -1,6 +1,6 @@
 // The chain bar's rules apart from its drawing: which chains sit on the bar, whether a chain looks
 // destructive, the context shown while a chain plays, and the checks of pasted chains.
-import type { ChainContext } from "../../stores/corvantiLinkStore";
+import type { ChainContext } from "../corvantiLinkStore";
 import type { ChainRecord, ChainStep } from "../types";
 import { barViewName } from "./recorder";
 

@@ -1,11 +1,11 @@
 // The record selected on the current screen, as skip conditions see it (`entity`): the detail a record
 // screen has loaded, else an empty record.
-import { useCustomerStore } from "../../stores/customerStore";
-import { useInvoiceStore } from "../../stores/invoiceStore";
-import { usePartStore } from "../../stores/partStore";
-import { useQuoteStore } from "../../stores/quoteStore";
-import { useSalesOrderStore } from "../../stores/salesOrderStore";
-import { useVendorStore } from "../../stores/vendorStore";
+import { useCustomerStore } from "../../master_data/customerStore";
+import { useInvoiceStore } from "../../sales/invoiceStore";
+import { usePartStore } from "../../master_data/partStore";
+import { useQuoteStore } from "../../sales/quoteStore";
+import { useSalesOrderStore } from "../../sales/salesOrderStore";
+import { useVendorStore } from "../../master_data/vendorStore";
 
 export function selectedRecord(view: string): Record<string, unknown> {
   const record = (() => {

@@ -1,6 +1,6 @@
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { useCorvantiLinkStore } from "../../stores/corvantiLinkStore";
+import { useCorvantiLinkStore } from "../corvantiLinkStore";
 import { installFakeBackend, type FakeBackend } from "../../test/fakeBackend";
 import { defaultPorts, type GraphNode } from "../types";
 import { useCanvasRun } from "./canvasRun";

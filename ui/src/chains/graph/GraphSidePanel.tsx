@@ -1,7 +1,7 @@
 // The editor's left panel: saving the canvas as a chain, the saved chains, the palette of node types with
 // auto-link, the selection's actions, the run controls and the help.
 import { useEffect, useState, type MouseEvent as ReactMouseEvent } from "react";
-import { useCorvantiLinkStore } from "../../stores/corvantiLinkStore";
+import { useCorvantiLinkStore } from "../corvantiLinkStore";
 import { NODE_TYPES, NODE_TYPE_INFO } from "../types";
 import { SPEED_MAX, SPEED_MIN, SPEED_STEP, useCanvasRun } from "./canvasRun";
 import { copySelection, deleteSelection, loadDemo, openChain, pasteClipboard, resetStatus, saveCanvas, selectAll } from "./graphActions";

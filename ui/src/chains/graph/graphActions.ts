@@ -1,5 +1,5 @@
 // What the editor's buttons, keys and menus do to the working canvas.
-import { useCorvantiLinkStore } from "../../stores/corvantiLinkStore";
+import { useCorvantiLinkStore } from "../corvantiLinkStore";
 import type { ChainRecord } from "../types";
 import { DEMO_ZOOM, demoEdges, demoNodes } from "./demoGraph";
 import {

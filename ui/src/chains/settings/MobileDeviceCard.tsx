@@ -3,7 +3,7 @@
 // logged: the card stays as it was.
 import { useCallback, useEffect, useRef, useState } from "react";
 import { errorText, invoke } from "../../lib/bridge";
-import type { PairingCode } from "../../lib/commands/chains";
+import type { PairingCode } from "../commands";
 import { QrImage } from "../QrImage";
 import "./chainSettings.css";
 

@@ -1,5 +1,5 @@
 // The "Scheduled chains" card over the chains of the store.
-import { useCorvantiLinkStore } from "../../stores/corvantiLinkStore";
+import { useCorvantiLinkStore } from "../corvantiLinkStore";
 import { ScheduledChainsPanel } from "./ScheduledChainsPanel";
 
 export function ScheduledChainsCard() {

@@ -2,7 +2,7 @@
 // and the switches and removal of each. The back end's texts show in the error box.
 import { useCallback, useEffect, useState } from "react";
 import { errorText, invoke } from "../../lib/bridge";
-import type { ChainSchedule } from "../../lib/commands/chains";
+import type { ChainSchedule } from "../commands";
 import { newUuidV4 } from "../../lib/uuid";
 import "./chainSettings.css";
 

@@ -2,7 +2,7 @@
 // delivery to any address. Every change reloads the list; the back end's texts show as notices.
 import { useCallback, useEffect, useState } from "react";
 import { errorText, invoke } from "../../lib/bridge";
-import type { Webhook, WebhookEvent } from "../../lib/commands/chains";
+import type { Webhook, WebhookEvent } from "../commands";
 import { toast } from "../../stores/toastStore";
 import "./chainSettings.css";
 

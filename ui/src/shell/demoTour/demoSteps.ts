@@ -3,7 +3,7 @@
 // returns its log lines and the record to highlight. The log lines are fixed texts around the numbers and
 // names of the replies; they are not read back from the database.
 import { invoke, type CommandName, invokeByName } from "../../lib/bridge";
-import type { DemoCleanupInput } from "../../lib/commands/system";
+import type { DemoCleanupInput } from "../../system/commands";
 import { formatMoney } from "../../lib/format";
 import type { ViewId } from "../views";
 

@@ -2,17 +2,17 @@
 // records created so far. It lives in the page only; a reload forgets the tour (its records stay).
 import { create } from "zustand";
 import { errorText, invoke } from "../../lib/bridge";
-import { useBomStore } from "../../stores/bomStore";
-import { useCustomerStore } from "../../stores/customerStore";
+import { useBomStore } from "../../inventory/bomStore";
+import { useCustomerStore } from "../../master_data/customerStore";
 import { useErpStore } from "../../stores/erpStore";
-import { useInvoiceStore } from "../../stores/invoiceStore";
-import { usePartStore } from "../../stores/partStore";
-import { usePurchaseOrderStore } from "../../stores/purchaseOrderStore";
-import { useQuoteStore } from "../../stores/quoteStore";
-import { useSalesOrderStore } from "../../stores/salesOrderStore";
+import { useInvoiceStore } from "../../sales/invoiceStore";
+import { usePartStore } from "../../master_data/partStore";
+import { usePurchaseOrderStore } from "../../purchasing/purchaseOrderStore";
+import { useQuoteStore } from "../../sales/quoteStore";
+import { useSalesOrderStore } from "../../sales/salesOrderStore";
 import { toast } from "../../stores/toastStore";
-import { useVendorStore } from "../../stores/vendorStore";
-import { useWorkOrderStore } from "../../stores/workOrderStore";
+import { useVendorStore } from "../../master_data/vendorStore";
+import { useWorkOrderStore } from "../../production/workOrderStore";
 import type { ViewId } from "../views";
 import { cleanupInput, DEMO_STEPS, type DemoContext } from "./demoSteps";
 

@@ -3,7 +3,7 @@ import { describe, expect, it, vi } from "vitest";
 import { MixerView } from "./MixerView";
 import { MIXER_KEY } from "./mixerSetting";
 // Loaded before the tests start (the mixer's panels load their screens on first use).
-import "../../screens/sales/SalesOrdersScreen";
+import "../../sales/SalesOrdersScreen";
 
 // Rendering the whole frame can take seconds on a busy machine; these tests time nothing.
 vi.setConfig({ testTimeout: 30_000 });

@@ -4,9 +4,9 @@
 import { useEffect, useState } from "react";
 import { errorText, invoke } from "../../../lib/bridge";
 import { isJsonObject } from "../../../lib/storage";
-import type { PartListItem } from "../../../lib/commands/masterData";
-import type { PurchaseUnits } from "../../../lib/commands/purchasing";
-import { qtyText } from "../../../screens/purchasing/poView";
+import type { PartListItem } from "../../../master_data/commands";
+import type { PurchaseUnits } from "../../../purchasing/commands";
+import { qtyText } from "../../../purchasing/poView";
 import { Note, NumberText, SelectInput, TextInput, numberChars } from "./fields";
 import { partChoices, useRecords } from "./recordLists";
 

@@ -2,9 +2,9 @@ import { act, cleanup, fireEvent, render, screen, within } from "@testing-librar
 import { useState } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { useConnectionStore, DEFAULT_CONNECTION } from "../../../stores/connectionStore";
-import { useCustomerStore } from "../../../stores/customerStore";
-import { useInvoiceStore } from "../../../stores/invoiceStore";
-import { usePartStore } from "../../../stores/partStore";
+import { useCustomerStore } from "../../../master_data/customerStore";
+import { useInvoiceStore } from "../../../sales/invoiceStore";
+import { usePartStore } from "../../../master_data/partStore";
 import { installFakeBackend, refuse, type FakeBackend } from "../../../test/fakeBackend";
 import { runGraph } from "../../engine";
 import type { GraphNode, NodeConfig } from "../../types";

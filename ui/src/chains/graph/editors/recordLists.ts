@@ -1,15 +1,15 @@
 // The record lists the editors' selects offer, taken from the entity screens' stores. A list is asked for
 // again whenever an editor that offers it opens, so a record made a moment ago is there to choose.
 import { useEffect } from "react";
-import type { CustomerListItem, PartListItem, VendorListItem } from "../../../lib/commands/masterData";
-import { useBomStore, type BomState } from "../../../stores/bomStore";
-import { useCustomerStore } from "../../../stores/customerStore";
-import { useInvoiceStore, type InvoiceState } from "../../../stores/invoiceStore";
-import { usePartStore } from "../../../stores/partStore";
-import { usePurchaseOrderStore, type PurchaseOrderState } from "../../../stores/purchaseOrderStore";
-import { useSalesOrderStore, type SalesOrderState } from "../../../stores/salesOrderStore";
-import { useVendorStore } from "../../../stores/vendorStore";
-import { useWorkOrderStore, type WorkOrderState } from "../../../stores/workOrderStore";
+import type { CustomerListItem, PartListItem, VendorListItem } from "../../../master_data/commands";
+import { useBomStore, type BomState } from "../../../inventory/bomStore";
+import { useCustomerStore } from "../../../master_data/customerStore";
+import { useInvoiceStore, type InvoiceState } from "../../../sales/invoiceStore";
+import { usePartStore } from "../../../master_data/partStore";
+import { usePurchaseOrderStore, type PurchaseOrderState } from "../../../purchasing/purchaseOrderStore";
+import { useSalesOrderStore, type SalesOrderState } from "../../../sales/salesOrderStore";
+import { useVendorStore } from "../../../master_data/vendorStore";
+import { useWorkOrderStore, type WorkOrderState } from "../../../production/workOrderStore";
 import type { Choice } from "./options";
 
 export type RecordList = "customers" | "vendors" | "parts" | "sales_orders" | "invoices" | "purchase_orders" | "boms" | "work_orders";

@@ -1,0 +1,76 @@
+import { act, fireEvent, render, screen } from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { useCanvasRun } from "../graph/canvasRun";
+import { useCorvantiLinkStore } from "../corvantiLinkStore";
+import { installFakeBackend, type FakeBackend } from "../../test/fakeBackend";
+// The preview reaches the screens through a late import; loading them here keeps that import's (long)
+// first transform out of the test's own time.
+import "../../shell/screens";
+import { ChainPage } from "./ChainPage";
+import { LivePreview } from "./GraphTab";
+
+vi.setConfig({ testTimeout: 30_000 });
+
+let backend: FakeBackend;
+beforeEach(() => {
+  backend = installFakeBackend().on("sync_chains", null);
+  useCorvantiLinkStore.setState({ links: [], mode: "simple" });
+  useCanvasRun.setState({ running: false, play: () => {}, stop: () => {} });
+});
+afterEach(() => backend.uninstall());
+
+const tabs = () => screen.queryAllByRole("tab").map((t) => t.textContent);
+
+describe("the chain page's frame", () => {
+  it("shows the tabs only in advanced mode, and going back to simple returns to the saved tab", () => {
+    render(<ChainPage />);
+    expect(screen.getByRole("heading", { name: "Corvanti Link" })).toBeTruthy();
+    expect(tabs()).toEqual([]);
+    expect(screen.queryByText("▶ Play")).toBeNull();
+    expect(screen.getByText("Switch to Advanced →")).toBeTruthy();
+
+    fireEvent.click(screen.getByRole("button", { name: "advanced" }));
+    expect(useCorvantiLinkStore.getState().mode).toBe("advanced");
+    expect(localStorage.getItem("quorvalinde-corvanti-mode")).toBe("advanced");
+    expect(tabs()).toEqual(["Saved", "Trace", "Graph", "Flow"]);
+    expect(screen.queryByText("Switch to Advanced →")).toBeNull();
+
+    fireEvent.click(screen.getByRole("tab", { name: "Graph" }));
+    expect(screen.getByTestId("graph-tab")).toBeTruthy();
+    expect(screen.queryByTestId("saved-tab")).toBeNull();
+
+    fireEvent.click(screen.getByRole("button", { name: "simple" }));
+    expect(tabs()).toEqual([]);
+    expect(screen.getByTestId("saved-tab")).toBeTruthy();
+    // Back in advanced mode the page starts from the saved tab, not the graph it left.
+    fireEvent.click(screen.getByRole("button", { name: "advanced" }));
+    expect(screen.getByRole("tab", { name: "Saved" }).getAttribute("aria-selected")).toBe("true");
+  });
+
+  it("plays and stops the graph editor's canvas", () => {
+    const play = vi.fn();
+    const stop = vi.fn();
+    useCanvasRun.setState({ running: false, play, stop });
+    useCorvantiLinkStore.setState({ mode: "advanced" });
+    render(<ChainPage />);
+    fireEvent.click(screen.getByRole("button", { name: "▶ Play" }));
+    expect(play).toHaveBeenCalledTimes(1);
+    act(() => useCanvasRun.setState({ running: true }));
+    fireEvent.click(screen.getByRole("button", { name: "■ Stop" }));
+    expect(stop).toHaveBeenCalledTimes(1);
+    expect(play).toHaveBeenCalledTimes(1);
+  });
+});
+
+describe("the live preview", () => {
+  it("asks for a node first, names a view it cannot show, and draws a previewable view's real screen", async () => {
+    const { rerender } = render(<LivePreview view={null} refresh={0} />);
+    expect(screen.getByText("Select or play a node to preview")).toBeTruthy();
+    expect(screen.getByText("Click any Navigate node to see its page here")).toBeTruthy();
+    rerender(<LivePreview view="notes" refresh={0} />);
+    expect(screen.getByText('No preview available for "notes"')).toBeTruthy();
+    rerender(<LivePreview view="settings" refresh={0} />);
+    expect(screen.getByText("Loading...")).toBeTruthy();
+    expect(await screen.findByTestId("settings-view", {}, { timeout: 10_000 })).toBeTruthy();
+  });
+});

@@ -1,0 +1,216 @@
+// The "Import Data" card of the settings view: customers, vendors or parts from a CSV file. Picking a file
+// reads it (with its progress shown for a large one) and previews its first lines; "Import" sends the whole
+// text to the import command of the chosen kind, behind the before-action backup prompt ("import_csv"), and
+// shows how many rows were imported and which were refused. A failed call reports on the data message line.
+import { useEffect, useRef, useState } from "react";
+import { errorText, invoke } from "../../lib/bridge";
+import type { CsvImportResult } from "../../master_data/commands";
+import { downloadText } from "../dashboard/profiles";
+import { BackupPromptDialog, useBackupPrompt } from "../../system/backup/backupPrompt";
+import { useSettingsMessage } from "../../shell/settings/settingsMessage";
+import "./dataExchange.css";
+
+export type ImportKind = "customers" | "vendors" | "parts";
+
+export const IMPORT_KINDS: readonly { kind: ImportKind; label: string; header: string }[] = [
+  { kind: "customers", label: "Customers", header: "name,email,phone,address,terms,credit_limit" },
+  { kind: "vendors", label: "Vendors", header: "name,email,phone,address,terms,lead_time_days" },
+  { kind: "parts", label: "Parts", header: "description,category,uom,avg_cost,list_price,qoh,reorder_point" },
+];
+
+/** How many of the refusal messages the summary lists. */
+export const SHOWN_ERRORS = 10;
+
+/** The preview's lines: the first 6 lines that are not blank, each split at commas, each cell trimmed and
+ *  stripped of one double quote at either end. Only the head of the text is scanned. */
+export function previewRows(text: string): string[][] {
+  const rows: string[][] = [];
+  let start = 0;
+  while (rows.length < 6 && start <= text.length) {
+    let end = text.indexOf("\n", start);
+    if (end < 0) end = text.length;
+    const line = text.slice(start, end);
+    if (line.trim() !== "") rows.push(line.split(",").map((cell) => cell.trim().replace(/^"/, "").replace(/"$/, "")));
+    start = end + 1;
+  }
+  return rows;
+}
+
+type Loaded = { name: string; text: string };
+type Reading = { name: string; percent: number | null };
+
+export function ImportDataCard() {
+  const prompt = useBackupPrompt();
+  const report = useSettingsMessage("data");
+  const [kind, setKind] = useState<ImportKind>("customers");
+  const [loaded, setLoaded] = useState<Loaded | null>(null);
+  const [reading, setReading] = useState<Reading | null>(null);
+  const [importing, setImporting] = useState(false);
+  const [result, setResult] = useState<CsvImportResult | null>(null);
+  const fileInput = useRef<HTMLInputElement>(null);
+  const fileReader = useRef<FileReader | null>(null);
+  const live = useRef(true);
+  useEffect(() => {
+    live.current = true;
+    return () => {
+      live.current = false;
+      fileReader.current?.abort();
+    };
+  }, []);
+
+  const forgetFile = () => {
+    fileReader.current?.abort();
+    fileReader.current = null;
+    setReading(null);
+    setLoaded(null);
+    if (fileInput.current) fileInput.current.value = "";
+  };
+
+  const chooseKind = (next: ImportKind) => {
+    setKind(next);
+    forgetFile();
+    setResult(null);
+  };
+
+  const pick = (file: File | undefined) => {
+    fileReader.current?.abort();
+    setLoaded(null);
+    setResult(null);
+    if (!file) {
+      setReading(null);
+      return;
+    }
+    const reader = new FileReader();
+    fileReader.current = reader;
+    setReading({ name: file.name, percent: 0 });
+    reader.onprogress = (e) => {
+      if (fileReader.current === reader && live.current)
+        setReading({ name: file.name, percent: e.lengthComputable && e.total > 0 ? Math.floor((e.loaded / e.total) * 100) : null });
+    };
+    reader.onload = () => {
+      if (fileReader.current !== reader || !live.current) return;
+      fileReader.current = null;
+      setReading(null);
+      setLoaded({ name: file.name, text: String(reader.result ?? "") });
+    };
+    reader.onerror = () => {
+      if (fileReader.current !== reader || !live.current) return;
+      fileReader.current = null;
+      setReading(null);
+      report(`Import error: ${reader.error?.message ?? "the file could not be read"}`);
+    };
+    reader.readAsText(file);
+  };
+
+  const runImport = async () => {
+    if (!loaded) return;
+    const command = `import_${kind}_csv` as const;
+    report("");
+    setImporting(true);
+    try {
+      const answer = await invoke(command, { csvData: loaded.text });
+      if (!live.current) return;
+      setResult(answer);
+      forgetFile();
+    } catch (e) {
+      if (live.current) report(`Import error: ${errorText(e)}`);
+    } finally {
+      if (live.current) setImporting(false);
+    }
+  };
+  const startImport = prompt.guard("import_csv", runImport);
+
+  const template = IMPORT_KINDS.find((k) => k.kind === kind)!;
+  const preview = loaded ? previewRows(loaded.text) : [];
+  const hidden = result ? result.errors.length - SHOWN_ERRORS : 0;
+
+  return (
+    <section className="card hv-settings__card" data-testid="settings-card-import-data">
+      <h3 className="hv-settings__title">Import Data</h3>
+      <div className="hv-exchange__controls">
+        <label className="hv-data__field">
+          <span>Entity Type</span>
+          <select value={kind} disabled={importing} onChange={(e) => chooseKind(e.target.value as ImportKind)} data-testid="import-kind">
+            {IMPORT_KINDS.map((k) => (
+              <option key={k.kind} value={k.kind}>
+                {k.label}
+              </option>
+            ))}
+          </select>
+        </label>
+        <label className="hv-data__field">
+          <span>CSV File</span>
+          <input
+            ref={fileInput}
+            type="file"
+            accept=".csv"
+            disabled={importing}
+            onChange={(e) => pick(e.target.files?.[0])}
+            data-testid="import-file"
+          />
+        </label>
+      </div>
+      <div className="hv-data__actions">
+        <button
+          type="button"
+          className="btn"
+          onClick={() => downloadText(`${kind}_template.csv`, `${template.header}\n`, "text/csv")}
+          data-testid="import-template"
+        >
+          Download Template
+        </button>
+        <button
+          type="button"
+          className="btn btn-primary"
+          disabled={!loaded || importing}
+          onClick={() => void startImport()}
+          data-testid="import-run"
+        >
+          {importing ? "Importing..." : "Import"}
+        </button>
+      </div>
+      {reading && (
+        <div className="hv-exchange__reading" role="status" data-testid="import-reading">
+          <span>
+            Reading {reading.name}
+            {reading.percent !== null ? ` (${reading.percent}%)` : ""}…
+          </span>
+          <progress max={100} value={reading.percent ?? undefined} aria-label="Reading the file" />
+        </div>
+      )}
+      {preview.length > 0 && (
+        <div className="hv-exchange__preview" data-testid="import-preview">
+          <p className="hv-settings__hint">Preview (first {Math.min(preview.length, 5)} rows):</p>
+          <div className="hv-exchange__scroll">
+            <table className="hv-exchange__table">
+              <tbody>
+                {preview.map((cells, r) => (
+                  <tr key={r} className={r === 0 ? "hv-exchange__head" : undefined}>
+                    {cells.map((cell, c) => (
+                      <td key={c}>{cell === "" ? "—" : cell}</td>
+                    ))}
+                  </tr>
+                ))}
+              </tbody>
+            </table>
+          </div>
+        </div>
+      )}
+      {result && (
+        <div className="hv-exchange__result" role="status" data-testid="import-result">
+          <p className="hv-exchange__imported">Imported: {result.imported}</p>
+          {result.skipped > 0 && <p className="hv-exchange__skipped">Skipped: {result.skipped}</p>}
+          {result.errors.length > 0 && (
+            <ul className="hv-exchange__errors" data-testid="import-errors">
+              {result.errors.slice(0, SHOWN_ERRORS).map((e, i) => (
+                <li key={i}>{e}</li>
+              ))}
+              {hidden > 0 && <li>...and {hidden} more</li>}
+            </ul>
+          )}
+        </div>
+      )}
+      <BackupPromptDialog open={prompt.guardState.open} actionLabel={prompt.actionLabel} onDecision={prompt.onDecision} />
+    </section>
+  );
+}

@@ -1,0 +1,196 @@
+import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { useBackupConfigStore } from "../../system/backupConfigStore";
+import { installFakeBackend, refuse, type FakeBackend } from "../../test/fakeBackend";
+import * as profiles from "../dashboard/profiles";
+import { EXPORT_KEYS, ExportDataCard, exportCommand, exportLabel } from "./ExportDataCard";
+import { ImportDataCard, previewRows } from "./ImportDataCard";
+import { SettingsMessageLine, SettingsMessageProvider } from "../../shell/settings/settingsMessage";
+
+// Rendering can take seconds on a busy machine; these tests time nothing.
+vi.setConfig({ testTimeout: 30_000 });
+
+let backend: FakeBackend;
+beforeEach(() => {
+  backend = installFakeBackend();
+  localStorage.clear();
+  useBackupConfigStore.setState({ triggerActions: ["restore_database"] });
+});
+afterEach(() => {
+  backend.uninstall();
+  vi.restoreAllMocks();
+});
+
+const flush = () => act(async () => undefined);
+
+function renderCards() {
+  return render(
+    <SettingsMessageProvider>
+      <SettingsMessageLine line="data" />
+      <ImportDataCard />
+      <ExportDataCard />
+    </SettingsMessageProvider>,
+  );
+}
+
+async function pickFile(text: string, name = "rows.csv") {
+  const file = new File([text], name, { type: "text/csv" });
+  fireEvent.change(screen.getByTestId("import-file"), { target: { files: [file] } });
+  await waitFor(() => expect(screen.queryByTestId("import-reading")).toBeNull());
+}
+
+const importButton = () => screen.getByTestId("import-run") as HTMLButtonElement;
+const dataLine = () => screen.queryByTestId("settings-message-data");
+
+describe("the import preview", () => {
+  it("takes the first six lines that are not blank, trims cells and drops one quote at each end", () => {
+    const text = 'name,email\n\n  \r\n "Acme" , a@x.com \n""Q"",\nB\nC\nD\nE\nF\n';
+    expect(previewRows(text)).toEqual([
+      ["name", "email"],
+      ["Acme", "a@x.com"],
+      ['"Q"', ""],
+      ["B"],
+      ["C"],
+      ["D"],
+    ]);
+    expect(previewRows("")).toEqual([]);
+    expect(previewRows("only")).toEqual([["only"]]);
+  });
+
+  it("shows the caption with at most five rows, the header in bold and empty cells as a dash", async () => {
+    renderCards();
+    await pickFile("name,email\nAcme,\n");
+    const preview = screen.getByTestId("import-preview");
+    expect(preview.querySelector("p")!.textContent).toBe("Preview (first 2 rows):");
+    const rows = preview.querySelectorAll("tr");
+    expect(rows[0].className).toBe("hv-exchange__head");
+    expect([...rows[1].querySelectorAll("td")].map((td) => td.textContent)).toEqual(["Acme", "—"]);
+    await pickFile("h\n1\n2\n3\n4\n5\n6\n7\n");
+    expect(screen.getByTestId("import-preview").querySelector("p")!.textContent).toBe("Preview (first 5 rows):");
+    expect(screen.getByTestId("import-preview").querySelectorAll("tr")).toHaveLength(6);
+  });
+});
+
+describe("Import Data", () => {
+  it("is off until a file is read, sends its whole text to the chosen kind and sums up the result", async () => {
+    const errors = Array.from({ length: 12 }, (_, i) => `Row ${i + 3}: name is required`);
+    backend.on("import_vendors_csv", { imported: 4, skipped: 12, errors });
+    renderCards();
+    expect(importButton().disabled).toBe(true);
+    fireEvent.change(screen.getByTestId("import-kind"), { target: { value: "vendors" } });
+    const text = "name\r\nA\r\n\"B, Inc\"\r\n";
+    await pickFile(text);
+    expect(importButton().disabled).toBe(false);
+    fireEvent.click(importButton());
+    expect(importButton().textContent).toBe("Importing...");
+    await flush();
+    expect(backend.calls).toEqual([{ cmd: "import_vendors_csv", args: { csvData: text } }]);
+    const result = screen.getByTestId("import-result");
+    expect(result.querySelector(".hv-exchange__imported")!.textContent).toBe("Imported: 4");
+    expect(result.querySelector(".hv-exchange__skipped")!.textContent).toBe("Skipped: 12");
+    const lines = [...screen.getByTestId("import-errors").querySelectorAll("li")].map((li) => li.textContent);
+    expect(lines).toEqual([...errors.slice(0, 10), "...and 2 more"]);
+    // The loaded text and its preview are gone; the result stays until the kind changes.
+    expect(screen.queryByTestId("import-preview")).toBeNull();
+    expect(importButton().disabled).toBe(true);
+    fireEvent.change(screen.getByTestId("import-kind"), { target: { value: "parts" } });
+    expect(screen.queryByTestId("import-result")).toBeNull();
+  });
+
+  it("shows no skipped line for a clean import, and a refused call on the data line in red", async () => {
+    backend.on("import_customers_csv", { imported: 1, skipped: 0, errors: [] });
+    renderCards();
+    await pickFile("name\nA\n");
+    fireEvent.click(importButton());
+    await flush();
+    expect(screen.getByTestId("import-result").textContent).toBe("Imported: 1");
+
+    backend.on("import_customers_csv", refuse("poisoned lock: another task failed inside"));
+    await pickFile("name\nA\n");
+    fireEvent.click(importButton());
+    await flush();
+    expect(dataLine()!.textContent).toBe("Import error: poisoned lock: another task failed inside");
+    expect(dataLine()!.className).toContain("hv-settings__message--error");
+    // The text stays loaded, so the user can try again.
+    expect(importButton().disabled).toBe(false);
+  });
+
+  it("asks for a backup first when CSV Import is ticked, and a cancel sends nothing", async () => {
+    useBackupConfigStore.setState({ triggerActions: ["import_csv"] });
+    backend.on("import_customers_csv", { imported: 1, skipped: 0, errors: [] });
+    renderCards();
+    await pickFile("name\nA\n");
+    fireEvent.click(importButton());
+    await flush();
+    expect(screen.getByTestId("backup-prompt").textContent).toContain("You've enabled backup prompts for: CSV Import");
+    fireEvent.click(screen.getByText("Cancel"));
+    await flush();
+    expect(backend.names()).toEqual([]);
+    fireEvent.click(importButton());
+    await flush();
+    fireEvent.click(screen.getByText("Skip & Continue"));
+    await flush();
+    expect(backend.names()).toEqual(["import_customers_csv"]);
+  });
+
+  it("downloads the chosen kind's template, its header and a line feed", () => {
+    const download = vi.spyOn(profiles, "downloadText").mockImplementation(() => undefined);
+    renderCards();
+    const expected: [string, string][] = [
+      ["customers", "name,email,phone,address,terms,credit_limit\n"],
+      ["vendors", "name,email,phone,address,terms,lead_time_days\n"],
+      ["parts", "description,category,uom,avg_cost,list_price,qoh,reorder_point\n"],
+    ];
+    for (const [kind, header] of expected) {
+      fireEvent.change(screen.getByTestId("import-kind"), { target: { value: kind } });
+      fireEvent.click(screen.getByTestId("import-template"));
+      expect(download).toHaveBeenLastCalledWith(`${kind}_template.csv`, header, "text/csv");
+    }
+  });
+});
+
+describe("Export Data", () => {
+  it("labels and names every export in the key order", () => {
+    expect(EXPORT_KEYS.map(exportLabel)).toEqual([
+      "Export Customers",
+      "Export Vendors",
+      "Export Parts",
+      "Export Sales Orders",
+      "Export Invoices",
+      "Export Native Pos",
+      "Export Work Orders",
+      "Export Boms",
+      "Export Journal Entries",
+      "Export Quickbooks Iif",
+    ]);
+    expect(exportCommand("native_pos")).toBe("export_native_pos_csv");
+    expect(exportCommand("quickbooks_iif")).toBe("export_quickbooks_iif");
+  });
+
+  it("runs the export, opens the written file and reports a failure on the data line", async () => {
+    let finish: (path: string) => void = () => undefined;
+    backend
+      .on("export_boms_csv", () => new Promise((resolve) => (finish = resolve)))
+      .on("open_file", null)
+      .on("export_parts_csv", refuse("Permission denied"));
+    renderCards();
+    const boms = screen.getByTestId("export-boms") as HTMLButtonElement;
+    fireEvent.click(boms);
+    expect(boms.textContent).toBe("...");
+    expect(boms.disabled).toBe(true);
+    await flush();
+    await act(async () => finish("/data/boms/boms_2026-12-16.csv"));
+    await waitFor(() => expect(boms.textContent).toBe("Export Boms"));
+    expect(backend.calls).toEqual([
+      { cmd: "export_boms_csv", args: {} },
+      { cmd: "open_file", args: { path: "/data/boms/boms_2026-12-16.csv" } },
+    ]);
+    fireEvent.click(screen.getByTestId("export-parts"));
+    await flush();
+    expect(dataLine()!.textContent).toBe("Export error: Permission denied");
+    expect(dataLine()!.className).toContain("hv-settings__message--error");
+    // The next click clears the line first.
+    fireEvent.click(screen.getByTestId("export-boms"));
+    expect(dataLine()).toBeNull();
+  });
+});

@@ -1,0 +1,88 @@
+// A new vendor bill: an expense bill, or one against a purchase order of the chosen vendor. The vendor's own
+// orders are read when it is chosen, so every one of them can be billed however many orders other vendors have.
+import { useEffect, useState } from "react";
+import { errorText, invoke } from "../lib/bridge";
+import { FormDialog, SelectField, TextField } from "../shell/dialogs";
+import type { NativePoListRow, NewVendorBill } from "../purchasing/commands";
+import { useVendorStore } from "../master_data/vendorStore";
+
+export interface BillForm {
+  vendor_id: string;
+  po_id: string;
+  amount: string;
+  due_date: string;
+  notes: string;
+}
+
+export const emptyBillForm = (): BillForm => ({ vendor_id: "", po_id: "", amount: "", due_date: "", notes: "" });
+
+/** The record create_vendor_bill is given: empty optional texts left out, an unreadable amount as null. */
+export function billInput(form: BillForm): NewVendorBill {
+  const amount = Number.parseFloat(form.amount);
+  const input: NewVendorBill = { vendor_id: form.vendor_id, amount: Number.isFinite(amount) ? amount : null };
+  if (form.po_id !== "") input.po_id = form.po_id;
+  if (form.due_date !== "") input.due_date = form.due_date;
+  if (form.notes !== "") input.notes = form.notes;
+  return input;
+}
+
+export interface NewBillDialogProps {
+  /** Creates the bill; rejects with the back end's message. */
+  onCreate(input: NewVendorBill): Promise<unknown>;
+  /** The screen's notice. */
+  onNotice(text: string): void;
+  onClose(): void;
+}
+
+export function NewBillDialog({ onCreate, onNotice, onClose }: NewBillDialogProps) {
+  const vendors = useVendorStore((s) => s.vendors).filter((v) => v.is_active !== false);
+  const [form, setForm] = useState<BillForm>(emptyBillForm);
+  const [orders, setOrders] = useState<NativePoListRow[]>([]);
+
+  useEffect(() => {
+    setOrders([]);
+    if (form.vendor_id === "") return;
+    let live = true;
+    invoke("list_native_pos", { vendorId: form.vendor_id })
+      .then((rows) => live && setOrders(rows))
+      .catch((e) => live && onNotice(errorText(e)));
+    return () => {
+      live = false;
+    };
+  }, [form.vendor_id, onNotice]);
+
+  const submit = async () => {
+    try {
+      await onCreate(billInput(form));
+    } catch (e) {
+      onNotice(`Error: ${errorText(e)}`);
+      throw e;
+    }
+    onClose();
+  };
+
+  const billable = orders.filter((o) => o.vendor_id === form.vendor_id && o.status !== "cancelled");
+  return (
+    <FormDialog title="New Vendor Bill" submitLabel="Create" onSubmit={submit} onClose={onClose}>
+      <SelectField label="Vendor" value={form.vendor_id} onChange={(vendor_id) => setForm({ ...form, vendor_id, po_id: "" })}>
+        <option value="">— select vendor —</option>
+        {vendors.map((v) => (
+          <option key={String(v.id)} value={String(v.id)}>
+            {`${String(v.vendor_code)} — ${String(v.name)}`}
+          </option>
+        ))}
+      </SelectField>
+      <SelectField label="Received purchase order (optional)" value={form.po_id} onChange={(po_id) => setForm({ ...form, po_id })}>
+        <option value="">Expense bill - no PO</option>
+        {billable.map((o) => (
+          <option key={o.id} value={o.id}>
+            {o.po_number}
+          </option>
+        ))}
+      </SelectField>
+      <TextField label="Amount" type="number" value={form.amount} onChange={(amount) => setForm({ ...form, amount })} />
+      <TextField label="Due Date" type="date" value={form.due_date} onChange={(due_date) => setForm({ ...form, due_date })} />
+      <TextField label="Notes" value={form.notes} onChange={(notes) => setForm({ ...form, notes })} />
+    </FormDialog>
+  );
+}

@@ -1,0 +1,81 @@
+// Receiving an order: one quantity per line that has a part, starting at what is still to come, each with
+// what it adds to stock in the part's own unit. Lines without a part are never received.
+import { useId, useState } from "react";
+import { FormDialog } from "../shell/dialogs";
+import type { NativePoDetail, NativePoLine, ReceivePoLine } from "./commands";
+import { hasPart, initialReceipt, qtyText, receiptLines, remaining, withUnit } from "./poView";
+
+export interface ReceivePoDialogProps {
+  order: NativePoDetail;
+  /** Receives the lines; the screen shows a failure itself and the dialog closes either way. */
+  onReceive(lines: ReceivePoLine[]): Promise<void>;
+  onClose(): void;
+}
+
+function ReceiveLine({ line, value, onChange }: { line: NativePoLine; value: string; onChange(v: string): void }) {
+  const id = useId();
+  const uom = line.purchase_uom;
+  const left = remaining(line);
+  const typed = Number.parseFloat(value);
+  const qty = Number.isFinite(typed) ? typed : 0;
+  return (
+    <div className="po-receive__line" data-testid="po-receive-line">
+      <div className="po-receive__part">
+        <span className="mono">{line.part_number ?? ""}</span>
+        {line.description && <span className="rec-muted"> {line.description}</span>}
+      </div>
+      <div className="po-receive__figures">
+        {`Ordered: ${withUnit(line.qty_ordered, uom)} · Received: ${withUnit(line.qty_received, uom)} · Remaining: ${withUnit(left, uom)}`}
+      </div>
+      <div className="po-receive__figures">
+        {`Receiving ${value.trim() === "" ? "0" : value} ${uom} adds ${qtyText(qty * line.stock_per_purchase)} ${line.stock_uom} to inventory.`}
+      </div>
+      <div className="po-receive__entry">
+        <label htmlFor={id} className="hv-field__label">
+          {`Receive quantity (${uom})`}
+        </label>
+        <input
+          id={id}
+          className="hv-field__input"
+          type="number"
+          min={0}
+          max={left}
+          step="any"
+          disabled={left <= 0}
+          value={value}
+          onChange={(e) => onChange(e.target.value)}
+        />
+        <button type="button" className="btn" disabled={left <= 0} onClick={() => onChange(qtyText(left))}>
+          Max
+        </button>
+      </div>
+    </div>
+  );
+}
+
+export function ReceivePoDialog({ order, onReceive, onClose }: ReceivePoDialogProps) {
+  const [typed, setTyped] = useState<Record<string, string>>(() => initialReceipt(order));
+  const lines = order.lines;
+  const withPart = lines.filter(hasPart);
+  const withoutPart = lines.length - withPart.length;
+
+  const submit = async () => {
+    await onReceive(receiptLines(typed));
+    onClose();
+  };
+
+  return (
+    <FormDialog title={`Receive — ${order.po_number}`} submitLabel="Confirm Receipt" onSubmit={submit} onClose={onClose}>
+      <p className="po-receive__intro">Enter quantities to receive for each line. Inventory and average costs will be updated.</p>
+      {withPart.map((line) => (
+        <ReceiveLine
+          key={line.id}
+          line={line}
+          value={typed[line.id] ?? ""}
+          onChange={(v) => setTyped((t) => ({ ...t, [line.id]: v }))}
+        />
+      ))}
+      {withoutPart > 0 && <p className="rec-muted">{`${withoutPart} non-inventory line(s) not shown (no part linked).`}</p>}
+    </FormDialog>
+  );
+}

@@ -1,0 +1,287 @@
+// Purchase orders and receipts, vendor bills and payments, shortages, corrections and inventory: each command's arguments and its result.
+import type { Command, NoArgs, RequestKey } from "../lib/commands/command";
+import type { AgingBucket } from "../ledger/commands";
+
+// ---------------------------------------------------------------- purchase units
+
+/** How a part is bought: one `purchase_uom` holds `stock_per_purchase` of the part's own `stock_uom`. */
+export interface PurchaseUnits {
+  purchase_uom: string;
+  stock_uom: string;
+  stock_per_purchase: number;
+}
+
+// ---------------------------------------------------------------- purchase orders
+
+export interface NativePoLineInput {
+  part_id?: string | null;
+  description?: string | null;
+  /** In the part's purchase unit. */
+  qty_ordered: number;
+  /** Per purchase unit. */
+  unit_cost: number;
+}
+
+export interface NativePoInput {
+  vendor_id: string;
+  expected_date?: string | null;
+  notes?: string | null;
+  lines: NativePoLineInput[];
+}
+
+export interface CreatedPo {
+  id: string;
+  po_number: string;
+}
+
+/** One line of an order: quantities and cost in its purchase unit, with the conversion it was ordered with. */
+export interface NativePoLine {
+  id: string;
+  part_id: string | null;
+  part_number: string | null;
+  description: string | null;
+  qty_ordered: number;
+  qty_received: number;
+  unit_cost: number;
+  line_total: number;
+  purchase_uom: string;
+  stock_uom: string;
+  stock_per_purchase: number;
+}
+
+/** What the detail and the list both begin with. */
+export interface NativePoHeading {
+  id: string;
+  po_number: string;
+  vendor_id: string;
+  vendor_name: string;
+  /** "draft", "sent", "received" or "cancelled". */
+  status: string;
+  expected_date: string | null;
+}
+
+export interface NativePoDetail extends NativePoHeading {
+  notes: string | null;
+  subtotal: number;
+  total: number;
+  created_at: string;
+  lines: NativePoLine[];
+}
+
+export interface NativePoListRow extends NativePoHeading {
+  total: number;
+  line_count: number;
+  created_at: string;
+}
+
+/** A quantity received on one line, in its purchase unit. */
+export interface ReceivePoLine {
+  line_id: string;
+  qty: number;
+}
+
+/** The purchase orders raised for a work order's shortages, one a vendor. */
+export interface GeneratedPo {
+  po_id: string;
+  po_number: string;
+  vendor_name: string;
+  line_count: number;
+}
+
+/** A part a work order needs more of than there is, in stock units. */
+export interface MaterialShortage {
+  part_id: string;
+  part_number: string;
+  required_qty: number;
+  qoh: number;
+  /** required_qty − qoh, above 0. */
+  shortage: number;
+  preferred_vendor_id: string | null;
+  preferred_vendor_name: string | null;
+}
+
+// ---------------------------------------------------------------- vendor bills
+
+/** A new bill: against a purchase order, or an expense bill without one. */
+export interface NewVendorBill {
+  po_id?: string | null;
+  vendor_id: string;
+  /** null (the form's unreadable amount) is refused by the back end with its own message, which the form shows. */
+  amount: number | null;
+  due_date?: string | null;
+  notes?: string | null;
+}
+
+export interface CreatedBill {
+  id: string;
+  bill_number: string;
+}
+
+export interface VendorBill {
+  id: string;
+  bill_number: string;
+  vendor_id: string;
+  vendor_name: string;
+  /** "open", "paid" or "void". */
+  status: string;
+  amount: number;
+  balance_due: number;
+  due_date: string | null;
+  created_at: string;
+}
+
+export interface NewBillPayment {
+  bill_id: string;
+  amount: number;
+  payment_date: string;
+  note?: string | null;
+}
+
+export interface BillPayment {
+  id: string;
+  amount: number;
+  payment_date: string;
+  reversed_at: string | null;
+  reversal_reason: string | null;
+}
+
+// ---------------------------------------------------------------- corrections
+
+/** One production report of a work order, as the history lists it. */
+export interface ProductionReportLine {
+  /** The report's created_at as stored (UTC). */
+  date: string;
+  good: number;
+  /** Rework units not resolved yet; can be a hair below 0 after the last disposition. */
+  held: number;
+  id: string;
+  reason: string;
+  /** Resolved rework units that came out good. */
+  recovered_good: number;
+  rework: number;
+  /** Resolved rework units scrapped. */
+  rework_scrap: number;
+  scrap: number;
+}
+
+export interface RecoveryCredit {
+  amount: number;
+  date: string;
+  id: string;
+  reason: string | null;
+  reversed_at: string | null;
+}
+
+export interface RecoveryPayment {
+  /** The part applied to the invoice. */
+  applied: number;
+  /** The excess put to the customer's credit. */
+  credit: number;
+  date: string;
+  id: string;
+  reason: string | null;
+  /** The whole sum received. */
+  received: number;
+  reversed_at: string | null;
+}
+
+/** An invoice's payments and applied credits, reversed ones included, and its customer's available credit. */
+export interface InvoiceRecovery {
+  available_credit: number;
+  credits: RecoveryCredit[];
+  payments: RecoveryPayment[];
+}
+
+// ---------------------------------------------------------------- stock and lots
+
+/** A manual stock movement: `adj_type` "receipt", "issue", "adjustment" or "count". */
+export interface AdjustmentInput {
+  part_id: string;
+  adj_type: string;
+  qty_delta: number;
+  reason?: string | null;
+  reference?: string | null;
+}
+
+/** One row of the journal of stock changes. */
+export interface Adjustment {
+  id: string;
+  part_id: string;
+  part_number: string;
+  adj_type: string;
+  qty_delta: number;
+  reason: string | null;
+  reference: string | null;
+  created_at: string;
+}
+
+export interface LotInput {
+  part_id: string;
+  lot_number: string;
+  serial_number?: string | null;
+  qty: number;
+  received_date?: string | null;
+  expiry_date?: string | null;
+  reference_type?: string | null;
+  reference_id?: string | null;
+}
+
+export interface Lot {
+  id: string;
+  part_id: string;
+  lot_number: string;
+  serial_number: string;
+  qty: number;
+  received_date: string | null;
+  expiry_date: string | null;
+  /** "available", "reserved", "quarantine", "expired" or "consumed". */
+  status: string;
+  reference_type: string | null;
+  reference_id: string | null;
+  created_at: string;
+}
+
+export interface PurchasingCommands {
+  analyze_shortages: Command<{ woId: string }, MaterialShortage[]>;
+  cancel_native_po: Command<{ poId: string }, null>;
+  consume_lot: Command<{ lotId: string; qty: number }, null>;
+  correct_po_receipt: Command<{ lineId: string; receivedQty: number; reason: string } & RequestKey, null>;
+  /** Answers the part's new quantity on hand; a count sends what was counted and the quantity it was counted against. */
+  create_adjustment: Command<{ input: AdjustmentInput; countedQty?: number | null; expectedQoh?: number | null } & RequestKey, number>;
+  /** Answers the new lot's id. */
+  create_lot: Command<{ input: LotInput }, string>;
+  create_native_po: Command<{ input: NativePoInput }, CreatedPo>;
+  /** Answers how many orders it made. */
+  create_reorder_pos: Command<NoArgs, number>;
+  create_vendor_bill: Command<{ input: NewVendorBill }, CreatedBill>;
+  generate_shortage_pos: Command<{ woId: string } & RequestKey, GeneratedPo[]>;
+  get_ap_aging: Command<NoArgs, AgingBucket[]>;
+  get_bill_payment_history: Command<{ billId: string }, BillPayment[]>;
+  get_invoice_recovery: Command<{ invoiceId: string }, InvoiceRecovery>;
+  get_native_po_detail: Command<{ id: string }, NativePoDetail>;
+  get_production_history: Command<{ woId: string }, ProductionReportLine[]>;
+  get_purchase_units: Command<{ partId: string }, PurchaseUnits>;
+  issue_rma_credit: Command<{ id: string; amount: number; reason: string } & RequestKey, null>;
+  list_adjustments: Command<{ partId?: string | null }, Adjustment[]>;
+  list_lots_for_part: Command<{ partId: string }, Lot[]>;
+  list_native_pos: Command<{ vendorId?: string | null; search?: string | null; statusFilter?: string | null }, NativePoListRow[]>;
+  /** A negative limit lists every bill; without one, 200 from `offset`. */
+  list_vendor_bills: Command<{ vendorId?: string | null; statusFilter?: string | null; offset?: number | null; limit?: number | null }, VendorBill[]>;
+  quarantine_lot: Command<{ lotId: string }, null>;
+  receive_native_po: Command<{ poId: string }, null>;
+  receive_native_po_lines: Command<{ poId: string; lines: ReceivePoLine[] } & RequestKey, null>;
+  /** Answers the balance left on the bill. */
+  record_bill_payment: Command<{ input: NewBillPayment } & RequestKey, number>;
+  refund_customer_credit: Command<{ customerId: string; amount: number; reason: string } & RequestKey, null>;
+  /** Answers the new report's id. */
+  report_production: Command<{ woId: string; goodQty: number; scrapQty: number; reworkQty: number; reason: string } & RequestKey, string>;
+  reserve_lot: Command<{ lotId: string }, null>;
+  resolve_rework: Command<{ reportId: string; goodQty: number; scrapQty: number; reason: string } & RequestKey, null>;
+  reverse_bill_payment: Command<{ id: string; reason: string } & RequestKey, null>;
+  reverse_invoice_credit: Command<{ id: string; reason: string } & RequestKey, null>;
+  reverse_invoice_payment: Command<{ id: string; reason: string } & RequestKey, null>;
+  send_native_po: Command<{ poId: string }, null>;
+  set_purchase_units: Command<{ partId: string; purchaseUom: string; stockPerPurchase: number }, null>;
+  void_vendor_bill: Command<{ id: string }, null>;
+  void_vendor_bill_with_reversal: Command<{ id: string }, null>;
+}

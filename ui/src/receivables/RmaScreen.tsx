@@ -1,0 +1,158 @@
+// The returns view: the return authorizations with their states, a new return, and one return's detail with
+// authorizing, receiving into stock (under the backup prompt), closing, its credit and its lines.
+import { useEffect, useRef, useState } from "react";
+import { errorText, invoke } from "../lib/bridge";
+import { useCanEdit } from "../lib/permissions";
+import { ErrorBanner, ListHeader, RecordTable, type Column } from "../records/RecordList";
+import type { Rma, RmaDetail } from "../sales/commands";
+import { useRmaStore } from "./rmaStore";
+import { BackupPromptDialog, useBackupPrompt } from "../system/backup/backupPrompt";
+import { shortDate } from "./receivablesView";
+import { NewRmaDialog, RmaDetailDialog, RmaStatusBadge, type CustomerChoice, type RmaAction } from "./RmaDialogs";
+import "./receivables.css";
+
+const COLUMNS: readonly Column<Rma>[] = [
+  { header: "RMA #", className: "rec-code", cell: (r) => <span className="mono">{r.rma_number}</span> },
+  { header: "Customer", cell: (r) => <span className="rec-name">{r.customer_name}</span> },
+  { header: "Status", cell: (r) => <RmaStatusBadge status={r.status} /> },
+  { header: "Created", className: "rec-code", cell: (r) => shortDate(r.created_at) },
+  { header: "Notes", cell: (r) => r.notes || "—" },
+];
+
+const byName = (a: CustomerChoice, b: CustomerChoice) => a.name.localeCompare(b.name);
+
+export function RmaScreen() {
+  const { rmas, loading, error, fetchRmas } = useRmaStore();
+  const mayEdit = useCanEdit();
+  const [customers, setCustomers] = useState<CustomerChoice[]>([]);
+  const [creating, setCreating] = useState(false);
+  const [detail, setDetail] = useState<RmaDetail | null>(null);
+  const [actionError, setActionError] = useState<string | null>(null);
+  const prompt = useBackupPrompt();
+  // Which return the open card shows, for reloads that finish after it changed.
+  const shown = useRef<string | null>(null);
+  shown.current = detail ? detail.id : null;
+
+  useEffect(() => {
+    void useRmaStore.getState().fetchRmas();
+    invoke("list_customers").then(
+      (rows) => setCustomers(Array.isArray(rows) ? [...rows].sort(byName) : []),
+      () => setCustomers([]),
+    );
+  }, []);
+
+  const openDetail = async (id: string) => {
+    try {
+      const loaded = await useRmaStore.getState().getDetail(id);
+      setActionError(null);
+      setDetail(loaded);
+    } catch {
+      // a detail that cannot be read is not opened
+    }
+  };
+
+  const reloadDetail = async (id: string) => {
+    try {
+      const loaded = await useRmaStore.getState().getDetail(id);
+      if (shown.current === id) setDetail(loaded);
+    } catch {
+      // the card keeps what it showed
+    }
+  };
+
+  const refresh = async (id: string) => {
+    await Promise.all([useRmaStore.getState().fetchRmas(), shown.current === id ? reloadDetail(id) : undefined]);
+  };
+
+  const run = (action: RmaAction, id: string) => {
+    const store = useRmaStore.getState();
+    const operation = async () => {
+      setActionError(null);
+      try {
+        await (action === "authorize" ? store.authorize(id) : action === "receive" ? store.receive(id) : store.close(id));
+      } catch (e) {
+        setActionError(`Error: ${errorText(e)}`);
+      }
+      await refresh(id);
+    };
+    const guarded = action === "authorize" ? operation : prompt.guard(action === "receive" ? "receive_rma" : "close_rma", operation);
+    void guarded();
+  };
+
+  const actions = (r: Rma) => {
+    const { id, status } = r;
+    return (
+      <>
+        {status === "draft" && (
+          <button type="button" className="btn sales-row-btn" onClick={() => run("authorize", id)}>
+            Authorize
+          </button>
+        )}
+        {status === "authorized" && (
+          <button type="button" className="btn sales-row-btn" onClick={() => run("receive", id)}>
+            Receive
+          </button>
+        )}
+        {(status === "authorized" || status === "received") && (
+          <button type="button" className="btn sales-row-btn" onClick={() => run("close", id)}>
+            Close
+          </button>
+        )}
+      </>
+    );
+  };
+
+  return (
+    <div className="card rcv-screen" data-testid="rma-screen">
+      <ListHeader title="Return Authorizations (RMA)">
+        {mayEdit && (
+          <button type="button" className="btn btn-primary" data-new-record onClick={() => setCreating(true)}>
+            + New RMA
+          </button>
+        )}
+      </ListHeader>
+      <ErrorBanner error={error} />
+      {actionError && !detail && (
+        <div className="rec-error" role="alert" data-testid="rma-error">
+          {actionError}
+        </div>
+      )}
+      {loading && rmas.length > 0 && <div className="rcv-loading">Loading...</div>}
+      <RecordTable
+        columns={COLUMNS}
+        rows={rmas}
+        rowId={(r) => r.id}
+        inactive={() => false}
+        selectedId={detail?.id}
+        onSelect={(r) => void openDetail(r.id)}
+        actions={mayEdit ? actions : undefined}
+        loading={loading}
+        emptyText="No RMAs yet. Click + New RMA to get started."
+      />
+      {creating && (
+        <NewRmaDialog
+          customers={customers}
+          onClose={() => setCreating(false)}
+          onCreated={() => {
+            setCreating(false);
+            void fetchRmas();
+          }}
+        />
+      )}
+      {detail && (
+        <RmaDetailDialog
+          key={detail.id}
+          detail={detail}
+          actionError={actionError}
+          onAction={run}
+          onChanged={() => refresh(detail.id)}
+          onClose={() => {
+            setDetail(null);
+            setActionError(null);
+          }}
+        />
+      )}
+      <BackupPromptDialog open={prompt.guardState.open} actionLabel={prompt.actionLabel} onDecision={prompt.onDecision} />
+    </div>
+  );
+}

@@ -1,0 +1,120 @@
+// The selected invoice: its customer, figures and dates, its lines, the payments and customer credit with
+// their corrections, and its attachments and notes.
+import { EntityQrButton } from "../chains/EntityQrButton";
+import { dateText, formatMoney, num } from "../lib/format";
+import { AttachmentsPanel } from "../records/AttachmentsPanel";
+import { Field, FieldGrid, StatTile, StatusBadge, Tiles } from "../records/DetailBlocks";
+import { NotesPanel } from "../records/NotesPanel";
+import { useErpStore } from "../stores/erpStore";
+import { useInvoiceStore } from "./invoiceStore";
+import { PaymentsCreditCard } from "../corrections/PaymentsCreditCard";
+import { isOverdue } from "./invoiceView";
+import { PartLink } from "./SalesBits";
+
+const orDash = (v: unknown) => (typeof v === "string" && v !== "" ? v : "—");
+
+/** A link-styled button that opens another view on one record. */
+function RecordLink({ view, id, children }: { view: "customers" | "sales_orders"; id: string | null; children: string }) {
+  if (!id) return <>{children}</>;
+  return (
+    <button type="button" className="hv-linkbtn" onClick={() => useErpStore.getState().navigateToEntity(view, id)}>
+      {children}
+    </button>
+  );
+}
+
+export function InvoiceDetail() {
+  const invoice = useInvoiceStore((s) => s.selectedInvoice);
+  if (!invoice) return null;
+  const { id, status, lines } = invoice;
+  const overdue = isOverdue(invoice);
+  const balance = num(invoice.balance_due);
+  const notes = invoice.notes || null;
+
+  // After a correction the list and this invoice show the new balance.
+  const reload = async () => {
+    const store = useInvoiceStore.getState();
+    await store.fetchInvoices();
+    await store.selectInvoice(id);
+  };
+
+  return (
+    <>
+      <div className="card sales-head" data-testid="invoice-detail">
+        <div className="sales-head__title">
+          <span className="sales-head__number mono">{invoice.invoice_number}</span>
+          {overdue ? (
+            <span className="badge rec-status rec-status--red">OVERDUE</span>
+          ) : (
+            <StatusBadge status={status} colours={{ paid: "green" }} />
+          )}
+          <EntityQrButton view="invoices" id={id} label={`${invoice.invoice_number} — ${invoice.customer_name}`} />
+        </div>
+        <div className="sales-head__sub">
+          <RecordLink view="customers" id={invoice.customer_id}>
+            {invoice.customer_name}
+          </RecordLink>
+        </div>
+        <Tiles>
+          <StatTile label="Total" value={formatMoney(invoice.total)} />
+          <StatTile label="Paid" value={formatMoney(invoice.amount_paid)} tone="green" />
+          <StatTile label="Balance Due" value={formatMoney(balance)} tone={balance > 0 ? "orange" : "muted"} />
+        </Tiles>
+        <FieldGrid>
+          <Field label="Due Date:" value={<span className={overdue ? "inv-overdue" : "rec-code"}>{dateText(invoice.due_date)}</span>} />
+          <Field label="Created:" value={dateText(invoice.created_at)} />
+          {invoice.sales_order_id && (
+            <Field label="Sales Order:" value={<RecordLink view="sales_orders" id={invoice.sales_order_id}>View SO</RecordLink>} />
+          )}
+          {notes && <Field label="Notes:" value={<span className="sales-notes">{notes}</span>} wide />}
+        </FieldGrid>
+      </div>
+
+      {lines.length > 0 && (
+        <div className="card">
+          <div className="card-header">Line Items ({lines.length})</div>
+          <div className="rec-table-wrap">
+            <table className="rec-table sales-plain-table">
+              <thead>
+                <tr>
+                  <th>Part</th>
+                  <th>Description</th>
+                  <th className="rec-num">Qty</th>
+                  <th className="rec-num">Unit Price</th>
+                  <th className="rec-num">Total</th>
+                </tr>
+              </thead>
+              <tbody>
+                {lines.map((line) => (
+                  <tr key={line.id} data-testid="invoice-line">
+                    <td>
+                      <PartLink partNumber={line.part_number} partId={line.part_id} />
+                    </td>
+                    <td>{orDash(line.description)}</td>
+                    <td className="rec-num">{num(line.qty)}</td>
+                    <td className="rec-num">{formatMoney(line.unit_price)}</td>
+                    <td className="rec-num">{formatMoney(line.line_total)}</td>
+                  </tr>
+                ))}
+                <tr className="sales-total-row">
+                  <td colSpan={4} className="rec-num">
+                    Total
+                  </td>
+                  <td className="rec-num">{formatMoney(invoice.total)}</td>
+                </tr>
+              </tbody>
+            </table>
+          </div>
+        </div>
+      )}
+
+      <PaymentsCreditCard
+        key={id}
+        invoice={invoice}
+        onChanged={reload}
+      />
+      <AttachmentsPanel entityType="invoice" entityId={id} />
+      <NotesPanel entityType="invoice" entityId={id} />
+    </>
+  );
+}
