@@ -232,7 +232,7 @@ void post_rework_disposition(SQLite::Database& db, const std::string& report_id,
   sp.commit();
 }
 
-void complete_remaining_production(SQLite::Database& db, const std::string& wo_id) {
+void complete_work_order(SQLite::Database& db, const std::string& wo_id) {
   SQLite::Statement st(db,
                        "SELECT qty_to_produce - (SELECT COALESCE(SUM(good_qty + scrap_qty + rework_qty), 0) "
                        "FROM production_reports WHERE wo_id = ?1) FROM work_orders WHERE id = ?1");

@@ -1,4 +1,5 @@
-// Production reports on work orders and the disposition of units held for rework.
+// Production reports on work orders and the disposition of units held for rework: the operations of the commands
+// `report_production`, `resolve_rework` and `complete_work_order`.
 //
 // A report states newly processed units of an in-progress work order as good, scrapped or held for rework. It
 // issues the BOM's components for all of them at their moving average costs and splits that material cost:
@@ -34,7 +35,7 @@ void post_rework_disposition(SQLite::Database& db, const std::string& report_id,
 
 // Reports what is left of a work order as good units with the reason "Complete remaining production".
 // "Query returned no rows" for an unknown work order; otherwise post_production_report's refusals.
-void complete_remaining_production(SQLite::Database& db, const std::string& wo_id);
+void complete_work_order(SQLite::Database& db, const std::string& wo_id);
 
 // Receives `qty` of the part at the total value `value`: the moving average cost becomes
 // (avg_cost * qoh + value) / (qoh + qty), then a "Production output" receipt with the reference. Nothing for a

@@ -146,7 +146,7 @@ const std::map<std::string, Step>& steps() {
        }},
       {"complete_work_order",
        [](SQLite::Database& db, const Json& a, const auto&) {
-         complete_remaining_production(db, get_link_string_arg(a, "id"));
+         complete_work_order(db, get_link_string_arg(a, "id"));
          return Json(nullptr);
        }},
       {"create_adjustment",

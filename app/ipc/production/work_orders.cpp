@@ -121,7 +121,7 @@ void register_work_orders(CommandTable& t) {
   });
   t.write("start_work_order", lifecycle(mark_work_order_started, "wo.started"));
   // Reports what is left as good output; the report completes the work order unless rework is still held.
-  t.write("complete_work_order", lifecycle(complete_remaining_production, "wo.completed"));
+  t.write("complete_work_order", lifecycle(complete_work_order, "wo.completed"));
   t.write("cancel_work_order", lifecycle(cancel_work_order, "wo.cancelled"));
   t.write("update_work_order", [](AppState* st, const Args& a) -> Json {
     std::string id = a.text("id");
