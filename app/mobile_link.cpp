@@ -109,7 +109,7 @@ std::vector<Json> parse_chain_list(const std::string& text) {
       }
     }
     throw Error(
-        fmt::format("invalid type: {}, expected a sequence at line {} column {}", describe_json(parsed), line, column));
+        invalid_type(parsed, fmt::format("a sequence at line {} column {}", line, column)));
   }
   std::vector<Json> out;
   out.reserve(parsed.size());

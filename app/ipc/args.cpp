@@ -21,7 +21,7 @@ std::optional<std::string> whole_reason(const Json& v, const char* type, int64_t
     out = i;
     return std::nullopt;
   }
-  return fmt::format("invalid type: {}, expected {}", describe_json(v), type);
+  return invalid_type(v, type);
 }
 }  // namespace
 
@@ -30,7 +30,7 @@ std::optional<std::string> whole_reason(const Json& v, const char* type, int64_t
 RecordReader::RecordReader(const Json& value, std::string struct_name, std::optional<std::string> signed_in)
     : value_(value), name_(std::move(struct_name)), signed_in_(std::move(signed_in)) {
   if (!value_.is_object())
-    throw RecordError(fmt::format("invalid type: {}, expected {}", describe_json(value_), name_));
+    throw RecordError(invalid_type(value_, name_));
 }
 
 std::string RecordReader::author(const char* field) const {
@@ -60,33 +60,33 @@ const Json& RecordReader::raw(const char* field) const {
 
 std::string RecordReader::text(const char* field) const {
   auto v = opt_text(field);
-  if (!v) throw RecordError(fmt::format("missing field `{}`", field));
+  if (!v) throw RecordError(missing_field(field));
   return *v;
 }
 
 std::optional<std::string> RecordReader::opt_text(const char* field) const {
   const Json* v = get(field);
   if (!v) return std::nullopt;
-  if (!v->is_string()) throw RecordError(fmt::format("invalid type: {}, expected a string", describe_json(*v)));
+  if (!v->is_string()) throw RecordError(invalid_type(*v, "a string"));
   return v->get<std::string>();
 }
 
 double RecordReader::number(const char* field) const {
   auto v = opt_number(field);
-  if (!v) throw RecordError(fmt::format("missing field `{}`", field));
+  if (!v) throw RecordError(missing_field(field));
   return *v;
 }
 
 std::optional<double> RecordReader::opt_number(const char* field) const {
   const Json* v = get(field);
   if (!v) return std::nullopt;
-  if (!v->is_number()) throw RecordError(fmt::format("invalid type: {}, expected f64", describe_json(*v)));
+  if (!v->is_number()) throw RecordError(invalid_type(*v, "f64"));
   return v->get<double>();
 }
 
 int64_t RecordReader::whole(const char* field, const char* type, int64_t min, int64_t max) const {
   auto v = opt_whole(field, type, min, max);
-  if (!v) throw RecordError(fmt::format("missing field `{}`", field));
+  if (!v) throw RecordError(missing_field(field));
   return *v;
 }
 
@@ -100,30 +100,30 @@ std::optional<int64_t> RecordReader::opt_whole(const char* field, const char* ty
 
 bool RecordReader::yes_no(const char* field) const {
   auto v = opt_yes_no(field);
-  if (!v) throw RecordError(fmt::format("missing field `{}`", field));
+  if (!v) throw RecordError(missing_field(field));
   return *v;
 }
 
 std::optional<bool> RecordReader::opt_yes_no(const char* field) const {
   const Json* v = get(field);
   if (!v) return std::nullopt;
-  if (!v->is_boolean()) throw RecordError(fmt::format("invalid type: {}, expected a boolean", describe_json(*v)));
+  if (!v->is_boolean()) throw RecordError(invalid_type(*v, "a boolean"));
   return v->get<bool>();
 }
 
 std::vector<std::string> RecordReader::texts(const char* field) const {
   auto v = opt_texts(field);
-  if (!v) throw RecordError(fmt::format("missing field `{}`", field));
+  if (!v) throw RecordError(missing_field(field));
   return *v;
 }
 
 std::optional<std::vector<std::string>> RecordReader::opt_texts(const char* field) const {
   const Json* v = get(field);
   if (!v) return std::nullopt;
-  if (!v->is_array()) throw RecordError(fmt::format("invalid type: {}, expected a sequence", describe_json(*v)));
+  if (!v->is_array()) throw RecordError(invalid_type(*v, "a sequence"));
   std::vector<std::string> out;
   for (const Json& s : *v) {
-    if (!s.is_string()) throw RecordError(fmt::format("invalid type: {}, expected a string", describe_json(s)));
+    if (!s.is_string()) throw RecordError(invalid_type(s, "a string"));
     out.push_back(s.get<std::string>());
   }
   return out;
@@ -151,27 +151,27 @@ const Json& Args::required(const char* key) const {
 
 std::string Args::text(const char* key) const {
   const Json& v = required(key);
-  if (!v.is_string()) fail(key, fmt::format("invalid type: {}, expected a string", describe_json(v)));
+  if (!v.is_string()) fail(key, invalid_type(v, "a string"));
   return v.get<std::string>();
 }
 
 std::optional<std::string> Args::opt_text(const char* key) const {
   const Json* v = find(key);
   if (!v || v->is_null()) return std::nullopt;
-  if (!v->is_string()) fail(key, fmt::format("invalid type: {}, expected a string", describe_json(*v)));
+  if (!v->is_string()) fail(key, invalid_type(*v, "a string"));
   return v->get<std::string>();
 }
 
 double Args::number(const char* key) const {
   const Json& v = required(key);
-  if (!v.is_number()) fail(key, fmt::format("invalid type: {}, expected f64", describe_json(v)));
+  if (!v.is_number()) fail(key, invalid_type(v, "f64"));
   return v.get<double>();
 }
 
 std::optional<double> Args::opt_number(const char* key) const {
   const Json* v = find(key);
   if (!v || v->is_null()) return std::nullopt;
-  if (!v->is_number()) fail(key, fmt::format("invalid type: {}, expected f64", describe_json(*v)));
+  if (!v->is_number()) fail(key, invalid_type(*v, "f64"));
   return v->get<double>();
 }
 
@@ -192,23 +192,23 @@ std::optional<int64_t> Args::opt_whole(const char* key, const char* type, int64_
 
 bool Args::yes_no(const char* key) const {
   const Json& v = required(key);
-  if (!v.is_boolean()) fail(key, fmt::format("invalid type: {}, expected a boolean", describe_json(v)));
+  if (!v.is_boolean()) fail(key, invalid_type(v, "a boolean"));
   return v.get<bool>();
 }
 
 std::optional<bool> Args::opt_yes_no(const char* key) const {
   const Json* v = find(key);
   if (!v || v->is_null()) return std::nullopt;
-  if (!v->is_boolean()) fail(key, fmt::format("invalid type: {}, expected a boolean", describe_json(*v)));
+  if (!v->is_boolean()) fail(key, invalid_type(*v, "a boolean"));
   return v->get<bool>();
 }
 
 std::vector<std::string> Args::texts(const char* key) const {
   const Json& v = required(key);
-  if (!v.is_array()) fail(key, fmt::format("invalid type: {}, expected a sequence", describe_json(v)));
+  if (!v.is_array()) fail(key, invalid_type(v, "a sequence"));
   std::vector<std::string> out;
   for (const Json& s : v) {
-    if (!s.is_string()) fail(key, fmt::format("invalid type: {}, expected a string", describe_json(s)));
+    if (!s.is_string()) fail(key, invalid_type(s, "a string"));
     out.push_back(s.get<std::string>());
   }
   return out;
@@ -216,7 +216,7 @@ std::vector<std::string> Args::texts(const char* key) const {
 
 std::vector<uint8_t> Args::bytes(const char* key) const {
   const Json& v = required(key);
-  if (!v.is_array()) fail(key, fmt::format("invalid type: {}, expected a sequence", describe_json(v)));
+  if (!v.is_array()) fail(key, invalid_type(v, "a sequence"));
   std::vector<uint8_t> out;
   out.reserve(v.size());
   for (const Json& b : v) {

@@ -14,9 +14,9 @@ constexpr int64_t kI32Max = std::numeric_limits<int32_t>::max();
 
 // A required array member whose items are records.
 const Json& required_sequence(const RecordReader& r, const char* field) {
-  if (!r.present(field)) throw RecordError(fmt::format("missing field `{}`", field));
+  if (!r.present(field)) throw RecordError(missing_field(field));
   const Json& v = r.raw(field);
-  if (!v.is_array()) throw RecordError("invalid type: " + describe_json(v) + ", expected a sequence");
+  if (!v.is_array()) throw RecordError(invalid_type(v, "a sequence"));
   return v;
 }
 

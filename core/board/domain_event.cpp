@@ -57,9 +57,7 @@ class ObjectWriter {
 
 // ---------------------------------------------------------------- reading
 
-[[noreturn]] void invalid_type(const Json& v, const char* expected) {
-  throw Error(fmt::format("invalid type: {}, expected {}", describe_json(v), expected));
-}
+[[noreturn]] void refuse_type(const Json& v, const char* expected) { throw Error(invalid_type(v, expected)); }
 
 // Line and column (both from 1) of a byte offset into the text.
 std::string position(const std::string& text, size_t offset) {
@@ -85,15 +83,15 @@ class FieldReader {
   }
   const Json& need(const char* name) const {
     auto it = obj_.find(name);
-    if (it == obj_.end()) throw Error(fmt::format("missing field `{}`", name));
+    if (it == obj_.end()) throw Error(missing_field(name));
     return *it;
   }
   static std::string as_text(const Json& v) {
-    if (!v.is_string()) invalid_type(v, "a string");
+    if (!v.is_string()) refuse_type(v, "a string");
     return v.get<std::string>();
   }
   static double as_number(const Json& v) {
-    if (!v.is_number()) invalid_type(v, "f64");
+    if (!v.is_number()) refuse_type(v, "f64");
     return v.get<double>();
   }
   template <typename Int>
@@ -110,7 +108,7 @@ class FieldReader {
         throw Error(fmt::format("invalid value: integer `{}`, expected {}", x, type));
       return static_cast<Int>(x);
     }
-    invalid_type(v, type);
+    refuse_type(v, type);
   }
 
   std::string text(const char* n) const { return as_text(need(n)); }
@@ -127,12 +125,12 @@ class FieldReader {
   int64_t i64(const char* n) const { return as_int<int64_t>(need(n), "i64"); }
   bool boolean(const char* n) const {
     const Json& v = need(n);
-    if (!v.is_boolean()) invalid_type(v, "a boolean");
+    if (!v.is_boolean()) refuse_type(v, "a boolean");
     return v.get<bool>();
   }
   TimePoint instant(const char* n) const {
     const Json& v = need(n);
-    if (!v.is_string()) invalid_type(v, "an RFC 3339 formatted date and time string");
+    if (!v.is_string()) refuse_type(v, "an RFC 3339 formatted date and time string");
     return parse_rfc3339(v.get<std::string>());
   }
 
@@ -348,12 +346,11 @@ DomainEvent deserialize_domain_event(const std::string& text, const std::string&
   size_t end = text.find_last_not_of(" \t\r\n");
   size_t end_pos = end == std::string::npos ? text.size() : end + 1;
   if (!obj.is_object())
-    throw Error(fmt::format("invalid type: {}, expected internally tagged enum DomainEvent{}", describe_json(obj),
-                            position(text, end_pos)));
+    throw Error(invalid_type(obj, "internally tagged enum DomainEvent" + position(text, end_pos)));
   auto type_it = obj.find("type");
-  if (type_it == obj.end()) throw Error("missing field `type`");
+  if (type_it == obj.end()) throw Error(missing_field("type"));
   if (!type_it->is_string())
-    throw Error(fmt::format("invalid type: {}, expected variant identifier", describe_json(*type_it)));
+    throw Error(invalid_type(*type_it, "variant identifier"));
   std::string type = type_it->get<std::string>();
   for (size_t i = 0; i < kVariantNames.size(); ++i)
     if (type == kVariantNames[i]) return read_variant(i, FieldReader(obj));

@@ -6,6 +6,7 @@
 
 #include "core/platform/log.h"
 #include "core/util/error.h"
+#include "core/util/json.h"
 
 namespace plixa {
 
@@ -65,7 +66,7 @@ class TableReader {
   std::optional<std::string> text(const char* key) {
     const toml::node* n = get(key);
     if (!n) return std::nullopt;
-    if (!n->is_string()) loc_.fail(n->source(), fmt::format("invalid type: {}, expected a string", describe(*n)));
+    if (!n->is_string()) loc_.fail(n->source(), invalid_type_described(describe(*n), "a string"));
     return n->as_string()->get();
   }
 
@@ -73,7 +74,7 @@ class TableReader {
   std::optional<T> integer(const char* key, const char* type_name) {
     const toml::node* n = get(key);
     if (!n) return std::nullopt;
-    if (!n->is_integer()) loc_.fail(n->source(), fmt::format("invalid type: {}, expected {}", describe(*n), type_name));
+    if (!n->is_integer()) loc_.fail(n->source(), invalid_type_described(describe(*n), type_name));
     int64_t v = n->as_integer()->get();
     if constexpr (std::is_unsigned_v<T>) {
       if (v < 0 || static_cast<uint64_t>(v) > std::numeric_limits<T>::max())
@@ -88,14 +89,14 @@ class TableReader {
   const toml::table* table(const char* key, const char* expected) {
     const toml::node* n = get(key);
     if (!n) return nullptr;
-    if (!n->is_table()) loc_.fail(n->source(), fmt::format("invalid type: {}, expected {}", describe(*n), expected));
+    if (!n->is_table()) loc_.fail(n->source(), invalid_type_described(describe(*n), expected));
     return n->as_table();
   }
 
   const toml::array* array(const char* key) {
     const toml::node* n = get(key);
     if (!n) return nullptr;
-    if (!n->is_array()) loc_.fail(n->source(), fmt::format("invalid type: {}, expected a sequence", describe(*n)));
+    if (!n->is_array()) loc_.fail(n->source(), invalid_type_described(describe(*n), "a sequence"));
     return n->as_array();
   }
 
@@ -104,7 +105,7 @@ class TableReader {
     if (!v) missing(key);
     return *v;
   }
-  [[noreturn]] void missing(const char* key) { loc_.fail(where_, fmt::format("missing field `{}`", key)); }
+  [[noreturn]] void missing(const char* key) { loc_.fail(where_, missing_field(key)); }
 
  private:
   const Located& loc_;
@@ -176,7 +177,7 @@ AppConfig AppConfig::parse(const std::string& text) {
     if (stations) {
       for (const toml::node& n : *stations) {
         if (!n.is_table())
-          loc.fail(n.source(), fmt::format("invalid type: {}, expected struct StationConfig", describe(n)));
+          loc.fail(n.source(), invalid_type_described(describe(n), "struct StationConfig"));
         TableReader s(loc, *n.as_table(), n.source());
         StationConfig st;
         auto id = s.text("id");
@@ -194,14 +195,14 @@ AppConfig AppConfig::parse(const std::string& text) {
     if (transitions) {
       for (const toml::node& n : *transitions) {
         if (!n.is_table())
-          loc.fail(n.source(), fmt::format("invalid type: {}, expected struct TransitionConfig", describe(n)));
+          loc.fail(n.source(), invalid_type_described(describe(n), "struct TransitionConfig"));
         TableReader s(loc, *n.as_table(), n.source());
         TransitionConfig tr;
         auto from = s.text("from");
         const toml::array* to = s.array("to");
         if (to) {
           for (const toml::node& v : *to) {
-            if (!v.is_string()) loc.fail(v.source(), fmt::format("invalid type: {}, expected a string", describe(v)));
+            if (!v.is_string()) loc.fail(v.source(), invalid_type_described(describe(v), "a string"));
             tr.to.push_back(v.as_string()->get());
           }
         }

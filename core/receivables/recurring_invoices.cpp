@@ -38,7 +38,7 @@ std::string lines_json(const std::vector<RecurringLineItem>& lines) {
 }
 
 double json_number(const Json& v, const char* field) {
-  if (v.is_null()) throw Error(std::string("missing field `") + field + "`");
+  if (v.is_null()) throw Error(missing_field(field));
   if (!v.is_number()) throw Error(std::string("invalid type for `") + field + "`, expected f64");
   return v.get<double>();
 }

@@ -223,4 +223,10 @@ Json parse_stored_json(const std::string& text, const std::string& what) {
   return parse_bounded(text);
 }
 
+std::string invalid_type(const Json& v, std::string_view expected) {
+  return invalid_type(v, "") + std::string(expected);
+}
+
+std::string missing_field(std::string_view field) { return "missing field `" + std::string(field) + "`"; }
+
 }  // namespace plixa

@@ -14,6 +14,14 @@ std::string dump_json(const Json& value);
 // `1.5`", "string \"abc\"", "sequence", "map".
 std::string describe_json(const Json& v);
 
+// The decoder's texts for a value of the wrong kind and for an absent field, as every reader of arguments,
+// records, stored events and settings words them: "invalid type: <what v is>, expected <expected>" and
+// "missing field `<field>`".
+std::string invalid_type(const Json& v, std::string_view expected);
+// The same for a value another reader has already described (a TOML node).
+std::string invalid_type_described(std::string_view described, std::string_view expected);
+std::string missing_field(std::string_view field);
+
 // Parses JSON text; throws plixa::Error with the parser's message, or "JSON nested deeper than 64 levels" before
 // parsing text whose arrays and objects nest deeper than that.
 Json parse_json(const std::string& text);

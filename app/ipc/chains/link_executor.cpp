@@ -169,14 +169,14 @@ const std::map<std::string, Step>& steps() {
 std::string get_link_string_arg(const Json& args, const char* key) {
   const Json* v = member(args, key);
   if (!v) missing(key);
-  if (!v->is_string()) throw Error(fmt::format("invalid type: {}, expected a string", describe_json(*v)));
+  if (!v->is_string()) throw Error(invalid_type(*v, "a string"));
   return v->get<std::string>();
 }
 
 double get_link_amount_arg(const Json& args) {
   const Json* v = member(args, "amount");
   if (!v) missing("amount");
-  if (!v->is_number()) throw Error(fmt::format("invalid type: {}, expected f64", describe_json(*v)));
+  if (!v->is_number()) throw Error(invalid_type(*v, "f64"));
   return v->get<double>();
 }
 

@@ -16,9 +16,9 @@ CreateBom read_create_bom(RecordReader& r) {
   in.output_part_id = r.text("output_part_id");
   in.qty_produced = r.opt_number("qty_produced");
   in.description = r.opt_text("description");
-  if (!r.has("lines")) throw RecordError("missing field `lines`");
+  if (!r.has("lines")) throw RecordError(missing_field("lines"));
   const Json& lines = r.raw("lines");
-  if (!lines.is_array()) throw RecordError("invalid type: " + describe_json(lines) + ", expected a sequence");
+  if (!lines.is_array()) throw RecordError(invalid_type(lines, "a sequence"));
   for (const Json& item : lines) {
     RecordReader line(item, "struct BomLineInput");
     in.lines.push_back(read_line(line));

@@ -72,13 +72,13 @@ JeLineInput read_line(const Json& v) {
     if (v.size() != 4)
       throw RecordError(fmt::format("invalid length {}, expected {} with 4 elements", v.size(), kStruct));
     auto number = [](const Json& x) {
-      if (!x.is_number()) throw RecordError(fmt::format("invalid type: {}, expected f64", describe_json(x)));
+      if (!x.is_number()) throw RecordError(invalid_type(x, "f64"));
       return x.get<double>();
     };
-    if (!v[0].is_string()) throw RecordError(fmt::format("invalid type: {}, expected a string", describe_json(v[0])));
+    if (!v[0].is_string()) throw RecordError(invalid_type(v[0], "a string"));
     std::optional<std::string> memo;
     if (!v[3].is_null()) {
-      if (!v[3].is_string()) throw RecordError(fmt::format("invalid type: {}, expected a string", describe_json(v[3])));
+      if (!v[3].is_string()) throw RecordError(invalid_type(v[3], "a string"));
       memo = v[3].get<std::string>();
     }
     return JeLineInput{v[0].get<std::string>(), number(v[1]), number(v[2]), memo};
@@ -89,7 +89,7 @@ JeLineInput read_line(const Json& v) {
 
 std::vector<JeLineInput> read_lines(const Args& a, const char* key) {
   const Json& v = a.any(key);
-  if (!v.is_array()) a.fail(key, fmt::format("invalid type: {}, expected a sequence", describe_json(v)));
+  if (!v.is_array()) a.fail(key, invalid_type(v, "a sequence"));
   std::vector<JeLineInput> lines;
   try {
     for (const Json& item : v) lines.push_back(read_line(item));

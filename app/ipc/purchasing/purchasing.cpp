@@ -25,7 +25,7 @@ CreateNativePo read_create_po(const Args& a) {
 // Each line an object {line_id, qty} or a pair [line_id, qty].
 std::vector<ReceivePoLine> read_receive_lines(const Args& a) {
   const Json& v = a.any("lines");
-  if (!v.is_array()) a.fail("lines", "invalid type: " + describe_json(v) + ", expected a sequence");
+  if (!v.is_array()) a.fail("lines", invalid_type(v, "a sequence"));
   std::vector<ReceivePoLine> out;
   for (const Json& item : v) {
     const Json obj =

@@ -12,8 +12,8 @@ namespace {
 
 std::vector<RecurringLineItem> read_recurring_lines(const RecordReader& r) {
   const Json& v = r.raw("lines");
-  if (v.is_null()) throw RecordError("missing field `lines`");
-  if (!v.is_array()) throw RecordError("invalid type: " + describe_json(v) + ", expected a sequence");
+  if (v.is_null()) throw RecordError(missing_field("lines"));
+  if (!v.is_array()) throw RecordError(invalid_type(v, "a sequence"));
   std::vector<RecurringLineItem> out;
   for (const Json& item : v) {
     RecordReader line(item, "struct RecurringLineItem");
