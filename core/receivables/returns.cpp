@@ -152,6 +152,7 @@ RmaDetail get_rma_detail(SQLite::Database& db, const std::string& id) {
         read_number(st.getColumn(6), l.unit_price) && read_opt_text(st.getColumn(7), l.reason))
       detail.lines.push_back(std::move(l));
   }
+  detail.goods_received = rma_goods_received(db, id);
   return detail;
 }
 

@@ -57,6 +57,8 @@ struct RmaDetail {
   double credit_issued = 0.0;
   Rma header;
   std::vector<RmaLine> lines;
+  // The goods came back (received, or closed after a receipt): what a return credit needs.
+  bool goods_received = false;
 };
 
 // A draft for the customer (active or not): Error("Customer not found"), then the number is taken, then the

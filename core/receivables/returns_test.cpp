@@ -138,7 +138,9 @@ TEST_F(Returns, LinesAndStatesRefuseInTheirOrder) {
   std::vector<std::string> keys;
   for (auto& [k, v] : detail.items()) keys.push_back(k);
   EXPECT_EQ(keys, (std::vector<std::string>{"credit_issued", "id", "rma_number", "customer_id", "customer_name",
-                                            "status", "original_so_id", "notes", "created_at", "lines"}));
+                                            "status", "original_so_id", "notes", "created_at", "lines",
+                                            "goods_received"}));
+  EXPECT_EQ(detail["goods_received"], false);
   EXPECT_EQ(detail["lines"], Json::parse(R"([
     {"id":")" + loose + R"(","rma_id":")" +
                                          id + R"(","part_id":null,"part_number":null,"part_description":null,
@@ -203,6 +205,8 @@ TEST_F(Returns, ReturnLimitsCountOnlyGoodsThatCameBack) {
   add(abandoned, "p1", 3);
   authorized(abandoned);
   app.ok("close_rma", {{"id", abandoned}});  // closed without receipt: nothing came back
+  EXPECT_EQ(app.ok("get_rma_detail", {{"id", earlier}})["goods_received"], true);
+  EXPECT_EQ(app.ok("get_rma_detail", {{"id", abandoned}})["goods_received"], false);
 
   const std::string too_many = order_rma();
   add(too_many, "p1", 6.001);

@@ -91,6 +91,7 @@ void register_returns(CommandTable& t) {
     Json lines = Json::array();
     for (const RmaLine& l : d.lines) lines.push_back(rma_line_json(l));
     out["lines"] = std::move(lines);
+    out["goods_received"] = d.goods_received;
     return out;
   });
 }

@@ -1,5 +1,5 @@
-// The credit note of a return, on the return's detail: "Issue return credit" while the return has come back and
-// was not credited yet, and the credited amount once it was. A return is credited once; the dialog's amount is
+// The credit note of a return, on the return's detail: "Issue return credit" while the return's goods have come
+// back (received, or closed after their receipt) and it was not credited yet, and the credited amount once it was. A return is credited once; the dialog's amount is
 // limited by the back end to the return's line value.
 import { useState } from "react";
 import { formatMoney } from "../lib/format";
@@ -8,7 +8,7 @@ import { CorrectionDialog, type CorrectionAction } from "../records/CorrectionDi
 import "./corrections.css";
 
 export interface ReturnCreditActionProps {
-  rma: { id: string; status: string; credit_issued: number };
+  rma: { id: string; status: string; credit_issued: number; goods_received?: boolean };
   /** After the credit: reload the return (and whatever shows the customer's credit). */
   onChanged?: () => unknown | Promise<unknown>;
 }
@@ -34,7 +34,9 @@ export function ReturnCreditAction({ rma, onChanged }: ReturnCreditActionProps) 
         Return credit issued: {formatMoney(rma.credit_issued)}
       </div>
     );
-  if (!canEdit || (rma.status !== "received" && rma.status !== "closed")) return null;
+  // A return closed before its goods came back has nothing to credit.
+  const cameBack = rma.status === "received" || (rma.status === "closed" && rma.goods_received === true);
+  if (!canEdit || !cameBack) return null;
   return (
     <>
       <button type="button" className="btn" data-testid="return-credit" onClick={() => setAction(returnCreditAction(rma.id))}>

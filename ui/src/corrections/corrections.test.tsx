@@ -208,17 +208,18 @@ describe("the receipt corrections panel", () => {
 });
 
 describe("the return credit action", () => {
-  it("is offered only on a received or closed return that has no credit yet", () => {
+  it("is offered only on a return whose goods came back and that has no credit yet", () => {
     backend = installFakeBackend();
-    const cases: [string, number, string | null][] = [
-      ["draft", 0, null],
-      ["authorized", 0, null],
-      ["received", 0, "Issue return credit"],
-      ["closed", 0, "Issue return credit"],
-      ["closed", 30, "Return credit issued: $30.00"],
+    const cases: [string, number, boolean, string | null][] = [
+      ["draft", 0, false, null],
+      ["authorized", 0, false, null],
+      ["received", 0, true, "Issue return credit"],
+      ["closed", 0, true, "Issue return credit"],
+      ["closed", 0, false, null],
+      ["closed", 30, true, "Return credit issued: $30.00"],
     ];
-    for (const [status, credit, shown] of cases) {
-      const view = render(<ReturnCreditAction rma={{ id: "r1", status, credit_issued: credit }} />);
+    for (const [status, credit, received, shown] of cases) {
+      const view = render(<ReturnCreditAction rma={{ id: "r1", status, credit_issued: credit, goods_received: received }} />);
       expect(screen.queryByTestId("return-credit")?.textContent ?? null).toBe(shown);
       view.unmount();
     }

@@ -1,14 +1,16 @@
 // The returns screen's two modal cards: a new return authorization, and one return with its actions, credit
 // and lines.
-import { useId, useState, type ReactNode } from "react";
+import { useEffect, useId, useState, type ReactNode } from "react";
 import { errorText } from "../lib/bridge";
 import { formatMoney, num } from "../lib/format";
 import { useCanEdit } from "../lib/permissions";
-import { Backdrop } from "../shell/dialogs";
+import { Backdrop, requiredText } from "../shell/dialogs";
+import { usePartStore } from "../master_data/partStore";
+import { partLabel } from "../sales/salesLines";
 import type { CreateRma, RmaDetail } from "../sales/commands";
 import { useRmaStore } from "./rmaStore";
 import { ReturnCreditAction } from "../corrections/ReturnCreditAction";
-import { freshRmaLine, resolveOrderId, rmaLineInput, shortDate, statusWord, type RmaLineForm } from "./receivablesView";
+import { freshRmaLine, resolveOrderId, rmaLineInput, rmaLineWithPart, shortDate, statusWord, type RmaLineForm } from "./receivablesView";
 
 /** A modal card with its title and a "×" close; a click outside or Escape closes it too. */
 function ModalCard({ title, onClose, children, wide = false }: { title: ReactNode; onClose(): void; children: ReactNode; wide?: boolean }) {
@@ -143,8 +145,21 @@ export function RmaDetailDialog({ detail, actionError, onAction, onChanged, onCl
   const { id, status, lines } = detail;
   const open = status === "draft" || status === "authorized";
 
+  const parts = usePartStore((s) => s.parts).filter((p) => p.is_active !== false);
+  useEffect(() => {
+    if (adding) void usePartStore.getState().fetchParts();
+  }, [adding]);
+  const [lineTried, setLineTried] = useState(false);
+  // A return brings goods back into stock, so each line names its part.
+  const partMissing = lineTried && line.part_id === "" ? requiredText("Part") : null;
+
   const addLine = async () => {
     if (lineBusy) return;
+    setLineTried(true);
+    if (line.part_id === "") {
+      document.getElementById(ids.part)?.focus();
+      return;
+    }
     setLineBusy(true);
     setLineError(null);
     try {
@@ -156,6 +171,7 @@ export function RmaDetailDialog({ detail, actionError, onAction, onChanged, onCl
     }
     setLineBusy(false);
     setLine(freshRmaLine());
+    setLineTried(false);
     setAdding(false);
     await onChanged();
   };
@@ -227,8 +243,29 @@ export function RmaDetailDialog({ detail, actionError, onAction, onChanged, onCl
               </div>
             )}
             <label htmlFor={ids.part} className="hv-field__label">
-              Part ID (optional)
-              <input id={ids.part} className="hv-field__input" placeholder="Part ID" value={line.part_id} onChange={(e) => setLine({ ...line, part_id: e.target.value })} />
+              <span>
+                Part <span className="hv-field__required">*</span>
+              </span>
+              <select
+                id={ids.part}
+                className={partMissing ? "hv-field__input hv-field__input--error" : "hv-field__input"}
+                value={line.part_id}
+                aria-invalid={partMissing ? true : undefined}
+                aria-describedby={partMissing ? `${ids.part}-error` : undefined}
+                onChange={(e) => setLine(rmaLineWithPart(line, parts.find((p) => p.id === e.target.value)))}
+              >
+                <option value="">Select part...</option>
+                {parts.map((p) => (
+                  <option key={p.id} value={p.id}>
+                    {partLabel(p)}
+                  </option>
+                ))}
+              </select>
+              {partMissing && (
+                <span id={`${ids.part}-error`} className="hv-field__error">
+                  {partMissing}
+                </span>
+              )}
             </label>
             <label htmlFor={ids.qty} className="hv-field__label">
               Qty
@@ -246,7 +283,15 @@ export function RmaDetailDialog({ detail, actionError, onAction, onChanged, onCl
               <button type="submit" className="btn btn-primary" disabled={lineBusy}>
                 {lineBusy ? "Adding..." : "Add Line"}
               </button>
-              <button type="button" className="btn" onClick={() => setAdding(false)}>
+              <button
+                type="button"
+                className="btn"
+                onClick={() => {
+                  setAdding(false);
+                  setLineTried(false);
+                  setLineError(null);
+                }}
+              >
                 Cancel
               </button>
             </div>

@@ -256,21 +256,34 @@ describe("the returns view", () => {
     expect(card.getByText("No lines yet")).toBeTruthy();
   });
 
-  it("adds a line from the entry row, shows a refusal above it, and removes a line", async () => {
-    backend.on("add_rma_line", refuse("FOREIGN KEY constraint failed"));
+  it("adds a line for a part picked by its number, refusing one without a part at the field", async () => {
+    backend
+      .on("list_parts", [
+        { id: "p1", part_number: "P-1", description: "Bracket", list_price: 12.5, is_active: true },
+        { id: "p2", part_number: "P-2", description: "Retired", list_price: 1, is_active: false },
+      ])
+      .on("add_rma_line", refuse("Return exceeds the quantity shipped on this sales order"));
     const card = await openRma("RMA-1002");
     expect(cellsOf(card.getByTestId("rma-line"))).toEqual(["P-1", "Bracket", "2", "$12.50", "—", "×"]);
     fireEvent.click(card.getByRole("button", { name: "+ Add Line" }));
     const entry = within(card.getByTestId("rma-line-entry"));
-    fireEvent.change(entry.getByLabelText("Part ID (optional)"), { target: { value: "nope" } });
+    const part = entry.getByLabelText(/Part/) as HTMLSelectElement;
+    await waitFor(() => expect([...part.options].map((o) => o.text)).toEqual(["Select part...", "P-1 - Bracket"]));
     fireEvent.change(entry.getByLabelText("Qty"), { target: { value: "" } });
     fireEvent.change(entry.getByLabelText("Reason"), { target: { value: "Wrong item" } });
     fireEvent.click(entry.getByRole("button", { name: "Add Line" }));
-    expect((await entry.findByRole("alert")).textContent).toBe("FOREIGN KEY constraint failed");
-    expect(calls("add_rma_line")[0]).toEqual({ input: { rma_id: "r2", part_id: "nope", quantity: 1, unit_price: 0, reason: "Wrong item" } });
+    expect(await entry.findByText("Part is required")).toBeTruthy();
+    expect(part.getAttribute("aria-invalid")).toBe("true");
+    expect(calls("add_rma_line")).toEqual([]);
+
+    fireEvent.change(part, { target: { value: "p1" } });
+    expect((entry.getByLabelText("Unit Price") as HTMLInputElement).value).toBe("12.5");
+    expect(entry.queryByText("Part is required")).toBeNull();
+    fireEvent.click(entry.getByRole("button", { name: "Add Line" }));
+    expect((await entry.findByRole("alert")).textContent).toBe("Return exceeds the quantity shipped on this sales order");
+    expect(calls("add_rma_line")[0]).toEqual({ input: { rma_id: "r2", part_id: "p1", quantity: 1, unit_price: 12.5, reason: "Wrong item" } });
 
     backend.on("add_rma_line", "l2");
-    fireEvent.change(entry.getByLabelText("Part ID (optional)"), { target: { value: "" } });
     fireEvent.click(entry.getByRole("button", { name: "Add Line" }));
     await waitFor(() => expect(card.queryByTestId("rma-line-entry")).toBeNull());
     expect(calls("get_rma_detail")).toHaveLength(2);

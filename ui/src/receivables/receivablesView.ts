@@ -78,6 +78,14 @@ export interface RmaLineForm {
 
 export const freshRmaLine = (): RmaLineForm => ({ part_id: "", quantity: "1", unit_price: "0", reason: "" });
 
+/** Choosing a part fills the unit price from its list price while the price is still the initial 0. */
+export function rmaLineWithPart(form: RmaLineForm, part: { id: string; list_price?: unknown } | undefined): RmaLineForm {
+  if (!part) return { ...form, part_id: "" };
+  const untouched = numberOf(form.unit_price) === 0;
+  const price = typeof part.list_price === "number" && Number.isFinite(part.list_price) && untouched ? String(part.list_price) : form.unit_price;
+  return { ...form, part_id: part.id, unit_price: price };
+}
+
 /** An empty or zero quantity is sent as 1, an empty price as 0; empty texts are left out. */
 export function rmaLineInput(rmaId: string, form: RmaLineForm): AddRmaLine {
   const part = form.part_id.trim();

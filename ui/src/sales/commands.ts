@@ -277,6 +277,8 @@ export type RmaLine = {
 export type RmaDetail = Rma & {
   credit_issued: number;
   lines: RmaLine[];
+  /** The goods came back: received, or closed after their receipt. */
+  goods_received?: boolean;
 };
 
 /** A recurring invoice template. */
