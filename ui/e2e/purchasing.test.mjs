@@ -143,7 +143,7 @@ describe("the purchasing and vendor bills screens", () => {
     await receive.getByRole("button", { name: "Confirm Receipt" }).click();
     await receive.waitFor({ state: "detached" });
     await detail().locator(".rec-status", { hasText: "received" }).waitFor();
-    assert.deepEqual(await detail().getByRole("button").allTextContents(), ["PDF", "Close"]);
+    assert.deepEqual(await detail().getByRole("button").evaluateAll((bs) => bs.map((b) => b.textContent || b.getAttribute("aria-label"))), ["PDF", "Close panel"]);
     await row("PO-1001").locator(".rec-status", { hasText: "received" }).waitFor();
     await shot("purchasing-received.png");
   });
@@ -160,7 +160,7 @@ describe("the purchasing and vendor bills screens", () => {
   });
 
   it("filters by status at once and fits a small window", async () => {
-    await detail().getByRole("button", { name: "Close" }).click();
+    await detail().getByRole("button", { name: "Close panel" }).click();
     await page.getByLabel("Status").selectOption("draft");
     await page.getByText('No purchase orders yet. Click "+ New PO" to create one.').waitFor();
     await page.getByLabel("Status").selectOption("");
@@ -168,7 +168,7 @@ describe("the purchasing and vendor bills screens", () => {
     await page.setViewportSize({ width: 1024, height: 700 });
     await row("PO-1001").click();
     await detail().waitFor();
-    const box = await detail().getByRole("button", { name: "Close" }).boundingBox();
+    const box = await detail().getByRole("button", { name: "Close panel" }).boundingBox();
     assert.ok(box && box.x + box.width <= 1024, "the detail's buttons stay inside the window");
     await shot("purchasing-small.png");
     await page.setViewportSize({ width: 1400, height: 900 });

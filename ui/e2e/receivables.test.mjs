@@ -181,7 +181,13 @@ describe("the receivables screens", () => {
     await shot("rma-detail.png");
 
     await card().getByRole("button", { name: "Close RMA" }).click();
+    const ask = page.getByRole("alertdialog", { name: "Close RMA" });
+    await ask.getByTestId("dialog-subject").filter({ hasText: "RMA-1001 — Acme Tools" }).waitFor();
+    await shot("rma-close-question.png");
+    await ask.getByRole("button", { name: "Close RMA" }).click();
+    await ask.waitFor({ state: "detached" });
     await card().locator(".rcv-badge", { hasText: "Closed" }).waitFor();
+    await card().getByText("Return credit issued: $25.00").waitFor();
     await page.keyboard.press("Escape");
     await card().waitFor({ state: "detached" });
     await row("RMA-1001").getByText("Closed").waitFor();

@@ -190,7 +190,6 @@ export function VendorBillsScreen() {
             </>
           ) : null
         }
-        closeLabel="Close"
         onClose={() => setSelectedId(null)}
       />
 

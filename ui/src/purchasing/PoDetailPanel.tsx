@@ -1,6 +1,7 @@
 // The open purchase order: its vendor and dates, the buttons its status allows, its figures and its lines
 // in purchase units, with what has been received in stock units.
 import { StatTile, StatusBadge, Tiles } from "../records/DetailBlocks";
+import { ActionIcon } from "../shell/icons";
 import { DASH, moneyOrDash } from "../lib/format";
 import type { NativePoDetail } from "./commands";
 import { PO_STATUS_TONES, poActions, withUnit } from "./poView";
@@ -46,7 +47,7 @@ export function PoDetailPanel({ order, canEdit, canPrint, printing, onSend, onRe
           )}
           {canEdit && allowed.cancel && (
             <button type="button" className="btn btn-danger" onClick={onCancel}>
-              Cancel
+              Cancel PO
             </button>
           )}
           {canPrint && (
@@ -54,8 +55,8 @@ export function PoDetailPanel({ order, canEdit, canPrint, printing, onSend, onRe
               {printing ? "..." : "PDF"}
             </button>
           )}
-          <button type="button" className="btn" onClick={onClose}>
-            Close
+          <button type="button" className="btn" aria-label="Close panel" title="Close panel" onClick={onClose}>
+            <ActionIcon name="close" size={12} />
           </button>
         </div>
       </div>

@@ -149,25 +149,25 @@ describe("the purchase order list", () => {
 
 describe("the open order", () => {
   it.each([
-    ["draft", ["Mark Sent", "Receive...", "Cancel", "PDF", "Close"]],
-    ["sent", ["Receive...", "Cancel", "PDF", "Close"]],
-    ["received", ["PDF", "Close"]],
-    ["cancelled", ["PDF", "Close"]],
+    ["draft", ["Mark Sent", "Receive...", "Cancel PO", "PDF", "Close panel"]],
+    ["sent", ["Receive...", "Cancel PO", "PDF", "Close panel"]],
+    ["received", ["PDF", "Close panel"]],
+    ["cancelled", ["PDF", "Close panel"]],
   ])("a %s order offers %j", async (status, buttons) => {
     detail = detailOf(status);
     await renderScreen();
     const panel = await openRow(0);
-    expect(within(panel).getAllByRole("button").map((b) => b.textContent)).toEqual(buttons);
+    expect(within(panel).getAllByRole("button").map((b) => b.textContent || b.getAttribute("aria-label"))).toEqual(buttons);
     expect(within(panel).getByText("No lines")).toBeTruthy();
   });
 
-  it("offers a read-only user no change, only the document and Close", async () => {
+  it("offers a read-only user no change, only the document and hiding the panel", async () => {
     useConnectionStore.setState({ mode: "multi", role: "readonly" });
     detail = detailOf("draft");
     await renderScreen();
     expect(screen.queryByRole("button", { name: "+ New PO" })).toBeNull();
     expect(screen.queryByRole("button", { name: "Auto-Reorder" })).toBeNull();
-    expect(within(await openRow(0)).getAllByRole("button").map((b) => b.textContent)).toEqual(["PDF", "Close"]);
+    expect(within(await openRow(0)).getAllByRole("button").map((b) => b.textContent || b.getAttribute("aria-label"))).toEqual(["PDF", "Close panel"]);
   });
 
   it("shows lines in purchase units with what came in stock units, and the correction per received line", async () => {
@@ -200,7 +200,7 @@ describe("the open order", () => {
     expect(within(screen.getByTestId("po-detail")).queryByRole("button", { name: "Mark Sent" })).toBeNull();
 
     backend.on("cancel_native_po", refuse("Only draft or sent purchase orders can be cancelled"));
-    await click(button("Cancel", screen.getByTestId("po-detail")));
+    await click(button("Cancel PO", screen.getByTestId("po-detail")));
     const cancel = screen.getByRole("alertdialog", { name: "Cancel PO" });
     expect(within(cancel).getByText("Cancel this purchase order?")).toBeTruthy();
     await click(button("Cancel PO", cancel));

@@ -4,7 +4,7 @@ import { useEffect, useId, useState, type ReactNode } from "react";
 import { errorText } from "../lib/bridge";
 import { formatMoney, num } from "../lib/format";
 import { useCanEdit } from "../lib/permissions";
-import { Backdrop, requiredText } from "../shell/dialogs";
+import { Backdrop, ConfirmDialog, requiredText } from "../shell/dialogs";
 import { usePartStore } from "../master_data/partStore";
 import { partLabel } from "../sales/salesLines";
 import type { CreateRma, RmaDetail } from "../sales/commands";
@@ -128,7 +128,7 @@ export interface RmaDetailDialogProps {
   detail: RmaDetail;
   /** The last failed action's text, shown in the card while it is open. */
   actionError: string | null;
-  onAction(action: RmaAction, id: string): void;
+  onAction(action: RmaAction): void;
   /** Loads the detail and the list again after a line change or a credit. */
   onChanged(): Promise<void>;
   onClose(): void;
@@ -141,6 +141,7 @@ export function RmaDetailDialog({ detail, actionError, onAction, onChanged, onCl
   const [lineBusy, setLineBusy] = useState(false);
   const [lineError, setLineError] = useState<string | null>(null);
   const [removeError, setRemoveError] = useState<string | null>(null);
+  const [removing, setRemoving] = useState<RmaDetail["lines"][number] | null>(null);
   const ids = { part: useId(), qty: useId(), price: useId(), reason: useId() };
   const { id, status, lines } = detail;
   const open = status === "draft" || status === "authorized";
@@ -202,17 +203,17 @@ export function RmaDetailDialog({ detail, actionError, onAction, onChanged, onCl
         {mayEdit && (
           <div className="rcv-detail__actions">
             {status === "draft" && (
-              <button type="button" className="btn btn-primary" onClick={() => onAction("authorize", id)}>
+              <button type="button" className="btn btn-primary" onClick={() => onAction("authorize")}>
                 Authorize
               </button>
             )}
             {status === "authorized" && (
-              <button type="button" className="btn btn-primary" onClick={() => onAction("receive", id)}>
+              <button type="button" className="btn btn-primary" onClick={() => onAction("receive")}>
                 Receive (Return to Stock)
               </button>
             )}
             {(status === "authorized" || status === "received") && (
-              <button type="button" className="btn" onClick={() => onAction("close", id)}>
+              <button type="button" className="btn" onClick={() => onAction("close")}>
                 Close RMA
               </button>
             )}
@@ -326,7 +327,7 @@ export function RmaDetailDialog({ detail, actionError, onAction, onChanged, onCl
                   <td>{l.reason || "—"}</td>
                   {open && (
                     <td className="rec-actions">
-                      <button type="button" className="btn rcv-lines__remove rcv-danger" aria-label={`Remove line ${l.part_number ?? l.reason ?? ""}`.trim()} onClick={() => void removeLine(l.id)}>
+                      <button type="button" className="btn rcv-lines__remove rcv-danger" aria-label={`Remove line ${l.part_number ?? l.reason ?? ""}`.trim()} onClick={() => setRemoving(l)}>
                         ×
                       </button>
                     </td>
@@ -337,6 +338,21 @@ export function RmaDetailDialog({ detail, actionError, onAction, onChanged, onCl
           </table>
         </div>
         <div className="rcv-detail__created">Created: {shortDate(detail.created_at)}</div>
+        {removing && (
+          <ConfirmDialog
+            title="Remove Line"
+            subject={[removing.part_number, removing.part_description].filter(Boolean).join(" — ") || removing.reason || detail.rma_number}
+            message={`Remove this line from ${detail.rma_number}?`}
+            confirmLabel="Remove"
+            destructive
+            onConfirm={() => {
+              const lineId = removing.id;
+              setRemoving(null);
+              void removeLine(lineId);
+            }}
+            onCancel={() => setRemoving(null)}
+          />
+        )}
       </div>
     </ModalCard>
   );

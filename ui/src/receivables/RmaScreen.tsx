@@ -7,6 +7,7 @@ import { ErrorBanner, ListHeader, RecordTable, type Column } from "../records/Re
 import type { Rma, RmaDetail } from "../sales/commands";
 import { useRmaStore } from "./rmaStore";
 import { BackupPromptDialog, useBackupPrompt } from "../system/backup/backupPrompt";
+import { ConfirmDialog } from "../shell/dialogs";
 import { shortDate } from "./receivablesView";
 import { NewRmaDialog, RmaDetailDialog, RmaStatusBadge, type CustomerChoice, type RmaAction } from "./RmaDialogs";
 import "./receivables.css";
@@ -28,6 +29,8 @@ export function RmaScreen() {
   const [creating, setCreating] = useState(false);
   const [detail, setDetail] = useState<RmaDetail | null>(null);
   const [actionError, setActionError] = useState<string | null>(null);
+  // The return whose closing waits for the user's yes.
+  const [closing, setClosing] = useState<Rma | null>(null);
   const prompt = useBackupPrompt();
   // Which return the open card shows, for reloads that finish after it changed.
   const shown = useRef<string | null>(null);
@@ -64,6 +67,12 @@ export function RmaScreen() {
     await Promise.all([useRmaStore.getState().fetchRmas(), shown.current === id ? reloadDetail(id) : undefined]);
   };
 
+  /** Closing ends a return for good: it asks first, naming the return. */
+  const ask = (action: RmaAction, rma: Rma) => {
+    if (action === "close") setClosing(rma);
+    else run(action, rma.id);
+  };
+
   const run = (action: RmaAction, id: string) => {
     const store = useRmaStore.getState();
     const operation = async () => {
@@ -80,21 +89,21 @@ export function RmaScreen() {
   };
 
   const actions = (r: Rma) => {
-    const { id, status } = r;
+    const { status } = r;
     return (
       <>
         {status === "draft" && (
-          <button type="button" className="btn sales-row-btn" onClick={() => run("authorize", id)}>
+          <button type="button" className="btn sales-row-btn" onClick={() => ask("authorize", r)}>
             Authorize
           </button>
         )}
         {status === "authorized" && (
-          <button type="button" className="btn sales-row-btn" onClick={() => run("receive", id)}>
+          <button type="button" className="btn sales-row-btn" onClick={() => ask("receive", r)}>
             Receive
           </button>
         )}
         {(status === "authorized" || status === "received") && (
-          <button type="button" className="btn sales-row-btn" onClick={() => run("close", id)}>
+          <button type="button" className="btn sales-row-btn" onClick={() => ask("close", r)}>
             Close
           </button>
         )}
@@ -144,12 +153,31 @@ export function RmaScreen() {
           key={detail.id}
           detail={detail}
           actionError={actionError}
-          onAction={run}
+          onAction={(action) => ask(action, detail)}
           onChanged={() => refresh(detail.id)}
           onClose={() => {
             setDetail(null);
             setActionError(null);
           }}
+        />
+      )}
+      {closing && (
+        <ConfirmDialog
+          title="Close RMA"
+          subject={`${closing.rma_number} — ${closing.customer_name}`}
+          message={
+            closing.status === "received"
+              ? "A closed return cannot be changed or reopened."
+              : "This return has not been received: closing it ends it without returning anything to stock, and it cannot be reopened."
+          }
+          confirmLabel="Close RMA"
+          destructive
+          onConfirm={() => {
+            const id = closing.id;
+            setClosing(null);
+            run("close", id);
+          }}
+          onCancel={() => setClosing(null)}
         />
       )}
       <BackupPromptDialog open={prompt.guardState.open} actionLabel={prompt.actionLabel} onDecision={prompt.onDecision} />

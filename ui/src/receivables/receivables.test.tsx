@@ -221,8 +221,17 @@ describe("the returns view", () => {
     await waitFor(() => expect(calls("list_rmas")).toHaveLength(2));
     expect(calls("get_rma_detail")).toEqual([]);
     backend.on("close_rma", refuse("RMA not found or already closed"));
+    fireEvent.click(within(await rowOf("RMA-1002")).getByRole("button", { name: "Close" }));
+    let ask = await screen.findByRole("alertdialog", { name: "Close RMA" });
+    expect(within(ask).getByTestId("dialog-subject").textContent).toBe("RMA-1002 — Acme Tools");
+    expect(ask.textContent).toContain("This return has not been received");
+    fireEvent.click(within(ask).getByRole("button", { name: "Cancel" }));
+    expect(calls("close_rma")).toEqual([]);
     fireEvent.click(within(await rowOf("RMA-1003")).getByRole("button", { name: "Close" }));
+    ask = await screen.findByRole("alertdialog", { name: "Close RMA" });
+    fireEvent.click(within(ask).getByRole("button", { name: "Close RMA" }));
     expect((await screen.findByTestId("rma-error")).textContent).toBe("Error: RMA not found or already closed");
+    expect(calls("close_rma")).toEqual([{ id: "r3" }]);
   });
 
   it("receives under the backup prompt and reloads the open return", async () => {
@@ -290,6 +299,9 @@ describe("the returns view", () => {
 
     backend.on("remove_rma_line", refuse("RMA line not found"));
     fireEvent.click(card.getByRole("button", { name: "Remove line P-1" }));
+    const ask = await screen.findByRole("alertdialog", { name: "Remove Line" });
+    expect(within(ask).getByTestId("dialog-subject").textContent).toBe("P-1 — Bracket");
+    fireEvent.click(within(ask).getByRole("button", { name: "Remove" }));
     expect((await card.findByTestId("rma-error")).textContent).toBe("Error removing line: RMA line not found");
   });
 

@@ -161,22 +161,16 @@ export function NameCell({ name, inactive, children }: { name: unknown; inactive
 }
 
 /** List and detail side by side: the list takes the whole width until a detail is shown; then each
- *  pane scrolls on its own within the screen's height, and the list never slides under the detail. */
-export function SplitPanes({ list, detail, closeLabel, onClose }: { list: ReactNode; detail: ReactNode | null; closeLabel: string; onClose(): void }) {
+ *  pane scrolls on its own within the screen's height, and the list never slides under the detail.
+ *  The pane's own "✕" only hides it ("Close panel"), so it is never mistaken for closing the record. */
+export function SplitPanes({ list, detail, onClose }: { list: ReactNode; detail: ReactNode | null; onClose(): void }) {
   return (
     <div className="rec-split" data-detail={detail ? "true" : undefined}>
       <div className="rec-split__list card">{list}</div>
       {detail && (
         <div className="rec-split__detail">
-          <button type="button" className="btn rec-split__close" onClick={onClose}>
-            {closeLabel.startsWith("✕") ? (
-              <>
-                <ActionIcon name="close" size={12} />
-                {closeLabel.slice(1).trim()}
-              </>
-            ) : (
-              closeLabel
-            )}
+          <button type="button" className="btn rec-split__close" aria-label="Close panel" title="Close panel" onClick={onClose}>
+            <ActionIcon name="close" size={12} />
           </button>
           {detail}
         </div>

@@ -30,7 +30,6 @@ export interface RecordListScreenProps<K extends string, R extends ListedRecord,
   prefillTarget?: string;
   /** The command behind "Export CSV"; a failure of the export or of opening its file is dropped. */
   exportCommand: ExportCommand;
-  closeLabel: string;
   columns: readonly Column<R>[];
   fields: readonly FormFieldSpec<K>[];
   /** The field that must not be blank for a create. */
@@ -153,7 +152,7 @@ export function RecordListScreen<K extends string, R extends ListedRecord, D ext
   const editFields = props.editMarksRequired ? fields : fields.map((f) => ({ ...f, required: false }));
   return (
     <>
-      <SplitPanes list={list} detail={selected ? props.detail : null} closeLabel={props.closeLabel} onClose={() => void props.select(null)} />
+      <SplitPanes list={list} detail={selected ? props.detail : null} onClose={() => void props.select(null)} />
       {creating && (
         <RecordFormDialog title={`New ${label}`} submitLabel="Create" fields={fields} form={newForm} onChange={setNewForm} onSubmit={create} onClose={() => setCreating(false)} />
       )}

@@ -266,7 +266,7 @@ export function InvoicesScreen() {
 
   return (
     <div className="inv-screen">
-      <SplitPanes list={list} detail={selectedInvoice ? <InvoiceDetail /> : null} closeLabel="✕ Close" onClose={close} />
+      <SplitPanes list={list} detail={selectedInvoice ? <InvoiceDetail /> : null} onClose={close} />
       {editing && (
         <EditInvoiceDialog
           form={editing}

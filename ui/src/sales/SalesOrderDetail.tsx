@@ -7,6 +7,7 @@ import { useCanEdit } from "../lib/permissions";
 import { EntityQrButton } from "../chains/EntityQrButton";
 import { AttachmentsPanel } from "../records/AttachmentsPanel";
 import { StatusBadge } from "../records/DetailBlocks";
+import { ConfirmDialog } from "../shell/dialogs";
 import { NotesPanel } from "../records/NotesPanel";
 import { useErpStore } from "../stores/erpStore";
 import type { CreateShipment, DocumentLine, ShipmentSummary } from "./commands";
@@ -36,6 +37,7 @@ export function SalesOrderDetail() {
   const [shipments, setShipments] = useState<ShipmentSummary[]>([]);
   const [shipQty, setShipQty] = useState<Record<string, string>>({});
   const [shippingOpen, setShippingOpen] = useState(false);
+  const [closing, setClosing] = useState(false);
   const prompt = useBackupPrompt();
   const { busy, print } = usePrinting();
   const orderId = order?.id;
@@ -144,8 +146,8 @@ export function SalesOrderDetail() {
             </button>
           )}
           {mayEdit && shippingOpenStatus && (
-            <button type="button" className="btn" data-cl-action="so-close" onClick={() => void setOrderStatus("closed")}>
-              Close
+            <button type="button" className="btn" data-cl-action="so-close" onClick={() => setClosing(true)}>
+              Close Order
             </button>
           )}
           {mayEdit && state !== "closed" && (
@@ -290,6 +292,20 @@ export function SalesOrderDetail() {
       <AttachmentsPanel entityType="sales_order" entityId={id} />
       <NotesPanel entityType="sales_order" entityId={id} />
 
+      {closing && (
+        <ConfirmDialog
+          title="Close Order"
+          subject={`${order.order_number} — ${order.customer_name}`}
+          message="A closed order can no longer be shipped or invoiced, and it cannot be reopened."
+          confirmLabel="Close Order"
+          destructive
+          onConfirm={async () => {
+            setClosing(false);
+            await setOrderStatus("closed");
+          }}
+          onCancel={() => setClosing(false)}
+        />
+      )}
       {shippingOpen && <ShipmentDialog order={order} onShip={createShipment} onClose={() => setShippingOpen(false)} />}
       <BackupPromptDialog open={prompt.guardState.open} actionLabel={prompt.actionLabel} onDecision={prompt.onDecision} />
     </>

@@ -115,7 +115,7 @@ export function SalesOrdersScreen() {
 
   return (
     <>
-      <SplitPanes list={list} detail={selectedOrder ? <SalesOrderDetail /> : null} closeLabel="✕ Close" onClose={close} />
+      <SplitPanes list={list} detail={selectedOrder ? <SalesOrderDetail /> : null} onClose={close} />
       {creating && <DocumentDialog kind="order" form={form} onChange={setForm} onSubmit={create} onClose={() => setCreating(false)} />}
     </>
   );

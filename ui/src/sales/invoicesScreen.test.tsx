@@ -166,11 +166,11 @@ describe("the invoice detail", () => {
     expect(useErpStore.getState()).toMatchObject({ currentView: "customers", selectedEntityId: "c1" });
   });
 
-  it("marks an overdue invoice and closes with ✕ Close", async () => {
+  it("marks an overdue invoice and hides the pane with its ✕", async () => {
     const pane = within(await openInvoice());
     expect(pane.getByText("OVERDUE")).toBeTruthy();
     expect(pane.getByText(OPEN.due_date).className).toBe("inv-overdue");
-    fireEvent.click(button("Close"));
+    fireEvent.click(button("Close panel"));
     await waitFor(() => expect(screen.queryByTestId("invoice-detail")).toBeNull());
   });
 

@@ -159,8 +159,8 @@ describe("the sales orders list", () => {
 describe("the sales order detail", () => {
   it.each([
     ["draft", ["Open", "Generate Invoice", "PDF", "Packing Slip"], 0],
-    ["open", ["Mark Shipped", "Close", "Generate Invoice", "Ship Order", "PDF", "Packing Slip"], 1],
-    ["shipped", ["Close", "Generate Invoice", "Ship Order", "PDF", "Packing Slip"], 1],
+    ["open", ["Mark Shipped", "Close Order", "Generate Invoice", "Ship Order", "PDF", "Packing Slip"], 1],
+    ["shipped", ["Close Order", "Generate Invoice", "Ship Order", "PDF", "Packing Slip"], 1],
     ["closed", ["PDF", "Packing Slip"], 0],
   ])("a %s order offers %j and %i line Ship controls", async (status, buttons, shipControls) => {
     const card = await openOrder(status);
@@ -178,7 +178,15 @@ describe("the sales order detail", () => {
     expect(calls("update_sales_order_status")).toEqual([{ id: "so1", status: "open" }]);
     backend.on("update_sales_order_status", refuse("Sales order not found"));
     fireEvent.click(document.querySelector('[data-cl-action="so-close"]')!);
+    const ask = await screen.findByRole("alertdialog", { name: "Close Order" });
+    expect(within(ask).getByTestId("dialog-subject").textContent).toBe("SO-1001 — Acme Tools");
+    fireEvent.click(within(ask).getByRole("button", { name: "Cancel" }));
+    expect(screen.queryByRole("alertdialog")).toBeNull();
+    expect(calls("update_sales_order_status")).toHaveLength(1);
+    fireEvent.click(document.querySelector('[data-cl-action="so-close"]')!);
+    fireEvent.click(within(await screen.findByRole("alertdialog")).getByRole("button", { name: "Close Order" }));
     expect((await screen.findByTestId("status-line")).textContent).toBe("Error: Sales order not found");
+    expect(calls("update_sales_order_status")[1]).toEqual({ id: "so1", status: "closed" });
   });
 
   it("ships a line: an empty quantity sends nothing; a shipped one offers the invoice; a refusal goes on the status line", async () => {

@@ -81,7 +81,6 @@ export function CustomersScreen() {
       newAction="customer-new"
       prefillTarget="customers"
       exportCommand="export_customers_csv"
-      closeLabel="✕ Close"
       columns={listColumns}
       fields={FIELDS}
       nameField="name"

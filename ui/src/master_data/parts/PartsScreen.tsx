@@ -267,7 +267,7 @@ export function PartsScreen() {
 
   return (
     <>
-      <SplitPanes list={list} detail={shown ? <PartDetail part={shown} /> : null} closeLabel="✕ Close" onClose={() => usePartStore.getState().selectPart(null)} />
+      <SplitPanes list={list} detail={shown ? <PartDetail part={shown} /> : null} onClose={() => usePartStore.getState().selectPart(null)} />
       {creating && (
         <PartDialog<PartForm> title="New Part" submitLabel="Create" fields={NEW_FIELDS} note={NEW_NOTE} form={newForm} onChange={setNewForm} onSubmit={create} onClose={() => setCreating(false)} />
       )}

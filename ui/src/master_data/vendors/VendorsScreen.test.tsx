@@ -120,7 +120,7 @@ describe("the vendors screen", () => {
     expect(calls("list_vendor_bills")[0]).toMatchObject({ vendorId: "v1" });
 
     backend.on("list_native_pos", refuse("database is locked"));
-    fireEvent.click(screen.getByText("Close"));
+    fireEvent.click(screen.getByRole("button", { name: "Close panel" }));
     fireEvent.click(screen.getByText("Steel Co"));
     await waitFor(() => expect(calls("list_native_pos")).toHaveLength(2));
     await screen.findByTestId("tile-Total POs");

@@ -67,7 +67,6 @@ export function VendorsScreen() {
       placeholder="Search vendors..."
       emptyText={'No vendors yet. Click "+ New Vendor" to create one.'}
       exportCommand="export_vendors_csv"
-      closeLabel="Close"
       columns={COLUMNS}
       fields={FIELDS}
       nameField="name"
