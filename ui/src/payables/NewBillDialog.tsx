@@ -3,7 +3,7 @@
 import { useEffect, useState } from "react";
 import { errorText, invoke } from "../lib/bridge";
 import { FormDialog, SelectField, TextField } from "../shell/dialogs";
-import type { NativePoListRow, NewVendorBill } from "../purchasing/commands";
+import type { CreatedBill, NativePoListRow, NewVendorBill } from "../purchasing/commands";
 import { useVendorStore } from "../master_data/vendorStore";
 
 export interface BillForm {
@@ -28,13 +28,15 @@ export function billInput(form: BillForm): NewVendorBill {
 
 export interface NewBillDialogProps {
   /** Creates the bill; rejects with the back end's message. */
-  onCreate(input: NewVendorBill): Promise<unknown>;
+  onCreate(input: NewVendorBill): Promise<CreatedBill>;
+  /** The bill was made: the screen says so and shows it. */
+  onCreated(bill: CreatedBill): void;
   /** The screen's notice. */
   onNotice(text: string): void;
   onClose(): void;
 }
 
-export function NewBillDialog({ onCreate, onNotice, onClose }: NewBillDialogProps) {
+export function NewBillDialog({ onCreate, onCreated, onNotice, onClose }: NewBillDialogProps) {
   const vendors = useVendorStore((s) => s.vendors).filter((v) => v.is_active !== false);
   const [form, setForm] = useState<BillForm>(emptyBillForm);
   const [orders, setOrders] = useState<NativePoListRow[]>([]);
@@ -51,20 +53,23 @@ export function NewBillDialog({ onCreate, onNotice, onClose }: NewBillDialogProp
     };
   }, [form.vendor_id, onNotice]);
 
+  // The dialog marks an empty vendor or amount itself; the back end's refusals show inside it.
   const submit = async () => {
+    let made: CreatedBill;
     try {
-      await onCreate(billInput(form));
+      made = await onCreate(billInput(form));
     } catch (e) {
       onNotice(`Error: ${errorText(e)}`);
       throw e;
     }
+    onCreated(made);
     onClose();
   };
 
   const billable = orders.filter((o) => o.vendor_id === form.vendor_id && o.status !== "cancelled");
   return (
     <FormDialog title="New Vendor Bill" submitLabel="Create" onSubmit={submit} onClose={onClose}>
-      <SelectField label="Vendor" value={form.vendor_id} onChange={(vendor_id) => setForm({ ...form, vendor_id, po_id: "" })}>
+      <SelectField label="Vendor" required value={form.vendor_id} onChange={(vendor_id) => setForm({ ...form, vendor_id, po_id: "" })}>
         <option value="">— select vendor —</option>
         {vendors.map((v) => (
           <option key={String(v.id)} value={String(v.id)}>
@@ -80,7 +85,7 @@ export function NewBillDialog({ onCreate, onNotice, onClose }: NewBillDialogProp
           </option>
         ))}
       </SelectField>
-      <TextField label="Amount" type="number" value={form.amount} onChange={(amount) => setForm({ ...form, amount })} />
+      <TextField label="Amount" type="number" required value={form.amount} onChange={(amount) => setForm({ ...form, amount })} />
       <TextField label="Due Date" type="date" value={form.due_date} onChange={(due_date) => setForm({ ...form, due_date })} />
       <TextField label="Notes" value={form.notes} onChange={(notes) => setForm({ ...form, notes })} />
     </FormDialog>

@@ -124,7 +124,7 @@ describe("a new bill", () => {
     await renderScreen();
     await click(button("+ New Bill"));
     const dialog = screen.getByRole("dialog", { name: "New Vendor Bill" });
-    const vendor = within(dialog).getByLabelText("Vendor");
+    const vendor = within(dialog).getByLabelText(/^Vendor/);
     expect([...vendor.querySelectorAll("option")].map((o) => o.textContent)).toEqual(["— select vendor —", "V-1001 — Steel Supply", "V-1002 — Bolt Brothers"]);
     fireEvent.change(vendor, { target: { value: "v1" } });
     await settle();
@@ -138,23 +138,45 @@ describe("a new bill", () => {
     fireEvent.change(vendor, { target: { value: "v1" } });
     await settle();
     fireEvent.change(order, { target: { value: "po1" } });
-    fireEvent.change(within(dialog).getByLabelText("Amount"), { target: { value: "75.5" } });
+    fireEvent.change(within(dialog).getByLabelText(/^Amount/), { target: { value: "75.5" } });
     await click(button("Create", dialog));
     expect(argsOf("create_vendor_bill")).toEqual([{ input: { vendor_id: "v1", po_id: "po1", amount: 75.5 } }]);
     expect(screen.queryByRole("dialog")).toBeNull();
   });
 
-  it("sends an empty amount as null and keeps the dialog with its values on the refusal", async () => {
-    backend.on("create_vendor_bill", refuse("invalid args `input` for command `create_vendor_bill`: invalid type: null, expected f64"));
+  it("marks an empty vendor and amount at their fields and sends nothing; a refusal keeps the dialog with its values", async () => {
+    backend.on("create_vendor_bill", refuse("Vendor not found"));
     await renderScreen();
     await click(button("+ New Bill"));
     const dialog = screen.getByRole("dialog", { name: "New Vendor Bill" });
-    fireEvent.change(within(dialog).getByLabelText("Vendor"), { target: { value: "v2" } });
     fireEvent.change(within(dialog).getByLabelText("Notes"), { target: { value: "March freight" } });
     await click(button("Create", dialog));
-    expect(argsOf("create_vendor_bill")).toEqual([{ input: { vendor_id: "v2", amount: null, notes: "March freight" } }]);
-    expect(notice()).toBe("Error: invalid args `input` for command `create_vendor_bill`: invalid type: null, expected f64✕");
+    expect(within(dialog).getByText("Vendor is required")).toBeTruthy();
+    expect(within(dialog).getByText("Amount is required")).toBeTruthy();
+    expect(argsOf("create_vendor_bill")).toEqual([]);
+
+    fireEvent.change(within(dialog).getByLabelText(/^Vendor/), { target: { value: "v2" } });
+    fireEvent.change(within(dialog).getByLabelText(/^Amount/), { target: { value: "35" } });
+    await click(button("Create", dialog));
+    expect(argsOf("create_vendor_bill")).toEqual([{ input: { vendor_id: "v2", amount: 35, notes: "March freight" } }]);
+    expect(within(dialog).getByTestId("dialog-error").textContent).toBe("Vendor not found");
     expect((within(dialog).getByLabelText("Notes") as HTMLInputElement).value).toBe("March freight");
+  });
+
+  it("says the new bill was made, replacing an old error, and shows it", async () => {
+    backend.on("create_vendor_bill", refuse("database is locked"));
+    await renderScreen();
+    await click(button("+ New Bill"));
+    const dialog = screen.getByRole("dialog", { name: "New Vendor Bill" });
+    fireEvent.change(within(dialog).getByLabelText(/^Vendor/), { target: { value: "v1" } });
+    fireEvent.change(within(dialog).getByLabelText(/^Amount/), { target: { value: "12" } });
+    await click(button("Create", dialog));
+    expect(notice()).toBe("Error: database is locked✕");
+    backend.on("create_vendor_bill", { id: "1001", bill_number: "VB-1001" });
+    await click(button("Create", dialog));
+    expect(screen.queryByRole("dialog")).toBeNull();
+    expect(notice()).toBe("Bill VB-1001 created✕");
+    expect(screen.getByTestId("vb-bill").textContent).toContain("VB-1001");
   });
 
   it("puts a failed order load into the notice and offers only the expense bill", async () => {
@@ -162,7 +184,7 @@ describe("a new bill", () => {
     await renderScreen();
     await click(button("+ New Bill"));
     const dialog = screen.getByRole("dialog", { name: "New Vendor Bill" });
-    fireEvent.change(within(dialog).getByLabelText("Vendor"), { target: { value: "v1" } });
+    fireEvent.change(within(dialog).getByLabelText(/^Vendor/), { target: { value: "v1" } });
     await settle();
     expect(notice()).toBe("database is locked✕");
     expect(within(dialog).getByLabelText("Received purchase order (optional)").querySelectorAll("option")).toHaveLength(1);
@@ -178,8 +200,8 @@ describe("paying, reversing and voiding", () => {
     await renderScreen();
     await click(button("Pay", rowOf("VB-1002")));
     const dialog = screen.getByRole("dialog", { name: "Record Bill Payment" });
-    expect((within(dialog).getByLabelText("Amount") as HTMLInputElement).value).toBe("50.25");
-    expect((within(dialog).getByLabelText("Payment Date") as HTMLInputElement).value).toBe(localDate(new Date()));
+    expect((within(dialog).getByLabelText(/^Amount/) as HTMLInputElement).value).toBe("50.25");
+    expect((within(dialog).getByLabelText(/^Payment Date/) as HTMLInputElement).value).toBe(localDate(new Date()));
     await click(button("Record Payment", dialog));
     expect(argsOf("record_bill_payment")).toEqual([
       { input: { bill_id: "1002", amount: 50.25, payment_date: localDate(new Date()), note: null }, requestKey: expect.any(String) },
@@ -193,7 +215,7 @@ describe("paying, reversing and voiding", () => {
     backend.on("record_bill_payment", refuse("Payment exceeds the bill balance; vendor prepayments require a separate accounting entry"));
     await renderScreen();
     await click(button("Pay", rowOf("VB-1001")));
-    fireEvent.change(screen.getByLabelText("Amount"), { target: { value: "500" } });
+    fireEvent.change(screen.getByLabelText(/^Amount/), { target: { value: "500" } });
     await click(button("Record Payment"));
     expect(notice()).toBe("Error: Payment exceeds the bill balance; vendor prepayments require a separate accounting entry✕");
     expect(screen.getByRole("dialog", { name: "Record Bill Payment" })).toBeTruthy();

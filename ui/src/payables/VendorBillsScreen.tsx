@@ -10,7 +10,7 @@ import { StatTile, StatusBadge, Tiles, type Tone } from "../records/DetailBlocks
 import { NotesPanel } from "../records/NotesPanel";
 import { ListHeader, RecordTable, SplitPanes, type Column } from "../records/RecordList";
 import { ConfirmDialog, FormDialog, TextField } from "../shell/dialogs";
-import type { NewVendorBill, VendorBill } from "../purchasing/commands";
+import type { CreatedBill, NewVendorBill, VendorBill } from "../purchasing/commands";
 import { isOverdue, todayUtc, useVendorBillStore } from "./vendorBillStore";
 import { useVendorStore } from "../master_data/vendorStore";
 import { BackupPromptDialog, useBackupPrompt } from "../system/backup/backupPrompt";
@@ -86,7 +86,7 @@ export function VendorBillsScreen() {
     setAmount(String(bill.balance_due));
   };
   const recordPayment = async () => {
-    if (!paying || amount.trim() === "") return;
+    if (!paying) return;
     try {
       const left = await useVendorBillStore.getState().recordPayment(paying.id, Number.parseFloat(amount), paymentDate);
       setNotice(`Payment recorded. Remaining: ${moneyOrDash(left)}`);
@@ -111,12 +111,17 @@ export function VendorBillsScreen() {
     await prompt.guard("void_vendor_bill", async () => {
       ran = true;
       await useVendorBillStore.getState().voidBill(bill.id);
+      setNotice(`Bill ${bill.bill_number} voided`);
     })();
     if (ran) setVoiding(null);
   };
 
   const showNotice = useCallback((text: string) => setNotice(text), []);
   const createBill = useCallback((input: NewVendorBill) => useVendorBillStore.getState().createBill(input), []);
+  const billCreated = useCallback((bill: CreatedBill) => {
+    setNotice(`Bill ${bill.bill_number} created`);
+    setSelectedId(bill.id);
+  }, []);
 
   const list = (
     <>
@@ -193,11 +198,11 @@ export function VendorBillsScreen() {
         onClose={() => setSelectedId(null)}
       />
 
-      {creating && <NewBillDialog onCreate={createBill} onNotice={showNotice} onClose={() => setCreating(false)} />}
+      {creating && <NewBillDialog onCreate={createBill} onCreated={billCreated} onNotice={showNotice} onClose={() => setCreating(false)} />}
       {paying && (
         <FormDialog title="Record Bill Payment" submitLabel="Record Payment" onSubmit={recordPayment} onClose={closePayment}>
-          <TextField label="Amount" type="number" value={amount} onChange={setAmount} />
-          <TextField label="Payment Date" type="date" value={paymentDate} onChange={setPaymentDate} />
+          <TextField label="Amount" type="number" required value={amount} onChange={setAmount} />
+          <TextField label="Payment Date" type="date" required value={paymentDate} onChange={setPaymentDate} />
         </FormDialog>
       )}
       {voiding && (

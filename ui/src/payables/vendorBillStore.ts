@@ -6,7 +6,7 @@ import { create } from "zustand";
 import { errorText, invoke } from "../lib/bridge";
 import { invokeWithRequestKey } from "../lib/requestKey";
 import type { AgingBucket } from "../ledger/commands";
-import type { NewVendorBill, VendorBill } from "../purchasing/commands";
+import type { CreatedBill, NewVendorBill, VendorBill } from "../purchasing/commands";
 
 export interface BillSummary {
   /** Σ balance_due of the open bills. */
@@ -59,7 +59,7 @@ export interface VendorBillState {
   fetchBills(): Promise<void>;
   fetchApAging(): Promise<void>;
   /** Resolves with the new bill's id; rejects with the back end's message. */
-  createBill(input: NewVendorBill): Promise<string>;
+  createBill(input: NewVendorBill): Promise<CreatedBill>;
   /** Resolves with the balance left; rejects with the back end's message. */
   recordPayment(billId: string, amount: number, paymentDate: string): Promise<number>;
   /** Rejects with the back end's message (a payment still standing, a locked month), which the screen shows. */
@@ -97,7 +97,7 @@ export const useVendorBillStore = create<VendorBillState>()((set, get) => ({
   createBill: async (input) => {
     const made = await invoke("create_vendor_bill", { input });
     await get().fetchBills();
-    return made.id;
+    return made;
   },
 
   recordPayment: async (billId, amount, paymentDate) => {

@@ -1,16 +1,16 @@
 // The new purchase order: vendor, expected date, notes and lines. Each line with a part says in which unit
 // it is ordered and how much stock it brings in; the units are read again just before creating, so an order
 // is never made on a conversion the user did not see.
-import { useEffect, useId, useState } from "react";
+import { useEffect, useId, useRef, useState } from "react";
 import { errorText, invoke } from "../lib/bridge";
 import { partName } from "../lib/format";
 import { FormDialog, SelectField, TextField } from "../shell/dialogs";
 import { useCorvantiLinkStore } from "../chains/corvantiLinkStore";
 import { usePartStore } from "../master_data/partStore";
-import type { NativePoInput, PurchaseUnits } from "./commands";
+import type { CreatedPo, NativePoInput, PurchaseUnits } from "./commands";
 import { toast } from "../stores/toastStore";
 import { useVendorStore } from "../master_data/vendorStore";
-import { createPoInput, droppedWarning, emptyPoForm, emptyPoLine, formPartIds, unitsHint, type PoForm, type PoLineForm } from "./poView";
+import { createPoInput, droppedWarning, emptyPoForm, emptyPoLine, formPartIds, suggestedCost, unitsHint, withPoPart, type PoForm, type PoLineForm } from "./poView";
 
 export const UNITS_LOADING = "Purchasing units are still loading. Try again.";
 export const UNITS_CHANGED = "Purchasing setup changed. Review quantities and costs before creating this order.";
@@ -39,17 +39,36 @@ function NumberInput({ label, value, min, onChange }: { label: string; value: st
 
 export interface NewPoDialogProps {
   /** Creates the order; rejects with the back end's message. */
-  onCreate(input: NativePoInput): Promise<unknown>;
+  onCreate(input: NativePoInput): Promise<CreatedPo>;
+  /** The order was made: the screen says so and opens it. */
+  onCreated(po: CreatedPo): void;
   /** The screen's error banner. */
   onError(message: string | null): void;
   onClose(): void;
 }
 
-export function NewPoDialog({ onCreate, onError, onClose }: NewPoDialogProps) {
+export function NewPoDialog({ onCreate, onCreated, onError, onClose }: NewPoDialogProps) {
   const vendors = useVendorStore((s) => s.vendors);
   const parts = usePartStore((s) => s.parts);
   const [form, setForm] = useState<PoForm>(openingForm);
   const [units, setUnits] = useState<Record<string, PurchaseUnits>>({});
+
+  // Lines whose part was chosen before its units were known: their cost is filled when the units arrive.
+  const awaitingCost = useRef(new Set<number>());
+  const fillCosts = (ids: string[], found: PurchaseUnits[]) => {
+    const waiting = awaitingCost.current;
+    if (waiting.size === 0) return;
+    setForm((f) => ({
+      ...f,
+      lines: f.lines.map((l) => {
+        const at = ids.indexOf(l.part_id);
+        const part = parts.find((p) => p.id === l.part_id);
+        if (!waiting.has(l.key) || at < 0 || !part) return l;
+        waiting.delete(l.key);
+        return l.unit_cost === "" ? { ...l, unit_cost: suggestedCost(part, found[at]) } : l;
+      }),
+    }));
+  };
 
   // The units of every part on the form, read together whenever the set of parts changes.
   const partKey = formPartIds(form).join("\n");
@@ -65,6 +84,7 @@ export function NewPoDialog({ onCreate, onError, onClose }: NewPoDialogProps) {
           ids.forEach((id, i) => (next[id] = found[i]));
           return next;
         });
+        fillCosts(ids, found);
       })
       .catch((e) => live && onError(errorText(e)));
     return () => {
@@ -74,6 +94,17 @@ export function NewPoDialog({ onCreate, onError, onClose }: NewPoDialogProps) {
 
   const setLine = (key: number, change: Partial<PoLineForm>) =>
     setForm((f) => ({ ...f, lines: f.lines.map((l) => (l.key === key ? { ...l, ...change } : l)) }));
+
+  /** A part chosen on a line brings its description and, once its units are known, its cost per purchase unit
+   *  (while the line's cost is still empty). */
+  const choosePart = (line: PoLineForm, partId: string) => {
+    const part = parts.find((p) => p.id === partId);
+    const chosen = withPoPart(line, part, parts.find((p) => p.id === line.part_id));
+    const known = part ? units[part.id] : undefined;
+    if (part && known && chosen.unit_cost === "") chosen.unit_cost = suggestedCost(part, known);
+    else if (part) awaitingCost.current.add(line.key);
+    setLine(line.key, chosen);
+  };
 
   const fail = (message: string): never => {
     onError(message);
@@ -98,13 +129,15 @@ export function NewPoDialog({ onCreate, onError, onClose }: NewPoDialogProps) {
     }
     const { input, droppedPartIds } = createPoInput(form);
     if (droppedPartIds.length > 0) toast.warning(droppedWarning(droppedPartIds, parts));
+    let made: CreatedPo | undefined;
     try {
-      await onCreate(input);
+      made = await onCreate(input);
     } catch (e) {
       fail(errorText(e));
     }
     onError(null);
     onClose();
+    if (made) onCreated(made);
   };
 
   return (
@@ -135,7 +168,7 @@ export function NewPoDialog({ onCreate, onError, onClose }: NewPoDialogProps) {
                   className="hv-field__input po-line__part"
                   aria-label={`Line ${i + 1} part`}
                   value={line.part_id}
-                  onChange={(e) => setLine(line.key, { part_id: e.target.value })}
+                  onChange={(e) => choosePart(line, e.target.value)}
                 >
                   <option value="">— part (optional) —</option>
                   {parts.map((p) => (

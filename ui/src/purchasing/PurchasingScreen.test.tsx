@@ -61,7 +61,7 @@ beforeEach(() => {
     .on("list_native_pos", LIST)
     .on("list_vendors", [{ id: "v1", vendor_code: "V-1001", name: "Steel Supply", is_active: true }])
     .on("list_parts", [
-      { id: "p1", part_number: "TUBE", description: "Steel tube", uom: "EA", is_active: true },
+      { id: "p1", part_number: "TUBE", description: "Steel tube", uom: "EA", avg_cost: 2.5, is_active: true },
       { id: "p2", part_number: "BOLT", description: "", uom: "EA", is_active: true },
     ])
     .on("get_company", { name: "Harrow Wire Works" })
@@ -299,6 +299,9 @@ describe("a new order", () => {
     fireEvent.change(within(dialog).getByLabelText("Line 1 part"), { target: { value: "p1" } });
     expect(within(dialog).getByText("Loading purchasing units…")).toBeTruthy();
     await settle();
+    // The part brings its description and its cost per BOX (12 EA at $2.50).
+    expect((within(dialog).getByLabelText("Line 1 description") as HTMLInputElement).value).toBe("Steel tube");
+    expect((within(dialog).getAllByLabelText("Unit Cost")[0] as HTMLInputElement).value).toBe("30");
     fireEvent.change(within(dialog).getAllByLabelText("Qty")[0], { target: { value: "2" } });
     fireEvent.change(within(dialog).getAllByLabelText("Unit Cost")[0], { target: { value: "30.5" } });
     expect(within(dialog).getByText("Order quantity and unit cost are in BOX. 1 BOX = 12 EA. This line receives 24 EA.")).toBeTruthy();
@@ -318,14 +321,20 @@ describe("a new order", () => {
           vendor_id: "v1",
           expected_date: "2027-02-01",
           lines: [
-            { part_id: "p1", qty_ordered: 2, unit_cost: 30.5 },
+            { part_id: "p1", description: "Steel tube", qty_ordered: 2, unit_cost: 30.5 },
             { description: "Freight", qty_ordered: 1, unit_cost: 7 },
           ],
         },
       },
     ]);
-    expect(toasts()).toEqual([["warning", "1 line(s) dropped (missing qty or cost): BOLT"]]);
+    expect(toasts()).toEqual([
+      ["warning", "1 line(s) dropped (missing qty or cost): BOLT"],
+      ["success", "Purchase order PO-1003 created"],
+    ]);
     expect(screen.queryByRole("dialog")).toBeNull();
+    await settle();
+    expect(argsOf("get_native_po_detail").at(-1)).toEqual({ id: "po3" });
+    expect(screen.getByTestId("po-detail")).toBeTruthy();
   });
 
   it("stops when a part's units changed since they were shown, showing the new ones", async () => {

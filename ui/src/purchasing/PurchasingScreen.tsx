@@ -14,7 +14,7 @@ import { copyEntry, openRowMenu } from "../shell/ContextMenu";
 import { ConfirmDialog } from "../shell/dialogs";
 import { useCompanyStore } from "../master_data/companyStore";
 import { usePartStore } from "../master_data/partStore";
-import type { NativePoDetail, NativePoInput, NativePoListRow, ReceivePoLine } from "./commands";
+import type { CreatedPo, NativePoDetail, NativePoInput, NativePoListRow, ReceivePoLine } from "./commands";
 import { usePurchaseOrderStore } from "./purchaseOrderStore";
 import { toast } from "../stores/toastStore";
 import { useVendorStore } from "../master_data/vendorStore";
@@ -153,6 +153,10 @@ export function PurchasingScreen() {
   };
 
   const createPo = useCallback((input: NativePoInput) => usePurchaseOrderStore.getState().createPo(input), []);
+  const poCreated = (po: CreatedPo) => {
+    toast.success(`Purchase order ${po.po_number} created`);
+    void open(po.id);
+  };
 
   const submitSearch = (e: FormEvent) => {
     e.preventDefault();
@@ -248,7 +252,7 @@ export function PurchasingScreen() {
         />
       </section>
 
-      {creating && <NewPoDialog onCreate={createPo} onError={setScreenError} onClose={() => setCreating(false)} />}
+      {creating && <NewPoDialog onCreate={createPo} onCreated={poCreated} onError={setScreenError} onClose={() => setCreating(false)} />}
       {receiving && <ReceivePoDialog order={receiving} onReceive={receive} onClose={() => setReceiving(null)} />}
       {pending && (
         <ConfirmDialog

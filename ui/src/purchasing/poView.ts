@@ -75,6 +75,28 @@ let lineKeys = 0;
 export const emptyPoLine = (): PoLineForm => ({ key: ++lineKeys, part_id: "", description: "", qty: "1", unit_cost: "" });
 export const emptyPoForm = (): PoForm => ({ vendor_id: "", expected_date: "", notes: "", lines: [emptyPoLine()] });
 
+/** A part as a PO line's choice reads it. */
+export interface PoPartChoice {
+  id: string;
+  description: string | null;
+  avg_cost: number;
+}
+
+/** Choosing a part puts its description on the line (replacing one the previous part put there, keeping
+ *  one typed by hand); "— part (optional) —" keeps the line's text. */
+export function withPoPart(line: PoLineForm, part: PoPartChoice | undefined, previous: PoPartChoice | undefined): PoLineForm {
+  if (!part) return { ...line, part_id: "" };
+  const untouched = line.description === "" || line.description === (previous?.description ?? "");
+  return { ...line, part_id: part.id, description: untouched && part.description ? part.description : line.description };
+}
+
+/** The cost a chosen part suggests per purchase unit: its average stock cost times the units a purchase unit
+ *  brings, to at most four decimals; empty when the part has no cost yet. */
+export function suggestedCost(part: PoPartChoice, units: PurchaseUnits): string {
+  const cost = part.avg_cost * units.stock_per_purchase;
+  return Number.isFinite(cost) && cost > 0 ? String(Number(cost.toFixed(4))) : "";
+}
+
 /** The distinct parts chosen on the form, in the order they first appear. */
 export function formPartIds(form: PoForm): string[] {
   return [...new Set(form.lines.map((l) => l.part_id).filter((id) => id !== ""))];

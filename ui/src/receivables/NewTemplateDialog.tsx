@@ -19,7 +19,7 @@ export function NewTemplateDialog({ form, onChange, onSubmit, onClose }: NewTemp
 
   return (
     <FormDialog title="New Recurring Invoice Template" submitLabel="Create" onSubmit={onSubmit} onClose={onClose}>
-      <SelectField label="Customer" value={form.customer_id} onChange={(v) => onChange({ ...form, customer_id: v })}>
+      <SelectField label="Customer" required value={form.customer_id} onChange={(v) => onChange({ ...form, customer_id: v })}>
         <option value="">— select customer —</option>
         {customers
           .filter((c) => c.is_active !== false)
@@ -37,7 +37,7 @@ export function NewTemplateDialog({ form, onChange, onSubmit, onClose }: NewTemp
           </option>
         ))}
       </SelectField>
-      <TextField label="First Invoice Date" type="date" value={form.next_due_date} onChange={(v) => onChange({ ...form, next_due_date: v })} />
+      <TextField label="First Invoice Date" type="date" required value={form.next_due_date} onChange={(v) => onChange({ ...form, next_due_date: v })} />
       <fieldset className="rcv-lines">
         <legend className="hv-field__label">Line Items</legend>
         <div className="rcv-lines__head" aria-hidden="true">

@@ -63,7 +63,8 @@ export function RecurringInvoicesScreen() {
       .catch(() => undefined);
   };
 
-  // The command checks the customer, the date and the lines; a refusal leaves the dialog open as it was.
+  // The dialog marks a missing customer or date; the command checks the lines. A refusal leaves the dialog
+  // open as it was, and a success replaces any old message.
   const create = async () => {
     try {
       await useRecurringInvoiceStore.getState().createRecurring(templateInput(form));
@@ -73,6 +74,7 @@ export function RecurringInvoicesScreen() {
     }
     setCreating(false);
     setForm(freshTemplate());
+    setMessage("Template created");
   };
 
   const confirmDelete = async () => {

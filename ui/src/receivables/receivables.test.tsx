@@ -97,17 +97,20 @@ describe("the recurring invoices view", () => {
     render(<RecurringInvoicesScreen />);
     fireEvent.click(await screen.findByRole("button", { name: "+ New Template" }));
     const dialog = within(await screen.findByRole("dialog", { name: "New Recurring Invoice Template" }));
-    expect([...(dialog.getByLabelText("Customer") as HTMLSelectElement).options].map((o) => o.text)).toEqual(["— select customer —", "C-1001 — Acme Tools"]);
+    expect([...(dialog.getByLabelText(/^Customer/) as HTMLSelectElement).options].map((o) => o.text)).toEqual(["— select customer —", "C-1001 — Acme Tools"]);
     expect((dialog.getByLabelText("Interval") as HTMLSelectElement).value).toBe("30");
-    expect((dialog.getByLabelText("First Invoice Date") as HTMLInputElement).value).toBe(today);
+    expect((dialog.getByLabelText(/^First Invoice Date/) as HTMLInputElement).value).toBe(today);
 
+    fireEvent.click(dialog.getByRole("button", { name: "Create" }));
+    expect(await dialog.findByText("Customer is required")).toBeTruthy();
+    expect(calls("create_recurring_invoice")).toEqual([]);
+    fireEvent.change(dialog.getByLabelText(/^Customer/), { target: { value: "c1" } });
     fireEvent.click(dialog.getByRole("button", { name: "Create" }));
     expect((await screen.findByTestId("status-line")).textContent).toBe("Error: At least one line is required✕");
     expect(calls("create_recurring_invoice")[0]).toEqual({
-      input: { customer_id: "", interval_days: 30, next_due_date: today, lines: [] },
+      input: { customer_id: "c1", interval_days: 30, next_due_date: today, lines: [] },
     });
 
-    fireEvent.change(dialog.getByLabelText("Customer"), { target: { value: "c1" } });
     fireEvent.change(dialog.getByLabelText("Description (optional)"), { target: { value: "Support plan" } });
     fireEvent.change(dialog.getByLabelText("Interval"), { target: { value: "90" } });
     fireEvent.change(dialog.getByLabelText("Description for line 1"), { target: { value: "Hosting" } });
@@ -126,6 +129,7 @@ describe("the recurring invoices view", () => {
     backend.on("create_recurring_invoice", { id: "t9" });
     fireEvent.click(dialog.getByRole("button", { name: "Create" }));
     await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
+    expect(screen.getByTestId("status-line").textContent).toBe("Template created✕");
     expect(calls("create_recurring_invoice")[1]).toEqual({
       input: {
         customer_id: "c1",
@@ -140,7 +144,7 @@ describe("the recurring invoices view", () => {
     });
     fireEvent.click(button("+ New Template"));
     const fresh = within(await screen.findByRole("dialog"));
-    expect((fresh.getByLabelText("Customer") as HTMLSelectElement).value).toBe("");
+    expect((fresh.getByLabelText(/^Customer/) as HTMLSelectElement).value).toBe("");
     expect(fresh.getAllByTestId("template-line")).toHaveLength(1);
   });
 

@@ -106,6 +106,25 @@ export function InvoicesScreen() {
   const selectedId = selectedInvoice?.id;
   useEffect(() => setCrediting(null), [selectedId]);
 
+  // The selected invoice's customer's unapplied credit: "Apply Credit" is offered only when there is some.
+  // It is read again after every payment or credit (an overpayment adds to it), and is 0 when unreadable.
+  const [credit, setCredit] = useState(0);
+  const creditCustomer = selectedInvoice?.customer_id;
+  const creditKey = `${creditCustomer ?? ""}|${num(selectedInvoice?.balance_due)}`;
+  useEffect(() => {
+    setCredit(0);
+    if (!creditCustomer) return;
+    let live = true;
+    invoke("get_customer_detail", { id: creditCustomer }).then(
+      (c) => live && setCredit(num(c.credit_balance)),
+      () => undefined,
+    );
+    return () => {
+      live = false;
+    };
+  }, [creditKey]);
+  const hasCredit = credit >= 0.005;
+
   const close = () => {
     useErpStore.getState().clearSelectedEntity();
     void selectInvoice(null);
@@ -173,16 +192,10 @@ export function InvoicesScreen() {
     const invoice = useInvoiceStore.getState().selectedInvoice;
     if (crediting === null || !invoice) return;
     const amount = Number.parseFloat(crediting);
-    if (!Number.isFinite(amount) || amount <= 0) {
-      toast.error(INVALID_CREDIT);
-      return;
-    }
-    try {
-      const remaining = await useInvoiceStore.getState().applyCredit(invoice.customer_id, invoice.id, amount);
-      setMessage(`Credit applied. Remaining balance: ${formatMoney(remaining)}`);
-    } catch (e) {
-      setMessage(`Error: ${errorText(e)}`);
-    }
+    // A refusal stays in the dialog, beside the amount it is about.
+    if (!Number.isFinite(amount) || amount <= 0) throw new Error(INVALID_CREDIT);
+    const remaining = await useInvoiceStore.getState().applyCredit(invoice.customer_id, invoice.id, amount);
+    setMessage(`Credit applied. Remaining balance: ${formatMoney(remaining)}`);
     setCrediting(null);
   };
 
@@ -230,8 +243,13 @@ export function InvoicesScreen() {
             <button type="button" className="btn" onClick={email}>
               Email
             </button>
-            {mayEdit && hasBalance(selectedInvoice) && (
-              <button type="button" className="btn" onClick={() => setCrediting(String(num(selectedInvoice.balance_due)))}>
+            {mayEdit && hasBalance(selectedInvoice) && hasCredit && (
+              <button
+                type="button"
+                className="btn"
+                title={`Apply up to ${formatMoney(credit)} of ${selectedInvoice.customer_name}'s credit to ${selectedInvoice.invoice_number}`}
+                onClick={() => setCrediting(String(Math.min(credit, num(selectedInvoice.balance_due))))}
+              >
                 Apply Credit
               </button>
             )}

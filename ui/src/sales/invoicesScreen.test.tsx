@@ -1,4 +1,4 @@
-import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import { cleanup, act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { decodeSharePayload } from "../chains/sharePayload";
 import { useBackupConfigStore } from "../system/backupConfigStore";
@@ -341,21 +341,40 @@ describe("editing and voiding", () => {
 });
 
 describe("applying customer credit", () => {
-  it("refuses an amount not above zero, applies a valid one and reports the remaining balance", async () => {
+  const withCredit = (credit: number) => backend.on("get_customer_detail", (a) => ({ id: a.id, name: "Acme Tools", credit_balance: credit }));
+
+  it("is offered only while the customer has credit, for at most the smaller of credit and balance", async () => {
+    withCredit(0);
+    await openInvoice();
+    await flush();
+    expect(screen.queryByRole("button", { name: "Apply Credit" })).toBeNull();
+    expect(calls("get_customer_detail")).toEqual([{ id: "c1" }]);
+    cleanup();
+    withCredit(40);
+    await openInvoice();
+    fireEvent.click(await screen.findByRole("button", { name: "Apply Credit" }));
+    const dialog = within(await screen.findByRole("dialog", { name: "Apply Customer Credit" }));
+    expect((dialog.getByLabelText(/^Credit Amount/) as HTMLInputElement).value).toBe("40");
+  });
+
+  it("refuses an amount not above zero in the dialog, applies a valid one and reports the remaining balance", async () => {
+    withCredit(200);
     backend.on("apply_credit", 100);
     await openInvoice();
-    fireEvent.click(button("Apply Credit"));
+    fireEvent.click(await screen.findByRole("button", { name: "Apply Credit" }));
     const dialog = within(await screen.findByRole("dialog", { name: "Apply Customer Credit" }));
-    const amount = dialog.getByLabelText("Credit Amount") as HTMLInputElement;
+    const amount = dialog.getByLabelText(/^Credit Amount/) as HTMLInputElement;
     expect(amount.value).toBe("150");
     expect(dialog.getByText("Pulls from the customer's available credit balance.")).toBeTruthy();
-    for (const bad of ["0", "-5", ""]) {
+    fireEvent.change(amount, { target: { value: "" } });
+    fireEvent.click(dialog.getByRole("button", { name: "Apply Credit" }));
+    expect(await dialog.findByText("Credit Amount is required")).toBeTruthy();
+    for (const bad of ["0", "-5"]) {
       fireEvent.change(amount, { target: { value: bad } });
       fireEvent.click(dialog.getByRole("button", { name: "Apply Credit" }));
       await flush();
+      expect(dialog.getByTestId("dialog-error").textContent).toBe("Enter a valid credit amount greater than zero.");
     }
-    expect(toasts().filter(([, m]) => m === "Enter a valid credit amount greater than zero.")).toHaveLength(3);
-    expect(screen.getByRole("dialog", { name: "Apply Customer Credit" })).toBeTruthy();
     expect(calls("apply_credit")).toEqual([]);
 
     fireEvent.change(amount, { target: { value: "50" } });
@@ -365,13 +384,14 @@ describe("applying customer credit", () => {
     expect(calls("apply_credit").map(withoutKey)).toEqual([{ customerId: "c1", invoiceId: "inv1", amount: 50 }]);
   });
 
-  it("closes the dialog on a refusal and shows it on the message line", async () => {
+  it("keeps the dialog open on a refusal and shows it there", async () => {
+    withCredit(200);
     backend.on("apply_credit", refuse("Insufficient customer credit"));
     await openInvoice();
-    fireEvent.click(button("Apply Credit"));
+    fireEvent.click(await screen.findByRole("button", { name: "Apply Credit" }));
     const dialog = within(await screen.findByRole("dialog", { name: "Apply Customer Credit" }));
     fireEvent.click(dialog.getByRole("button", { name: "Apply Credit" }));
-    expect(await statusLine()).toBe("Error: Insufficient customer credit");
-    expect(screen.queryByRole("dialog")).toBeNull();
+    expect((await dialog.findByTestId("dialog-error")).textContent).toBe("Insufficient customer credit");
+    expect(screen.getByRole("dialog", { name: "Apply Customer Credit" })).toBeTruthy();
   });
 });
