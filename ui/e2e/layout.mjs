@@ -23,3 +23,21 @@ export async function allInView(page, locator) {
     assert.ok(r && r.x >= box.x - 1 && r.x + r.width <= box.x + box.width + 1 && r.x + r.width <= view.width, `${await b.textContent()} sticks out`);
   }
 }
+
+/** No money or quantity cell of the element is covered: the element at each `td.rec-num` cell's centre is the
+ *  cell itself or something inside it (a sticky action column, a pane or a dialog on top would be caught). */
+export async function moneyUncovered(page, locator) {
+  const covered = await locator.evaluate((root) =>
+    [...root.querySelectorAll("td.rec-num")]
+      .filter((cell) => cell.getClientRects().length > 0)
+      .flatMap((cell) => {
+        const r = cell.getBoundingClientRect();
+        const x = r.left + r.width / 2;
+        const y = r.top + r.height / 2;
+        if (x < 0 || y < 0 || x > window.innerWidth || y > window.innerHeight) return [];
+        const top = document.elementFromPoint(x, y);
+        return top && (top === cell || cell.contains(top)) ? [] : [`${cell.textContent} under ${top?.outerHTML.slice(0, 80)}`];
+      }),
+  );
+  assert.deepEqual(covered, [], "money cells covered");
+}

@@ -6,7 +6,7 @@ import assert from "node:assert/strict";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { SCREENSHOTS, openServedPage } from "./harness.mjs";
-import { SIZES, allInView, setCollapsed } from "./layout.mjs";
+import { SIZES, allInView, moneyUncovered, setCollapsed } from "./layout.mjs";
 
 const utcToday = () => new Date().toISOString().slice(0, 10);
 
@@ -205,6 +205,7 @@ describe("the receivables screens", () => {
       await go("rma");
       await row("RMA-1001").locator("td").first().click();
       await allInView(page, page.getByRole("dialog", { name: "RMA-1001" }));
+      await moneyUncovered(page, page.getByRole("dialog", { name: "RMA-1001" }));
       await shot(`rma-${size.name}.png`);
       await page.getByRole("button", { name: "Close dialog" }).click();
       await card().waitFor({ state: "detached" });
