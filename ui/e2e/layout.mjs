@@ -25,7 +25,8 @@ export async function allInView(page, locator) {
 }
 
 /** No money or quantity cell of the element is covered: the element at each `td.rec-num` cell's centre is the
- *  cell itself or something inside it (a sticky action column, a pane or a dialog on top would be caught). */
+ *  cell itself or something inside it (a sticky action column, a pane or a dialog on top would be caught).
+ *  Cells scrolled out of their card's view are left out. */
 export async function moneyUncovered(page, locator) {
   const covered = await locator.evaluate((root) =>
     [...root.querySelectorAll("td.rec-num")]
@@ -35,6 +36,13 @@ export async function moneyUncovered(page, locator) {
         const x = r.left + r.width / 2;
         const y = r.top + r.height / 2;
         if (x < 0 || y < 0 || x > window.innerWidth || y > window.innerHeight) return [];
+        // A cell scrolled out of its own scrolling card is reached by scrolling, not covered.
+        for (let box = cell.parentElement; box; box = box.parentElement) {
+          const style = getComputedStyle(box);
+          if (style.overflowX === "visible" && style.overflowY === "visible") continue;
+          const c = box.getBoundingClientRect();
+          if (x < c.left || x > c.right || y < c.top || y > c.bottom) return [];
+        }
         const top = document.elementFromPoint(x, y);
         return top && (top === cell || cell.contains(top)) ? [] : [`${cell.textContent} under ${top?.outerHTML.slice(0, 80)}`];
       }),

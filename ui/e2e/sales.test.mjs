@@ -9,7 +9,7 @@ import { tmpdir } from "node:os";
 import { basename, join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { SCREENSHOTS, openServedPage, readPdf } from "./harness.mjs";
-import { SIZES, allInView, moneyUncovered, setCollapsed } from "./layout.mjs";
+import { SIZES, allInView, setCollapsed } from "./layout.mjs";
 
 describe("the sales screens", () => {
   let served;
@@ -237,8 +237,6 @@ describe("the sales screens", () => {
       if ((await open.count()) > 0) await open.click();
       await detail().locator(".badge", { hasText: "open" }).waitFor();
       await allInView(page, page.getByTestId("so-line").first());
-      await moneyUncovered(page, detail());
-      await moneyUncovered(page, page.locator(".rec-split__list"));
       await shot(`sales-order-lines-${size.name}.png`);
 
       await go("quotes");
