@@ -188,6 +188,9 @@ describe("the purchasing and vendor bills screens", () => {
     await dialog.getByLabel("Due Date").fill("2027-01-31");
     await dialog.getByRole("button", { name: "Create" }).click();
     await dialog.waitFor({ state: "detached" });
+    // The new bill is said and shown.
+    await page.getByTestId("vb-notice").getByText(/^Bill \S+ created$/).waitFor();
+    await page.getByTestId("vb-bill").waitFor();
     const bill = page.locator(".rec-table tbody tr[data-demo-id]").filter({ hasText: "Steel Supply" });
     await bill.getByRole("button", { name: "Pay" }).waitFor();
     const tile = (label) => page.getByTestId(`tile-${label}`).locator(".hv-stat__value");
@@ -207,7 +210,6 @@ describe("the purchasing and vendor bills screens", () => {
     await bill.locator(".rec-status", { hasText: "paid" }).waitFor();
     assert.equal(await tile("Total AP Outstanding").textContent(), "$0.00");
 
-    await bill.click();
     const history = page.getByTestId("bill-payment-history");
     await history.getByRole("button", { name: "Reverse vendor payment" }).waitFor();
     await shot("vendor-bills-paid.png");
