@@ -5,6 +5,7 @@
 import { invoke, listen } from "../lib/bridge";
 import type { ScheduledRunStatus } from "./commands";
 import { newUuidV4 } from "../lib/uuid";
+import { topDialogLayer } from "../shell/dialogs";
 import { isTypingTarget } from "../shell/typing";
 import { isViewId, type ViewId } from "../shell/views";
 import { useCorvantiLinkStore, type ChainContext } from "./corvantiLinkStore";
@@ -62,14 +63,22 @@ function focusField(fieldId: string): void {
   element.focus();
 }
 
-/** Clicks the one enabled, laid-out button whose recorder id or text is the action's. */
-function clickAction(actionText: string): void {
-  const matches = [...document.querySelectorAll("button")].filter(
+/** The enabled, laid-out buttons whose recorder id or text is the action's, among those a user could
+ *  click now: inside the topmost open dialog while one is open, never the chain bar's own. */
+export function actionButtons(actionText: string): HTMLButtonElement[] {
+  const root: ParentNode = topDialogLayer() ?? document;
+  return [...root.querySelectorAll("button")].filter(
     (b) =>
       !b.disabled &&
       b.getClientRects().length > 0 &&
+      !b.closest("[data-cl-bar]") &&
       (b.getAttribute("data-cl-action") === actionText || (b.textContent ?? "").trim() === actionText),
   );
+}
+
+/** Clicks the one button that carries out the action. */
+function clickAction(actionText: string): void {
+  const matches = actionButtons(actionText);
   if (matches.length !== 1) {
     throw new Error(`Action '${actionText}' needs exactly one available button; found ${matches.length}. Open the correct record and retry.`);
   }
@@ -84,7 +93,10 @@ export async function playStep(step: ChainStep): Promise<boolean> {
   try {
     const chain = chainId === null ? undefined : links().links.find((l) => l.id === chainId);
     checkSteps(chain ? chain.steps : [step]);
-    if (step.view) openTarget(step.view, step.entityId, links().chainContext);
+    // A click is made where the user is when the view is already its own: opening the view again would
+    // close the record or the dialog it was recorded in.
+    const inPlace = step.type === "action" && step.view === useErpStore.getState().currentView;
+    if (step.view && !inPlace) openTarget(step.view, step.entityId, links().chainContext);
     await sleep(STEP_SETTLE_MS);
     if (chainId !== null && links().activeChainId !== chainId) return false;
     if (step.type === "action") {

@@ -9,7 +9,7 @@ import { isTypingTarget } from "../../shell/typing";
 import { useCorvantiLinkStore } from "../corvantiLinkStore";
 import { useErpStore } from "../../stores/erpStore";
 import { conditionHolds } from "../condition";
-import { playStep, startChainRun, stopSavedGraph } from "../runner";
+import { actionButtons, playStep, startChainRun, stopSavedGraph } from "../runner";
 import { ShareQrDialog } from "../ShareQrDialog";
 import { chainPayload, encodeSharePayload } from "../sharePayload";
 import { isWaitStep, stepLabel, type ChainRecord, type ChainStep } from "../types";
@@ -17,7 +17,7 @@ import { failWorkflow, useWorkflowStatusStore } from "../workflowStatus";
 import { ChainDrawer } from "./ChainDrawer";
 import { barChains, COLLAPSED_KEY, contextTags, destructiveMatches, personaColour, personaTag, RESERVE_COLLAPSED, RESERVE_FULL, stripText } from "./chainBar";
 import { DestructiveDialog } from "./DestructiveDialog";
-import { barViewName, navigationStep } from "./recorder";
+import { navigationStep } from "./recorder";
 import { SaveChainDialog } from "./SaveChainDialog";
 import { selectedRecord } from "./selectedRecord";
 import "./chainBar.css";
@@ -63,23 +63,34 @@ function useChainStarter() {
   return { start, confirming, setConfirming };
 }
 
-/** The outline on what the step after the current one will use: the button of an action, else the view's
- *  sidebar entry. */
+/** What the step after the current one will use: the button of an action, else the view's sidebar entry. */
+function nextTarget(step: ChainStep): Element | undefined {
+  if (step.type === "action" && step.actionText) return actionButtons(step.actionText)[0];
+  if (step.view) return [...document.querySelectorAll(".nav-btn")].find((b) => b.getAttribute("data-view") === step.view);
+  return undefined;
+}
+
+/** The outline on the next step's target, looked for again as the page changes (a dialog the current step
+ *  opened holds the next step's button). */
 function useNextTargetHint(step: ChainStep | undefined) {
   const view = useErpStore((s) => s.currentView);
   useEffect(() => {
     if (!step) return;
     let target: Element | undefined;
-    if (step.type === "action" && step.actionText) {
-      target = [...document.querySelectorAll<HTMLButtonElement>("button.btn, button.btn-primary")].find(
-        (b) => !b.disabled && (b.textContent ?? "").trim() === step.actionText,
-      );
-    } else if (step.view) {
-      const name = barViewName(step.view) ?? step.view;
-      target = [...document.querySelectorAll(".nav-btn")].find((b) => (b.textContent ?? "").includes(name));
-    }
-    target?.classList.add(HINT_CLASS);
-    return () => target?.classList.remove(HINT_CLASS);
+    const mark = () => {
+      const found = nextTarget(step);
+      if (found === target) return;
+      target?.classList.remove(HINT_CLASS);
+      target = found;
+      target?.classList.add(HINT_CLASS);
+    };
+    mark();
+    const watcher = new MutationObserver(mark);
+    watcher.observe(document.body, { childList: true, subtree: true });
+    return () => {
+      watcher.disconnect();
+      target?.classList.remove(HINT_CLASS);
+    };
   }, [step, view]);
 }
 

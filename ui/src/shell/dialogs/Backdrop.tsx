@@ -16,6 +16,11 @@ export function dialogOpen(): boolean {
   return openLayers.length > 0;
 }
 
+/** The topmost open dialog's layer: the only part of the page a user can click while it is open. */
+export function topDialogLayer(): HTMLElement | null {
+  return openLayers.length > 0 ? openLayers[openLayers.length - 1] : null;
+}
+
 function focusables(root: HTMLElement): HTMLElement[] {
   return [...root.querySelectorAll<HTMLElement>(FOCUSABLE)].filter((el) => !el.closest("[hidden]"));
 }

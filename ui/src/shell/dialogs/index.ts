@@ -1,4 +1,4 @@
-export { Backdrop, dialogOpen } from "./Backdrop";
+export { Backdrop, dialogOpen, topDialogLayer } from "./Backdrop";
 export { ConfirmDialog, type ConfirmDialogProps } from "./ConfirmDialog";
 export { FormDialog, requiredText, useFormDialog, type FormDialogProps } from "./FormDialog";
 export { TextField, type TextFieldProps } from "./TextField";
