@@ -6,6 +6,7 @@
 
 #include <charconv>
 #include <limits>
+#include <utility>
 
 #include "core/platform/bind.h"
 #include "core/platform/log.h"
@@ -257,6 +258,25 @@ std::vector<DueSchedule> due_chain_schedules(SQLite::Database& db) {
       due.push_back(DueSchedule{*id, *chain_id, *source});
   }
   return due;
+}
+
+void restart_schedule_clocks(SQLite::Database& db, TimePoint at) {
+  std::vector<std::pair<std::string, std::string>> next;
+  {
+    SQLite::Statement q(db, "SELECT id, cron_expr FROM chain_schedules");
+    while (q.executeStep()) {
+      if (q.getColumn(0).getType() != SQLITE_TEXT || q.getColumn(1).getType() != SQLITE_TEXT) continue;
+      auto period = parse_schedule_interval(q.getColumn(1).getString());
+      if (period) next.emplace_back(q.getColumn(0).getString(), rfc3339_exact(at + std::chrono::seconds(*period)));
+    }
+  }
+  SQLite::Statement set(db, "UPDATE chain_schedules SET next_run_at = ?2 WHERE id = ?1");
+  for (const auto& [id, when] : next) {
+    set.bind(1, id);
+    set.bind(2, when);
+    set.exec();
+    set.reset();
+  }
 }
 
 bool mark_schedule_fired(SQLite::Database& db, const std::string& id, const std::string& fired_at) {

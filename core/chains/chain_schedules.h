@@ -57,6 +57,11 @@ bool begin_scheduled_run(SQLite::Database& db, const std::string& id, const std:
 bool finish_scheduled_run(SQLite::Database& db, const std::string& id, const std::string& dispatched_at,
                           const std::string& status);
 
+// After the database was replaced by a restore: each schedule's next firing is one whole period after `at`, so
+// data brought back from a backup do not set off at once the runs they had been due for. A schedule whose
+// interval cannot be read is left as it is (the scheduler skips it).
+void restart_schedule_clocks(SQLite::Database& db, TimePoint at);
+
 // ---- what the scheduler task does with them
 
 // At start: runs the previous process left "running" become "interrupted" and their schedules are disabled.

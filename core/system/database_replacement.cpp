@@ -10,6 +10,7 @@
 #include <optional>
 #include <system_error>
 
+#include "core/chains/chain_schedules.h"
 #include "core/exchange/attachments.h"
 #include "core/exchange/files.h"
 #include "core/system/backup.h"
@@ -213,6 +214,8 @@ std::unique_ptr<RestoreStaging> stage_restore(const std::string& src_path, const
     }
     // Sign-ins belong to the database that made them: nobody stays signed in across a restore.
     copy.exec("DELETE FROM sessions");
+    // The schedules' clocks start again at the restore rather than firing at once for the time the backup missed.
+    restart_schedule_clocks(copy, now());
     // The stations follow this installation's configuration, as every start writes them.
     populate_stations(copy, workflow);
   } catch (const SQLite::Exception& e) {

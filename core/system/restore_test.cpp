@@ -8,9 +8,11 @@
 #include <regex>
 #include <thread>
 
+#include "core/chains/chain_schedules.h"
 #include "core/system/backup.h"
 #include "core/platform/migration_steps.h"
 #include "core/platform/migrations.h"
+#include "tests/support/pinned_clock.h"
 #include "tests/support/test_support.h"
 #include "core/access/users_fixture.h"
 
@@ -117,6 +119,41 @@ TEST(Restore, RoundTripReplacesTheDataKeepsARecoveryCopyAndSignsEveryoneOut) {
   backup::verify_backup(recovery[0]);
   SQLite::Database before(recovery[0].string(), SQLite::OPEN_READONLY);
   EXPECT_EQ(customer_names(before), (std::vector<std::string>{"Acme Tooling", "Later Ltd"}));
+}
+
+// A backup made while a schedule had run recently is restored hours later: the schedule does not fire at once
+// for the time the backup missed, but one whole period after the restore.
+TEST(Restore, SchedulesStartTheirClocksAgainAtTheRestore) {
+  PinnedClock clock{fixed_time()};
+  App app;
+  Users users(app);
+  app.ok("save_chain_schedule", {{"schedule",
+                                  {{"id", "s1"},
+                                   {"chain_id", "cl-1"},
+                                   {"chain_source", "local"},
+                                   {"cron_expr", "every_1h"},
+                                   {"enabled", true},
+                                   {"last_run_at", nullptr},
+                                   {"last_run_status", nullptr},
+                                   {"next_run_at", nullptr},
+                                   {"created_at", "2030-01-01T00:00:00.000Z"},
+                                   {"created_by", nullptr}}}});
+  app.db().exec("UPDATE chain_schedules SET last_run_at = '2030-01-01T00:00:00Z', last_run_status = 'completed'");
+  app.db().exec("INSERT INTO chain_schedules (id, chain_id, chain_source, cron_expr, enabled, created_at) "
+                "VALUES ('s2', 'cl-2', 'local', 'now and then', 1, '2030-01-01T00:00:00.000Z')");
+  std::string backup = app.ok("backup_database");
+
+  clock.set(fixed_time(3 * 3600));
+  ASSERT_EQ(due_chain_schedules(app.db()).size(), 1u) << "due before the restore";
+  app.ok("restore_database", {{"srcPath", backup}, {"sessionId", users.admin_session()}});
+
+  EXPECT_TRUE(due_chain_schedules(app.db()).empty());
+  EXPECT_EQ(text(app.db(), "SELECT next_run_at FROM chain_schedules WHERE id = 's1'"), "2030-01-01T04:00:00+00:00");
+  EXPECT_EQ(count(app.db(), "SELECT COUNT(*) FROM chain_schedules WHERE id = 's2' AND next_run_at IS NULL"), 1)
+      << "an unreadable interval is left alone";
+  clock.set(fixed_time(4 * 3600));
+  ASSERT_EQ(due_chain_schedules(app.db()).size(), 1u);
+  EXPECT_EQ(due_chain_schedules(app.db())[0].id, "s1");
 }
 
 // Five kinds of bad file, and files of other programs and versions: each refused with its message.

@@ -4,6 +4,7 @@ import { useErpStore } from "../stores/erpStore";
 import { installFakeBackend, refuse, type FakeBackend } from "../test/fakeBackend";
 import {
   SAVED_GRAPH_RUN_PREFIX,
+  SCREEN_POLL_MS,
   automationInProgress,
   handleScheduleFired,
   playStep,
@@ -232,6 +233,28 @@ describe("scheduled runs", () => {
     expect(erp().currentView).toBe("board");
     expect(store().links[0].useCount).toBe(1);
     expect(store().activeChainId).toBeNull();
+  });
+
+  it("waits while the user types in a filled field, says so in the bar, then runs once the field is left", async () => {
+    const c = linear("Nightly", [{ label: "Board", view: "board" }]);
+    const field = document.body.appendChild(document.createElement("input"));
+    field.value = "Brightwell";
+    field.focus();
+    const run = handleScheduleFired(fired(c.id));
+    await new Promise((r) => setTimeout(r, 3 * SCREEN_POLL_MS));
+    expect(status().message).toBe("Scheduled 'Nightly' is waiting: save or clear the form you are filling in and it runs.");
+    expect(erp().currentView).toBe("dashboard");
+    expect(finished()).toEqual([]);
+    // A second firing meanwhile is put off rather than stacked behind the first.
+    await handleScheduleFired(fired(c.id));
+    expect(finished().map((f) => f.status)).toEqual(["deferred"]);
+
+    field.blur();
+    await run;
+    field.remove();
+    expect(finished().map((f) => f.status)).toEqual(["deferred", "completed"]);
+    expect(erp().currentView).toBe("board");
+    expect(status().message).toBe("");
   });
 
   it("defers while a chain plays, refuses one that needs an operator, and fails one it cannot find", async () => {

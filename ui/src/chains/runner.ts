@@ -7,6 +7,7 @@ import type { ScheduledRunStatus } from "./commands";
 import { newUuidV4 } from "../lib/uuid";
 import { topDialogLayer } from "../shell/dialogs";
 import { isTypingTarget } from "../shell/typing";
+import { screenInUse } from "../shell/unsavedInput";
 import { isViewId, type ViewId } from "../shell/views";
 import { useCorvantiLinkStore, type ChainContext } from "./corvantiLinkStore";
 import { useErpStore } from "../stores/erpStore";
@@ -305,8 +306,34 @@ export async function handleScheduleFired(fired: ScheduleFired): Promise<void> {
   }
 }
 
+export const SCREEN_POLL_MS = 250;
+let scheduledWaiting = false;
+
+/** Waits until nothing the user is doing on screen would be taken away, saying so in the chain bar
+ *  meanwhile; the waiting line goes once the screen is free. */
+async function waitForFreeScreen(chain: ChainRecord): Promise<void> {
+  let reason = screenInUse();
+  if (reason === null) return;
+  scheduledWaiting = true;
+  let shown = "";
+  try {
+    while (reason !== null) {
+      const line = `Scheduled '${chain.name}' is waiting: ${reason} and it runs.`;
+      if (line !== shown) setWorkflowStatus({ failed: false, message: line });
+      shown = line;
+      await sleep(SCREEN_POLL_MS);
+      reason = screenInUse();
+    }
+  } finally {
+    scheduledWaiting = false;
+    if (useWorkflowStatusStore.getState().message === shown) setWorkflowStatus({ message: "" });
+  }
+}
+
+const otherRunUnderWay = () => scheduledWaiting || links().activeChainId !== null || graphRunInProgress();
+
 async function runScheduled(fired: ScheduleFired): Promise<ScheduledRunStatus> {
-  if (links().activeChainId !== null || graphRunInProgress()) return "deferred";
+  if (otherRunUnderWay()) return "deferred";
   const shared = fired.chain_source === "shared";
   const find = () => links().links.find((l) => (shared ? l.sharedId === fired.chain_id : l.id === fired.chain_id));
   let chain = find();
@@ -315,6 +342,11 @@ async function runScheduled(fired: ScheduleFired): Promise<ScheduledRunStatus> {
     chain = find();
   }
   if (!chain) return "failed";
+  // A scheduled run never takes the screen from under the user: it waits for the dialog or form to be done.
+  if (chain.graph || !needsOperator(chain)) {
+    await waitForFreeScreen(chain);
+    if (links().activeChainId !== null || graphRunInProgress()) return "deferred";
+  }
   if (chain.graph) {
     await runSavedGraph(chain);
     return useWorkflowStatusStore.getState().failed ? "failed" : "completed";

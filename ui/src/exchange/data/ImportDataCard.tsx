@@ -8,6 +8,7 @@ import type { CsvImportResult } from "../../master_data/commands";
 import { downloadText } from "../dashboard/profiles";
 import { BackupPromptDialog, useBackupPrompt } from "../../system/backup/backupPrompt";
 import { useSettingsMessage } from "../../shell/settings/settingsMessage";
+import { useHoldsUnsavedInput } from "../../shell/unsavedInput";
 import "./dataExchange.css";
 
 export type ImportKind = "customers" | "vendors" | "parts";
@@ -47,6 +48,8 @@ export function ImportDataCard() {
   const [reading, setReading] = useState<Reading | null>(null);
   const [importing, setImporting] = useState(false);
   const [result, setResult] = useState<CsvImportResult | null>(null);
+  // A loaded file is the user's work in progress: nothing automatic takes the screen while it is here.
+  useHoldsUnsavedInput(loaded !== null);
   const fileInput = useRef<HTMLInputElement>(null);
   const fileReader = useRef<FileReader | null>(null);
   const live = useRef(true);
