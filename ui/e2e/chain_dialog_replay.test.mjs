@@ -53,6 +53,8 @@ describe("a recorded chain through a dialog", () => {
   it("plays it through: the bar stays usable over the dialog and NEXT clicks the dialog's Cancel", async () => {
     await nav("dashboard").click();
     await bar().getByRole("button", { name: /Work order dry run/ }).first().click();
+    // A chain with a "Cancel" click looks destructive: the bar asks first.
+    await page.getByRole("button", { name: "Run chain →" }).click();
     const playback = bar().getByTestId("playback");
     await page.locator('main[data-view="boms"]').waitFor();
     const next = playback.getByRole("button", { name: "NEXT" });
