@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwctype>
+#include <optional>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -213,7 +214,36 @@ fs::path openable_saved_file(const FileRoots& roots, const std::string& path) {
   return resolved;
 }
 
+namespace {
+
+// A backup or a diagnostic bundle the user asked for, when `path` names one: a plain file directly in its own
+// folder of the data folder, by its own kind of name.
+std::optional<fs::path> downloadable_copy(const fs::path& data_dir, const std::string& path) {
+  fs::path file;
+  try {
+    file = resolve_openable_path(data_dir, path);
+  } catch (const Error&) {
+    return std::nullopt;
+  }
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & 0111) != 0) return std::nullopt;
+  std::string ext = file.extension().string();
+  for (char& c : ext)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  std::error_code ec;
+  auto folder_is = [&](ExportKind kind) {
+    fs::path folder = fs::weakly_canonical(data_dir / export_subfolder(kind), ec);
+    return !ec && file.parent_path() == folder;
+  };
+  if (ext == ".db" && (folder_is(ExportKind::Backup) || folder_is(ExportKind::BackupAuto))) return file;
+  if (ext == ".zip" && folder_is(ExportKind::Diagnostics)) return file;
+  return std::nullopt;
+}
+
+}  // namespace
+
 fs::path downloadable_saved_file(const FileRoots& roots, const std::string& path) {
+  if (std::optional<fs::path> copy = downloadable_copy(roots.data_dir, path)) return *copy;
   fs::path file = openable_saved_file(roots, path);
   std::error_code ec;
   if (!fs::is_regular_file(file, ec)) throw Error("Only saved documents can be downloaded");

@@ -53,8 +53,9 @@ std::filesystem::path resolve_openable_path(const std::filesystem::path& root, c
 std::filesystem::path openable_saved_file(const FileRoots& roots, const std::string& path);
 
 // A saved document the served page may fetch: as openable_saved_file, but a file, and inside one of the export
-// folders of the data or PDF folder (never the database, backups, logs or anything else of the data folder).
-// Throws Error with the refusal's message.
+// folders of the data or PDF folder; or a backup (".db" directly in "backups" or "backups/auto") or a
+// diagnostic bundle (".zip" directly in "diagnostics") of the data folder. Never the live database, logs or
+// anything else of the data folder. Throws Error with the refusal's message.
 std::filesystem::path downloadable_saved_file(const FileRoots& roots, const std::string& path);
 
 // A "mailto:" link as the page makes one: addresses, then only subject, body, cc, bcc or to, at most 2000

@@ -121,6 +121,31 @@ TEST(Restore, RoundTripReplacesTheDataKeepsARecoveryCopyAndSignsEveryoneOut) {
   EXPECT_EQ(customer_names(before), (std::vector<std::string>{"Acme Tooling", "Later Ltd"}));
 }
 
+// The browser's restore: the chosen file's bytes are received, checked and restored as a path is, and the
+// received copy never stays in the data folder.
+TEST(Restore, UploadedBytesRestoreAsTheFileDoesAndLeaveNoCopy) {
+  App app;
+  Users users(app);
+  add_customer(app, "Acme Tooling");
+  std::string backup = app.ok("backup_database");
+  add_customer(app, "Later Ltd");
+  auto restore = [&](const std::string& bytes) {
+    return app.call("restore_uploaded_backup", {{"data", byte_array(bytes)}, {"sessionId", users.admin_session()}});
+  };
+
+  Reply bad = restore("not a database at all");
+  EXPECT_FALSE(bad.ok);
+  EXPECT_FALSE(bad.error.empty());
+  EXPECT_EQ(restore("").error, "The chosen backup file is empty");
+  EXPECT_EQ(customer_names(app.db()), (std::vector<std::string>{"Acme Tooling", "Later Ltd"}));
+
+  Reply done = restore(bytes_of(backup));
+  ASSERT_TRUE(done.ok) << done.error;
+  EXPECT_EQ(customer_names(app.db()), std::vector<std::string>{"Acme Tooling"});
+  EXPECT_EQ(files_named(app.data_dir() / "backups", "pre_restore_database_").size(), 1u);
+  EXPECT_TRUE(files_named(app.data_dir(), "restore_upload_").empty());
+}
+
 // A backup made while a schedule had run recently is restored hours later: the schedule does not fire at once
 // for the time the backup missed, but one whole period after the restore.
 TEST(Restore, SchedulesStartTheirClocksAgainAtTheRestore) {

@@ -3,7 +3,7 @@
 // refused, and the business-data reset through its RESET field, which reloads the page and names the
 // recovery backup.
 import assert from "node:assert/strict";
-import { existsSync, readdirSync, writeFileSync } from "node:fs";
+import { existsSync, readFileSync, readdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { SCREENSHOTS, openServedPage } from "./harness.mjs";
@@ -33,7 +33,7 @@ describe("restoring a backup and clearing business data", () => {
     const titles = await page.$$eval(".hv-settings__title", (ts) => ts.map((t) => t.textContent));
     const at = titles.indexOf("Smart Backups");
     assert.deepEqual(titles.slice(at - 1, at + 2), ["Clear business data", "Smart Backups", "Database Backup"]);
-    assert.equal(await page.getByTestId("restore-choose").count(), 0, "a browser has no native dialog: the path is pasted");
+    assert.equal(await page.getByTestId("restore-choose").textContent(), "Choose backup file…");
     assert.equal(await page.getByTestId("restore-button").isDisabled(), true);
   });
 
@@ -42,9 +42,13 @@ describe("restoring a backup and clearing business data", () => {
     await page.getByTestId("create-backup").click();
     await status().filter({ hasText: "Backup saved: " }).waitFor();
     const text = await status().textContent();
-    assert.match(text, /^Backup saved: quorvalinde_backup_[\d_-]+\.db — opening backups\/ folder$/);
-    const file = join(server.dataDir, "backups", text.match(/quorvalinde_backup_[\d_-]+\.db/)[0]);
+    // The whole path on the server, and the file itself as a download.
+    const file = text.replace(/^Backup saved: /, "");
+    assert.match(file, /\/backups\/quorvalinde_backup_[\d_-]+\.db$/);
     assert.ok(existsSync(file));
+    const [download] = await Promise.all([page.waitForEvent("download"), page.getByTestId("backup-download").click()]);
+    assert.equal(download.suggestedFilename(), file.split("/").pop());
+    assert.deepEqual(readFileSync(await download.path()), readFileSync(file));
     await ok("create_customer", { input: { name: "Added Later" } });
     assert.deepEqual(await customers(), ["Added Later", "Kept Customer"]);
 
@@ -59,6 +63,24 @@ describe("restoring a backup and clearing business data", () => {
     assert.ok(backups.some((n) => n.startsWith("pre_restore_database_")), backups.join(", "));
     assert.ok(readdirSync(join(server.dataDir, "backups", "auto")).some((n) => n.startsWith("auto_pre_action_")));
     await page.screenshot({ path: join(SCREENSHOTS, "settings-restore-done.png") });
+  });
+
+  it("backs up, downloads the backup and restores it from the file chosen in the browser", async () => {
+    await page.getByTestId("create-backup").click();
+    await status().filter({ hasText: "Backup saved: " }).waitFor();
+    const [download] = await Promise.all([page.waitForEvent("download"), page.getByTestId("backup-download").click()]);
+    const local = await download.path();
+    await ok("create_customer", { input: { name: "After The Download" } });
+
+    const [chooser] = await Promise.all([page.waitForEvent("filechooser"), page.getByTestId("restore-choose").click()]);
+    await chooser.setFiles({ name: "downloaded.db", mimeType: "application/octet-stream", buffer: readFileSync(local) });
+    assert.equal(await page.getByTestId("restore-path").inputValue(), "downloaded.db");
+    await page.getByTestId("restore-button").click();
+    await page.getByRole("button", { name: "Skip & Continue" }).click();
+    await status().filter({ hasText: "Restore complete" }).waitFor();
+    assert.deepEqual(await customers(), ["Kept Customer"]);
+    assert.deepEqual(readdirSync(server.dataDir).filter((n) => n.startsWith("restore_upload_")), [], "the received copy is removed");
+    await page.screenshot({ path: join(SCREENSHOTS, "settings-restore-uploaded.png") });
   });
 
   it("refuses a file that is not a backup, in red, and changes nothing", async () => {

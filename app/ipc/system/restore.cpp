@@ -1,7 +1,12 @@
 // Replacing the live database: the restore from a backup file (and the dialog that picks one) and the
 // business-data reset. Both take a verified recovery backup of the live database first, and both copy the
 // replacement over it under the database lock, so no command, worker or background task runs meanwhile.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <optional>
+#include <vector>
 
 #include "app/file_picker.h"
 #include "app/ipc/dispatcher.h"
@@ -11,6 +16,8 @@
 #include "core/system/database_replacement.h"
 #include "core/platform/log.h"
 #include "core/util/error.h"
+#include "core/util/ids.h"
+#include "core/util/os_files.h"
 
 namespace plixa {
 namespace {
@@ -37,31 +44,74 @@ std::string take_recovery_backup(AppState& st, DbLock& db, const std::string& la
   }
 }
 
+// Restores the live database from the backup file `src`; throws Error with the refusal's message.
+void restore_from_file(AppState& st, const std::string& src) {
+  WorkflowConfig workflow = read_config(st).workflow;
+  int page_size = 0;  // fixed for the life of a database in write-ahead mode
+  {
+    DbLock db = lock_database(st, "Database busy.");
+    page_size = db.conn().execAndGet("PRAGMA page_size").getInt();
+  }
+  // The slow part (checks, migrations, attachment files) runs before the live database is locked; a
+  // failure here has changed nothing and the files written so far go with the staging.
+  std::unique_ptr<RestoreStaging> staging = stage_restore(src, attachments_folder(st.data_dir), workflow, page_size);
+
+  DbLock db = lock_database(st, "Database busy.");
+  std::string recovery =
+      take_recovery_backup(st, db, "restore_database", "Restore canceled because the recovery backup failed: ");
+  CopyOutcome outcome;
+  try {
+    outcome = copy_database_over(*staging->copy.conn, db.conn());
+  } catch (const SQLite::Exception& e) {
+    throw Error(std::string("Restore failed: ") + e.what());
+  }
+  if (outcome != CopyOutcome::Done) throw Error("Restore did not complete; retry when the database is free");
+  staging->committed = true;
+  LOG_INFO("[BACKUP] Database restored from {}; the replaced data are in {}", src, recovery);
+}
+
+// The largest backup a browser may send: its bytes travel as a JSON array, up to four characters each, inside
+// the served page's 64 MB request bound.
+constexpr size_t kMaxUploadedBackup = 16u * 1024 * 1024;
+
+// A file the browser sent, written inside the data folder for as long as the restore reads it.
+struct UploadedBackup {
+  fs::path path;
+  explicit UploadedBackup(const fs::path& data_dir, const std::vector<uint8_t>& bytes)
+      : path(data_dir / ("restore_upload_" + new_uuid_v4() + ".db")) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) throw Error("Could not receive the backup file: " + os_message(errno));
+    const int err = write_all(fd, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    const int closed = ::close(fd);
+    if (err != 0 || closed != 0) {
+      remove();
+      throw Error("Could not receive the backup file: " + os_message(err != 0 ? err : errno));
+    }
+  }
+  UploadedBackup(const UploadedBackup&) = delete;
+  UploadedBackup& operator=(const UploadedBackup&) = delete;
+  ~UploadedBackup() { remove(); }
+  void remove() {
+    std::error_code ec;
+    fs::remove(path, ec);
+  }
+};
+
 void register_restore(CommandTable& t) {
   t.admin("restore_database", [](AppState* st, const Args& a) -> Json {
-    std::string src = a.text("srcPath");
-    WorkflowConfig workflow = read_config(*st).workflow;
-    int page_size = 0;  // fixed for the life of a database in write-ahead mode
-    {
-      DbLock db = lock_database(*st, "Database busy.");
-      page_size = db.conn().execAndGet("PRAGMA page_size").getInt();
-    }
-    // The slow part (checks, migrations, attachment files) runs before the live database is locked; a
-    // failure here has changed nothing and the files written so far go with the staging.
-    std::unique_ptr<RestoreStaging> staging = stage_restore(src, attachments_folder(st->data_dir), workflow, page_size);
+    restore_from_file(*st, a.text("srcPath"));
+    return nullptr;
+  });
 
-    DbLock db = lock_database(*st, "Database busy.");
-    std::string recovery =
-        take_recovery_backup(*st, db, "restore_database", "Restore canceled because the recovery backup failed: ");
-    CopyOutcome outcome;
-    try {
-      outcome = copy_database_over(*staging->copy.conn, db.conn());
-    } catch (const SQLite::Exception& e) {
-      throw Error(std::string("Restore failed: ") + e.what());
-    }
-    if (outcome != CopyOutcome::Done) throw Error("Restore did not complete; retry when the database is free");
-    staging->committed = true;
-    LOG_INFO("[BACKUP] Database restored from {}; the replaced data are in {}", src, recovery);
+  // The browser's restore: the chosen file's bytes, received into the data folder, checked and restored as a
+  // file named by its path is; the received copy is removed afterwards, whatever the outcome.
+  t.admin("restore_uploaded_backup", [](AppState* st, const Args& a) -> Json {
+    std::vector<uint8_t> data = a.bytes("data");
+    if (data.empty()) throw Error("The chosen backup file is empty");
+    if (data.size() > kMaxUploadedBackup)
+      throw Error("The chosen backup file is larger than 16 MB; restore it by its path on the server instead");
+    UploadedBackup upload(st->data_dir, data);
+    restore_from_file(*st, path_to_text(upload.path));
     return nullptr;
   });
 

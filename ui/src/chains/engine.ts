@@ -3,6 +3,7 @@
 // lies behind a failure. Business work goes to the back end through `execute_link_action` under the
 // request key "<run id>:<node id>", so a run repeated with the same run id never acts twice.
 import { invoke, type CommandName, invokeByName } from "../lib/bridge";
+import { downloadSavedFile } from "../lib/opening";
 import { isJsonObject } from "../lib/storage";
 import { errorForm } from "./condition";
 import type { GraphEdge, GraphNode } from "./types";
@@ -241,6 +242,7 @@ async function runExport(node: GraphNode): Promise<NodeResult> {
   try {
     // The entity is one of EXPORT_ENTITIES, each of which has its export command.
     const path = await invokeByName<string>(`export_${config.entity}_csv` as CommandName);
+    downloadSavedFile(path);
     return { success: true, message: `Export saved: ${path}`, data: { path } };
   } catch (e) {
     return failed(`Export failed: ${errorForm(e)}`);
@@ -251,6 +253,7 @@ async function runArchive(node: GraphNode): Promise<NodeResult> {
   const label = node.config?.archive?.label || "Workflow backup";
   try {
     const path = await invoke("backup_database");
+    downloadSavedFile(path);
     return { success: true, message: `Backup saved: ${path}`, data: { path, label } };
   } catch (e) {
     return failed(`Backup failed: ${errorForm(e)}`);

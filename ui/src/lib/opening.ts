@@ -10,13 +10,31 @@ function openInBrowser(address: string): void {
   tab.opener = null;
 }
 
+/** The served page's address of a saved file (a document, a backup or a diagnostic bundle): an
+ *  `<a download>` to it brings the file into the browser. */
+export const savedFileAddress = (path: string) => `/files?path=${encodeURIComponent(path)}`;
+
+/** In a browser, brings a saved file into the browser's downloads (through a link, as a click on one
+ *  would, so no pop-up blocker stands in the way); in the desktop window the file is already on this
+ *  machine and nothing is done. */
+export function downloadSavedFile(path: string): void {
+  if (inDesktopWindow()) return;
+  const link = document.createElement("a");
+  link.href = savedFileAddress(path);
+  link.download = path.split(/[\\/]/).pop() ?? "";
+  link.hidden = true;
+  document.body.appendChild(link);
+  link.click();
+  link.remove();
+}
+
 /** Opens a saved document (the path `save_export_file` answered) or a folder inside the data folder. */
 export async function openSavedFile(path: string): Promise<void> {
   if (inDesktopWindow()) {
     await invoke("open_file", { path });
     return;
   }
-  openInBrowser(`/files?path=${encodeURIComponent(path)}`);
+  openInBrowser(savedFileAddress(path));
 }
 
 /** Opens the stored copy of a recorded attachment. */

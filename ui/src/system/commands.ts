@@ -350,6 +350,7 @@ export interface SystemCommands {
   register_demo_record: Command<{ kind: string; id: string }, null>;
   reset_business_data: Command<{ confirmation: string }, string>;
   restore_database: Command<{ srcPath: string }, null>;
+  restore_uploaded_backup: Command<{ data: number[] }, null>;
   save_export_file: Command<{ data: number[]; filename: string; kind?: string | null }, string>;
   seed_full_sample_data: Command<NoArgs, FullSampleDataSeeded>;
   seed_sample_data: Command<NoArgs, SampleDataSeeded>;

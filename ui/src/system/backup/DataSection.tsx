@@ -3,7 +3,7 @@
 // chosen or pasted backup file, guarded by the before-action backup prompt).
 import { useEffect, useRef, useState } from "react";
 import { errorText, inDesktopWindow, invoke } from "../../lib/bridge";
-import { openSavedFile } from "../../lib/opening";
+import { openSavedFile, savedFileAddress } from "../../lib/opening";
 import { automationInProgress, SAVED_GRAPH_RUN_PREFIX } from "../../chains/runner";
 import { LINKS_KEY } from "../../chains/corvantiLinkStore";
 import { BackupPromptDialog, fileNameOf, useBackupPrompt } from "./backupPrompt";
@@ -116,8 +116,10 @@ export function ClearBusinessDataCard() {
   );
 }
 
-/** "Backup saved: {file} — opening {folder}/ folder" for the path of a new backup. */
-export function backupSavedText(path: string): string {
+/** The line after a new backup: in the desktop window "Backup saved: {file} — opening {folder}/ folder"
+ *  (the folder is opened), in a browser "Backup saved: {whole path}" beside its download link. */
+export function backupSavedText(path: string, desktop = true): string {
+  if (!desktop) return `Backup saved: ${path}`;
   const parts = path.split(/[\\/]/);
   const folder = parts.length > 1 ? parts[parts.length - 2] : "";
   return `Backup saved: ${fileNameOf(path)} — opening ${folder}/ folder`;
@@ -129,12 +131,19 @@ function folderOf(path: string): string {
   return cut > 0 ? path.slice(0, cut) : path;
 }
 
+const BROWSER_PLACEHOLDER = "/…/backups/quorvalinde_backup_2026-03-08_12-00-00.db";
+
 export function DatabaseBackupCard() {
   const prompt = useBackupPrompt();
+  const desktop = inDesktopWindow();
   const [backingUp, setBackingUp] = useState(false);
   const [busy, setBusy] = useState<"none" | "choosing" | "restoring">("none");
   const [source, setSource] = useState("");
+  // A file chosen in the browser: its bytes go to the back end when the field still shows its name.
+  const [chosenFile, setChosenFile] = useState<File | null>(null);
+  const [saved, setSaved] = useState<string | null>(null);
   const [status, setStatus] = useState("");
+  const fileInput = useRef<HTMLInputElement>(null);
   const live = useRef(true);
   useEffect(() => {
     live.current = true;
@@ -145,12 +154,14 @@ export function DatabaseBackupCard() {
 
   const createBackup = async () => {
     setBackingUp(true);
+    setSaved(null);
     try {
       const path = await invoke("backup_database");
       if (!live.current) return;
-      setStatus(backupSavedText(path));
-      // A browser cannot be shown a folder of the machine that serves it (nor fetch backups from it).
-      if (inDesktopWindow()) openSavedFile(folderOf(path)).catch(() => undefined);
+      setStatus(backupSavedText(path, desktop));
+      // A browser cannot be shown a folder of the machine that serves it: it downloads the file instead.
+      if (desktop) openSavedFile(folderOf(path)).catch(() => undefined);
+      else setSaved(path);
     } catch (e) {
       if (live.current) setStatus(`Backup error: ${errorText(e)}`);
     } finally {
@@ -159,6 +170,10 @@ export function DatabaseBackupCard() {
   };
 
   const choose = async () => {
+    if (!desktop) {
+      fileInput.current?.click();
+      return;
+    }
     setBusy("choosing");
     try {
       const path = await invoke("choose_restore_backup");
@@ -169,6 +184,11 @@ export function DatabaseBackupCard() {
       if (live.current) setBusy("none");
     }
   };
+  const pickFile = (file: File | undefined) => {
+    if (!file) return;
+    setChosenFile(file);
+    setSource(file.name);
+  };
 
   const restoreNow = async () => {
     const path = source.trim();
@@ -178,7 +198,12 @@ export function DatabaseBackupCard() {
     }
     setBusy("restoring");
     try {
-      await invoke("restore_database", { srcPath: path });
+      if (chosenFile && path === chosenFile.name) {
+        const data = [...new Uint8Array(await chosenFile.arrayBuffer())];
+        await invoke("restore_uploaded_backup", { data });
+      } else {
+        await invoke("restore_database", { srcPath: path });
+      }
       // Sign-ins do not survive a restore: the restored database has no sessions.
       localStorage.removeItem(SIGNED_IN_KEY);
       if (live.current) setStatus("Restore complete. Please restart the application to reload all data.");
@@ -190,8 +215,8 @@ export function DatabaseBackupCard() {
   };
   const restore = prompt.guard("restore_database", restoreNow);
 
-  const failed = status.startsWith("Backup error") || status.startsWith("Restore error");
   const working = busy !== "none";
+  const aboutRestore = status.startsWith("Restore") || status.startsWith("Please");
   return (
     <section className="card hv-settings__card" data-testid="settings-card-database-backup">
       <h3 className="hv-settings__title">Database Backup</h3>
@@ -200,6 +225,12 @@ export function DatabaseBackupCard() {
           {backingUp ? "Creating backup..." : "Create Backup"}
         </button>
       </div>
+      {status && !aboutRestore && <BackupStatus status={status} />}
+      {saved !== null && (
+        <a className="btn" href={savedFileAddress(saved)} download={fileNameOf(saved)} data-testid="backup-download">
+          Download backup
+        </a>
+      )}
       <hr className="hv-settings__rule" />
       <div className="hv-settings__sub" data-testid="restore-block">
         <h4 className="hv-settings__subtitle">Restore from Backup</h4>
@@ -210,18 +241,26 @@ export function DatabaseBackupCard() {
             type="text"
             className="mono"
             spellCheck={false}
-            placeholder="C:\...\quorvalinde_backup_2026-03-08_12-00-00.db"
+            placeholder={desktop ? "C:\\...\\quorvalinde_backup_2026-03-08_12-00-00.db" : BROWSER_PLACEHOLDER}
             value={source}
             onChange={(e) => setSource(e.target.value)}
             data-testid="restore-path"
           />
         </label>
+        {!desktop && (
+          <input
+            ref={fileInput}
+            type="file"
+            accept=".db"
+            hidden
+            onChange={(e) => pickFile(e.target.files?.[0])}
+            data-testid="restore-file"
+          />
+        )}
         <div className="hv-data__actions">
-          {inDesktopWindow() && (
-            <button type="button" className="btn" disabled={working} onClick={() => void choose()} data-testid="restore-choose">
-              {busy === "choosing" ? "Opening…" : "Choose backup file…"}
-            </button>
-          )}
+          <button type="button" className="btn" disabled={working} onClick={() => void choose()} data-testid="restore-choose">
+            {busy === "choosing" ? "Opening…" : "Choose backup file…"}
+          </button>
           <button
             type="button"
             className="btn btn-danger"
@@ -232,17 +271,23 @@ export function DatabaseBackupCard() {
             {busy === "restoring" ? "Restoring..." : "Restore"}
           </button>
         </div>
+        {aboutRestore && <BackupStatus status={status} />}
       </div>
-      {status && (
-        <p
-          className={failed ? "hv-settings__message hv-settings__message--error" : "hv-settings__message hv-settings__message--ok"}
-          role={failed ? "alert" : "status"}
-          data-testid="backup-status"
-        >
-          {status}
-        </p>
-      )}
       <BackupPromptDialog open={prompt.guardState.open} actionLabel={prompt.actionLabel} onDecision={prompt.onDecision} />
     </section>
+  );
+}
+
+/** The card's result line, beside the control that produced it: red for an error, green otherwise. */
+function BackupStatus({ status }: { status: string }) {
+  const failed = status.startsWith("Backup error") || status.startsWith("Restore error");
+  return (
+    <p
+      className={failed ? "hv-settings__message hv-settings__message--error" : "hv-settings__message hv-settings__message--ok"}
+      role={failed ? "alert" : "status"}
+      data-testid="backup-status"
+    >
+      {status}
+    </p>
   );
 }

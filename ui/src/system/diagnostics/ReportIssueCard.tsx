@@ -1,7 +1,9 @@
 // "Report an Issue": the user's own words go into a diagnostic bundle written on this machine, whose folder
-// is then opened so the file can be attached to an e-mail.
+// is then opened so the file can be attached to an e-mail (in a browser, downloaded).
 import { useState } from "react";
 import { errorText, inDesktopWindow, invoke } from "../../lib/bridge";
+import { savedFileAddress } from "../../lib/opening";
+import { fileNameOf } from "../backup/backupPrompt";
 import type { BundleInfo } from "../commands";
 import { bundleSize, folderOf } from "./diagnosticsFormat";
 
@@ -44,7 +46,7 @@ export function ReportIssueCard() {
         description: bundleDescription(texts.doing, texts.happened, texts.expected),
       });
       setBundle(info);
-      // Only the window can show a folder of this machine; a browser is shown the path instead.
+      // Only the window can show a folder of this machine; a browser downloads the bundle instead.
       if (inDesktopWindow()) invoke("open_file", { path: folderOf(info.path) }).catch(() => undefined);
     } catch (e) {
       setError(errorText(e));
@@ -97,8 +99,14 @@ export function ReportIssueCard() {
         </button>
         {bundle && (
           <span className="hv-diag__ok" data-testid="diag-bundle-result">
-            ✓ {bundle.file_count} files · {bundleSize(bundle.size_bytes)} · opened folder
+            ✓ {bundle.file_count} files · {bundleSize(bundle.size_bytes)}
+            {inDesktopWindow() ? " · opened folder" : ""}
           </span>
+        )}
+        {bundle && !inDesktopWindow() && (
+          <a className="btn" href={savedFileAddress(bundle.path)} download={fileNameOf(bundle.path)} data-testid="diag-bundle-download">
+            Download bundle
+          </a>
         )}
         {error && (
           <span className="hv-diag__err" role="alert" data-testid="diag-bundle-error">
