@@ -86,8 +86,12 @@ describe("the diagnostics screen", () => {
     await page.keyboard.press("Enter");
     const result = page.getByTestId("diag-bundle-result");
     await result.waitFor();
-    assert.match(await result.innerText(), /^✓ \d+ files · \d+(\.\d)? (B|KB|MB) · opened folder$/);
-    assert.match(await page.getByTestId("diag-bundle-path").innerText(), /diagnostics[\\/]bug_report_[\d_-]+\.zip$/);
+    // A browser is not shown a folder of the serving machine: the bundle is downloaded instead.
+    assert.match(await result.innerText(), /^✓ \d+ files · \d+(\.\d)? (B|KB|MB)$/);
+    const path = await page.getByTestId("diag-bundle-path").innerText();
+    assert.match(path, /diagnostics[\\/]bug_report_[\d_-]+\.zip$/);
+    const [download] = await Promise.all([page.waitForEvent("download"), page.getByTestId("diag-bundle-download").click()]);
+    assert.equal(download.suggestedFilename(), path.split("/").pop());
     await page.screenshot({ path: join(SCREENSHOTS, "diagnostics-bundle.png") });
   });
 
