@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "core/corrections/corrections.h"
+#include "core/inventory/valuation.h"
 #include "core/ledger/operational_postings.h"
 #include "core/purchasing/purchase_orders.h"
 #include "core/ledger/sync_gl.h"
@@ -94,13 +95,23 @@ void post_receipt_correction(SQLite::Database& db, const std::string& line_id, d
       (std::fabs(new_qoh) < kQtyChangeTolerance && std::fabs(new_value) > kValueTolerance))
     throw Error("Received material has already been consumed; reconcile its downstream cost first");
 
+  // A raise is a receipt into stock at the line's cost; a reduction takes its own value back out.
+  double new_avg = avg_cost;
+  if (stock_delta > 0) {
+    const std::optional<double> received = average_cost_after_receipt(qoh, avg_cost, stock_delta, delta * line.unit_cost);
+    if (!received) throw Error("Received material has already been consumed; reconcile its downstream cost first");
+    new_avg = *received;
+  } else if (new_qoh > kQtyChangeTolerance) {
+    new_avg = std::max(new_value, 0.0) / new_qoh;
+  }
   {
     SQLite::Statement upd(db, "UPDATE parts SET qoh = ?1, avg_cost = ?2, updated_at = datetime('now') WHERE id = ?3");
     upd.bind(1, std::max(new_qoh, 0.0));
-    upd.bind(2, new_qoh > kQtyChangeTolerance ? std::max(new_value, 0.0) / new_qoh : avg_cost);
+    upd.bind(2, new_avg);
     upd.bind(3, *line.part_id);
     upd.exec();
   }
+  if (stock_delta > 0) settle_receipt_below_zero(db, *line.part_id, qoh, avg_cost, new_qoh, new_avg, delta * line.unit_cost);
 
   // The correction row and its stock movement share one id, which also ends the entry's source id.
   const std::string correction_id = new_uuid_v4();

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "core/inventory/valuation.h"
 #include "core/ledger/posting.h"
 #include "core/ledger/operational_postings.h"
 #include "core/ledger/part_postings.h"
@@ -84,11 +85,24 @@ double apply_stock_adjustment(SQLite::Database& db, const CreateAdjustment& move
   }
   if (!std::isfinite(avg_cost) || avg_cost < 0) throw Error("Part cost must be finite and nonnegative");
 
+  // A gain is a receipt into stock at the part's own cost; below zero that cost is what the stock takes.
+  double new_avg = avg_cost;
+  if (m.qty_delta > 0) {
+    const std::optional<double> received = average_cost_after_receipt(qoh, avg_cost, m.qty_delta, m.qty_delta * avg_cost);
+    if (!received) throw Error("Adjustment value exceeds supported range");
+    if (*received != avg_cost) {
+      new_avg = *received;
+      SQLite::Statement avg(db, "UPDATE parts SET avg_cost = ?2 WHERE id = ?1");
+      avg.bind(1, m.part_id);
+      avg.bind(2, new_avg);
+      avg.exec();
+    }
+  }
   const PostedMovement moved = post_inventory_movement(db, m);
 
   // The change of the part's value as the books carry it, so the inventory account stays equal to the sum of the
   // parts' rounded stock values whatever the sequence of movements and cost changes.
-  const double change = stock_value_change(qoh, avg_cost, moved.qoh, avg_cost);
+  const double change = stock_value_change(qoh, avg_cost, moved.qoh, new_avg);
   if (!std::isfinite(change)) throw Error("Adjustment value exceeds supported range");
   if (change != 0.0) post_movement_value(db, m, moved.adjustment_id, change);
 

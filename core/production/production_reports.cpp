@@ -7,6 +7,7 @@
 
 #include "core/corrections/corrections.h"
 #include "core/inventory/stock_movements.h"
+#include "core/inventory/valuation.h"
 #include "core/ledger/operational_postings.h"
 #include "core/production/work_orders.h"
 #include "core/platform/savepoint.h"
@@ -86,12 +87,16 @@ void receive_production_output(SQLite::Database& db, const std::string& part_id,
                                const std::string& reference) {
   if (!(qty > 0)) return;
   Stock before = read_stock(db, part_id);
+  const std::optional<double> average = average_cost_after_receipt(before.qoh, before.avg_cost, qty, value);
+  if (!average) throw Error("Production output value exceeds supported range");
   // The engine records the part's average as the movement's unit cost, so it is set first.
   SQLite::Statement avg(db, "UPDATE parts SET avg_cost = ?2 WHERE id = ?1");
   avg.bind(1, part_id);
-  avg.bind(2, (before.avg_cost * before.qoh + value) / (before.qoh + qty));
+  avg.bind(2, *average);
   avg.exec();
-  post_inventory_movement(db, {part_id, movement_type::kReceipt, qty, movement_reason::kProductionOutput, reference});
+  const PostedMovement moved =
+      post_inventory_movement(db, {part_id, movement_type::kReceipt, qty, movement_reason::kProductionOutput, reference});
+  settle_receipt_below_zero(db, part_id, before.qoh, before.avg_cost, moved.qoh, *average, value);
 }
 
 void auto_complete_work_order(SQLite::Database& db, const std::string& wo_id) {

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "core/platform/mutation_receipts.h"
+#include "core/inventory/valuation.h"
 #include "core/platform/savepoint.h"
 #include "core/util/error.h"
 #include "core/util/ids.h"
@@ -65,8 +66,8 @@ void receive_into_stock(SQLite::Database& db, const std::string& po_id, const st
   part.reset();
 
   const double new_qoh = stock_qty + qoh;
-  const double new_avg = average_cost_after_receipt(qoh, avg_cost, stock_qty, received_value, stock_unit_cost);
-  if (!std::isfinite(new_qoh) || !(stock_qty > 0) || !std::isfinite(new_avg)) throw Error(kOutOfRange);
+  const std::optional<double> new_avg = average_cost_after_receipt(qoh, avg_cost, stock_qty, received_value);
+  if (!std::isfinite(new_qoh) || !new_avg) throw Error(kOutOfRange);
 
   SQLite::Statement row(db,
                         "INSERT INTO inventory_adjustments(id,part_id,adj_type,qty_delta,unit_cost,reason,reference) "
@@ -81,8 +82,10 @@ void receive_into_stock(SQLite::Database& db, const std::string& po_id, const st
   SQLite::Statement up(db, "UPDATE parts SET qoh=?2,avg_cost=?3,updated_at=datetime('now') WHERE id=?1");
   up.bind(1, part_id);
   up.bind(2, new_qoh);
-  up.bind(3, new_avg);
+  up.bind(3, *new_avg);
   up.exec();
+  // The received value itself reaches the ledger through the back-posting; only a re-pricing below zero posts now.
+  settle_receipt_below_zero(db, part_id, qoh, avg_cost, new_qoh, *new_avg, received_value);
 }
 
 void receive_line(SQLite::Database& db, const std::string& po_id, const ReceivePoLine& in) {
@@ -128,12 +131,6 @@ void settle_status(SQLite::Database& db, const std::string& po_id) {
 }
 
 }  // namespace
-
-double average_cost_after_receipt(double qoh, double avg_cost, double stock_qty, double received_value,
-                                  double stock_unit_cost) {
-  if (qoh > 0) return (received_value + qoh * avg_cost) / (qoh + stock_qty);
-  return stock_unit_cost;
-}
 
 void receive_native_po_lines(SQLite::Database& db, const std::string& po_id, const std::vector<ReceivePoLine>& lines) {
   SavepointGuard sp(db);

@@ -3,7 +3,9 @@
 // Each received line converts its quantity into stock units with the factor stored on the line, raises the
 // part's stock, moves its average cost and journals the movement itself in inventory_adjustments (type
 // 'receipt', reason "PO receipt", reference the order's id): not through the inventory-movement engine, because
-// the back-posting dates and values received lines by exactly those rows. Receiving posts no journal entry.
+// the back-posting dates and values received lines by exactly those rows. Receiving posts no journal entry of
+// its own, except the re-pricing of a receipt into stock below zero (settle_receipt_below_zero). A line without a
+// part (freight, a service) is received like any other but moves no stock.
 #pragma once
 #include <SQLiteCpp/Database.h>
 
@@ -31,13 +33,6 @@ void receive_native_po_lines(SQLite::Database& db, const std::string& po_id, con
 
 // Receives everything still outstanding on the order.
 void receive_native_po(SQLite::Database& db, const std::string& po_id);
-
-// The part's average cost after receiving `stock_qty` stock units worth `received_value` (at `stock_unit_cost`
-// each) into a stock of `qoh` at `avg_cost`: the value in stock plus the value received over the new quantity
-// while there is stock to average with, else the receipt's own cost. Units that only cover stock already issued
-// below zero hold no value of their own, so they neither drag the cost negative nor inflate it.
-double average_cost_after_receipt(double qoh, double avg_cost, double stock_qty, double received_value,
-                                  double stock_unit_cost);
 
 // The receipt payload of a keyed call: [poId, [{"line_id", "qty"}, ...]] as compact JSON.
 std::string receive_lines_payload(const std::string& po_id, const std::vector<ReceivePoLine>& lines);

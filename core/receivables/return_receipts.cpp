@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/inventory/stock_movements.h"
+#include "core/inventory/valuation.h"
 #include "core/ledger/operational_postings.h"
 #include "core/receivables/returns.h"
 #include "core/sales/sales_documents.h"
@@ -126,10 +127,10 @@ void receive_rma(SQLite::Database& db, const std::string& rma_id) {
       if (!issued) throw Error("Original shipment cost is unavailable; reconcile its cost before returning this order");
       cost = *issued;
     }
-    // The average is re-weighted over the stock after the return, which must be a positive quantity.
+    // The stock after the return must be a positive quantity.
     const double after = qoh + q;
-    const double new_avg = (cost * q + avg_cost * qoh) / after;
-    if (!(after > 0) || !std::isfinite(new_avg))
+    const std::optional<double> new_avg = average_cost_after_receipt(qoh, avg_cost, q, cost * q);
+    if (!(after > 0) || !new_avg)
       throw Error("Part " + part_number + " has " + format_number(qoh) +
                   " on hand; count its stock before receiving this return");
     const double value = round_cents(cost * q);
@@ -146,9 +147,10 @@ void receive_rma(SQLite::Database& db, const std::string& rma_id) {
     ins.exec();
     SQLite::Statement upd(db, "UPDATE parts SET qoh = ?1, avg_cost = ?2, updated_at = datetime('now') WHERE id = ?3");
     upd.bind(1, after);
-    upd.bind(2, new_avg);
+    upd.bind(2, *new_avg);
     upd.bind(3, p.part_id);
     upd.exec();
+    settle_receipt_below_zero(db, p.part_id, qoh, avg_cost, after, *new_avg, value);
 
     lines.push_back({part_inventory_account(db, p.part_id), value});
     lines.push_back({class_or_system_account(db, p.part_id, ClassAccountSlot::Cos), -value});
