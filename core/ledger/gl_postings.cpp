@@ -172,9 +172,11 @@ std::optional<PostedEntry> post_po_line_receipt_entry(SQLite::Database& db, cons
                                                       const GlSystemAccounts& accounts, AccountChoiceTally& tally) {
   const double growth = round_cents(r.received_value - po_line_credited_so_far(db, r.line_id));
   if (!(growth > 0)) return std::nullopt;  // credited beyond its value after a correction: left alone
-  const std::string inventory =
-      counted_account_choice(db, r.part_id, ClassAccountSlot::Inventory, accounts.inventory, tally);
-  std::vector<JeLineInput> je{debit(inventory, growth, r.po_number),
+  // Goods go to the part's inventory account; a line without a part (freight, a service) is an expense.
+  const std::string debited =
+      r.part_id ? counted_account_choice(db, r.part_id, ClassAccountSlot::Inventory, accounts.inventory, tally)
+                : accounts.other_expenses;
+  std::vector<JeLineInput> je{debit(debited, growth, r.po_number),
                               credit(accounts.goods_received, growth, r.po_number)};
   return create_journal_entry(db, r.received_on, "PO receipt " + r.po_number, std::string(source_type::kPoReceipt),
                               r.line_id + "@" + format_2dp(r.received_value), je);

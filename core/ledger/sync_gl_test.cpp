@@ -184,7 +184,8 @@ INSERT INTO native_po_lines (id, po_id, part_id, qty_ordered, qty_received, unit
 INSERT INTO inventory_adjustments (id, part_id, adj_type, qty_delta, unit_cost, reason, reference, created_at)
   VALUES ('r1', 'p-plain', 'receipt', 10, 5, 'PO receipt', 'po1', '2030-03-10 14:00:00');
 )sql");
-  EXPECT_EQ(app.ok("sync_gl").dump(), counts(0, 0, 0, 0, 2, 2, 0, 2, {{"inventory", 2}}).dump());
+  // The line without a part (freight) is an expense, not stock: no inventory account is chosen for it.
+  EXPECT_EQ(app.ok("sync_gl").dump(), counts(0, 0, 0, 0, 2, 2, 0, 1, {{"inventory", 1}}).dump());
   // 4 more on 20 March: only the growth, tagged with the value reached.
   b.sql(R"sql(
 UPDATE native_po_lines SET qty_received = 14 WHERE id = 'pl1';
@@ -195,7 +196,7 @@ INSERT INTO inventory_adjustments (id, part_id, adj_type, qty_delta, unit_cost, 
   EXPECT_EQ(ledger(app),
             "2030-03-10|po_receipt|pl1@50.00|PO receipt PO-1001|\n 1200|50.00|0.00|PO-1001|\n"
             " 2150|0.00|50.00|PO-1001|\n"
-            "2030-03-02|po_receipt|pl2@7.50|PO receipt PO-1001|\n 1200|7.50|0.00|PO-1001|\n"
+            "2030-03-02|po_receipt|pl2@7.50|PO receipt PO-1001|\n 6900|7.50|0.00|PO-1001|\n"
             " 2150|0.00|7.50|PO-1001|\n"
             "2030-03-20|po_receipt|pl1@70.00|PO receipt PO-1001|\n 1200|20.00|0.00|PO-1001|\n"
             " 2150|0.00|20.00|PO-1001|\n");

@@ -208,7 +208,7 @@ describe("the open order", () => {
     expect(banner()).toBe("Only draft or sent purchase orders can be cancelled");
   });
 
-  it("receives what remains on part lines only, and a failed receipt keeps its request key for the retry", async () => {
+  it("receives what remains on every line, a free-text one without stock, and a failed receipt keeps its request key for the retry", async () => {
     let attempts = 0;
     backend.on("receive_native_po_lines", (a) => (++attempts === 1 ? refuse("database is locked")(a) : null));
     await renderScreen();
@@ -218,7 +218,9 @@ describe("the open order", () => {
     expect(input.value).toBe("6");
     expect(within(dialog).getByText("Ordered: 10 BOX · Received: 4 BOX · Remaining: 6 BOX")).toBeTruthy();
     expect(within(dialog).getByText("Receiving 6 BOX adds 72 EA to inventory.")).toBeTruthy();
-    expect(within(dialog).getByText("1 non-inventory line(s) not shown (no part linked).")).toBeTruthy();
+    expect(within(dialog).getAllByTestId("po-receive-line")).toHaveLength(2);
+    expect(within(dialog).getByText("Non-inventory line: received without moving stock.")).toBeTruthy();
+    expect((within(dialog).getByLabelText("Receive quantity") as HTMLInputElement).value).toBe("10");
     fireEvent.change(input, { target: { value: "2" } });
     await click(button("Confirm Receipt", dialog));
     expect(screen.queryByRole("dialog")).toBeNull();
@@ -228,7 +230,14 @@ describe("the open order", () => {
     fireEvent.change(screen.getByLabelText("Receive quantity (BOX)"), { target: { value: "2" } });
     await click(button("Confirm Receipt"));
     const [first, second] = argsOf("receive_native_po_lines");
-    expect(first).toEqual({ poId: "po2", lines: [{ line_id: "l1", qty: 2 }], requestKey: expect.any(String) });
+    expect(first).toEqual({
+      poId: "po2",
+      lines: [
+        { line_id: "l1", qty: 2 },
+        { line_id: "l2", qty: 10 },
+      ],
+      requestKey: expect.any(String),
+    });
     expect(second.requestKey).toBe(first.requestKey);
     expect(Object.keys(localStorage).filter((k) => k.startsWith(PENDING_KEY_PREFIX))).toEqual([]);
   });
@@ -239,13 +248,14 @@ describe("the open order", () => {
     await click(button("Receive...", await openRow(0)));
     const input = screen.getByLabelText("Receive quantity (BOX)") as HTMLInputElement;
     fireEvent.change(input, { target: { value: "" } });
+    fireEvent.change(screen.getByLabelText("Receive quantity"), { target: { value: "" } });
     expect(screen.getByText("Receiving 0 BOX adds 0 EA to inventory.")).toBeTruthy();
     await click(button("Confirm Receipt"));
     expect(argsOf("receive_native_po_lines")[0]).toMatchObject({ lines: [] });
 
     await click(button("Receive...", screen.getByTestId("po-detail")));
     fireEvent.change(screen.getByLabelText("Receive quantity (BOX)"), { target: { value: "1" } });
-    await click(button("Max"));
+    await click(within(screen.getAllByTestId("po-receive-line")[0]).getByRole("button", { name: "Max" }));
     expect((screen.getByLabelText("Receive quantity (BOX)") as HTMLInputElement).value).toBe("6");
   });
 

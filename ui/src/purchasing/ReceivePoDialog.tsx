@@ -1,5 +1,5 @@
-// Receiving an order: one quantity per line that has a part, starting at what is still to come, each with
-// what it adds to stock in the part's own unit. Lines without a part are never received.
+// Receiving an order: one quantity per line, starting at what is still to come. A line with a part shows what it
+// adds to stock in the part's own unit; a free-text line (freight, a service) is received without moving stock.
 import { useId, useState } from "react";
 import { FormDialog } from "../shell/dialogs";
 import type { NativePoDetail, NativePoLine, ReceivePoLine } from "./commands";
@@ -28,11 +28,13 @@ function ReceiveLine({ line, value, onChange }: { line: NativePoLine; value: str
         {`Ordered: ${withUnit(line.qty_ordered, uom)} · Received: ${withUnit(line.qty_received, uom)} · Remaining: ${withUnit(left, uom)}`}
       </div>
       <div className="po-receive__figures">
-        {`Receiving ${value.trim() === "" ? "0" : value} ${uom} adds ${qtyText(qty * line.stock_per_purchase)} ${line.stock_uom} to inventory.`}
+        {hasPart(line)
+          ? `Receiving ${value.trim() === "" ? "0" : value} ${uom} adds ${qtyText(qty * line.stock_per_purchase)} ${line.stock_uom} to inventory.`
+          : "Non-inventory line: received without moving stock."}
       </div>
       <div className="po-receive__entry">
         <label htmlFor={id} className="hv-field__label">
-          {`Receive quantity (${uom})`}
+          {uom ? `Receive quantity (${uom})` : "Receive quantity"}
         </label>
         <input
           id={id}
@@ -55,9 +57,6 @@ function ReceiveLine({ line, value, onChange }: { line: NativePoLine; value: str
 
 export function ReceivePoDialog({ order, onReceive, onClose }: ReceivePoDialogProps) {
   const [typed, setTyped] = useState<Record<string, string>>(() => initialReceipt(order));
-  const lines = order.lines;
-  const withPart = lines.filter(hasPart);
-  const withoutPart = lines.length - withPart.length;
 
   const submit = async () => {
     await onReceive(receiptLines(typed));
@@ -67,7 +66,7 @@ export function ReceivePoDialog({ order, onReceive, onClose }: ReceivePoDialogPr
   return (
     <FormDialog title={`Receive — ${order.po_number}`} submitLabel="Confirm Receipt" onSubmit={submit} onClose={onClose}>
       <p className="po-receive__intro">Enter quantities to receive for each line. Inventory and average costs will be updated.</p>
-      {withPart.map((line) => (
+      {order.lines.map((line) => (
         <ReceiveLine
           key={line.id}
           line={line}
@@ -75,7 +74,6 @@ export function ReceivePoDialog({ order, onReceive, onClose }: ReceivePoDialogPr
           onChange={(v) => setTyped((t) => ({ ...t, [line.id]: v }))}
         />
       ))}
-      {withoutPart > 0 && <p className="rec-muted">{`${withoutPart} non-inventory line(s) not shown (no part linked).`}</p>}
     </FormDialog>
   );
 }

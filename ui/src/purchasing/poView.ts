@@ -37,10 +37,10 @@ export function poActions(status: string): { send: boolean; receive: boolean; ca
 
 // ------------------------------------------------------------------------------------------ receiving
 
-/** The quantity typed for each part line when the receive dialog opens: what is still to come. */
+/** The quantity typed for each line when the receive dialog opens: what is still to come. */
 export function initialReceipt(order: NativePoDetail): Record<string, string> {
   const typed: Record<string, string> = {};
-  for (const line of order.lines) if (hasPart(line)) typed[line.id] = qtyText(remaining(line));
+  for (const line of order.lines) typed[line.id] = qtyText(remaining(line));
   return typed;
 }
 
