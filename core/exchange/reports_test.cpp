@@ -109,7 +109,7 @@ TEST_F(Reports, ArAgingPutsEachInvoiceInTheBucketOfItsLocalDaysPastDue) {
   add(2, "sent", due(0));  // due today where the user is, though UTC is a day on
   add(4, "sent", "NULL");  // owed without a due date: current, so the buckets hold the whole receivable
   add(8, "sent", due(1));
-  add(16, "draft", due(30));
+  add(16, "draft", due(30));  // never sent: no receivable
   add(32, "sent", due(31));
   add(64, "sent", due(60));
   add(128, "sent", due(61));
@@ -128,7 +128,7 @@ TEST_F(Reports, ArAgingPutsEachInvoiceInTheBucketOfItsLocalDaysPastDue) {
            format_number(b["total"].get<double>()) + "\n";
   EXPECT_EQ(got,
             "Current: 3 7\n"
-            "1-30 days: 2 24\n"
+            "1-30 days: 1 8\n"
             "31-60 days: 2 96\n"
             "61-90 days: 2 384\n"
             "90+ days: 2 1536\n");

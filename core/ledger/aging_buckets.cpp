@@ -2,6 +2,8 @@
 
 #include <SQLiteCpp/Statement.h>
 
+#include "core/util/money.h"
+
 namespace plixa {
 
 std::vector<AgingBucket> age_balances(SQLite::Database& db, const std::string& from_where, const std::string& as_of,
@@ -22,7 +24,7 @@ std::vector<AgingBucket> age_balances(SQLite::Database& db, const std::string& f
   std::vector<AgingBucket> out;
   for (size_t i = 0; i < kAgingBuckets.size(); ++i)
     out.push_back(AgingBucket{kAgingBuckets[i].label, st.getColumn(static_cast<int>(2 * i)).getInt64(),
-                              st.getColumn(static_cast<int>(2 * i + 1)).getDouble()});
+                              round_cents(st.getColumn(static_cast<int>(2 * i + 1)).getDouble())});
   return out;
 }
 

@@ -60,7 +60,7 @@ void run_passes(SQLite::Database& db, const GlSystemAccounts& accounts, GlSyncRe
   run_pass<InvoiceToPost>(
       db, result, &result.invoices_posted, source_type::kInvoice, true,
       "SELECT id, invoice_number, subtotal, tax, total, created_at FROM invoices "
-      "WHERE status IN ('sent', 'paid') AND ABS(total) > 0.005",
+      "WHERE status IN ('sent', 'overdue', 'paid') AND ABS(total) > 0.005",
       [](SQLite::Statement& st) {
         return InvoiceToPost{text(st, 0), text(st, 1), number(st, 2), number(st, 3), number(st, 4), text(st, 5)};
       },

@@ -3,6 +3,7 @@
 #include <SQLiteCpp/Statement.h>
 
 #include "core/ledger/aging_buckets.h"
+#include "core/util/money.h"
 
 namespace plixa {
 
@@ -15,18 +16,17 @@ ArAgingSummary ar_aging_summary(SQLite::Database& db, const std::string& as_of) 
       "COALESCE(SUM(CASE WHEN due_date >= ?1 OR due_date IS NULL THEN balance_due END), 0)";
   for (size_t i = 1; i < kAgingBuckets.size(); ++i)
     sql += std::string(", COALESCE(SUM(CASE WHEN ") + kAgingBuckets[i].condition + " THEN balance_due END), 0)";
-  sql += " FROM invoices WHERE balance_due > 0 AND status NOT IN ('void', 'credit')";
+  sql += " FROM invoices WHERE balance_due > 0 AND status NOT IN ('draft', 'void', 'credit')";
 
   SQLite::Statement st(db, sql);
   st.bind(1, as_of);
   st.executeStep();
-  return ArAgingSummary{st.getColumn(0).getDouble(), st.getColumn(1).getInt64(),  st.getColumn(2).getDouble(),
-                        st.getColumn(3).getDouble(), st.getColumn(4).getDouble(), st.getColumn(5).getDouble(),
-                        st.getColumn(6).getDouble()};
+  const auto money = [&](int i) { return round_cents(st.getColumn(i).getDouble()); };
+  return ArAgingSummary{money(0), st.getColumn(1).getInt64(), money(2), money(3), money(4), money(5), money(6)};
 }
 
 std::vector<AgingBucket> ar_aging_buckets(SQLite::Database& db, const std::string& as_of) {
-  return age_balances(db, "FROM invoices WHERE balance_due > 0 AND LOWER(status) NOT IN ('paid','void','credit')",
+  return age_balances(db, "FROM invoices WHERE balance_due > 0 AND LOWER(status) NOT IN ('draft','paid','void','credit')",
                       as_of, Undated::Current);
 }
 

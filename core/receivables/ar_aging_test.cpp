@@ -56,7 +56,8 @@ TEST_F(ArAging, BalancesFallIntoTheirBucketsByDaysPastDue) {
   // Distinct powers of two show which invoices each bucket took.
   invoice("2030-06-15", 1);           // due tomorrow by the local calendar
   invoice("2030-06-14", 2);           // due today: current
-  invoice("", 4, "draft");            // no due date: current, never overdue
+  invoice("", 4);                     // no due date: current, never overdue
+  invoice("2030-01-01", 8192, "draft");  // never sent: no receivable
   invoice("2030-06-13", 8);           // 1 day past due
   invoice("2030-05-15", 16, "paid");  // 30 days, a "paid" invoice that still owes
   invoice("2030-05-14", 32);          // 31

@@ -450,11 +450,12 @@ TrendDataSeeded seed_trend_data(SQLite::Database& db) {
   const auto customers = active_ids(db, "SELECT id FROM customers WHERE is_active = 1 LIMIT 5");
   const auto parts = active_ids(db, "SELECT id FROM parts WHERE is_active = 1 LIMIT 5");
   if (customers.empty() || parts.empty()) throw Error(kTrendNeedsSampleData);
-  // The month's purchases are orders to vendors, so the trends count them under costs.
-  const auto vendors = active_ids(db, "SELECT id FROM vendors WHERE is_active = 1 LIMIT 5");
-  if (vendors.empty()) throw Error(kTrendNeedsVendor);
 
   SavepointGuard sp(db);
+  // The month's purchases are orders to vendors, so the trends count them under costs; without a vendor the seed
+  // makes the one it needs, as the full sample data makes its records.
+  auto vendors = active_ids(db, "SELECT id FROM vendors WHERE is_active = 1 LIMIT 5");
+  if (vendors.empty()) vendors.push_back(create_vendor(db, {kTrendVendorName, {}, {}, {}, {}, {}}).id);
   TrendDataSeeded out;
   const std::string today = today_utc();
   SQLite::Statement order(db,
@@ -470,6 +471,9 @@ TrendDataSeeded seed_trend_data(SQLite::Database& db) {
                             "INSERT INTO invoices (id, invoice_number, customer_id, sales_order_id, status, due_date, "
                             "subtotal, tax, total, amount_paid, balance_due, created_at, updated_at) "
                             "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, 0.0, ?7, ?8, ?9, ?6, ?6)");
+  SQLite::Statement payment(db,
+                            "INSERT INTO invoice_payments (id, invoice_id, amount, received_amount, credit_amount, "
+                            "payment_date, created_at) VALUES (?1, ?2, ?3, ?3, 0, ?4, ?4)");
   for (int k = 0; k < 12; ++k) {
     const TrendMonth& m = kTrend[k];
     const std::string date = add_months(today, -(11 - k));
@@ -505,7 +509,8 @@ TrendDataSeeded seed_trend_data(SQLite::Database& db) {
 
     const double paid = std::min(m.sales, m.payment);
     const double balance = m.sales - paid;
-    invoice.bind(1, new_uuid_v4());
+    const std::string invoice_id = new_uuid_v4();
+    invoice.bind(1, invoice_id);
     invoice.bind(2, fmt::format("INV-H{:03}", n));
     invoice.bind(3, customer);
     invoice.bind(4, order_id);
@@ -516,6 +521,15 @@ TrendDataSeeded seed_trend_data(SQLite::Database& db) {
     invoice.bind(9, balance);
     invoice.exec();
     invoice.reset();
+    // What the customer paid is a payment of the month, as the trends and the ledger read payments.
+    if (paid > 0) {
+      payment.bind(1, new_uuid_v4());
+      payment.bind(2, invoice_id);
+      payment.bind(3, paid);
+      payment.bind(4, date);
+      payment.exec();
+      payment.reset();
+    }
     ++out.invoices_created;
   }
   sp.commit();

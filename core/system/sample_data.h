@@ -17,8 +17,8 @@ namespace plixa {
 
 inline constexpr const char* kSampleDataExists = "Sample data already exists. Clear database first to re-seed.";
 inline constexpr const char* kTrendNeedsSampleData = "Load sample data first (need at least 1 customer and 1 part).";
-inline constexpr const char* kTrendNeedsVendor =
-    "Load sample data first (need at least 1 vendor for the purchase orders).";
+// The vendor the trend data makes for its purchase orders when there is none.
+inline constexpr const char* kTrendVendorName = "Historical Supplier";
 
 struct SampleDataSeeded {
   int32_t pos_created = 0;

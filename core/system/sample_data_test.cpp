@@ -83,9 +83,9 @@ TEST(SampleData, FullSeedMakesTheSampleSetWithTheBoardSampleAndABalancedLedger) 
             95);
 
   // Payments and opening stock were posted at once; the invoices wait for the back-posting, which takes the
-  // sent and paid ones (the overdue status is the seed's own and not a status the back-posting knows).
+  // sent, overdue and paid ones: every invoice the seed sent out is a receivable in the ledger.
   app.ok("sync_gl");
-  EXPECT_EQ(count(app, "SELECT COUNT(*) FROM journal_entries WHERE source_type = 'invoice'"), 2);
+  EXPECT_EQ(count(app, "SELECT COUNT(*) FROM journal_entries WHERE source_type = 'invoice'"), 3);
   EXPECT_EQ(query_rows(app.db(),
                        "SELECT ROUND(SUM(debit), 2) = ROUND(SUM(credit), 2), COUNT(*) > 0 FROM journal_entry_lines"),
             "1|1|\n");
@@ -212,6 +212,14 @@ TEST(SampleData, TrendSeedWritesAYearOfMonthsEvenFromTheLastDayOfAMonth) {
                        "WHERE po_number LIKE 'PO-H1%'"),
             "136000.0|received|received|\n");
   EXPECT_EQ(query_rows(app.db(), "SELECT ROUND(SUM(amount_paid), 2) FROM invoices"), "180800.0|\n");
+  // What was paid is in payment rows of the invoice's month, so the trends show the payments received.
+  EXPECT_EQ(query_rows(app.db(),
+                       "SELECT COUNT(*), ROUND(SUM(p.amount), 2), SUM(p.payment_date = i.due_date) FROM invoice_payments p "
+                       "JOIN invoices i ON i.id = p.invoice_id"),
+            "12|180800.0|12|\n");
+  double trend_payments = 0.0;
+  for (const Json& month : app.ok("get_monthly_trends", {{"months", 12}})) trend_payments += month["payments_received"].get<double>();
+  EXPECT_DOUBLE_EQ(trend_payments, 180800.0);
   EXPECT_EQ(query_rows(app.db(),
                        "SELECT invoice_number, due_date, balance_due FROM invoices WHERE status = 'paid' "
                        "ORDER BY 1"),
@@ -236,10 +244,12 @@ TEST(SampleData, TrendSeedUsesUpToFiveActiveRecordsInTurnAndNeedsThemFirst) {
   app.ok("create_part", {{"input", {{"description", "Part"}}}});
   EXPECT_EQ(app.err("seed_trend_data"), kTrendNeedsSampleData);
   for (int i = 1; i <= 6; ++i) app.ok("create_customer", {{"input", {{"name", fmt::format("Customer {}", i)}}}});
-  EXPECT_EQ(app.err("seed_trend_data"), kTrendNeedsVendor);
-  app.ok("create_vendor", {{"input", {{"name", "Vendor"}}}});
+  // Without a vendor the seed makes the one its purchase orders need.
   const std::string before = footprint(app);
   app.ok("seed_trend_data");
+  EXPECT_EQ(query_rows(app.db(), "SELECT v.name, COUNT(*) FROM native_purchase_orders p JOIN vendors v ON v.id = "
+                                 "p.vendor_id GROUP BY v.id"),
+            std::string(kTrendVendorName) + "|12|\n");
   // Five customers take turns (the first of them has months 1, 6 and 11); the sixth and the inactive one none.
   EXPECT_EQ(query_rows(app.db(), "SELECT COUNT(*) FROM sales_orders GROUP BY customer_id ORDER BY 1 DESC"),
             "3|\n3|\n2|\n2|\n2|\n");
