@@ -121,13 +121,17 @@ IncomeStatement income_from_sums(const std::string& from, const std::string& to,
       section = &is.expenses;
       amount = s.debits - s.credits;
     }
-    if (section && !is_zero(amount)) section->push_back({s.number, s.name, amount});
+    if (section && !is_zero(amount)) section->push_back({s.number, s.name, round_cents(amount)});
   }
+  // Every figure in cents, and each total the sum of the lines as shown.
   for (const auto& l : is.revenue) is.total_revenue += l.amount;
   for (const auto& l : is.cogs) is.total_cogs += l.amount;
   for (const auto& l : is.expenses) is.total_expenses += l.amount;
-  is.gross_profit = is.total_revenue - is.total_cogs;
-  is.net_income = is.gross_profit - is.total_expenses;
+  is.total_revenue = round_cents(is.total_revenue);
+  is.total_cogs = round_cents(is.total_cogs);
+  is.total_expenses = round_cents(is.total_expenses);
+  is.gross_profit = round_cents(is.total_revenue - is.total_cogs);
+  is.net_income = round_cents(is.gross_profit - is.total_expenses);
   return is;
 }
 
@@ -139,11 +143,11 @@ void carry_retained_earnings(SQLite::Database& db, std::vector<BalanceSheetLine>
   if (is_zero(earlier_income)) return;
   for (auto it = equity.begin(); it != equity.end(); ++it) {
     if (it->account_number != kRetainedEarningsAccount) continue;
-    it->balance += earlier_income;
+    it->balance = round_cents(it->balance + earlier_income);
     if (is_zero(it->balance)) equity.erase(it);
     return;
   }
-  BalanceSheetLine line{kRetainedEarningsAccount, "Retained Earnings", earlier_income};
+  BalanceSheetLine line{kRetainedEarningsAccount, "Retained Earnings", round_cents(earlier_income)};
   SQLite::Statement st(db, "SELECT name FROM accounts WHERE account_number = ?1");
   st.bind(1, line.account_number);
   if (st.executeStep()) read_text(st.getColumn(0), line.account_name);
@@ -161,7 +165,8 @@ TrialBalance trial_balance(SQLite::Database& db, const std::optional<std::string
     if (!(s.all_debits() > 0 || s.all_credits() > 0)) continue;
     double net = s.normal_balance == "debit" ? s.all_debits() - s.all_credits() : s.all_credits() - s.all_debits();
     if (is_zero(net)) net = 0.0;
-    tb.lines.push_back({s.number, s.name, s.type, s.normal_balance, s.all_debits(), s.all_credits(), net});
+    tb.lines.push_back({s.number, s.name, s.type, s.normal_balance, round_cents(s.all_debits()),
+                        round_cents(s.all_credits()), round_cents(net)});
   }
   std::stable_sort(tb.lines.begin(), tb.lines.end(), [](const TrialBalanceLine& a, const TrialBalanceLine& b) {
     return type_rank(a.account_type) < type_rank(b.account_type);
@@ -170,6 +175,8 @@ TrialBalance trial_balance(SQLite::Database& db, const std::optional<std::string
     tb.total_debits += l.total_debits;
     tb.total_credits += l.total_credits;
   }
+  tb.total_debits = round_cents(tb.total_debits);
+  tb.total_credits = round_cents(tb.total_credits);
   tb.is_balanced = is_settled(tb.total_debits - tb.total_credits);
   return tb;
 }
@@ -191,11 +198,11 @@ BalanceSheet balance_sheet(SQLite::Database& db, const std::optional<std::string
   for (const auto& s : sums) {
     double debits = s.all_debits(), credits = s.all_credits();
     if (s.type == "asset" && !is_zero(debits - credits))
-      bs.assets.push_back({s.number, s.name, debits - credits});
+      bs.assets.push_back({s.number, s.name, round_cents(debits - credits)});
     else if (s.type == "liability" && !is_zero(credits - debits))
-      bs.liabilities.push_back({s.number, s.name, credits - debits});
+      bs.liabilities.push_back({s.number, s.name, round_cents(credits - debits)});
     else if (s.type == "equity" && !is_zero(credits - debits))
-      bs.equity.push_back({s.number, s.name, credits - debits});
+      bs.equity.push_back({s.number, s.name, round_cents(credits - debits)});
     else if (is_income_type(s.type))
       earlier_income += s.credits_before - s.debits_before;
   }
@@ -206,8 +213,10 @@ BalanceSheet balance_sheet(SQLite::Database& db, const std::optional<std::string
   for (const auto& l : bs.liabilities) bs.total_liabilities += l.balance;
   double equity_lines = 0.0;
   for (const auto& l : bs.equity) equity_lines += l.balance;
-  bs.total_equity = equity_lines + bs.net_income_ytd;
-  bs.total_liabilities_and_equity = bs.total_liabilities + bs.total_equity;
+  bs.total_assets = round_cents(bs.total_assets);
+  bs.total_liabilities = round_cents(bs.total_liabilities);
+  bs.total_equity = round_cents(equity_lines + bs.net_income_ytd);
+  bs.total_liabilities_and_equity = round_cents(bs.total_liabilities + bs.total_equity);
   bs.is_balanced = is_settled(bs.total_assets - bs.total_liabilities_and_equity);
   return bs;
 }

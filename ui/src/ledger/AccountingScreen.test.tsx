@@ -108,7 +108,8 @@ describe("the reports", () => {
       ["1000", "Cash", "asset", "100.00", ""],
       ["4000", "Sales", "revenue", "", "100.00"],
     ]);
-    expect(screen.getByTestId("tb-totals").textContent).toBe("Totals150.00150.00");
+    // The Totals add up the net figures shown (100 + 100), not every posting (150 / 150).
+    expect(screen.getByTestId("tb-totals").textContent).toBe("Totals100.00100.00");
     expect(backend.calls.find((c) => c.cmd === "trial_balance")?.args).toEqual({ asOf: expect.stringMatching(/^\d{4}-\d{2}-\d{2}$/) });
   });
 

@@ -43,7 +43,13 @@ export function TrialBalanceTab() {
         {tb && <Verdict balanced={tb.is_balanced} />}
         <PrintButton />
       </div>
-      {tb && (
+      {tb && (() => {
+        // Each account's net side in whole cents: what its debits exceed its credits by, or the other way round.
+        // The Totals row adds up exactly these figures, so it equals the rows shown above it.
+        const nets = tb.lines.map((l) => Math.round((l.total_debits - l.total_credits) * 100));
+        const debitTotal = nets.reduce((sum, n) => sum + Math.max(n, 0), 0) / 100;
+        const creditTotal = nets.reduce((sum, n) => sum + Math.max(-n, 0), 0) / 100;
+        return (
         <Statement title="Trial Balance" period={`As of ${tb.as_of}`} testId="trial-balance">
           <table className="acct-table acct-report">
             <thead>
@@ -56,9 +62,8 @@ export function TrialBalanceTab() {
               </tr>
             </thead>
             <tbody>
-              {tb.lines.map((l) => {
-                // Each account's net side: what its debits exceed its credits by, or the other way round.
-                const net = l.total_debits - l.total_credits;
+              {tb.lines.map((l, i) => {
+                const net = nets[i] / 100;
                 return (
                   <tr key={l.account_number} data-testid="tb-row">
                     <td className="acct-mono">{l.account_number}</td>
@@ -78,16 +83,17 @@ export function TrialBalanceTab() {
               <tr className="acct-total" data-testid="tb-totals">
                 <td colSpan={3}>Totals</td>
                 <td className="acct-num">
-                  <Amount value={tb.total_debits} />
+                  <Amount value={debitTotal} />
                 </td>
                 <td className="acct-num">
-                  <Amount value={tb.total_credits} />
+                  <Amount value={creditTotal} />
                 </td>
               </tr>
             </tfoot>
           </table>
         </Statement>
-      )}
+        );
+      })()}
     </div>
   );
 }
