@@ -74,6 +74,7 @@ struct InvoiceWithLines {
   std::optional<std::string> notes;
   std::string created_at;
   std::vector<DocumentLine> lines;
+  std::optional<std::string> payment_terms;  // the terms the invoice was raised on, which it prints
 };
 
 struct InvoiceListQuery {

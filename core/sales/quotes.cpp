@@ -116,7 +116,7 @@ std::vector<QuoteSummary> list_quotes(SQLite::Database& db, const DocumentFilter
 QuoteDetail get_quote_detail(SQLite::Database& db, const std::string& quote_id) {
   SQLite::Statement st(db,
                        "SELECT d.id, d.quote_number, d.customer_id, c.name, d.status, d.expiration_date, d.subtotal, "
-                       "d.tax, d.total, d.notes, d.converted_to_order_id, d.created_at FROM quotes d "
+                       "d.tax, d.total, d.notes, d.converted_to_order_id, d.created_at, c.terms FROM quotes d "
                        "JOIN customers c ON c.id = d.customer_id WHERE d.id = ?1");
   st.bind(1, quote_id);
   if (!st.executeStep()) throw Error(kQueryReturnedNoRows);
@@ -133,6 +133,7 @@ QuoteDetail get_quote_detail(SQLite::Database& db, const std::string& quote_id) 
                 opt_column(st.getColumn(10)),
                 st.getColumn(11).getString(),
                 {}};
+  q.customer_terms = opt_column(st.getColumn(12));
   q.lines = read_document_lines(db, "quote_lines", "quote_id", quote_id, false);
   return q;
 }

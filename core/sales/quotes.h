@@ -58,6 +58,7 @@ struct QuoteDetail {
   std::optional<std::string> converted_to_order_id;
   std::string created_at;
   std::vector<DocumentLine> lines;
+  std::optional<std::string> customer_terms;  // the customer's payment terms, which the printed quote states
 };
 
 // A 'draft' quote with its lines; database refusals pass through and leave nothing.

@@ -22,7 +22,7 @@ TEST(Quotes, CreationStoresTheQuoteAndTheDetailListsItsLinesWithNothingShipped) 
   for (auto it = d.begin(); it != d.end(); ++it) keys.push_back(it.key());
   EXPECT_EQ(keys, (std::vector<std::string>{"id", "quote_number", "customer_id", "customer_name", "status",
                                             "expiration_date", "subtotal", "tax", "total", "notes",
-                                            "converted_to_order_id", "created_at", "lines"}));
+                                            "converted_to_order_id", "created_at", "lines", "customer_terms"}));
   EXPECT_EQ(d["status"], "draft");
   EXPECT_EQ(d["expiration_date"], "2030-02-01");
   EXPECT_EQ(d["subtotal"], 107.0);

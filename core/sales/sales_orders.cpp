@@ -119,7 +119,7 @@ std::vector<SalesOrderSummary> list_sales_orders(SQLite::Database& db, const Doc
 SalesOrderWithLines get_sales_order_detail(SQLite::Database& db, const std::string& order_id) {
   SQLite::Statement st(db,
                        "SELECT d.id, d.order_number, d.customer_id, c.name, d.status, d.subtotal, d.tax, d.total, "
-                       "d.notes, d.created_at FROM sales_orders d JOIN customers c ON c.id = d.customer_id "
+                       "d.notes, d.created_at, c.terms FROM sales_orders d JOIN customers c ON c.id = d.customer_id "
                        "WHERE d.id = ?1");
   st.bind(1, order_id);
   if (!st.executeStep()) throw Error(kQueryReturnedNoRows);
@@ -134,6 +134,7 @@ SalesOrderWithLines get_sales_order_detail(SQLite::Database& db, const std::stri
                         opt_column(st.getColumn(8)),
                         st.getColumn(9).getString(),
                         {}};
+  o.customer_terms = opt_column(st.getColumn(10));
   o.lines = read_document_lines(db, "sales_order_lines", "sales_order_id", order_id, true);
   return o;
 }

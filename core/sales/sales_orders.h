@@ -45,6 +45,7 @@ struct SalesOrderWithLines {
   std::optional<std::string> notes;
   std::string created_at;
   std::vector<DocumentLine> lines;
+  std::optional<std::string> customer_terms;  // the customer's payment terms, which the printed order states
 };
 
 // A 'draft' order with its lines at positions 0, 1, 2, ... Database refusals ("FOREIGN KEY constraint failed"

@@ -103,7 +103,8 @@ void register_sales_orders(CommandTable& t) {
                 {"total", o.total},
                 {"notes", opt_json(o.notes)},
                 {"created_at", o.created_at},
-                {"lines", lines_json(o.lines)}};
+                {"lines", lines_json(o.lines)},
+                {"customer_terms", opt_json(o.customer_terms)}};
   });
 }
 
@@ -163,7 +164,8 @@ void register_quotes(CommandTable& t) {
                 {"notes", opt_json(q.notes)},
                 {"converted_to_order_id", opt_json(q.converted_to_order_id)},
                 {"created_at", q.created_at},
-                {"lines", lines_json(q.lines)}};
+                {"lines", lines_json(q.lines)},
+                {"customer_terms", opt_json(q.customer_terms)}};
   });
 }
 
@@ -224,7 +226,8 @@ void register_invoices(CommandTable& t) {
                 {"balance_due", i.balance_due},
                 {"notes", opt_json(i.notes)},
                 {"created_at", i.created_at},
-                {"lines", lines_json(i.lines)}};
+                {"lines", lines_json(i.lines)},
+                {"payment_terms", opt_json(i.payment_terms)}};
   });
 }
 

@@ -149,6 +149,8 @@ export type QuoteDetail = {
   converted_to_order_id: string | null;
   created_at: string;
   lines: DocumentLine[];
+  /** The customer's payment terms, which the printed quote states. */
+  customer_terms?: string | null;
 };
 
 export type SalesOrderCreated = {
@@ -177,6 +179,8 @@ export type SalesOrderDetail = {
   notes: string | null;
   created_at: string;
   lines: DocumentLine[];
+  /** The customer's payment terms, which the printed order states. */
+  customer_terms?: string | null;
 };
 
 export type ShipmentCreated = {
@@ -227,6 +231,8 @@ export type InvoiceDetail = {
   notes: string | null;
   created_at: string;
   lines: DocumentLine[];
+  /** The terms the invoice was raised on, which it prints. */
+  payment_terms?: string | null;
 };
 
 /** Open receivables as of today's local date: the overdue total and count, and the balances by days past due. */

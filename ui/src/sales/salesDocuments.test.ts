@@ -124,6 +124,21 @@ describe("the printed sales documents", () => {
     expect(invoice).toEqual(expect.arrayContaining(["INVOICE", "DUE DATE", "—", "2026-01-02", "Tax", "$7.00", "Amount Paid", "Balance Due", "$100.00"]));
   });
 
+  it("states each document's own terms: the invoice's, the quote's and the order's customer's, else the company's", () => {
+    const INVOICE = { id: "i1", invoice_number: "INV-1002", customer_id: "c1", customer_name: "Acme", sales_order_id: null, status: "sent", created_at: "2026-12-17", due_date: "2027-01-01", subtotal: 10, tax: 0, total: 10, amount_paid: 0, balance_due: 10, notes: null, lines: [] };
+    const QUOTE = { id: "q1", quote_number: "Q-1001", customer_id: "c1", customer_name: "Acme", status: "draft", created_at: "2026-01-02", expiration_date: null, subtotal: 5, tax: 0, total: 5, notes: "", converted_to_order_id: null, lines: [] };
+    const terms = (draw: Parameters<typeof drawnTexts>[0]) => drawnTexts(draw)[0].filter((t) => t.startsWith("Terms:"));
+    const cases: [string, Parameters<typeof drawnTexts>[0], string[]][] = [
+      ["invoice on its own terms", invoiceDocument(COMPANY, { ...INVOICE, payment_terms: "Net 15" }), ["Terms: Net 15"]],
+      ["invoice without stored terms", invoiceDocument(COMPANY, { ...INVOICE, payment_terms: null }), ["Terms: Net 30"]],
+      ["quote on the customer's terms", quoteDocument(COMPANY, { ...QUOTE, customer_terms: "Net 45" }), ["Terms: Net 45"]],
+      ["quote of a customer without terms", quoteDocument(COMPANY, { ...QUOTE, customer_terms: " " }), ["Terms: Net 30"]],
+      ["order on the customer's terms", salesOrderDocument(COMPANY, { ...ORDER, customer_terms: "COD" }), ["Terms: COD"]],
+      ["no terms anywhere", invoiceDocument({ name: "Solo" }, { ...INVOICE, payment_terms: null }), []],
+    ];
+    for (const [name, draw, expected] of cases) expect(terms(draw), name).toEqual(expected);
+  });
+
   it("continues a long order on further pages, each with the header row and the footer", () => {
     const lines = Array.from({ length: 60 }, (_, i) => ({ id: `l${i}`, part_id: null, part_number: `P-${i}`, description: "Widget", qty: 1, qty_shipped: 0, unit_price: 1, line_total: 1 }));
     const pages = drawnTexts(salesOrderDocument(COMPANY, { ...ORDER, lines, notes: null }));

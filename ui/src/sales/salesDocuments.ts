@@ -1,6 +1,7 @@
 // The documents a customer receives: the sales order, the packing slip, the invoice and the quote. Each is
-// drawn from the detail the screen already holds, in the shared frame with the company heading; the
-// footer's terms are the company's default terms.
+// drawn from the detail the screen already holds, in the shared frame with the company heading. The footer
+// states the document's own terms: the invoice those it was raised on, the quote and the order the customer's,
+// each else the company's default terms.
 import type { jsPDF } from "jspdf";
 import { dateText } from "../lib/format";
 import {
@@ -115,7 +116,10 @@ function drawReceiptNotice(doc: jsPDF, top: number): number {
   return y + 12 + 8 + 4;
 }
 
-const termsOf = (company: CompanyHeading) => (typeof company.default_terms === "string" && company.default_terms !== "" ? company.default_terms : undefined);
+const termsOf = (company: CompanyHeading, own?: string | null): string | undefined => {
+  if (typeof own === "string" && own.trim() !== "") return own;
+  return typeof company.default_terms === "string" && company.default_terms !== "" ? company.default_terms : undefined;
+};
 
 export function salesOrderDocument(company: CompanyHeading, order: SalesOrderDetail): DrawDocument {
   return (doc) => {
@@ -128,7 +132,7 @@ export function salesOrderDocument(company: CompanyHeading, order: SalesOrderDet
         { label: "Date", value: dateText(order.created_at) },
         { label: "Status", value: capitalized(order.status) },
       ],
-      terms: termsOf(company),
+      terms: termsOf(company, order.customer_terms),
     });
     drawNotes(doc, drawLineItems(doc, order, top), order.notes);
   };
@@ -162,7 +166,7 @@ export function invoiceDocument(company: CompanyHeading, invoice: InvoiceDetail)
         { label: "Date", value: dateText(invoice.created_at) },
         { label: "Due Date", value: dateText(invoice.due_date) },
       ],
-      terms: termsOf(company),
+      terms: termsOf(company, invoice.payment_terms),
     });
     drawNotes(doc, drawPaidAndBalance(doc, invoice, drawLineItems(doc, invoice, top) - 16), invoice.notes);
   };
@@ -179,7 +183,7 @@ export function quoteDocument(company: CompanyHeading, quote: QuoteDetail): Draw
         { label: "Date", value: dateText(quote.created_at) },
         { label: "Valid Until", value: dateText(quote.expiration_date) },
       ],
-      terms: termsOf(company),
+      terms: termsOf(company, quote.customer_terms),
     });
     drawNotes(doc, drawLineItems(doc, quote, top), quote.notes);
   };
