@@ -4,14 +4,12 @@
 #include <sqlite3.h>
 
 #include <array>
-#include <optional>
 #include <vector>
 
 #include <fmt/format.h>
 
 #include "core/exchange/files.h"
 #include "core/platform/row_reading.h"
-#include "core/platform/log.h"
 #include "core/ledger/iif_export.h"
 #include "core/util/clock.h"
 #include "core/util/csv.h"
@@ -43,7 +41,6 @@ struct ExportSpec {
   ExportKind kind;
   const char* sql;
   std::vector<Column> columns;
-  std::optional<int> cap;  // bound as ?1 with one row more, so a cut is noticed
 };
 
 const std::vector<ExportSpec>& export_specs() {
@@ -58,7 +55,7 @@ const std::vector<ExportSpec>& export_specs() {
         {"email", C::GuardedOptText},
         {"phone", C::GuardedOptText},
         {"terms", C::GuardedOptText}},
-       std::nullopt},
+      },
       {CsvExport::Vendors,
        "vendors",
        ExportKind::VendorExport,
@@ -68,7 +65,7 @@ const std::vector<ExportSpec>& export_specs() {
         {"email", C::GuardedOptText},
         {"phone", C::GuardedOptText},
         {"terms", C::GuardedOptText}},
-       std::nullopt},
+      },
       {CsvExport::Parts,
        "parts",
        ExportKind::PartExport,
@@ -82,7 +79,7 @@ const std::vector<ExportSpec>& export_specs() {
         {"list_price", C::Fixed2},
         {"qoh", C::Fixed2},
         {"reorder_point", C::Fixed2}},
-       std::nullopt},
+      },
       {CsvExport::SalesOrders,
        "sales_orders",
        ExportKind::SalesOrderExport,
@@ -93,7 +90,7 @@ const std::vector<ExportSpec>& export_specs() {
         {"status", C::GuardedText},
         {"total", C::Fixed2},
         {"created_at", C::Text}},
-       std::nullopt},
+      },
       {CsvExport::Invoices,
        "invoices",
        ExportKind::InvoiceExport,
@@ -105,7 +102,7 @@ const std::vector<ExportSpec>& export_specs() {
         {"total", C::Fixed2},
         {"balance_due", C::Fixed2},
         {"due_date", C::OptText}},
-       std::nullopt},
+      },
       {CsvExport::NativePos,
        "purchase_orders",
        ExportKind::PurchaseOrderExport,
@@ -118,7 +115,7 @@ const std::vector<ExportSpec>& export_specs() {
         {"subtotal", C::Fixed2},
         {"total", C::Fixed2},
         {"created_at", C::Text}},
-       std::nullopt},
+      },
       {CsvExport::WorkOrders,
        "work_orders",
        ExportKind::WorkOrderExport,
@@ -133,7 +130,7 @@ const std::vector<ExportSpec>& export_specs() {
         {"started_at", C::OptText},
         {"completed_at", C::OptText},
         {"created_at", C::Text}},
-       std::nullopt},
+      },
       {CsvExport::Boms,
        "boms",
        ExportKind::BomExport,
@@ -146,19 +143,18 @@ const std::vector<ExportSpec>& export_specs() {
         {"total_cost", C::Fixed2},
         {"line_count", C::Integer},
         {"created_at", C::Text}},
-       std::nullopt},
+      },
       {CsvExport::JournalEntries,
        "journal_entries",
        ExportKind::AccountingExport,
        "SELECT je.entry_number, je.entry_date, je.description, je.source_type, COALESCE(SUM(jel.debit), 0) "
        "FROM journal_entries je LEFT JOIN journal_entry_lines jel ON jel.journal_entry_id = je.id "
-       "GROUP BY je.id ORDER BY je.entry_date DESC LIMIT ?1",
+       "GROUP BY je.id ORDER BY je.entry_date DESC",
        {{"entry_number", C::GuardedText},
         {"entry_date", C::Text},
         {"description", C::GuardedText},
         {"source_type", C::OptText},
-        {"total_debits", C::Fixed2}},
-       5000},
+        {"total_debits", C::Fixed2}}},
   };
   return specs;
 }
@@ -224,21 +220,14 @@ std::string export_csv(SQLite::Database& db, const std::filesystem::path& data_d
   for (const auto& col : spec.columns) header.push_back(col.header);
   CsvText csv(header);
 
+  // Every row goes into the file: an export is the whole list or, when a row cannot be read, an error.
   SQLite::Statement stmt(db, spec.sql);
-  if (spec.cap) stmt.bind(1, *spec.cap + 1);
-  int rows = 0;
   while (stmt.executeStep()) {
-    if (spec.cap && rows == *spec.cap) {
-      LOG_WARN("[CMD] {} export stopped at its limit of {} rows; older rows are not in the file", spec.base_name,
-               *spec.cap);
-      break;
-    }
     std::vector<std::string> cells;
     cells.reserve(spec.columns.size());
     for (size_t i = 0; i < spec.columns.size(); ++i)
       cells.push_back(read_cell(stmt, static_cast<int>(i), spec.columns[i].cell));
     csv.record(cells);
-    ++rows;
   }
   return write_csv_export(data_dir, spec.kind, spec.base_name, csv.text());
 }

@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "core/platform/log.h"
 #include "core/util/clock.h"
 #include "tests/support/test_support.h"
 
@@ -213,7 +212,7 @@ TEST_F(Exports, TheFileIsNamedWithTheLocalDate) {
   exported("export_quickbooks_iif", "accounting/quorvalinde_quickbooks_2026-12-15.iif");
 }
 
-TEST_F(Exports, JournalEntriesStopAtTheirLimitAndSaySo) {
+TEST_F(Exports, JournalEntriesPastFiveThousandAreAllWrittenNotCutSilently) {
   {
     SQLite::Transaction tx(app_.db());
     SQLite::Statement ins(app_.db(),
@@ -228,14 +227,10 @@ TEST_F(Exports, JournalEntriesStopAtTheirLimitAndSaySo) {
     }
     tx.commit();
   }
-  log::capture_for_tests(true);
   std::string text = exported("export_journal_entries_csv", "accounting/journal_entries_2026-12-14.csv");
-  std::string log_text = log::captured();
-  log::capture_for_tests(false);
-  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 5001);  // the header and 5000 entries
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 5002);  // the header and all 5001 entries
   EXPECT_NE(text.find("\nJE-5000,"), std::string::npos);        // the latest is in
-  EXPECT_EQ(text.find("\nJE-0,"), std::string::npos);           // the oldest is out
-  EXPECT_NE(log_text.find("journal_entries export stopped at its limit of 5000 rows"), std::string::npos);
+  EXPECT_NE(text.find("\nJE-0,"), std::string::npos);           // and so is the oldest
 }
 
 TEST_F(Exports, TheIifExportSharesTheAccountingFolderUnderItsOwnName) {
