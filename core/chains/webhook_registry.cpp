@@ -4,8 +4,9 @@
 
 #include <array>
 
-#include "core/master_data/master_rows.h"
 #include "core/board/domain_event.h"
+#include "core/platform/bind.h"
+#include "core/platform/row_reading.h"
 #include "core/util/error.h"
 #include "core/util/ids.h"
 #include "core/util/json.h"

@@ -8,8 +8,8 @@
 #include <cerrno>
 #include <system_error>
 
-#include "core/master_data/master_rows.h"
 #include "core/platform/paths.h"
+#include "core/platform/row_reading.h"
 #include "core/util/error.h"
 #include "core/util/ids.h"
 #include "core/util/json.h"

@@ -2,7 +2,7 @@
 
 #include <SQLiteCpp/Statement.h>
 
-#include "core/master_data/master_rows.h"
+#include "core/platform/row_reading.h"
 #include "core/util/row_list.h"
 
 namespace plixa {

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "core/master_data/master_rows.h"
+#include "core/platform/row_reading.h"
 #include "core/util/error.h"
 #include "core/util/ids.h"
 #include "core/util/input_checks.h"

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "core/master_data/master_rows.h"
+#include "core/platform/row_reading.h"
 #include "core/util/clock.h"
 
 namespace plixa {

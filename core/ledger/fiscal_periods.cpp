@@ -4,7 +4,8 @@
 #include <fmt/format.h>
 
 #include "core/access/audit.h"
-#include "core/master_data/master_rows.h"
+#include "core/platform/bind.h"
+#include "core/platform/row_reading.h"
 #include "core/platform/savepoint.h"
 #include "core/util/clock.h"
 #include "core/util/error.h"

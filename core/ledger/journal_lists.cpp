@@ -1,6 +1,6 @@
 #include "core/ledger/journal_lists.h"
 
-#include "core/master_data/master_rows.h"
+#include "core/platform/row_reading.h"
 #include "core/util/error.h"
 
 namespace plixa {

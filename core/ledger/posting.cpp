@@ -6,8 +6,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/master_data/master_rows.h"
+#include "core/platform/bind.h"
 #include "core/platform/numbers.h"
+#include "core/platform/row_reading.h"
 #include "core/platform/savepoint.h"
 #include "core/util/clock.h"
 #include "core/util/error.h"

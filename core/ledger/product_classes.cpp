@@ -5,7 +5,8 @@
 
 #include <string_view>
 
-#include "core/master_data/master_rows.h"
+#include "core/platform/bind.h"
+#include "core/platform/row_reading.h"
 #include "core/platform/savepoint.h"
 #include "core/util/error.h"
 #include "core/util/ids.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/master_data/master_rows.h"
+#include "core/platform/row_reading.h"
 #include "core/util/clock.h"
 #include "core/util/error.h"
 #include "core/util/money.h"

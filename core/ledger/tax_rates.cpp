@@ -2,7 +2,8 @@
 
 #include <SQLiteCpp/Statement.h>
 
-#include "core/master_data/master_rows.h"
+#include "core/platform/bind.h"
+#include "core/platform/row_reading.h"
 #include "core/util/error.h"
 #include "core/util/ids.h"
 

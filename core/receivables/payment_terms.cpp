@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "core/master_data/master_rows.h"
+#include "core/platform/row_reading.h"
 
 namespace plixa {
 

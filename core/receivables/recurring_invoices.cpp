@@ -6,13 +6,13 @@
 #include <cmath>
 #include <limits>
 
-#include "core/sales/invoices.h"
-#include "core/master_data/master_rows.h"
-#include "core/platform/mutation_receipts.h"
-#include "core/sales/sales_documents.h"
 #include "core/platform/bind.h"
+#include "core/platform/mutation_receipts.h"
 #include "core/platform/numbers.h"
+#include "core/platform/row_reading.h"
 #include "core/platform/savepoint.h"
+#include "core/sales/invoices.h"
+#include "core/sales/sales_documents.h"
 #include "core/util/error.h"
 #include "core/util/ids.h"
 #include "core/util/input_checks.h"

@@ -4,10 +4,10 @@
 
 #include <cmath>
 
-#include "core/master_data/master_rows.h"
-#include "core/sales/sales_documents.h"
 #include "core/platform/bind.h"
 #include "core/platform/numbers.h"
+#include "core/platform/row_reading.h"
+#include "core/sales/sales_documents.h"
 #include "core/util/clock.h"
 #include "core/util/error.h"
 #include "core/util/ids.h"

@@ -8,7 +8,6 @@
 #include <chrono>
 #include <cmath>
 
-#include "core/master_data/master_rows.h"
 #include "core/ledger/operational_postings.h"
 #include "core/platform/bind.h"
 #include "core/platform/numbers.h"

@@ -2,7 +2,6 @@
 
 #include <SQLiteCpp/Statement.h>
 
-#include "core/master_data/master_rows.h"
 #include "core/platform/bind.h"
 #include "core/platform/numbers.h"
 #include "core/platform/row_reading.h"

@@ -6,9 +6,9 @@
 #include <cmath>
 
 #include "core/inventory/stock_movements.h"
-#include "core/master_data/master_rows.h"
 #include "core/platform/bind.h"
 #include "core/platform/numbers.h"
+#include "core/platform/row_reading.h"
 #include "core/platform/savepoint.h"
 #include "core/util/clock.h"
 #include "core/util/error.h"
