@@ -5,15 +5,15 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <functional>
 #include <optional>
 #include <vector>
 
 #include "app/file_picker.h"
 #include "app/ipc/dispatcher.h"
-#include "core/exchange/attachments.h"
 #include "core/exchange/files.h"
-#include "core/system/backup.h"
 #include "core/system/database_replacement.h"
+#include "core/system/restore.h"
 #include "core/platform/log.h"
 #include "core/util/error.h"
 #include "core/util/ids.h"
@@ -33,41 +33,13 @@ DbLock lock_database(AppState& st, const char* busy) {
   }
 }
 
-// The verified recovery copy of the live database (locked by the caller), kept in "backups".
-std::string take_recovery_backup(AppState& st, DbLock& db, const std::string& label, const char* refusal) {
-  try {
-    return path_to_text(DestructiveOperationGuard::create(db.conn(), st.data_dir / "backups", label).backup_path);
-  } catch (const Error& e) {
-    throw Error(refusal + std::string(e.what()));
-  } catch (const SQLite::Exception& e) {
-    throw Error(refusal + database_error_text(e));
-  }
-}
-
-// Restores the live database from the backup file `src`; throws Error with the refusal's message.
+// Restores the live database from the backup file `src`, lending the operation the database lock.
 void restore_from_file(AppState& st, const std::string& src) {
   WorkflowConfig workflow = read_config(st).workflow;
-  int page_size = 0;  // fixed for the life of a database in write-ahead mode
-  {
+  restore_database(src, st.data_dir, workflow, [&st](const std::function<void(SQLite::Database&)>& step) {
     DbLock db = lock_database(st, "Database busy.");
-    page_size = db.conn().execAndGet("PRAGMA page_size").getInt();
-  }
-  // The slow part (checks, migrations, attachment files) runs before the live database is locked; a
-  // failure here has changed nothing and the files written so far go with the staging.
-  std::unique_ptr<RestoreStaging> staging = stage_restore(src, attachments_folder(st.data_dir), workflow, page_size);
-
-  DbLock db = lock_database(st, "Database busy.");
-  std::string recovery =
-      take_recovery_backup(st, db, "restore_database", "Restore canceled because the recovery backup failed: ");
-  CopyOutcome outcome;
-  try {
-    outcome = copy_database_over(*staging->copy.conn, db.conn());
-  } catch (const SQLite::Exception& e) {
-    throw Error(std::string("Restore failed: ") + e.what());
-  }
-  if (outcome != CopyOutcome::Done) throw Error("Restore did not complete; retry when the database is free");
-  staging->committed = true;
-  LOG_INFO("[BACKUP] Database restored from {}; the replaced data are in {}", src, recovery);
+    step(db.conn());
+  });
 }
 
 // The largest backup a browser may send: its bytes travel as a JSON array, up to four characters each, inside
@@ -136,8 +108,8 @@ void register_restore(CommandTable& t) {
       throw Error("Settings busy");
     }
     Database fresh = fresh_database_keeping_users(db.conn(), workflow);
-    std::string recovery =
-        take_recovery_backup(*st, db, "reset_business_data", "Reset canceled because the recovery backup failed: ");
+    std::string recovery = take_recovery_backup(db.conn(), st->data_dir, "reset_business_data",
+                                                "Reset canceled because the recovery backup failed: ");
     if (copy_database_over(*fresh.conn, db.conn()) != CopyOutcome::Done)
       throw Error("Reset did not complete. Close other activity and retry.");
     LOG_INFO("[BACKUP] Business data cleared; the earlier data are in {}", recovery);
