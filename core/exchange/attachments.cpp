@@ -218,13 +218,8 @@ std::vector<Attachment> list_attachments(SQLite::Database& db, const std::string
 
 void delete_attachment(SQLite::Database& db, const fs::path& data_dir, const std::string& id) {
   std::string stored;
-  try {
-    SQLite::Statement find(db, "SELECT file_path FROM attachments WHERE id = ?1");
-    find.bind(1, id);
-    if (!find.executeStep() || !read_text(find.getColumn(0), stored)) throw Error("Attachment not found");
-  } catch (const SQLite::Exception&) {
-    throw Error("Attachment not found");
-  }
+  read_one_or(db, "SELECT file_path FROM attachments WHERE id = ?1", id, "Attachment not found",
+              [&](SQLite::Statement& find) { return read_text(find.getColumn(0), stored); });
   SQLite::Statement remove(db, "DELETE FROM attachments WHERE id = ?1");
   remove.bind(1, id);
   remove.exec();

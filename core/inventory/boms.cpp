@@ -6,6 +6,7 @@
 
 #include "core/platform/bind.h"
 #include "core/platform/numbers.h"
+#include "core/platform/row_reading.h"
 #include "core/platform/savepoint.h"
 #include "core/util/error.h"
 #include "core/util/ids.h"
@@ -95,14 +96,11 @@ std::string add_bom_line(SQLite::Database& db, const std::string& bom_id, const 
 void remove_bom_line(SQLite::Database& db, const std::string& line_id) {
   SavepointGuard sp(db);
   std::string bom_id;
-  try {
-    SQLite::Statement st(db, "SELECT bom_id FROM bom_lines WHERE id = ?1");
-    st.bind(1, line_id);
-    if (!st.executeStep()) throw Error("BOM line not found");
-    bom_id = st.getColumn(0).getString();
-  } catch (const SQLite::Exception&) {
-    throw Error("BOM line not found");
-  }
+  read_one_or(db, "SELECT bom_id FROM bom_lines WHERE id = ?1", line_id, "BOM line not found",
+              [&](SQLite::Statement& st) {
+                bom_id = st.getColumn(0).getString();
+                return true;
+              });
   SQLite::Statement del(db, "DELETE FROM bom_lines WHERE id = ?1");
   del.bind(1, line_id);
   if (del.exec() == 0) throw Error("BOM line not found");

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/platform/bind.h"
+#include "core/platform/row_reading.h"
 #include "core/util/clock.h"
 #include "core/util/error.h"
 #include "core/util/ids.h"
@@ -37,13 +38,8 @@ std::string create_lot(SQLite::Database& db, const CreateLot& in) {
   if (in.received_date && in.expiry_date && *in.expiry_date < *in.received_date)
     throw Error("Expiry date cannot precede receipt date");
 
-  try {
-    SQLite::Statement part(db, "SELECT 1 FROM parts WHERE id = ?1");
-    part.bind(1, in.part_id);
-    if (!part.executeStep()) throw Error("Part not found");
-  } catch (const SQLite::Exception&) {
-    throw Error("Part not found");
-  }
+  read_one_or(db, "SELECT 1 FROM parts WHERE id = ?1", in.part_id, "Part not found",
+              [](SQLite::Statement&) { return true; });
 
   const std::string id = new_uuid_v4();
   SQLite::Statement ins(db,
@@ -67,15 +63,12 @@ void consume_lot(SQLite::Database& db, const std::string& lot_id, double qty) {
   require_positive(qty);
   double have = 0.0;
   std::string status;
-  try {
-    SQLite::Statement read(db, "SELECT qty, status FROM lot_numbers WHERE id = ?1");
-    read.bind(1, lot_id);
-    if (!read.executeStep()) throw Error("Lot not found");
-    have = read.getColumn(0).getDouble();
-    status = read.getColumn(1).getString();
-  } catch (const SQLite::Exception&) {
-    throw Error("Lot not found");
-  }
+  read_one_or(db, "SELECT qty, status FROM lot_numbers WHERE id = ?1", lot_id, "Lot not found",
+              [&](SQLite::Statement& read) {
+                have = read.getColumn(0).getDouble();
+                status = read.getColumn(1).getString();
+                return true;
+              });
   if (status == "quarantine") throw Error("Cannot consume a quarantined lot");
   if (status == "consumed") throw Error("Lot is already fully consumed");
   if (!qty_at_least(have, qty))

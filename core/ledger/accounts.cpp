@@ -59,14 +59,11 @@ std::string create_account(SQLite::Database& db, const CreateAccountInput& input
 
 void update_account(SQLite::Database& db, const UpdateAccountInput& input) {
   bool is_system = false;
-  try {
-    SQLite::Statement read(db, "SELECT is_system FROM accounts WHERE id = ?1");
-    read.bind(1, input.id);
-    if (!read.executeStep()) throw Error("Account not found");
-    is_system = read.getColumn(0).getInt64() != 0;
-  } catch (const SQLite::Exception&) {
-    throw Error("Account not found");
-  }
+  read_one_or(db, "SELECT is_system FROM accounts WHERE id = ?1", input.id, "Account not found",
+              [&](SQLite::Statement& read) {
+                is_system = read.getColumn(0).getInt64() != 0;
+                return true;
+              });
   if (input.is_active == false && is_system) throw Error("Cannot deactivate a system account");
 
   SQLite::Statement st(db,

@@ -3,10 +3,14 @@
 // - the strict readers (the exports, the detail queries) throw an error naming the column instead.
 #pragma once
 #include <SQLiteCpp/Column.h>
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Statement.h>
 
 #include <optional>
 #include <string>
+
+#include "core/util/error.h"
 
 namespace plixa {
 
@@ -34,5 +38,20 @@ std::string required_text(SQLite::Statement& stmt, int index);
 double required_number(SQLite::Statement& stmt, int index);
 // Text or NULL; any other type is an error.
 std::optional<std::string> optional_text(SQLite::Statement& stmt, int index);
+
+// ---- one row that must be there
+
+// Reads the row that `sql` answers for `id` (bound as ?1) with `read`, which answers false for a row it cannot
+// take. Throws Error(missing) when there is no row, `read` refuses it, or the database fails.
+template <typename Read>
+void read_one_or(SQLite::Database& db, const char* sql, const std::string& id, const char* missing, Read read) {
+  try {
+    SQLite::Statement st(db, sql);
+    st.bind(1, id);
+    if (st.executeStep() && read(st)) return;
+  } catch (const SQLite::Exception&) {
+  }
+  throw Error(missing);
+}
 
 }  // namespace plixa

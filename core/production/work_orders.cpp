@@ -4,6 +4,7 @@
 
 #include "core/inventory/bom_operations.h"
 #include "core/platform/numbers.h"
+#include "core/platform/row_reading.h"
 #include "core/platform/savepoint.h"
 #include "core/util/error.h"
 #include "core/util/ids.h"
@@ -13,13 +14,10 @@ namespace plixa {
 namespace {
 
 std::string bom_output_part(SQLite::Database& db, const std::string& bom_id) {
-  try {
-    SQLite::Statement st(db, "SELECT output_part_id FROM boms WHERE id = ?1");
-    st.bind(1, bom_id);
-    if (st.executeStep() && st.getColumn(0).isText()) return st.getColumn(0).getString();
-  } catch (const SQLite::Exception&) {
-  }
-  throw Error("BOM not found");
+  std::string part_id;
+  read_one_or(db, "SELECT output_part_id FROM boms WHERE id = ?1", bom_id, "BOM not found",
+              [&](SQLite::Statement& st) { return read_text(st.getColumn(0), part_id); });
+  return part_id;
 }
 
 void insert_routing_operation(SQLite::Database& db, const std::string& wo_id, const BomOperation& op) {
@@ -38,13 +36,8 @@ void insert_routing_operation(SQLite::Database& db, const std::string& wo_id, co
 
 // Whether the work order row can be read at all; its status is not judged here.
 void require_work_order(SQLite::Database& db, const std::string& id) {
-  try {
-    SQLite::Statement st(db, "SELECT status FROM work_orders WHERE id = ?1");
-    st.bind(1, id);
-    if (st.executeStep()) return;
-  } catch (const SQLite::Exception&) {
-  }
-  throw Error("Work order not found");
+  read_one_or(db, "SELECT status FROM work_orders WHERE id = ?1", id, "Work order not found",
+              [](SQLite::Statement&) { return true; });
 }
 
 template <typename T>

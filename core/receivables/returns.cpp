@@ -42,13 +42,8 @@ bool set_status(SQLite::Database& db, const std::string& id, const char* status,
 Rma create_rma(SQLite::Database& db, const CreateRma& input) {
   check_optional_note_text("Notes", input.notes);
   Rma rma;
-  try {
-    SQLite::Statement st(db, "SELECT name FROM customers WHERE id = ?1");
-    st.bind(1, input.customer_id);
-    if (!st.executeStep() || !read_text(st.getColumn(0), rma.customer_name)) throw Error("Customer not found");
-  } catch (const SQLite::Exception&) {
-    throw Error("Customer not found");
-  }
+  read_one_or(db, "SELECT name FROM customers WHERE id = ?1", input.customer_id, "Customer not found",
+              [&](SQLite::Statement& st) { return read_text(st.getColumn(0), rma.customer_name); });
   rma.id = new_uuid_v4();
   rma.rma_number = next_document_number(db, "rma");
   rma.customer_id = input.customer_id;
@@ -75,13 +70,8 @@ std::string add_rma_line(SQLite::Database& db, const AddRmaLine& input) {
   if (!std::isfinite(input.quantity) || input.quantity <= 0 || !std::isfinite(input.unit_price) || input.unit_price < 0)
     throw Error("Invalid return quantity or price");
   std::string status;
-  try {
-    SQLite::Statement st(db, "SELECT status FROM return_authorizations WHERE id = ?1");
-    st.bind(1, input.rma_id);
-    if (!st.executeStep() || !read_text(st.getColumn(0), status)) throw Error("RMA not found");
-  } catch (const SQLite::Exception&) {
-    throw Error("RMA not found");
-  }
+  read_one_or(db, "SELECT status FROM return_authorizations WHERE id = ?1", input.rma_id, "RMA not found",
+              [&](SQLite::Statement& st) { return read_text(st.getColumn(0), status); });
   if (status == "received" || status == "closed") throw Error("Cannot add lines to a received or closed RMA");
   check_optional_text("Reason", input.reason);
 

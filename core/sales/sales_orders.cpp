@@ -80,14 +80,10 @@ void remove_so_line(SQLite::Database& db, const std::string& line_id) {
   SavepointGuard sp(db);
   std::string order_id;
   double shipped = 0.0;
-  try {
-    SQLite::Statement read(db, "SELECT sales_order_id, qty_shipped FROM sales_order_lines WHERE id = ?1");
-    read.bind(1, line_id);
-    if (!read.executeStep() || !read_text(read.getColumn(0), order_id) || !read_number(read.getColumn(1), shipped))
-      throw Error("Line not found");
-  } catch (const SQLite::Exception&) {
-    throw Error("Line not found");
-  }
+  read_one_or(db, "SELECT sales_order_id, qty_shipped FROM sales_order_lines WHERE id = ?1", line_id, "Line not found",
+              [&](SQLite::Statement& read) {
+                return read_text(read.getColumn(0), order_id) && read_number(read.getColumn(1), shipped);
+              });
   // Its goods have left the warehouse: the line stays as the record of what was shipped against it.
   if (!qty_equal(shipped, 0.0)) throw Error("Shipped lines cannot be removed");
   SQLite::Statement del(db, "DELETE FROM sales_order_lines WHERE id = ?1");
