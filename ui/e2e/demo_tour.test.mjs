@@ -1,6 +1,7 @@
 // The workflow demo on an empty database in a browser over the real program: started from the set-up
 // wizard, it runs its thirteen steps with the ordinary commands, shows each step's log and makes the new
-// rows pulse, and "Done ✓" takes every record it made away again, leaving a ledger at zero.
+// rows pulse, and "Done ✓" takes every record it made away again, leaving a ledger at zero, the company
+// details the user typed in the wizard and a dashboard that shows the emptied database's figures.
 import assert from "node:assert/strict";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
@@ -10,11 +11,19 @@ describe("the workflow demo", () => {
   let served;
   let page;
   let ok;
+  let typed;
 
   const shot = (name) => page.screenshot({ path: join(SCREENSHOTS, name) });
   const panel = () => page.getByTestId("demo-tour-panel");
   const main = () => page.getByTestId("demo-main");
   const count = () => page.getByTestId("demo-count").textContent();
+  /** Waits until the dashboard's key-figure cards read these values. */
+  const kpisRead = (want) =>
+    page.waitForFunction((w) => {
+      const cards = [...document.querySelectorAll('[data-testid="dash-kpi"]')];
+      const shown = Object.fromEntries(cards.map((c) => [c.children[0].textContent, c.children[1].textContent]));
+      return Object.entries(w).every(([label, value]) => shown[label] === value);
+    }, want);
 
   before(async () => {
     ({ page, ok } = served = await openServedPage());
@@ -37,6 +46,8 @@ describe("the workflow demo", () => {
     await page.getByRole("button", { name: "Continue" }).click();
     await page.getByRole("button", { name: "Take the Tour →" }).click();
     await panel().waitFor();
+    typed = await ok("get_company", {});
+    assert.equal(typed.name, "Tour Test Co");
     assert.equal(await count(), "13 steps");
     assert.match(await page.getByTestId("demo-text").textContent(), /^Full Workflow Simulation/);
     assert.equal(await page.getByRole("button", { name: "← Back" }).isDisabled(), true);
@@ -62,6 +73,8 @@ describe("the workflow demo", () => {
     for (let step = 3; step <= 13; step++) await run(step);
     assert.equal(await main().textContent(), "Done ✓");
     assert.match(await page.getByTestId("demo-text").textContent(), /Workflow complete ✓/);
+    assert.equal((await ok("get_company", {})).name, "Larkspur Motion Works");
+    await kpisRead({ Customers: "1", Vendors: "1", Parts: "3" });
     await page.setViewportSize({ width: 1024, height: 700 });
     await shot("demo-tour-complete-1024.png");
 
@@ -75,7 +88,7 @@ describe("the workflow demo", () => {
     assert.equal(wo.status, "complete");
   });
 
-  it("takes away what it made on Done ✓ and leaves the ledger at zero", async () => {
+  it("takes away what it made on Done ✓, puts the company back and shows the empty figures at once", async () => {
     await ok("sync_gl", {});
     await main().click();
     await panel().waitFor({ state: "detached" });
@@ -84,7 +97,10 @@ describe("the workflow demo", () => {
     const tb = await ok("trial_balance", {});
     assert.equal(tb.total_debits, tb.total_credits);
     for (const line of tb.lines) assert.equal(Math.round(line.net_balance * 100), 0, line.account_number);
-    // The company details of the first step stay.
-    assert.equal((await ok("get_company", {})).name, "Larkspur Motion Works");
+    // The company the user typed in the wizard is back, with the terms it had.
+    assert.deepEqual(await ok("get_company", {}), typed);
+    // The dashboard it ends on reads its figures again without a press of "Refresh".
+    assert.equal(await page.locator("main").getAttribute("data-view"), "dashboard");
+    await kpisRead({ Customers: "0", Vendors: "0", Parts: "0", "Active Work Orders": "0" });
   });
 });

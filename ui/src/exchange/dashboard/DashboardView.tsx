@@ -2,7 +2,7 @@
 // shop-floor figures, the module bar ("+ Add Module", "↺ Reset", "Refresh"), the error banner of the
 // production figures, and the active modules in the stored order, each in its frame.
 import { useEffect, useLayoutEffect, useRef, useState } from "react";
-import { formatWholeDollars, num } from "../../lib/format";
+import { formatWholeDollars } from "../../lib/format";
 import type { ViewId } from "../../shell/views";
 import { useCompanyStore } from "../../master_data/companyStore";
 import { useErpStore } from "../../stores/erpStore";
@@ -12,22 +12,11 @@ import { useReportStore } from "../reportStore";
 import { useDemoTourStore } from "../../shell/demoTour/demoTourStore";
 import { OnboardingWizard } from "../../master_data/onboarding/OnboardingWizard";
 import { counted } from "./chartFormat";
-import { DASHBOARD_MODULES, moduleConfig, useDashboardLayoutStore, useDashboardRefresh } from "./dashboardLayout";
+import { DASHBOARD_MODULES, useDashboardLayoutStore } from "./dashboardLayout";
+import { fetchDashboardFigures, refreshDashboard } from "./dashboardFigures";
 import { DASHBOARD_MODULE_SCREENS, type DashboardModuleScreen } from "./dashboardModules";
 import { useProfileStore } from "./profiles";
 import "./dashboard.css";
-
-/** What the view fetches when it opens; "Refresh" fetches it again, all but the company record. */
-function fetchFigures() {
-  const reports = useReportStore.getState();
-  const board = useProductionBoardStore.getState();
-  const months = num(moduleConfig(useDashboardLayoutStore.getState().moduleConfigs, "trends").months) || 12;
-  void reports.fetchKpis();
-  void reports.fetchMonthlyTrends(months);
-  void reports.fetchLowStockParts();
-  void board.fetchBoard();
-  void board.fetchKpis();
-}
 
 export function DashboardView() {
   const company = useCompanyStore((s) => s.company);
@@ -35,19 +24,16 @@ export function DashboardView() {
   const fetchCompany = useCompanyStore((s) => s.fetchCompany);
   const error = useProductionBoardStore((s) => s.error);
   const activeModules = useDashboardLayoutStore((s) => s.activeModules);
-  const refreshModules = useDashboardRefresh((s) => s.refresh);
   const resetToDefault = useProfileStore((s) => s.resetToDefault);
 
   // Before the modules' own fetches (passive effects), so the opening calls go out in their order.
   useLayoutEffect(() => {
     void fetchCompany();
-    fetchFigures();
+    fetchDashboardFigures();
   }, [fetchCompany]);
 
-  const refresh = () => {
-    fetchFigures();
-    refreshModules();
-  };
+  // "Refresh" reads every figure again, all but the company record.
+  const refresh = refreshDashboard;
 
   // No profile yet (or it could not be read): the normal content.
   if (company && company.onboarding_complete === false) return <OnboardingWizard startTour={startTour} />;

@@ -4,6 +4,7 @@
 // names of the replies; they are not read back from the database.
 import { invoke, type CommandName, invokeByName } from "../../lib/bridge";
 import type { DemoCleanupInput } from "../../system/commands";
+import type { Company, UpdateCompanyInput } from "../../master_data/commands";
 import { formatMoney } from "../../lib/format";
 import type { ViewId } from "../views";
 
@@ -20,6 +21,8 @@ export interface DemoContext {
   soId?: string;
   invoiceId?: string;
   woId?: string;
+  /** The company profile as it was before the first step replaced it; the tour's end puts it back. */
+  company?: Company;
 }
 
 export interface DemoStepResult {
@@ -94,11 +97,13 @@ export const DEMO_STEPS: readonly DemoStep[] = [
     preview: "Configure company details and mark onboarding complete.",
     view: "settings",
     async execute(ctx) {
-      // The currency is left as it is: the company record refuses to clear it, and the demo sets none.
+      // The profile is kept before it is replaced (a second pass keeps the first one kept). The currency is
+      // left as it is: the company record refuses to clear it, and the demo sets none.
+      const company = ctx.company ?? (await invoke("get_company", {}));
       await send("update_company", { input: { ...COMPANY, default_terms: "Net 30" } });
       await send("complete_onboarding", {});
       return {
-        ctx,
+        ctx: { ...ctx, company },
         log: [`Company name set to "${COMPANY.name}"`, "Address, phone, email and Tax ID saved", "Onboarding marked complete ✓"],
       };
     },
@@ -344,6 +349,13 @@ export const DEMO_STEPS: readonly DemoStep[] = [
     },
   },
 ];
+
+/** The change that puts the kept company profile back, or null when the tour never replaced it. */
+export function companyRestore(ctx: DemoContext): UpdateCompanyInput | null {
+  const c = ctx.company;
+  if (!c) return null;
+  return { name: c.name, address: c.address, phone: c.phone, email: c.email, tax_id: c.tax_id, default_terms: c.default_terms };
+}
 
 /** The clean-up's input: every key, null for a record the tour did not get to create. */
 export function cleanupInput(ctx: DemoContext): DemoCleanupInput {

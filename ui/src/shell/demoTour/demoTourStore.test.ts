@@ -4,11 +4,13 @@ import { installFakeBackend, refuse, type FakeBackend } from "../../test/fakeBac
 import { useDemoTourStore } from "./demoTourStore";
 
 let backend: FakeBackend;
+const SAVED = { name: "Tour Test Co", address: null, phone: "555-0100", email: null, tax_id: null, default_terms: "Net 15", default_currency: "USD", onboarding_complete: true };
 beforeEach(() => {
   useDemoTourStore.setState(useDemoTourStore.getInitialState(), true);
   useErpStore.setState({ currentView: "dashboard" });
   backend = installFakeBackend();
   backend
+    .on("get_company", SAVED)
     .on("update_company", null)
     .on("complete_onboarding", null)
     .on("create_vendor", { id: "v1", vendor_code: "V-1001" })
@@ -49,10 +51,10 @@ describe("useDemoTourStore", () => {
     await tour().next();
     await tour().next();
     expect(tour()).toMatchObject({ current: 2, executed: 2, running: false, error: "Part description is required" });
-    expect(tour()._ctx).toEqual({ vendorId: "v1" });
+    expect(tour()._ctx).toEqual({ vendorId: "v1", company: SAVED });
   });
 
-  it("ends by clearing what it made, every key sent, and starts over from nothing", async () => {
+  it("ends by clearing what it made, every key sent, puts the company back and starts over from nothing", async () => {
     tour().start();
     await tour().next();
     await tour().next();
@@ -71,6 +73,10 @@ describe("useDemoTourStore", () => {
       invoice_id: null,
       wo_id: null,
     });
+    const updates = backend.calls.filter((c) => c.cmd === "update_company");
+    expect(updates.at(-1)?.args.input).toEqual({ name: "Tour Test Co", address: null, phone: "555-0100", email: null, tax_id: null, default_terms: "Net 15" });
+    const order = backend.calls.map((c) => c.cmd);
+    expect(order.lastIndexOf("update_company")).toBeGreaterThan(order.indexOf("cleanup_demo"));
     expect(tour()).toMatchObject({ active: false, current: 0, executed: 0, _ctx: {}, highlightId: null });
   });
 });

@@ -14,7 +14,9 @@ import { toast } from "../../stores/toastStore";
 import { useVendorStore } from "../../master_data/vendorStore";
 import { useWorkOrderStore } from "../../production/workOrderStore";
 import type { ViewId } from "../views";
-import { cleanupInput, DEMO_STEPS, type DemoContext } from "./demoSteps";
+import { useCompanyStore } from "../../master_data/companyStore";
+import { refreshDashboard } from "../../exchange/dashboard/dashboardFigures";
+import { cleanupInput, companyRestore, DEMO_STEPS, type DemoContext } from "./demoSteps";
 
 export const DEMO_STEP_COUNT = DEMO_STEPS.length;
 
@@ -100,13 +102,24 @@ export const useDemoTourStore = create<DemoTourState>()((set, get) => ({
   },
 
   stop: async () => {
+    const ctx = get()._ctx;
     try {
-      await invoke("cleanup_demo", { input: cleanupInput(get()._ctx) });
+      await invoke("cleanup_demo", { input: cleanupInput(ctx) });
     } catch (e) {
       // The tour ends either way; what could not be cleared stays in the lists, and the user is told why.
       toast.error("Demo clean-up failed: " + errorText(e));
     }
+    const company = companyRestore(ctx);
+    if (company) {
+      try {
+        await invoke("update_company", { input: company });
+      } catch (e) {
+        toast.error("Company details could not be restored: " + errorText(e));
+      }
+    }
     for (const view of RELOAD_ORDER) await quietly(RELOADS[view]);
+    await quietly(() => useCompanyStore.getState().fetchCompany());
+    refreshDashboard();
     set({ ...START });
   },
 }));
