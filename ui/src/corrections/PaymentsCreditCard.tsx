@@ -6,7 +6,7 @@ import { useCallback, useEffect, useRef, useState } from "react";
 import { errorText, invoke } from "../lib/bridge";
 import type { InvoiceRecovery, RecoveryCredit, RecoveryPayment } from "../purchasing/commands";
 import { formatMoney } from "../lib/format";
-import { useCanEdit } from "../lib/permissions";
+import { useCanEdit } from "../access/permissions";
 import { CorrectionDialog, type CorrectionAction } from "../records/CorrectionDialog";
 import "../records/panels.css";
 import "./corrections.css";

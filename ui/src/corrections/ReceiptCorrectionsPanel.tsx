@@ -3,7 +3,7 @@
 // corrected together by the back end; after a success the purchase-order screen reloads the order and its list.
 import { useState } from "react";
 import type { NativePoLine } from "../purchasing/commands";
-import { useCanEdit } from "../lib/permissions";
+import { useCanEdit } from "../access/permissions";
 import { CorrectionDialog, type CorrectionAction } from "../records/CorrectionDialog";
 import "../records/panels.css";
 import "./corrections.css";

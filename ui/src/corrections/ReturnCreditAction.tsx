@@ -3,7 +3,7 @@
 // limited by the back end to the return's line value.
 import { useState } from "react";
 import { formatMoney } from "../lib/format";
-import { useCanEdit } from "../lib/permissions";
+import { useCanEdit } from "../access/permissions";
 import { CorrectionDialog, type CorrectionAction } from "../records/CorrectionDialog";
 import "./corrections.css";
 

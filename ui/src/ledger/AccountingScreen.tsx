@@ -1,7 +1,7 @@
 // The general ledger's screen: the back-posting control above eight tabs.
 import { useState } from "react";
 import { errorText, invoke } from "../lib/bridge";
-import { useCanAdminister } from "../lib/permissions";
+import { useCanAdminister } from "../access/permissions";
 import type { GlSyncResult } from "./commands";
 import { useAccountingStore } from "./accountingStore";
 import { AccountsTab } from "./AccountsTab";

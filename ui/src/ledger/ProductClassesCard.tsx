@@ -2,7 +2,7 @@
 // category backfill.
 import { useEffect, useState } from "react";
 import { errorText, invoke } from "../lib/bridge";
-import { useCanAdminister } from "../lib/permissions";
+import { useCanAdminister } from "../access/permissions";
 import type { Account } from "./commands";
 import type { ClassMappingCoverage, ProductClass } from "../master_data/commands";
 import { count } from "./ledgerFormat";

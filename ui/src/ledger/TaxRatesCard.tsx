@@ -1,7 +1,7 @@
 // "Tax Rates": the list of rates with the form that adds and edits them (in percent).
 import { useEffect, useState } from "react";
 import { errorText } from "../lib/bridge";
-import { useCanAdminister } from "../lib/permissions";
+import { useCanAdminister } from "../access/permissions";
 import { percentToFraction, ratePercent } from "./ledgerFormat";
 import { EmptyRow, ErrorLine } from "./ledgerWidgets";
 import type { TaxRate } from "../master_data/commands";

@@ -2,14 +2,10 @@
 // the bytes in the export folder of their kind, and the desktop opens the saved file. jsPDF is loaded the
 // first time a document is printed, not with the page: it is a third of the page's script.
 import type { jsPDF } from "jspdf";
-import { toast } from "../stores/toastStore";
-import { errorText, invoke } from "./bridge";
-import { openSavedFile } from "./opening";
 
 export type DrawDocument = (doc: jsPDF) => void;
 
 export const PAGE_MARGIN = 40;
-export const OPEN_WARNING_MS = 15_000;
 
 /** "$1,234.50"; a negative amount keeps its minus sign after the dollar sign ("$-5.00"). */
 export function documentMoney(value: unknown): string {
@@ -300,24 +296,4 @@ export function letterDocument(JsPdf: typeof jsPDF): jsPDF {
 export async function newLetterDocument(): Promise<jsPDF> {
   const { jsPDF } = await import("jspdf");
   return letterDocument(jsPDF);
-}
-
-/**
- * Draws the document, saves its bytes as `fileName` in the folder of `kind`, then opens the saved file.
- * A failure to draw or save reaches the caller; a failure to open only warns, the file stays saved.
- */
-export async function savePdfAndOpen(draw: DrawDocument, fileName: string, kind: string): Promise<string> {
-  const doc = await newLetterDocument();
-  draw(doc);
-  const bytes = new Uint8Array(doc.output("arraybuffer"));
-  const path = await invoke("save_export_file", { data: Array.from(bytes), filename: fileName, kind });
-  try {
-    await openSavedFile(path);
-  } catch (e) {
-    toast.warning(
-      `PDF saved to ${path}. It could not open automatically. Open the saved file with your PDF viewer. Details: ${errorText(e)}`,
-      OPEN_WARNING_MS,
-    );
-  }
-  return path;
 }

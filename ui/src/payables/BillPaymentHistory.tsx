@@ -3,7 +3,7 @@
 import { useEffect, useState } from "react";
 import { errorText, invoke } from "../lib/bridge";
 import type { BillPayment } from "../purchasing/commands";
-import { useCanEdit } from "../lib/permissions";
+import { useCanEdit } from "../access/permissions";
 import { moneyOrDash } from "../lib/format";
 import { CorrectionDialog, type CorrectionAction } from "../records/CorrectionDialog";
 import "../records/panels.css";

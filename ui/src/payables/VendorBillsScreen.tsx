@@ -3,7 +3,7 @@
 import { useCallback, useEffect, useState } from "react";
 import { errorText } from "../lib/bridge";
 import { DASH, dateText, localDate, moneyOrDash } from "../lib/format";
-import { useCanEdit } from "../lib/permissions";
+import { useCanEdit } from "../access/permissions";
 import { AttachmentsPanel } from "../records/AttachmentsPanel";
 import { StatTile, StatusBadge, Tiles, type Tone } from "../records/DetailBlocks";
 

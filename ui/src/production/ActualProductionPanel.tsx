@@ -3,7 +3,7 @@
 // holds units. Both open the shared correction dialog; after a success the history and the work order reload.
 import { useCallback, useEffect, useRef, useState } from "react";
 import { errorText } from "../lib/bridge";
-import { useCanEdit } from "../lib/permissions";
+import { useCanEdit } from "../access/permissions";
 import { CorrectionDialog, type CorrectionAction } from "../records/CorrectionDialog";
 import type { ProductionReportLine } from "../purchasing/commands";
 import { useWorkOrderStore } from "./workOrderStore";

@@ -5,7 +5,7 @@ import { errorText, invoke } from "../lib/bridge";
 import type { BomSummary, CreateWorkOrderInput, PickListLine, WorkOrderDetail } from "./commands";
 import { exportAndOpen } from "../lib/exportFile";
 import { dateText } from "../lib/format";
-import { useCanEdit } from "../lib/permissions";
+import { useCanEdit } from "../access/permissions";
 import { copyEntry, openRowMenu } from "../shell/ContextMenu";
 import { ConfirmDialog } from "../shell/dialogs";
 import { useCompanyStore } from "../master_data/companyStore";

@@ -3,7 +3,8 @@
 import { invoke } from "../lib/bridge";
 import type { PartListItem } from "../master_data/commands";
 import type { WorkOrderDetail } from "./commands";
-import { safeBaseName, savePdfAndOpen, type CompanyHeading } from "../lib/pdf";
+import { safeBaseName, type CompanyHeading } from "../lib/pdf";
+import { savePdfAndOpen } from "../shell/savePdfAndOpen";
 import { useWorkOrderStore } from "./workOrderStore";
 import { jobTravelerDocument, travelerFileName } from "./JobTravelerDocument";
 

@@ -3,8 +3,8 @@
 import { useCallback, useEffect, useRef, useState, type FormEvent } from "react";
 import { errorText } from "../lib/bridge";
 import { exportAndOpen } from "../lib/exportFile";
-import { savePdfAndOpen } from "../lib/pdf";
-import { useCanEdit } from "../lib/permissions";
+import { savePdfAndOpen } from "../shell/savePdfAndOpen";
+import { useCanEdit } from "../access/permissions";
 import { AttachmentsPanel } from "../records/AttachmentsPanel";
 import { StatusBadge } from "../records/DetailBlocks";
 import { DASH, dateText, moneyOrDash } from "../lib/format";

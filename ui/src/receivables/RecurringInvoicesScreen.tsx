@@ -2,7 +2,7 @@
 // template with its lines, and Generate Due, which makes the invoices of every due template at once.
 import { useEffect, useState } from "react";
 import { errorText } from "../lib/bridge";
-import { useCanEdit } from "../lib/permissions";
+import { useCanEdit } from "../access/permissions";
 import { ErrorBanner, ListHeader, RecordTable, type Column } from "../records/RecordList";
 import { ConfirmDialog } from "../shell/dialogs";
 import { useCustomerStore } from "../master_data/customerStore";

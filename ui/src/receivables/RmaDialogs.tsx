@@ -3,7 +3,7 @@
 import { useEffect, useId, useState, type ReactNode } from "react";
 import { errorText } from "../lib/bridge";
 import { formatMoney, num } from "../lib/format";
-import { useCanEdit } from "../lib/permissions";
+import { useCanEdit } from "../access/permissions";
 import { Backdrop, ConfirmDialog, requiredText } from "../shell/dialogs";
 import { usePartStore } from "../master_data/partStore";
 import { partLabel } from "../sales/salesLines";

@@ -2,7 +2,7 @@
 // authorizing, receiving into stock (under the backup prompt), closing, its credit and its lines.
 import { useEffect, useRef, useState } from "react";
 import { errorText, invoke } from "../lib/bridge";
-import { useCanEdit } from "../lib/permissions";
+import { useCanEdit } from "../access/permissions";
 import { ErrorBanner, ListHeader, RecordTable, type Column } from "../records/RecordList";
 import type { Rma, RmaDetail } from "../sales/commands";
 import { useRmaStore } from "./rmaStore";

@@ -6,7 +6,7 @@ import { errorText, invoke } from "../lib/bridge";
 import { exportAndOpen } from "../lib/exportFile";
 import { dateText, formatMoney, num } from "../lib/format";
 import { openMailLink } from "../lib/opening";
-import { useCanEdit } from "../lib/permissions";
+import { useCanEdit } from "../access/permissions";
 import { NoteCountBadge, useNoteCounts, type NoteCounts } from "../records/NoteCountBadge";
 import { ErrorBanner, ListHeader, RecordTable, SearchForm, SplitPanes, type Column } from "../records/RecordList";
 import { copyEntry, openRowMenu } from "../shell/ContextMenu";

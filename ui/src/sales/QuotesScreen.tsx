@@ -3,7 +3,7 @@
 import { useCallback, useEffect, useState, type MouseEvent } from "react";
 import { errorText } from "../lib/bridge";
 import { dateText, formatMoney } from "../lib/format";
-import { useCanEdit } from "../lib/permissions";
+import { useCanEdit } from "../access/permissions";
 import { StatusBadge } from "../records/DetailBlocks";
 import { ErrorBanner, ListHeader, RecordTable, type Column } from "../records/RecordList";
 import { copyEntry, openRowMenu } from "../shell/ContextMenu";

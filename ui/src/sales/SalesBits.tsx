@@ -2,7 +2,8 @@
 // itself, the part number that opens the part, and the print buttons' work.
 import { useCallback, useEffect, useRef, useState } from "react";
 import { errorText } from "../lib/bridge";
-import { savePdfAndOpen, type CompanyHeading, type DrawDocument } from "../lib/pdf";
+import type { CompanyHeading, DrawDocument } from "../lib/pdf";
+import { savePdfAndOpen } from "../shell/savePdfAndOpen";
 import type { Tone } from "../records/DetailBlocks";
 import { SelectField } from "../shell/dialogs";
 import { ActionIcon } from "../shell/icons";

@@ -3,7 +3,7 @@
 import { useCallback, useEffect, useState } from "react";
 import { errorText, invoke } from "../lib/bridge";
 import { dateText, formatMoney } from "../lib/format";
-import { useCanEdit } from "../lib/permissions";
+import { useCanEdit } from "../access/permissions";
 import { EntityQrButton } from "../chains/EntityQrButton";
 import { AttachmentsPanel } from "../records/AttachmentsPanel";
 import { StatusBadge } from "../records/DetailBlocks";

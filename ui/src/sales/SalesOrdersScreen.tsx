@@ -3,7 +3,7 @@
 import { useEffect, useMemo, useState, type MouseEvent } from "react";
 import { exportAndOpen } from "../lib/exportFile";
 import { dateText, formatMoney } from "../lib/format";
-import { useCanEdit } from "../lib/permissions";
+import { useCanEdit } from "../access/permissions";
 import { StatusBadge } from "../records/DetailBlocks";
 import { NoteCountBadge, useNoteCounts, type NoteCounts } from "../records/NoteCountBadge";
 import { ListHeader, RecordTable, SearchForm, SplitPanes, type Column } from "../records/RecordList";

@@ -1,6 +1,6 @@
 import { act, renderHook } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import { useCanAdminister, useCanEdit } from "../lib/permissions";
+import { useCanAdminister, useCanEdit } from "../access/permissions";
 import { installFakeBackend, refuse, type FakeBackend } from "../test/fakeBackend";
 import { AUTH_SESSION_KEY, useAuthSessionStore } from "../access/authSessionStore";
 import { CONNECTION_KEY, DEFAULT_CONNECTION, useConnectionStore } from "./connectionStore";

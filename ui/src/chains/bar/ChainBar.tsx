@@ -4,7 +4,7 @@
 // leaves its clicks alone.
 import { useCallback, useEffect, useLayoutEffect, useState } from "react";
 import { useShallow } from "zustand/react/shallow";
-import { useCanEdit } from "../../lib/permissions";
+import { useCanEdit } from "../../access/permissions";
 import { isTypingTarget } from "../../shell/typing";
 import { useCorvantiLinkStore } from "../corvantiLinkStore";
 import { useErpStore } from "../../stores/erpStore";

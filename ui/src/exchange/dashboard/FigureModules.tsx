@@ -3,7 +3,7 @@
 import { useEffect, useState } from "react";
 import { errorText, invoke } from "../../lib/bridge";
 import { DASH, formatMoney, formatWholeDollars, num } from "../../lib/format";
-import { useCanEdit } from "../../lib/permissions";
+import { useCanEdit } from "../../access/permissions";
 import type { SalesOrderSummary } from "../../sales/commands";
 import type { ViewId } from "../../shell/views";
 import { useErpStore } from "../../stores/erpStore";

@@ -3,7 +3,7 @@
 import { useEffect, useRef, useState, type FormEvent } from "react";
 import { errorText } from "../../lib/bridge";
 import type { BomDetail, BomSummary, BomTreeRow, MaterialRequirement } from "../../production/commands";
-import { useCanEdit } from "../../lib/permissions";
+import { useCanEdit } from "../../access/permissions";
 import { ConfirmDialog } from "../../shell/dialogs";
 import { useBomStore } from "../bomStore";
 import { usePartStore } from "../../master_data/partStore";

@@ -7,7 +7,7 @@ import { ContactDialog, contactName, type ContactForm } from "../../records/Cont
 import { Field, FieldGrid, StatTile, StatusBadge, Tiles, type Tone } from "../../records/DetailBlocks";
 import { dateText, moneyOrDash, orDash } from "../../lib/format";
 import { NotesPanel } from "../../records/NotesPanel";
-import { useCanEdit } from "../../lib/permissions";
+import { useCanEdit } from "../../access/permissions";
 import { FormDialog } from "../../shell/dialogs";
 import { useCustomerStore } from "../customerStore";
 import { useErpStore } from "../../stores/erpStore";

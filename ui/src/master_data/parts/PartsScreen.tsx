@@ -2,7 +2,7 @@
 // and the movement history, and beside it the selected part's detail.
 import { useEffect, useId, useRef, useState, type MouseEvent } from "react";
 import { exportAndOpen } from "../../lib/exportFile";
-import { useCanEdit } from "../../lib/permissions";
+import { useCanEdit } from "../../access/permissions";
 import { DASH, moneyOrDash, partName } from "../../lib/format";
 import { ErrorBanner, ListHeader, NameCell, RecordTable, RowAction, SearchForm, SplitPanes, type Column } from "../../records/RecordList";
 import { useRecordScreen } from "../../records/useRecordScreen";

@@ -4,7 +4,7 @@
 import { useEffect, useState, type ReactNode } from "react";
 import { errorText } from "../../lib/bridge";
 import type { AppInfo, BackupInfo, EventLogEntry, HealthReport } from "../commands";
-import { useCanEdit } from "../../lib/permissions";
+import { useCanEdit } from "../../access/permissions";
 import { useDemoTourStore } from "../../shell/demoTour/demoTourStore";
 import { useDiagnosticsStore } from "../diagnosticsStore";
 import { byteSize, checkTitle, lastComponent, localDateTime } from "./diagnosticsFormat";
