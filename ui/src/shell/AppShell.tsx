@@ -18,6 +18,7 @@ import { MixerView } from "./mixer/MixerView";
 import { ScanBar } from "./ScanBar";
 import { isBurstKey, runShortcut } from "./scanCapture";
 import { ViewScreen } from "./screens";
+import { ScreenHostProvider } from "./screenHost";
 import { Sidebar } from "./Sidebar";
 import { ThemeSwitch, useAppliedTheme } from "./theme";
 import { ToastStack } from "./ToastStack";
@@ -171,22 +172,24 @@ export function AppShell() {
   useAutoBackupTimer();
 
   return (
-    <div className="hv-app" data-palette-open={paletteOpen ? "true" : "false"}>
-      <div className="hv-app__row">
-        <Sidebar />
-        <div className="hv-main">
-          <Header view={view} />
-          <TitleStrip />
-          <main className="hv-content" data-view={view}>
-            <MainScreen view={view} />
-          </main>
+    <ScreenHostProvider value={ViewScreen}>
+      <div className="hv-app" data-palette-open={paletteOpen ? "true" : "false"}>
+        <div className="hv-app__row">
+          <Sidebar />
+          <div className="hv-main">
+            <Header view={view} />
+            <TitleStrip />
+            <main className="hv-content" data-view={view}>
+              <MainScreen view={view} />
+            </main>
+          </div>
         </div>
+        <DemoTourPanel />
+        <CommandPalette open={paletteOpen} onClose={closePalette} />
+        <ToastStack />
+        <ChainBar />
+        <ContextMenu />
       </div>
-      <DemoTourPanel />
-      <CommandPalette open={paletteOpen} onClose={closePalette} />
-      <ToastStack />
-      <ChainBar />
-      <ContextMenu />
-    </div>
+    </ScreenHostProvider>
   );
 }

@@ -5,7 +5,7 @@
 //
 // Every screen but the dashboard, the first one shown, is loaded the first time its view opens, so the
 // page's start evaluates only the shell and the dashboard.
-import { lazy, Suspense, type ComponentType, type LazyExoticComponent } from "react";
+import { lazy, Suspense, type ComponentType, type LazyExoticComponent, type ReactNode } from "react";
 import { DashboardView } from "../exchange/dashboard/DashboardView";
 import { isViewId, viewTitle, type ViewId } from "./views";
 
@@ -53,13 +53,14 @@ export function PlaceholderScreen({ view }: { view: ViewId }) {
   );
 }
 
-/** The screen of a known view: its registered component, else the placeholder. Unknown ids draw nothing. */
-export function ViewScreen({ view }: { view: string }) {
+/** The screen of a known view: its registered component, else the placeholder. Unknown ids draw nothing.
+ *  `fallback` stands in while a screen loaded on first use arrives. */
+export function ViewScreen({ view, fallback }: { view: string; fallback?: ReactNode }) {
   if (!isViewId(view)) return null;
   const Screen = SCREENS[view];
   if (!Screen) return <PlaceholderScreen view={view} />;
   return (
-    <Suspense fallback={<div className="hv-screen-loading" data-testid="screen-loading" aria-busy="true" />}>
+    <Suspense fallback={fallback ?? <div className="hv-screen-loading" data-testid="screen-loading" aria-busy="true" />}>
       <Screen />
     </Suspense>
   );

@@ -3,9 +3,8 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { useCanvasRun } from "../graph/canvasRun";
 import { useCorvantiLinkStore } from "../corvantiLinkStore";
 import { installFakeBackend, type FakeBackend } from "../../test/fakeBackend";
-// The preview reaches the screens through a late import; loading them here keeps that import's (long)
-// first transform out of the test's own time.
-import "../../shell/screens";
+import { ViewScreen } from "../../shell/screens";
+import { ScreenHostProvider } from "../../shell/screenHost";
 import { ChainPage } from "./ChainPage";
 import { LivePreview } from "./GraphTab";
 
@@ -64,12 +63,17 @@ describe("the chain page's frame", () => {
 
 describe("the live preview", () => {
   it("asks for a node first, names a view it cannot show, and draws a previewable view's real screen", async () => {
-    const { rerender } = render(<LivePreview view={null} refresh={0} />);
+    const hosted = (view: string | null) => (
+      <ScreenHostProvider value={ViewScreen}>
+        <LivePreview view={view} refresh={0} />
+      </ScreenHostProvider>
+    );
+    const { rerender } = render(hosted(null));
     expect(screen.getByText("Select or play a node to preview")).toBeTruthy();
     expect(screen.getByText("Click any Navigate node to see its page here")).toBeTruthy();
-    rerender(<LivePreview view="notes" refresh={0} />);
+    rerender(hosted("notes"));
     expect(screen.getByText('No preview available for "notes"')).toBeTruthy();
-    rerender(<LivePreview view="settings" refresh={0} />);
+    rerender(hosted("settings"));
     expect(screen.getByText("Loading...")).toBeTruthy();
     expect(await screen.findByTestId("settings-view", {}, { timeout: 10_000 })).toBeTruthy();
   });

@@ -1,11 +1,8 @@
 // The chain page's graph tab: the graph editor on the left and, on the right, the live preview of the
 // screen the editor last selected or ran, at a width the operator drags between the two.
-import { lazy, Suspense, useRef, useState, type KeyboardEvent, type PointerEvent } from "react";
+import { useRef, useState, type KeyboardEvent, type PointerEvent } from "react";
+import { useScreenHost } from "../../shell/screenHost";
 import { GraphEditor } from "../graph/GraphEditor";
-
-// The preview draws the real screens; they are reached through a late import because the screen table
-// itself names this page.
-const ViewScreen = lazy(() => import("../../shell/screens").then((m) => ({ default: m.ViewScreen })));
 
 export const PREVIEW_VIEWS: readonly string[] = [
   "dashboard", "customers", "vendors", "parts", "sales_orders", "invoices", "quotes", "purchasing", "work_orders",
@@ -21,7 +18,9 @@ export function clampShare(percent: number): number {
   return Math.min(EDITOR_SHARE_MAX, Math.max(EDITOR_SHARE_MIN, Math.round(percent)));
 }
 
+/** The preview draws the real screens through the shell's screen host (the screen table names this page). */
 export function LivePreview({ view, refresh }: { view: string | null; refresh: number }) {
+  const Screen = useScreenHost();
   if (view === null) {
     return (
       <div className="cp-preview__empty" data-testid="preview-empty">
@@ -30,14 +29,12 @@ export function LivePreview({ view, refresh }: { view: string | null; refresh: n
       </div>
     );
   }
-  if (!PREVIEW_VIEWS.includes(view)) {
+  if (!PREVIEW_VIEWS.includes(view) || Screen === null) {
     return <div className="cp-preview__empty" data-testid="preview-none">{`No preview available for "${view}"`}</div>;
   }
   return (
     <div className="cp-preview__screen" data-testid="preview-screen" data-view={view}>
-      <Suspense fallback={<div className="cp-preview__empty">Loading...</div>}>
-        <ViewScreen key={`${view}-${refresh}`} view={view} />
-      </Suspense>
+      <Screen key={`${view}-${refresh}`} view={view} fallback={<div className="cp-preview__empty">Loading...</div>} />
     </div>
   );
 }
