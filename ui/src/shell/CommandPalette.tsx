@@ -12,7 +12,7 @@ import { useErpStore } from "../stores/erpStore";
 import type { InvoiceSummary, QuoteSummary, SalesOrderSummary } from "../sales/commands";
 import type { CustomerListItem, PartListItem } from "../master_data/commands";
 import { Backdrop } from "./dialogs";
-import type { ViewId } from "./views";
+import { PALETTE_VIEWS, type PaletteView, type ViewId } from "./views";
 
 export interface PaletteEntry {
   id: string;
@@ -24,38 +24,6 @@ export interface PaletteEntry {
   badgeColor?: string;
   onSelect(): void | Promise<void>;
 }
-
-export interface PaletteView {
-  id: ViewId;
-  label: string;
-  keywords?: string;
-  adminOnly?: boolean;
-}
-
-/** The views the palette goes to, in its order; corvanti_link, rma and help have no entry. */
-export const PALETTE_VIEWS: readonly PaletteView[] = [
-  { id: "dashboard", label: "Dashboard" },
-  { id: "mixer", label: "Mixer", keywords: "split multi panel layout" },
-  { id: "sales_orders", label: "Sales Orders", keywords: "SO orders" },
-  { id: "customers", label: "Customers" },
-  { id: "quotes", label: "Quotes", keywords: "estimate" },
-  { id: "invoices", label: "Invoices", keywords: "billing AR" },
-  { id: "parts", label: "Parts", keywords: "inventory items" },
-  { id: "boms", label: "BOMs", keywords: "bill of materials" },
-  { id: "work_orders", label: "Work Orders", keywords: "manufacturing production WO" },
-  { id: "vendors", label: "Vendors", keywords: "suppliers" },
-  { id: "purchasing", label: "Purchasing", keywords: "PO purchase orders" },
-  { id: "vendor_bills", label: "Vendor Bills", keywords: "AP accounts payable" },
-  { id: "recurring", label: "Recurring Invoices", keywords: "subscription" },
-  { id: "accounting", label: "Accounting", keywords: "GL journal ledger" },
-  { id: "orders", label: "Legacy POs" },
-  { id: "board", label: "Production Board" },
-  { id: "reports", label: "Reports" },
-  { id: "notes", label: "Notes", keywords: "comments annotations" },
-  { id: "audit_log", label: "Audit Log", keywords: "audit trail history changes" },
-  { id: "diagnostics", label: "Diagnostics", adminOnly: true },
-  { id: "settings", label: "Settings" },
-];
 
 /** The "+ New ..." button of the screen on show, when it has one (the new-record key presses it). */
 export function newRecordButton(): HTMLButtonElement | null {

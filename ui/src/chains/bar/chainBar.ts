@@ -2,7 +2,7 @@
 // destructive, the context shown while a chain plays, and the checks of pasted chains.
 import type { ChainContext } from "../corvantiLinkStore";
 import type { ChainRecord, ChainStep } from "../types";
-import { barViewName } from "./recorder";
+import { chainBarViewName } from "../../shell/views";
 
 export const COLLAPSED_KEY = "quorvalinde-cl-bar-collapsed";
 export const RESERVE_COLLAPSED = "22px";
@@ -86,7 +86,7 @@ export function contextTags(context: ChainContext): ContextTag[] {
 /** How the step strip names a step. */
 export function stripText(step: ChainStep): string {
   if (step.type === "action") return `▶ ${step.actionText || step.label}`;
-  return `→ ${(step.view && (barViewName(step.view) ?? step.view)) || step.label}`;
+  return `→ ${(step.view && (chainBarViewName(step.view) ?? step.view)) || step.label}`;
 }
 
 /** The chains of a pasted exchange text, or the reason it is refused. */

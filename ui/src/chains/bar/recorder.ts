@@ -1,33 +1,7 @@
 // What the recorder makes of a recording: the navigation step of a view, the summary written as the
 // chain's description, the warnings shown before saving, and the fields of the saved chain.
-import { viewTitle } from "../../shell/views";
+import { chainBarViewName, viewTitle } from "../../shell/views";
 import type { ChainStep, NewChain } from "../types";
-
-/** The chain bar's names of views: summaries, the step strip and the unknown-view check. */
-export const CHAIN_BAR_VIEWS: Readonly<Record<string, string>> = {
-  dashboard: "Dashboard",
-  sales_orders: "Sales Orders",
-  invoices: "Invoices",
-  customers: "Customers",
-  quotes: "Quotes",
-  parts: "Parts",
-  vendors: "Vendors",
-  purchasing: "Purchasing",
-  work_orders: "Work Orders",
-  boms: "BOMs",
-  accounting: "Accounting",
-  mixer: "Mixer",
-  rma: "RMAs",
-  recurring: "Recurring",
-  vendor_bills: "Vendor Bills",
-  notes: "Notes",
-  audit_log: "Audit Log",
-  corvanti_link: "Corvanti Link",
-  reports: "Reports",
-  settings: "Settings",
-};
-
-export const barViewName = (view: string): string | undefined => (Object.prototype.hasOwnProperty.call(CHAIN_BAR_VIEWS, view) ? CHAIN_BAR_VIEWS[view] : undefined);
 
 export const PERSONAS = ["General", "Sales", "Purchasing", "Accounting", "Production", "Inventory"] as const;
 
@@ -50,7 +24,7 @@ export function chainSummary(steps: readonly ChainStep[]): string {
     }
     if (step.entityId) parts.push("select");
     if (step.view !== undefined && step.view !== lastView && step.view !== "dashboard") {
-      parts.push(barViewName(step.view) ?? step.view);
+      parts.push(chainBarViewName(step.view) ?? step.view);
       lastView = step.view;
     }
   }
@@ -72,7 +46,7 @@ export function lintSteps(steps: readonly ChainStep[], root: ParentNode = docume
   const warnings: string[] = [];
   steps.forEach((step, i) => {
     const n = i + 1;
-    if (step.view !== undefined && barViewName(step.view) === undefined) warnings.push(`Step ${n}: references unknown view "${step.view}"`);
+    if (step.view !== undefined && chainBarViewName(step.view) === undefined) warnings.push(`Step ${n}: references unknown view "${step.view}"`);
     if (step.type === "action" && step.actionText && !actionVisible(step.actionText, root))
       warnings.push(`Step ${n}: action "${step.actionText}" — no matching button visible now (may work from a detail view)`);
   });

@@ -2,12 +2,10 @@
 // screen the editor last selected or ran, at a width the operator drags between the two.
 import { useRef, useState, type KeyboardEvent, type PointerEvent } from "react";
 import { useScreenHost } from "../../shell/screenHost";
+import { NODE_VIEWS } from "../../shell/views";
 import { GraphEditor } from "../graph/GraphEditor";
 
-export const PREVIEW_VIEWS: readonly string[] = [
-  "dashboard", "customers", "vendors", "parts", "sales_orders", "invoices", "quotes", "purchasing", "work_orders",
-  "boms", "vendor_bills", "recurring", "accounting", "rma", "reports", "board", "settings",
-];
+const PREVIEW_VIEWS: ReadonlySet<string> = new Set(NODE_VIEWS.map((v) => v.id));
 
 export const EDITOR_SHARE_DEFAULT = 55;
 export const EDITOR_SHARE_MIN = 25;
@@ -29,7 +27,7 @@ export function LivePreview({ view, refresh }: { view: string | null; refresh: n
       </div>
     );
   }
-  if (!PREVIEW_VIEWS.includes(view) || Screen === null) {
+  if (!PREVIEW_VIEWS.has(view) || Screen === null) {
     return <div className="cp-preview__empty" data-testid="preview-none">{`No preview available for "${view}"`}</div>;
   }
   return (

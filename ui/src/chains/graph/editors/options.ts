@@ -1,5 +1,7 @@
 // The fixed choices of the node editors: pages, fields, operators, units, presets. Each entry is the stored
 // value and the text the user sees.
+import { NODE_VIEWS as NODE_VIEW_LIST } from "../../../shell/views";
+
 export interface Choice {
   value: string;
   label: string;
@@ -9,25 +11,7 @@ export interface Choice {
 const choice = (value: string, label: string = value, disabled = false): Choice => (disabled ? { value, label, disabled } : { value, label });
 
 /** The pages a navigate or field node may open. */
-export const NODE_VIEWS: readonly Choice[] = [
-  choice("dashboard", "Dashboard"),
-  choice("customers", "Customers"),
-  choice("vendors", "Vendors"),
-  choice("parts", "Parts"),
-  choice("sales_orders", "Sales Orders"),
-  choice("quotes", "Quotes"),
-  choice("invoices", "Invoices"),
-  choice("purchasing", "Purchase Orders"),
-  choice("work_orders", "Work Orders"),
-  choice("boms", "BOMs"),
-  choice("vendor_bills", "Vendor Bills"),
-  choice("recurring", "Recurring Invoices"),
-  choice("accounting", "Accounting"),
-  choice("rma", "Returns (RMA)"),
-  choice("reports", "Reports"),
-  choice("board", "Production Board"),
-  choice("settings", "Settings"),
-];
+export const NODE_VIEWS: readonly Choice[] = NODE_VIEW_LIST.map((v) => choice(v.id, v.label));
 export const SELECT_PAGE = "(select page)";
 
 export const FOCUS_FIELDS: readonly Choice[] = [
