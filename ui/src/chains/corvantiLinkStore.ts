@@ -6,6 +6,7 @@ import { create } from "zustand";
 import { conditionHolds } from "./condition";
 import { newChainId, UNSORTED, type ChainRecord, type ChainStep, type NewChain } from "./types";
 import { invoke } from "../lib/bridge";
+import { nowIso } from "../lib/clock";
 import { isJsonObject, readJsonArray, writeJson } from "../lib/storage";
 
 export type ChainContext = Record<string, unknown>;
@@ -140,7 +141,7 @@ export const useCorvantiLinkStore = create<CorvantiLinkState>()((set, get) => {
     setDrawerOpen: (drawerOpen) => set({ drawerOpen }),
 
     addLink: (fields) => {
-      const record: ChainRecord = { ...fields, id: newChainId(), createdAt: new Date().toISOString(), useCount: 0 };
+      const record: ChainRecord = { ...fields, id: newChainId(), createdAt: nowIso(), useCount: 0 };
       persist([...get().links, record]);
       return record;
     },
@@ -154,7 +155,7 @@ export const useCorvantiLinkStore = create<CorvantiLinkState>()((set, get) => {
     getFolders: () => [...new Set(get().links.map(folderOf))].sort(),
     getLinksInFolder: (folder) => get().links.filter((l) => folderOf(l) === folder),
 
-    startRecording: () => set({ recording: { active: true, steps: [], startedAt: new Date().toISOString() } }),
+    startRecording: () => set({ recording: { active: true, steps: [], startedAt: nowIso() } }),
     recordStep: (step) => {
       const recording = get().recording;
       if (recording.active) set({ recording: { ...recording, steps: [...recording.steps, step] } });

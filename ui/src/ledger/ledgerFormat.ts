@@ -1,5 +1,6 @@
 // Display rules of the ledger screens: money, dates, rates, entry sources and the manual-entry balance check.
-import { codeWords, localDate } from "../lib/format";
+import { localDate } from "../lib/clock";
+import { codeWords } from "../lib/format";
 
 const MONEY = new Intl.NumberFormat("en-US", { minimumFractionDigits: 2, maximumFractionDigits: 2 });
 const COUNT = new Intl.NumberFormat("en-US");
@@ -38,8 +39,6 @@ export function isNegative(value: unknown): boolean {
 export function count(value: unknown): string {
   return COUNT.format(asNumber(value));
 }
-
-export { localDate };
 
 /** The default date range of the ledger tabs, both in the local calendar: January 1 of this year to today. */
 export function defaultRange(now: Date = new Date()): { startOfYear: string; today: string } {

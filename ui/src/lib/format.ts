@@ -52,12 +52,6 @@ export function codeWords(code: unknown): string {
   return words.charAt(0).toUpperCase() + words.slice(1);
 }
 
-/** A date as "YYYY-MM-DD" in the local calendar (today where the user is, not in UTC). */
-export function localDate(d: Date = new Date()): string {
-  const pad = (n: number) => String(n).padStart(2, "0");
-  return `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())}`;
-}
-
 /** A part as a title or a choice names it: "P-1001 — Steel bracket", or the number alone without a description. */
 export function partName(part: { part_number: string; description: string | null }): string {
   return part.description ? `${part.part_number} — ${part.description}` : part.part_number;

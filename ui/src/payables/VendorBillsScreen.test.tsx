@@ -1,6 +1,6 @@
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { localDate } from "../lib/format";
+import { localDate } from "../lib/clock";
 import { useBackupConfigStore } from "../system/backupConfigStore";
 import { useConnectionStore } from "../stores/connectionStore";
 import { useErpStore } from "../stores/erpStore";

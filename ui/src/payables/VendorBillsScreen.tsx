@@ -2,7 +2,8 @@
 // open bill beside the list with its payment history, attachments and notes.
 import { useCallback, useEffect, useState } from "react";
 import { errorText } from "../lib/bridge";
-import { DASH, dateText, localDate, moneyOrDash } from "../lib/format";
+import { localDate, utcToday } from "../lib/clock";
+import { DASH, dateText, moneyOrDash } from "../lib/format";
 import { useCanEdit } from "../access/permissions";
 import { AttachmentsPanel } from "../records/AttachmentsPanel";
 import { StatTile, StatusBadge, Tiles, type Tone } from "../records/DetailBlocks";
@@ -11,7 +12,7 @@ import { NotesPanel } from "../records/NotesPanel";
 import { ListHeader, RecordTable, SplitPanes, type Column } from "../records/RecordList";
 import { ConfirmDialog, FormDialog, TextField } from "../shell/dialogs";
 import type { CreatedBill, NewVendorBill, VendorBill } from "../purchasing/commands";
-import { isOverdue, todayUtc, useVendorBillStore } from "./vendorBillStore";
+import { isOverdue, useVendorBillStore } from "./vendorBillStore";
 import { useVendorStore } from "../master_data/vendorStore";
 import { BackupPromptDialog, useBackupPrompt } from "../system/backup/backupPrompt";
 import { BillPaymentHistory } from "./BillPaymentHistory";
@@ -65,7 +66,7 @@ export function VendorBillsScreen() {
   const { bills, summary, loading, error, fetchBills } = useVendorBillStore();
   const canEdit = useCanEdit();
   const prompt = useBackupPrompt();
-  const [today] = useState(todayUtc);
+  const [today] = useState(() => utcToday());
   const [selectedId, setSelectedId] = useState<string | null>(null);
   const [creating, setCreating] = useState(false);
   const [paying, setPaying] = useState<VendorBill | null>(null);

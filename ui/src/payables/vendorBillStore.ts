@@ -4,6 +4,7 @@
 // (a second list call without a page limit), so they stay right however many bills there are.
 import { create } from "zustand";
 import { errorText, invoke } from "../lib/bridge";
+import { utcToday } from "../lib/clock";
 import { invokeWithRequestKey } from "../lib/requestKey";
 import type { AgingBucket } from "../ledger/commands";
 import type { CreatedBill, NewVendorBill, VendorBill } from "../purchasing/commands";
@@ -19,10 +20,6 @@ export interface BillSummary {
 /** Every bill at once: a negative limit lifts the list's page. */
 export const ALL_BILLS = -1;
 
-/** Today's date in UTC, "YYYY-MM-DD", the day bills fall due by. */
-export function todayUtc(now: Date = new Date()): string {
-  return now.toISOString().slice(0, 10);
-}
 
 export function isOverdue(bill: Pick<VendorBill, "status" | "due_date">, today: string): boolean {
   return bill.status === "open" && !!bill.due_date && bill.due_date < today;
@@ -80,7 +77,7 @@ export const useVendorBillStore = create<VendorBillState>()((set, get) => ({
         invoke("list_vendor_bills", { vendorId: null, statusFilter: null, offset: null, limit: null }),
         invoke("list_vendor_bills", { statusFilter: "open", limit: ALL_BILLS }),
       ]);
-      set({ bills, summary: billSummary(open, todayUtc()), loading: false });
+      set({ bills, summary: billSummary(open, utcToday()), loading: false });
     } catch (e) {
       set({ error: errorText(e), loading: false });
     }

@@ -1,5 +1,6 @@
 // What the work orders screen shows of its records: status words and badge colours, the inputs it sends.
 import type { CSSProperties } from "react";
+import { utcToday } from "../lib/clock";
 import type { AddWorkOrderOperationInput, CreateWorkOrderInput } from "./commands";
 
 const BADGES: Record<string, CSSProperties> = {
@@ -27,13 +28,9 @@ export const STATUS_OPTIONS: [string, string][] = [
   ["cancelled", "Cancelled"],
 ];
 
-/** Today's date in UTC as "YYYY-MM-DD". */
-export function todayUtc(now: Date = new Date()): string {
-  return now.toISOString().slice(0, 10);
-}
 
 /** A due date earlier than today (compared as date texts); today itself is not overdue. */
-export function isOverdue(dueDate: unknown, today: string = todayUtc()): boolean {
+export function isOverdue(dueDate: unknown, today: string = utcToday()): boolean {
   return typeof dueDate === "string" && dueDate !== "" && dueDate.slice(0, 10) < today;
 }
 

@@ -5,7 +5,7 @@ import { useCustomerStore } from "../master_data/customerStore";
 import { useRecurringInvoiceStore } from "./recurringInvoiceStore";
 import { useRmaStore } from "./rmaStore";
 import { installFakeBackend, refuse, type FakeBackend } from "../test/fakeBackend";
-import { utcToday } from "../sales/salesLines";
+import { utcToday } from "../lib/clock";
 import { generatedText, isDue, rmaLineInput, templateInput, freshTemplate } from "./receivablesView";
 import { RecurringInvoicesScreen } from "./RecurringInvoicesScreen";
 import { RmaScreen } from "./RmaScreen";

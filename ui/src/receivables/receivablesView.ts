@@ -3,7 +3,7 @@
 // names by its number.
 import { invoke } from "../lib/bridge";
 import type { AddRmaLine, CreateRecurringInvoice, RecurringInvoice } from "../sales/commands";
-import { utcToday } from "../sales/salesLines";
+import { utcToday } from "../lib/clock";
 
 /** Enabled, and its next due date (compared as text) not after today's UTC date. */
 export function isDue(template: Pick<RecurringInvoice, "enabled" | "next_due_date">, today: string = utcToday()): boolean {

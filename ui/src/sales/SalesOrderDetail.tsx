@@ -15,7 +15,8 @@ import { useSalesOrderStore } from "./salesOrderStore";
 import { toast } from "../stores/toastStore";
 import { BackupPromptDialog, useBackupPrompt } from "../system/backup/backupPrompt";
 import { documentFileName, packingSlipDocument, salesOrderDocument } from "./salesDocuments";
-import { remainingQty, utcToday } from "./salesLines";
+import { utcToday } from "../lib/clock";
+import { remainingQty } from "./salesLines";
 import { NextStepTip, ORDER_STATUS_TONES, PartLink, StatusLine, usePrinting, useStatusLine, type Tip } from "./SalesBits";
 import { ShipmentDialog } from "./ShipmentDialog";
 

@@ -3,7 +3,8 @@
 import { useId, useState } from "react";
 import { FormDialog, TextField } from "../shell/dialogs";
 import type { CreateShipment, SalesOrderDetail } from "./commands";
-import { remainingQty, utcToday } from "./salesLines";
+import { utcToday } from "../lib/clock";
+import { remainingQty } from "./salesLines";
 
 interface ShipRow {
   id: string;

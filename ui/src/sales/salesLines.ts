@@ -79,6 +79,3 @@ export const customerLabel = (c: { id?: unknown; name?: unknown; customer_number
 
 /** "P-1001 - Steel bracket". */
 export const partLabel = (p: PartChoice) => `${String(p.part_number ?? "")} - ${String(p.description ?? "")}`;
-
-/** Today as the UTC date "YYYY-MM-DD". */
-export const utcToday = () => new Date().toISOString().slice(0, 10);

@@ -4,7 +4,6 @@ import { useCorvantiLinkStore } from "../chains/corvantiLinkStore";
 import { loadNavOrder, useErpStore } from "../stores/erpStore";
 import { HOTKEYS_KEY, loadBindings, useHotkeyStore } from "../stores/hotkeyStore";
 import { deferred, installFakeBackend, type FakeBackend } from "../test/fakeBackend";
-import { utcDate } from "./AppShell";
 import { Root } from "./Root";
 import { DEFAULT_NAV_ORDER, type ViewId } from "./views";
 // The screens these tests open, loaded before they start: the shell loads a screen on first use, and its
@@ -85,13 +84,6 @@ describe("the shell frame", () => {
     expect(screen.getByTestId("brand-line").textContent).toBe("HV-QUOR-001 · ");
     await act(async () => answer.reject("not allowed"));
     expect(screen.getByTestId("strip-rev").textContent).toBe("—");
-  });
-
-  it.each([
-    ["2025-03-01T23:30:00-05:00", "2025-03-02"],
-    ["2025-03-02T00:30:00+02:00", "2025-03-01"],
-  ])("dates the title strip in UTC: %s is %s", (instant, date) => {
-    expect(utcDate(new Date(instant))).toBe(date);
   });
 });
 

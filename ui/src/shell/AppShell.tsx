@@ -6,6 +6,7 @@ import { ChainBar } from "../chains/bar/ChainBar";
 import { navigationStep } from "../chains/bar/recorder";
 import { startChainFeature } from "../chains/runner";
 import { useAutoBackupTimer } from "../system/backup/autoBackupTimer";
+import { utcToday } from "../lib/clock";
 import { useCorvantiLinkStore } from "../chains/corvantiLinkStore";
 import { useErpStore } from "../stores/erpStore";
 import { useHotkeyStore } from "../stores/hotkeyStore";
@@ -36,10 +37,6 @@ import "./dialogs/dialogs.css";
 import "./CommandPalette.css";
 import "./mixer/MixerView.css";
 
-/** Today's date in UTC as "YYYY-MM-DD". */
-export function utcDate(now: Date = new Date()): string {
-  return now.toISOString().slice(0, 10);
-}
 
 /** The palette, new-record and help keys, as bound in the settings, and "/" for the search box. They
  *  stay quiet while the user types in a field, holds Ctrl, Alt or Meta (the browser's own keys), or a
@@ -138,7 +135,7 @@ function TitleStrip() {
         Rev <b data-testid="strip-rev">{version ?? "—"}</b>
       </span>
       <span>
-        Date <b data-testid="strip-date">{utcDate()}</b>
+        Date <b data-testid="strip-date">{utcToday()}</b>
       </span>
       <span className="hv-strip__status">
         Status <b>Released</b>

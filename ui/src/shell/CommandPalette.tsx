@@ -5,7 +5,8 @@
 // live records last as long as the page; each opening empties the query and reloads the records.
 import { useEffect, useRef, useState, type KeyboardEvent } from "react";
 import { invoke } from "../lib/bridge";
-import { formatWholeDollars, localDate } from "../lib/format";
+import { localDate } from "../lib/clock";
+import { formatWholeDollars } from "../lib/format";
 import { useAuthSessionStore } from "../access/authSessionStore";
 import { useConnectionStore } from "../stores/connectionStore";
 import { useErpStore } from "../stores/erpStore";

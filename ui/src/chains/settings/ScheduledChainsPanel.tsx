@@ -2,6 +2,7 @@
 // and the switches and removal of each. The back end's texts show in the error box.
 import { useCallback, useEffect, useState } from "react";
 import { errorText, invoke } from "../../lib/bridge";
+import { nowIso } from "../../lib/clock";
 import type { ChainSchedule } from "../commands";
 import { newUuidV4 } from "../../lib/uuid";
 import "./chainSettings.css";
@@ -83,7 +84,7 @@ export function ScheduledChainsPanel({ chains }: { chains: readonly SchedulableC
           last_run_at: null,
           last_run_status: null,
           next_run_at: null,
-          created_at: new Date().toISOString(),
+          created_at: nowIso(),
           created_by: null,
         },
       });

@@ -2,6 +2,7 @@
 // in local storage, applied at any time, exported as a file and imported from one. "Default" is
 // built in: never stored, always listed first, never deleted.
 import { create } from "zustand";
+import { nowIso } from "../../lib/clock";
 import { isJsonObject, writeJson } from "../../lib/storage";
 import { newUuidV4 } from "../../lib/uuid";
 import { useErpStore } from "../../stores/erpStore";
@@ -159,7 +160,7 @@ export const useProfileStore = create<ProfileStore>()((set, get) => {
     profiles: loadProfiles(),
     defaultProfileId: loadDefaultProfileId(),
     saveCurrentAs: (name) => {
-      const now = new Date().toISOString();
+      const now = nowIso();
       const profile: Profile = {
         $schema: PROFILE_SCHEMA,
         version: 1,
@@ -202,7 +203,7 @@ export const useProfileStore = create<ProfileStore>()((set, get) => {
       }
       const error = profileImportError(parsed);
       if (error) return error;
-      const now = new Date().toISOString();
+      const now = nowIso();
       const profile = { ...(parsed as Profile), id: newUuidV4(), created_at: now, updated_at: now };
       store([...get().profiles, profile]);
       return undefined;
