@@ -172,6 +172,26 @@ describe("the palette's live records", () => {
     expect([useErpStore.getState().currentView, box()]).toEqual(["invoices", null]);
   });
 
+  it.each([
+    ["inv-1", "INV-1"],
+    ["INV-3", "INV-3"],
+    ["generate", "Generate Invoice → SO-1001"],
+  ])("typing %s selects %s first: an action never over a record the user typed", async (query, selected) => {
+    await openPalette();
+    type(query);
+    expect(document.querySelector('[aria-selected="true"] .hv-palette__label')!.textContent).toBe(selected);
+  });
+
+  it("open the typed invoice on Enter, sending no invoice action", async () => {
+    await openPalette();
+    type("inv-1");
+    expect(labels()[0]).toBe("Generate Invoice → SO-1001");
+    fireEvent.keyDown(box()!, { key: "Enter" });
+    await act(async () => undefined);
+    expect(backend.calls.filter((c) => c.cmd === "generate_invoice")).toEqual([]);
+    expect([useErpStore.getState().currentView, box()]).toEqual(["invoices", null]);
+  });
+
   it("stay open with the query and the view unchanged when an action fails", async () => {
     backend.on("convert_quote_to_order", refuse("Quote has already been converted"));
     await openPalette();

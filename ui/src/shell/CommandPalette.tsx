@@ -64,6 +64,18 @@ export function matchesQuery(entry: PaletteEntry, query: string): boolean {
   return true;
 }
 
+/** The row selected when the query changes: the first one, unless that is an action and a record further
+ *  down carries the query as typed in its label or keywords (typing "inv-1002" picks invoice INV-1002,
+ *  not an action whose words merely contain those letters in order). */
+export function firstChoice(shown: readonly PaletteEntry[], query: string): number {
+  const typed = query.trim().toLowerCase();
+  if (typed === "" || shown[0]?.category !== "Action") return 0;
+  const record = shown.findIndex(
+    (e) => e.category !== "Action" && `${e.label} ${e.keywords ?? ""}`.toLowerCase().includes(typed),
+  );
+  return record === -1 ? 0 : record;
+}
+
 /** The due date of an invoice made from the palette: thirty days after today, in the local calendar. */
 export function paletteDueDate(now: Date = new Date()): string {
   return localDate(new Date(now.getFullYear(), now.getMonth(), now.getDate() + 30));
@@ -207,7 +219,8 @@ export function CommandPalette({ open, onClose }: { open: boolean; onClose(): vo
   const role = useAuthSessionStore((s) => s.user?.role ?? null);
   const mode = useConnectionStore((s) => s.mode);
   const [query, setQuery] = useState("");
-  const [at, setAt] = useState(0);
+  // The row the user moved to; null until they move, when the query's first choice is selected.
+  const [at, setAt] = useState<number | null>(null);
   const [loading, setLoading] = useState(false);
   const [running, setRunning] = useState(false);
   const [lists, setLists] = useState<LiveLists | null>(null);
@@ -220,7 +233,7 @@ export function CommandPalette({ open, onClose }: { open: boolean; onClose(): vo
   useEffect(() => {
     // Emptied on closing too, so that an opening never shows the last query, not even for one frame.
     setQuery("");
-    setAt(0);
+    setAt(null);
     if (!open) return;
     const focus = setTimeout(() => input.current?.focus(), 30);
     let current = true;
@@ -241,7 +254,7 @@ export function CommandPalette({ open, onClose }: { open: boolean; onClose(): vo
   const live = lists ? liveEntries(lists, closePalette) : [];
   const all = [...navigationEntries(favorites, role, mode, closePalette), ...live];
   const shown = all.filter((e) => matchesQuery(e, query));
-  const chosen = Math.min(at, Math.max(0, shown.length - 1));
+  const chosen = Math.min(at ?? firstChoice(shown, query), Math.max(0, shown.length - 1));
 
   useEffect(() => {
     if (!open) return;
@@ -295,7 +308,7 @@ export function CommandPalette({ open, onClose }: { open: boolean; onClose(): vo
             disabled={running}
             onChange={(e) => {
               setQuery(e.target.value);
-              setAt(0);
+              setAt(null);
             }}
             onKeyDown={onKey}
             role="combobox"
