@@ -9,9 +9,7 @@ import { useErpStore } from "../stores/erpStore";
 import { useInvoiceStore } from "./invoiceStore";
 import { PaymentsCreditCard } from "../corrections/PaymentsCreditCard";
 import { isOverdue } from "./invoiceView";
-import { PartLink } from "./SalesBits";
-
-const orDash = (v: unknown) => (typeof v === "string" && v !== "" ? v : "—");
+import { DocumentLinesCard } from "./SalesBits";
 
 /** A link-styled button that opens another view on one record. */
 function RecordLink({ view, id, children }: { view: "customers" | "sales_orders"; id: string | null; children: string }) {
@@ -70,43 +68,7 @@ export function InvoiceDetail() {
         </FieldGrid>
       </div>
 
-      {lines.length > 0 && (
-        <div className="card">
-          <div className="card-header">Line Items ({lines.length})</div>
-          <div className="rec-table-wrap">
-            <table className="rec-table sales-plain-table">
-              <thead>
-                <tr>
-                  <th>Part</th>
-                  <th>Description</th>
-                  <th className="rec-num">Qty</th>
-                  <th className="rec-num">Unit Price</th>
-                  <th className="rec-num">Total</th>
-                </tr>
-              </thead>
-              <tbody>
-                {lines.map((line) => (
-                  <tr key={line.id} data-testid="invoice-line">
-                    <td>
-                      <PartLink partNumber={line.part_number} partId={line.part_id} />
-                    </td>
-                    <td>{orDash(line.description)}</td>
-                    <td className="rec-num">{num(line.qty)}</td>
-                    <td className="rec-num">{formatMoney(line.unit_price)}</td>
-                    <td className="rec-num">{formatMoney(line.line_total)}</td>
-                  </tr>
-                ))}
-                <tr className="sales-total-row">
-                  <td colSpan={4} className="rec-num">
-                    Total
-                  </td>
-                  <td className="rec-num">{formatMoney(invoice.total)}</td>
-                </tr>
-              </tbody>
-            </table>
-          </div>
-        </div>
-      )}
+      {lines.length > 0 && <DocumentLinesCard title="Line Items" lines={lines} figures={invoice} rowTestId="invoice-line" />}
 
       <PaymentsCreditCard
         key={id}

@@ -1,5 +1,5 @@
-// The quotes view: one list with the new and edit dialogs, conversion into a sales order, and the printed
-// quote of the selected row.
+// The quotes view: one list with the new and edit dialogs, conversion into a sales order, and the lines,
+// totals and printed quote of the selected row.
 import { useCallback, useEffect, useState, type MouseEvent } from "react";
 import { errorText } from "../lib/bridge";
 import { dateText, formatMoney } from "../lib/format";
@@ -16,7 +16,7 @@ import { toast } from "../stores/toastStore";
 import { DocumentDialog, freshDocumentForm, quoteInput } from "./DocumentDialog";
 import { documentFileName, quoteDocument } from "./salesDocuments";
 import { editInput } from "./salesLines";
-import { NextStepTip, StatusLine, StatusSelect, usePrinting, useStatusLine, type Tip } from "./SalesBits";
+import { DocumentLinesCard, NextStepTip, StatusLine, StatusSelect, usePrinting, useStatusLine, type Tip } from "./SalesBits";
 import "./sales.css";
 
 const COLUMNS: readonly Column<QuoteSummary>[] = [
@@ -145,6 +145,7 @@ export function QuotesScreen() {
   };
 
   return (
+    <>
     <div className="card sales-quotes">
       <NextStepTip tip={tip} onDismiss={dismissTip} />
       <ListHeader title="Quotes">
@@ -179,5 +180,9 @@ export function QuotesScreen() {
       {creating && <DocumentDialog kind="quote" form={form} onChange={setForm} onSubmit={create} onClose={() => setCreating(false)} />}
       {editing && <EditQuoteDialog form={editing} onChange={setEditing} onSubmit={saveEdit} onClose={() => setEditing(null)} />}
     </div>
+    {selectedQuote && (
+      <DocumentLinesCard title={`${selectedQuote.quote_number} Lines`} lines={selectedQuote.lines ?? []} figures={selectedQuote} rowTestId="quote-line" />
+    )}
+    </>
   );
 }

@@ -1,7 +1,9 @@
 // Small pieces the sales screens share: the next-step tip after an action, the status line that clears
-// itself, the part number that opens the part, and the print buttons' work.
+// itself, the part number that opens the part, a document's lines with their totals, and the print
+// buttons' work.
 import { useCallback, useEffect, useRef, useState } from "react";
 import { errorText } from "../lib/bridge";
+import { formatMoney, num } from "../lib/format";
 import type { CompanyHeading, DrawDocument } from "../lib/pdf";
 import { savePdfAndOpen } from "../shell/savePdfAndOpen";
 import type { Tone } from "../records/DetailBlocks";
@@ -10,6 +12,7 @@ import { ActionIcon } from "../shell/icons";
 import { useCompanyStore } from "../master_data/companyStore";
 import { useErpStore } from "../stores/erpStore";
 import { toast } from "../stores/toastStore";
+import type { DocumentLine } from "./commands";
 
 /** Draft and closed orders muted, open ones in the accent colour, shipped ones in the success colour. */
 export const ORDER_STATUS_TONES: Record<string, Tone> = { draft: "muted", open: "accent", shipped: "green", closed: "muted" };
@@ -133,5 +136,69 @@ export function StatusSelect({ statuses, value, onChange }: { statuses: readonly
         </option>
       ))}
     </SelectField>
+  );
+}
+
+/** A quote's, order's or invoice's figures as the back end priced them. */
+export type DocumentFigures = { subtotal: unknown; tax: unknown; total: unknown };
+
+/** The Subtotal, Tax and Total rows under a line table: the labels across `span` columns, the amounts
+ *  in the column after, and `after` empty cells to fill the row. */
+export function TotalsRows({ figures, span, after = 0 }: { figures: DocumentFigures; span: number; after?: number }) {
+  const rows: [string, unknown, string][] = [
+    ["Subtotal", figures.subtotal, "sales-sum-row sales-sum-row--first"],
+    ["Tax", figures.tax, "sales-sum-row"],
+    ["Total", figures.total, "sales-total-row"],
+  ];
+  return (
+    <>
+      {rows.map(([label, value, className]) => (
+        <tr key={label} className={className} data-testid={`totals-${label}`}>
+          <td colSpan={span} className="rec-num">
+            {label}
+          </td>
+          <td className="rec-num">{formatMoney(num(value))}</td>
+          {Array.from({ length: after }, (_, i) => (
+            <td key={i} className="rec-actions" />
+          ))}
+        </tr>
+      ))}
+    </>
+  );
+}
+
+/** A card of a quote's or invoice's lines (part, description, quantity, price, amount) with the totals. */
+export function DocumentLinesCard({ title, lines, figures, rowTestId }: { title: string; lines: readonly DocumentLine[]; figures: DocumentFigures; rowTestId: string }) {
+  return (
+    <div className="card">
+      <div className="card-header">{`${title} (${lines.length})`}</div>
+      <div className="rec-table-wrap">
+        <table className="rec-table sales-plain-table">
+          <thead>
+            <tr>
+              <th>Part</th>
+              <th>Description</th>
+              <th className="rec-num">Qty</th>
+              <th className="rec-num">Unit Price</th>
+              <th className="rec-num">Total</th>
+            </tr>
+          </thead>
+          <tbody>
+            {lines.map((line) => (
+              <tr key={line.id} data-testid={rowTestId}>
+                <td>
+                  <PartLink partNumber={line.part_number} partId={line.part_id} />
+                </td>
+                <td>{line.description || "—"}</td>
+                <td className="rec-num">{num(line.qty)}</td>
+                <td className="rec-num">{formatMoney(line.unit_price)}</td>
+                <td className="rec-num">{formatMoney(line.line_total)}</td>
+              </tr>
+            ))}
+            <TotalsRows figures={figures} span={4} />
+          </tbody>
+        </table>
+      </div>
+    </div>
   );
 }

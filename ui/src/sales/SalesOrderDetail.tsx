@@ -17,7 +17,7 @@ import { BackupPromptDialog, useBackupPrompt } from "../system/backup/backupProm
 import { documentFileName, packingSlipDocument, salesOrderDocument } from "./salesDocuments";
 import { utcToday } from "../lib/clock";
 import { remainingQty } from "./salesLines";
-import { NextStepTip, ORDER_STATUS_TONES, PartLink, StatusLine, usePrinting, useStatusLine, type Tip } from "./SalesBits";
+import { NextStepTip, ORDER_STATUS_TONES, PartLink, StatusLine, TotalsRows, usePrinting, useStatusLine, type Tip } from "./SalesBits";
 import { ShipmentDialog } from "./ShipmentDialog";
 
 const amount = (v: unknown) => (typeof v === "number" && Number.isFinite(v) ? v : 0);
@@ -241,13 +241,7 @@ export function SalesOrderDetail() {
                   </tr>
                 );
               })}
-              <tr className="sales-total-row">
-                <td colSpan={5} className="rec-num">
-                  Total
-                </td>
-                <td className="rec-num">{formatMoney(order.total)}</td>
-                <td className="rec-actions" />
-              </tr>
+              <TotalsRows figures={order} span={5} after={1} />
             </tbody>
           </table>
         </div>

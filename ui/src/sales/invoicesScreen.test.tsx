@@ -146,7 +146,7 @@ describe("the invoices list", () => {
 
 describe("the invoice detail", () => {
   it("shows figures, dates, links to the customer and order, the lines and the panels", async () => {
-    detail = detailOf(OPEN, { amount_paid: 150.004, balance_due: -0.004, notes: "Deliver Monday" });
+    detail = detailOf(OPEN, { amount_paid: 150.004, balance_due: -0.004, notes: "Deliver Monday", subtotal: 138.5, tax: 11.5 });
     const pane = within(await openInvoice());
     expect(pane.getByTestId("tile-Total").textContent).toBe("Total$150.00");
     expect(pane.getByTestId("tile-Paid").textContent).toBe("Paid$150.00");
@@ -154,6 +154,11 @@ describe("the invoice detail", () => {
     expect(pane.getByText("Deliver Monday")).toBeTruthy();
     expect(screen.getByText("Line Items (1)")).toBeTruthy();
     expect([...screen.getByTestId("invoice-line").querySelectorAll("td")].map((td) => td.textContent)).toEqual(["P-1", "Bracket", "3", "$50.00", "$150.00"]);
+    expect(screen.getAllByTestId(/^totals-/).map((r) => [...r.querySelectorAll("td")].map((td) => td.textContent))).toEqual([
+      ["Subtotal", "$138.50"],
+      ["Tax", "$11.50"],
+      ["Total", "$150.00"],
+    ]);
     expect(screen.getByText("Payments and customer credit")).toBeTruthy();
     expect(calls("get_invoice_recovery")).toEqual([{ invoiceId: "inv1" }]);
     // A settled invoice is not overdue, whatever its due date.

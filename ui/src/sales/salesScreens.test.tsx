@@ -55,6 +55,8 @@ const button = (name: string) => screen.getByRole("button", { name });
 const calls = (cmd: string) => backend.calls.filter((c) => c.cmd === cmd).map((c) => c.args);
 const toasts = () => useToastStore.getState().toasts.map((t) => [t.type, t.message]);
 const flush = () => act(async () => undefined);
+/** The totals rows under a line table as [label, amount]. */
+const totals = () => screen.getAllByTestId(/^totals-/).map((r) => [...r.querySelectorAll("td")].slice(0, 2).map((td) => td.textContent));
 
 async function openOrder(status = "open", lines = LINES) {
   backend.on("get_sales_order_detail", detail(status, lines));
@@ -167,6 +169,18 @@ describe("the sales order detail", () => {
     expect([...card.querySelectorAll(".sales-actions button")].map((b) => b.textContent)).toEqual(buttons);
     expect(screen.queryAllByRole("button", { name: "Ship" })).toHaveLength(shipControls);
     expect(screen.getAllByText("Done")).toHaveLength(1);
+  });
+
+  it("shows the subtotal, tax and total under the lines", async () => {
+    backend.on("get_sales_order_detail", { ...detail("open"), subtotal: 665, tax: 48.21, total: 713.21 });
+    render(<SalesOrdersScreen />);
+    fireEvent.click(await screen.findByText("Acme Tools"));
+    await screen.findByTestId("sales-order-detail");
+    expect(totals()).toEqual([
+      ["Subtotal", "$665.00"],
+      ["Tax", "$48.21"],
+      ["Total", "$713.21"],
+    ]);
   });
 
   it("moves the status and reloads; a refusal shows on the status line", async () => {
@@ -295,6 +309,23 @@ describe("the quotes screen", () => {
     render(<QuotesScreen />);
     return (await screen.findByText("Acme Tools")).closest("tr")!;
   }
+
+  it("shows the selected quote's lines and totals on screen", async () => {
+    const row = await openQuotes();
+    expect(screen.queryByTestId("quote-line")).toBeNull();
+    backend.on("get_quote_detail", { ...QUOTES[0], subtotal: 90, tax: 9, total: 99, notes: null, lines: LINES.map((l) => ({ ...l, qty_shipped: 0 })) });
+    fireEvent.click(row);
+    expect(await screen.findByText("Q-1001 Lines (2)")).toBeTruthy();
+    expect(screen.getAllByTestId("quote-line").map((r) => [...r.querySelectorAll("td")].map((td) => td.textContent))).toEqual([
+      ["P-1", "Bracket", "3", "$40.00", "$120.00"],
+      ["—", "Setup", "1", "$30.00", "$30.00"],
+    ]);
+    expect(totals()).toEqual([
+      ["Subtotal", "$90.00"],
+      ["Tax", "$9.00"],
+      ["Total", "$99.00"],
+    ]);
+  });
 
   it("offers conversion only for quotes not yet converted, in the row and its menu", async () => {
     const row = await openQuotes();
