@@ -170,7 +170,7 @@ describe("the open order", () => {
     expect(within(await openRow(0)).getAllByRole("button").map((b) => b.textContent || b.getAttribute("aria-label"))).toEqual(["PDF", "Close panel"]);
   });
 
-  it("shows lines in purchase units with what came in stock units, and the correction per received line", async () => {
+  it("shows lines in purchase units with what came in stock units (a free-text line without units), and the correction per received line", async () => {
     await renderScreen();
     const panel = await openRow(0);
     const cells = within(panel)
@@ -178,7 +178,7 @@ describe("the open order", () => {
       .map((r) => [...r.querySelectorAll("td")].map((td) => td.textContent));
     expect(cells).toEqual([
       ["TUBE", "Steel tube", "10 BOX", "4 BOX48 EA in stock units", "$24.00 / BOX", "$240.00"],
-      ["—", "Freight", "10", "00 EA in stock units", "$24.00 / ", "$240.00"],
+      ["—", "Freight", "10", "0", "$24.00", "$240.00"],
     ]);
     expect(button("Correct receipt — TUBE")).toBeTruthy();
     expect(document.querySelector('tr[data-selected="true"]')?.getAttribute("data-demo-id")).toBe("po2");
