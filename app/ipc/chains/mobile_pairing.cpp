@@ -35,7 +35,7 @@ void register_mobile_link(CommandTable& t) {
   });
 
   t.write("sync_chains", [](AppState* st, const Args& a) -> Json {
-    const std::string text = a.text("chainsJson");
+    const std::string text = a.text("chainsJson", kNoTextLimit);
     std::vector<Json> chains;
     try {
       chains = parse_chain_list(text);
