@@ -202,8 +202,8 @@ TEST_F(MobileServerTest, OnlyTheCurrentTokenOpensTheChains) {
   expect_bare(request("GET", "/api/chains", {"Authorization: Bearer " + t}), 401);
   set_clock_for_tests(std::nullopt);
 
-  app.ok("set_mobile_token", {{"token", "desk-7"}});
-  EXPECT_EQ(request("GET", "/api/chains", {"Authorization: desk-7"}).status, 200);
+  app.ok("set_mobile_token", {{"token", "desk-7f3a9c2e8b1d4f6a0c5e"}});
+  EXPECT_EQ(request("GET", "/api/chains", {"Authorization: desk-7f3a9c2e8b1d4f6a0c5e"}).status, 200);
   EXPECT_EQ(request("GET", "/api/chains", {"Authorization: Bearer " + t}).status, 401);
   app.ok("set_mobile_token", {{"token", ""}});
   expect_bare(request("GET", "/api/chains", {"Authorization: Bearer "}), 401);
@@ -398,6 +398,51 @@ TEST(MobileServerStart, ATakenPortIsLoggedAndTheProgramRunsOnWithoutTheServer) {
   EXPECT_EQ(pairing.value["url"].get<std::string>().substr(pairing.value["url"].get<std::string>().rfind(':')),
             ":" + std::to_string(taken.port));
   shutdown_app(*state);
+}
+
+// Two programs on their own data folders configured with one port: the first serves it, the second logs the
+// bind failure and runs on, and every request a paired device makes reaches the first.
+TEST(MobileServerStart, ASecondProgramOnTheSamePortRunsOnWithoutTheServer) {
+  int port = 0;
+  {
+    TakenPort probe;  // a port free a moment ago
+    port = probe.port;
+  }
+  const std::string config = kConfig + "[mobile_server]\nport = " + std::to_string(port) + "\n";
+  TempDir first_dir, second_dir;
+  write_text(first_dir.path() / "plixa-erp.toml", config);
+  write_text(second_dir.path() / "plixa-erp.toml", config);
+  log::capture_for_tests(true);
+  std::shared_ptr<AppState> first = setup_app(first_dir.path(), StartupOptions{true});
+  std::string first_log = log::captured();
+  log::capture_for_tests(false);
+  ASSERT_NE(first_log.find(fmt::format("[MobileServer] Listening on :{}", port)), std::string::npos) << first_log;
+
+  log::capture_for_tests(true);
+  std::shared_ptr<AppState> second = setup_app(second_dir.path(), StartupOptions{true});
+  std::string second_log = log::captured();
+  log::capture_for_tests(false);
+  EXPECT_NE(second_log.find(fmt::format("[MobileServer] Failed to bind :{} — Address already in use (os error 98)", port)),
+            std::string::npos)
+      << second_log;
+  EXPECT_EQ(second_log.find("[MobileServer] Listening"), std::string::npos) << second_log;
+  EXPECT_NE(second_log.find("[APP] Initialization complete"), std::string::npos);
+  ASSERT_TRUE(dispatch("list_customers", Json::object(), second.get()).ok);
+
+  Reply pairing = dispatch("generate_pairing_qr", Json::object(), first.get());
+  ASSERT_TRUE(pairing.ok) << pairing.error;
+  const std::string token = pairing.value["token"];
+  int answered = 0;
+  for (int i = 0; i < 20; ++i) {
+    int fd = connect_to(port);
+    ASSERT_GE(fd, 0);
+    send_all(fd, "GET /api/chains HTTP/1.1\r\nConnection: close\r\nAuthorization: Bearer " + token + "\r\n\r\n");
+    if (parse_answer(read_all(fd)).status == 200) ++answered;
+    ::close(fd);
+  }
+  EXPECT_EQ(answered, 20);
+  shutdown_app(*second);
+  shutdown_app(*first);
 }
 
 TEST(MobileServerStart, TheProgramListensOnItsConfiguredPortAndTellsDevicesThatPort) {
