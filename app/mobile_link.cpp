@@ -52,6 +52,24 @@ std::string new_pairing_token() {
   return hex.substr(0, 24);
 }
 
+std::optional<std::string> weak_token_reason(const std::string& token) {
+  constexpr size_t kMinLength = 24, kMinDistinct = 6;
+  if (token.empty()) return std::nullopt;
+  bool seen[128] = {};
+  size_t distinct = 0;
+  for (char c : token) {
+    auto b = static_cast<unsigned char>(c);
+    if (b <= 32 || b >= 127) return std::string("Token must hold only visible ASCII characters");
+    if (!seen[b]) ++distinct;
+    seen[b] = true;
+  }
+  if (token.size() < kMinLength || distinct < kMinDistinct)
+    return fmt::format("Token must be at least {} characters long with at least {} different characters, as strong "
+                       "as a pairing token",
+                       kMinLength, kMinDistinct);
+  return std::nullopt;
+}
+
 bool store_mobile_token(TokenCell& cell, const std::string& token, std::optional<TimePoint> expires_at) {
   std::unique_lock lock(cell.mutex);
   if (cell.poisoned) return false;

@@ -29,6 +29,10 @@ std::string local_network_address();
 // A new pairing token: 24 lower-case hex digits, the first of a new UUID version 4 without its hyphens.
 std::string new_pairing_token();
 
+// Why a token set by hand is weaker than the pairing tokens (none when it is as strong): it must have at least
+// as many characters (24), visible ASCII only, and at least 6 different ones. The empty text is no token.
+std::optional<std::string> weak_token_reason(const std::string& token);
+
 // Replaces the stored token with the digest of `token` (the empty text leaves none, so every chain request
 // is refused). False when the lock was left broken; the stored token is then unchanged.
 bool store_mobile_token(TokenCell& cell, const std::string& token, std::optional<TimePoint> expires_at);

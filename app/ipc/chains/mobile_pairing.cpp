@@ -29,7 +29,9 @@ void register_mobile_link(CommandTable& t) {
   });
 
   t.write("set_mobile_token", [](AppState* st, const Args& a) -> Json {
-    if (!store_mobile_token(*st->mobile_token, a.text("token"), std::nullopt)) throw Error("Token lock poisoned");
+    const std::string token = a.text("token");
+    if (auto weak = weak_token_reason(token)) throw Error(*weak);
+    if (!store_mobile_token(*st->mobile_token, token, std::nullopt)) throw Error("Token lock poisoned");
     LOG_INFO("[Chain] mobile token updated");
     return nullptr;
   });
