@@ -67,20 +67,20 @@ TEST_F(MobileLink, APairingTokenExpiresAYearOnAndOneSetDirectlyDoesNot) {
   set_clock_for_tests(start + hours(24 * 365));
   EXPECT_FALSE(accepts(token));
 
-  EXPECT_EQ(app.ok("set_mobile_token", {{"token", "desk-7"}}), nullptr);
+  EXPECT_EQ(app.ok("set_mobile_token", {{"token", "desk-7f3a9c2e8b1d4f6a0c5e"}}), nullptr);
   set_clock_for_tests(start + hours(24 * 365 * 50));
-  EXPECT_TRUE(accepts("desk-7"));
+  EXPECT_TRUE(accepts("desk-7f3a9c2e8b1d4f6a0c5e"));
 }
 
 TEST_F(MobileLink, SetTokenIsAcceptedExactlyAndTheEmptyTokenRefusesEveryone) {
   log::capture_for_tests(true);
-  app.ok("set_mobile_token", {{"token", "desk-7"}});
+  app.ok("set_mobile_token", {{"token", "desk-7f3a9c2e8b1d4f6a0c5e"}});
   EXPECT_NE(log::captured().find("[Chain] mobile token updated"), std::string::npos);
-  EXPECT_EQ(log::captured().find("desk-7"), std::string::npos);
+  EXPECT_EQ(log::captured().find("desk-7f3a9c2e8b1d4f6a0c5e"), std::string::npos);
   log::capture_for_tests(false);
-  EXPECT_TRUE(accepts("desk-7"));
+  EXPECT_TRUE(accepts("desk-7f3a9c2e8b1d4f6a0c5e"));
   EXPECT_FALSE(accepts("desk-"));
-  EXPECT_FALSE(accepts("desk-77"));
+  EXPECT_FALSE(accepts("desk-7f3a9c2e8b1d4f6a0c5e7"));
   EXPECT_FALSE(accepts("DESK-7"));
 
   app.ok("set_mobile_token", {{"token", ""}});
@@ -91,6 +91,26 @@ TEST_F(MobileLink, SetTokenIsAcceptedExactlyAndTheEmptyTokenRefusesEveryone) {
             "invalid args `token` for command `set_mobile_token`: command set_mobile_token missing required key token");
   EXPECT_EQ(app.err("set_mobile_token", {{"token", 7}}),
             "invalid args `token` for command `set_mobile_token`: invalid type: integer `7`, expected a string");
+}
+
+// A token set by hand is held to the strength of the generated ones; a refused one leaves the stored token.
+TEST_F(MobileLink, AWeakTokenIsRefusedAndTheStoredOneStays) {
+  const std::string strong = "desk-7f3a9c2e8b1d4f6a0c5e";
+  app.ok("set_mobile_token", {{"token", strong}});
+  const std::string too_short =
+      "Token must be at least 24 characters long with at least 6 different characters, as strong as a pairing token";
+  for (const std::string& weak : {std::string("x"), std::string("desk-7"), std::string(23, 'k') + "7",
+                                  std::string(40, 'a'), std::string("abababababababababababab"),
+                                  std::string("abcdeabcdeabcdeabcdeabcde")})
+    EXPECT_EQ(app.err("set_mobile_token", {{"token", weak}}), too_short) << weak;
+  EXPECT_EQ(app.err("set_mobile_token", {{"token", "desk 7f3a9c2e8b1d4f6a0c5e"}}),
+            "Token must hold only visible ASCII characters");
+  EXPECT_TRUE(accepts(strong));
+  EXPECT_FALSE(accepts("x"));
+  // Every generated token meets the rule, so it can be set back by hand.
+  for (int i = 0; i < 200; ++i) EXPECT_EQ(weak_token_reason(new_pairing_token()), std::nullopt);
+  app.ok("set_mobile_token", {{"token", "abcdef012345abcdef012345"}});
+  EXPECT_TRUE(accepts("abcdef012345abcdef012345"));
 }
 
 TEST_F(MobileLink, TheMirrorReplacesTheCacheWithAnyJsonArray) {
@@ -129,18 +149,18 @@ TEST_F(MobileLink, ATextThatIsNotOneJsonArrayIsRefusedAndTheCacheKept) {
 }
 
 TEST_F(MobileLink, BrokenLocksAreNamedAndChangeNothing) {
-  app.ok("set_mobile_token", {{"token", "desk-7"}});
+  app.ok("set_mobile_token", {{"token", "desk-7f3a9c2e8b1d4f6a0c5e"}});
   app.ok("sync_chains", {{"chainsJson", "[1]"}});
   app.state().mobile_token->poisoned = true;
   app.state().mobile_chains->poisoned = true;
 
-  EXPECT_EQ(app.err("set_mobile_token", {{"token", "other"}}), "Token lock poisoned");
+  EXPECT_EQ(app.err("set_mobile_token", {{"token", "other-9b8c7d6e5f4a3b2c1d0e"}}), "Token lock poisoned");
   // The pairing still replies a token, but a device using it is refused: the stored one stays.
   std::string token = app.ok("generate_pairing_qr")["token"];
   EXPECT_EQ(token.size(), 24u);
-  EXPECT_EQ(app.state().mobile_token->value->digest, sha256_hex("desk-7"));
+  EXPECT_EQ(app.state().mobile_token->value->digest, sha256_hex("desk-7f3a9c2e8b1d4f6a0c5e"));
   EXPECT_FALSE(accepts(token));
-  EXPECT_FALSE(accepts("desk-7"));  // a broken token lock refuses every token
+  EXPECT_FALSE(accepts("desk-7f3a9c2e8b1d4f6a0c5e"));  // a broken token lock refuses every token
 
   EXPECT_EQ(app.err("sync_chains", {{"chainsJson", "[]"}}), "Cache lock poisoned");
   EXPECT_EQ(app.err("get_chain_cache_count"), "Cache lock poisoned");
