@@ -181,7 +181,7 @@ bool MobileServer::start(const std::shared_ptr<AppState>& state, const MobileSer
   // The port is this program's alone: address reuse lets a restart bind past connections still closing, but
   // no port sharing (the library's default sets SO_REUSEPORT, which would let a second program listen on the
   // same port and the kernel split a device's requests between the two).
-  server->set_socket_options([](httplib::socket_t sock) {
+  server->set_socket_options([](socket_t sock) {
     int yes = 1;
     ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
   });

@@ -93,6 +93,19 @@ describe("the chain list", () => {
     expect(Object.keys(backend.calls[0].args)).toEqual(["chainsJson"]);
   });
 
+  it("leaves an import node's CSV text out of the mirror, and keeps it in the page's own list", async () => {
+    await flush();
+    backend.calls.length = 0;
+    const csv = "part_number,description\nP-1,Secret bracket\n";
+    const node = { id: "n1", type: "import", label: "Load parts", x: 0, y: 0, ports: [], config: { import: { entity: "parts", csvData: csv } } };
+    store().addLink({ ...chain("Import"), graph: { nodes: [node], edges: [] } });
+    await flush();
+    const sent = String(backend.calls.find((c) => c.cmd === "sync_chains")!.args.chainsJson);
+    expect(sent).not.toContain("Secret bracket");
+    expect(JSON.parse(sent)[0].graph.nodes[0].config.import).toEqual({ entity: "parts", csvData: "" });
+    expect(stored()[0].graph!.nodes[0].config!.import!.csvData).toBe(csv);
+  });
+
   it("pins at most four chains, dropping the oldest, and unpins", () => {
     for (const id of ["a", "b", "c", "d", "e"]) store().toggleFavorite(id);
     expect(store().chainFavorites).toEqual(["b", "c", "d", "e"]);

@@ -192,9 +192,20 @@ export const useCorvantiLinkStore = create<CorvantiLinkState>()((set, get) => {
   };
 });
 
+/** The chains as the mirror sends them: an import node's data (its CSV text) stays on this machine. */
+export function mirroredChains(links: readonly ChainRecord[]): ChainRecord[] {
+  return links.map((chain) => {
+    if (!chain.graph?.nodes.some((n) => n.config?.import)) return chain;
+    const nodes = chain.graph.nodes.map((n) =>
+      n.config?.import ? { ...n, config: { ...n.config, import: { ...n.config.import, csvData: "" } } } : n,
+    );
+    return { ...chain, graph: { ...chain.graph, nodes } };
+  });
+}
+
 // The mirror: the back end's copy of the list (served to a paired mobile device) follows every change.
 // A failed call changes nothing; the next change sends the whole list again.
 useCorvantiLinkStore.subscribe((state, previous) => {
   if (state.links === previous.links) return;
-  invoke("sync_chains", { chainsJson: JSON.stringify(state.links) }).catch(() => undefined);
+  invoke("sync_chains", { chainsJson: JSON.stringify(mirroredChains(state.links)) }).catch(() => undefined);
 });

@@ -105,6 +105,28 @@ describe("the chain bar's rules", () => {
     ).toEqual(["Pay it (record payment)"]);
   });
 
+  it("flags every node whose command writes and every import node, whatever their labels say", () => {
+    const node = (id: string, type: string, label: string, config?: object) => ({ id, type, label, x: 0, y: 0, ports: [], config });
+    const run = (command: string) => ({ action: { command, params: {} } });
+    expect(
+      destructiveMatches({
+        steps: [],
+        graph: {
+          nodes: [
+            node("n1", "navigate", "Open purchasing"),
+            node("n2", "action", "Order steel", run("create_native_po")),
+            node("n3", "action", "Book it in", run("receive_native_po")),
+            node("n4", "action", "Adjust", run("create_adjustment")),
+            node("n5", "import", "Load parts", { import: { entity: "parts", csvData: "a,b\n" } }),
+            node("n6", "action", "Mystery", run("some_new_command")),
+            node("n7", "condition", "Enough stock?"),
+          ],
+          edges: [],
+        },
+      }),
+    ).toEqual(["Order steel (create native po)", "Book it in (receive native po)", "Adjust (create adjustment)", "Load parts (import)", "Mystery (some new command)"]);
+  });
+
   it.each([
     ["text that is not JSON", "{", /JSON/],
     ["a single object", '{"name":"A","steps":[]}', "Expected a JSON array of chains"],

@@ -3,6 +3,7 @@
 import type { ChainContext } from "../corvantiLinkStore";
 import type { ChainRecord, ChainStep } from "../types";
 import { chainBarViewName } from "../../shell/views";
+import { commandWrites } from "../writeCommands";
 
 export const COLLAPSED_KEY = "quorvalinde-cl-bar-collapsed";
 export const RESERVE_COLLAPSED = "22px";
@@ -37,7 +38,8 @@ const DESTRUCTIVE = [/ship/i, /cancel/i, /delete/i, /record payment/i, /post/i, 
 const looksDestructive = (text: string) => DESTRUCTIVE.some((p) => p.test(text));
 
 /** What makes a chain look destructive, each once: the steps' action texts (else labels) whose text or
- *  label matches, and for a graph the nodes whose label or business command does. */
+ *  label matches, and for a graph every import node, every node whose business command writes, and the
+ *  nodes whose label matches. */
 export function destructiveMatches(chain: Pick<ChainRecord, "steps" | "graph">): string[] {
   const found: string[] = [];
   const add = (what: string) => {
@@ -48,8 +50,11 @@ export function destructiveMatches(chain: Pick<ChainRecord, "steps" | "graph">):
   }
   for (const node of chain.graph?.nodes ?? []) {
     // A graph runs its business commands itself: "record_payment" reads as "record payment".
-    const command = (node.config?.action?.command ?? "").replaceAll("_", " ");
-    if (looksDestructive(`${command} ${node.label ?? ""}`)) add(command ? `${node.label} (${command})` : node.label);
+    const raw = node.config?.action?.command ?? "";
+    const command = raw.replaceAll("_", " ");
+    if (node.type === "import") add(`${node.label} (import)`);
+    else if ((raw && commandWrites(raw)) || looksDestructive(`${command} ${node.label ?? ""}`))
+      add(command ? `${node.label} (${command})` : node.label);
   }
   return found;
 }
