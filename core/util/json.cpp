@@ -224,7 +224,11 @@ Json parse_stored_json(const std::string& text, const std::string& what) {
 }
 
 std::string invalid_type(const Json& v, std::string_view expected) {
-  return invalid_type(v, "") + std::string(expected);
+  return invalid_type_described(describe_json(v), expected);
+}
+
+std::string invalid_type_described(std::string_view described, std::string_view expected) {
+  return "invalid type: " + std::string(described) + ", expected " + std::string(expected);
 }
 
 std::string missing_field(std::string_view field) { return "missing field `" + std::string(field) + "`"; }
