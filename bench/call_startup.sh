@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Start-up cost of one command from the shell: `plixa-erp call get_company '{}'` on an existing data folder,
-# side by side with `sqlite3 plixa-erp.db 'select 1'` on the same database, and the ratio of the two.
+# paired with `sqlite3 plixa-erp.db 'select 1'` on the same database, and the ratio of the two. Each process is
+# started and timed on its own (bench/paired.py), so no shell or `date` process adds its cost to both sides.
 #   bench/call_startup.sh [path/to/plixa-erp] [runs]     (default build/release/plixa-erp, 20 runs)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,22 +14,5 @@ trap 'rm -rf "$data"' EXIT
 export PLIXA_DATA_DIR="$data" ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
 "$binary" call get_company '{}' >/dev/null  # creates and migrates the data folder once
 
-# Median wall time of `runs` runs, in microseconds.
-median_us() {
-  local times=()
-  for _ in $(seq "$runs"); do
-    local t0=$(date +%s%N)
-    "$@" >/dev/null
-    times+=($(( ($(date +%s%N) - t0) / 1000 )))
-  done
-  printf '%s\n' "${times[@]}" | sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'
-}
-
-call_us=$(median_us "$binary" call get_company '{}')
-sqlite_us=$(median_us sqlite3 "$data/plixa-erp.db" 'select 1')
-awk -v runs="$runs" -v call="$call_us" -v sql="$sqlite_us" 'BEGIN {
-  printf "%-40s %10s\n", "median of " runs " runs", "ms"
-  printf "%-40s %10.1f\n", "plixa-erp call get_company '"'"'{}'"'"'", call / 1000
-  printf "%-40s %10.1f\n", "sqlite3 plixa-erp.db '"'"'select 1'"'"'", sql / 1000
-  printf "%-40s %9.1fx (target: within 5x)\n", "ratio", call / sql
-}'
+python3 bench/paired.py "$runs" "call get_company (target: within 3x)" -- "$binary" call get_company '{}' \
+  -- sqlite3 "$data/plixa-erp.db" 'select 1'

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Two builds' answers to the daily lists, figures and searches on the same book, compared by md5: each build runs
+# on its own copy of one generated book (bench/book_gen.py), so an index or pragma one of them adds does not
+# reach the other.
+#   bench/same_answers.sh OLD-BINARY NEW-BINARY [documents]     (default 10000)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+old="$1" new="$2" n="${3:-10000}"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
+mkdir -p "$work/old" "$work/new"
+PLIXA_DATA_DIR="$work/old" "$old" call get_company '{}' >/dev/null
+python3 bench/book_gen.py "$work/old/plixa-erp.db" "$n"
+cp "$work/old/plixa-erp.db" "$work/new/plixa-erp.db"
+
+calls=(
+  'list_invoices {}' 'list_invoices {"search":"Acme"}' 'list_invoices {"statusFilter":"sent","offset":150,"limit":400}'
+  'list_invoices {"search":"INV-12"}' 'list_sales_orders {}' 'list_sales_orders {"search":"Acme"}'
+  'list_sales_orders {"statusFilter":"draft"}' 'list_quotes {}' 'list_quotes {"search":"Acme"}' 'list_native_pos {}'
+  'list_native_pos {"search":"Acme"}' 'list_vendor_bills {}' 'list_vendor_bills {"statusFilter":"open"}'
+  'list_work_orders {}' 'list_work_orders {"search":"BOM-001"}' 'list_customers {}' 'list_parts {}'
+  'list_parts {"search":"widget"}' 'global_search {"query":"Acme"}' 'global_search {"query":"1234"}'
+  'get_dashboard_kpis {}' 'get_pipeline_figures {}' 'get_ar_aging {}' 'get_ar_aging_summary {}' 'get_ap_aging {}'
+)
+differ=0
+for c in "${calls[@]}"; do
+  command="${c%% *}" arguments="${c#* }"
+  a=$(PLIXA_DATA_DIR="$work/old" "$old" call "$command" "$arguments" | md5sum | cut -c1-32)
+  b=$(PLIXA_DATA_DIR="$work/new" "$new" call "$command" "$arguments" | md5sum | cut -c1-32)
+  if [ "$a" = "$b" ]; then echo "same    $a  $c"; else echo "DIFFER  $a $b  $c"; differ=1; fi
+done
+exit $differ
