@@ -53,6 +53,7 @@ const Migration kMigrations[] = {
     {35, migrate_v35, nullptr},
     {36, migrate_v36, nullptr},
     {37, migrate_v37, nullptr},
+    {38, migrate_v38, nullptr},
 };
 
 }  // namespace
