@@ -54,9 +54,11 @@ struct RowInput {
   std::string refusal;
 };
 
-// The loop every kind shares: read the records after the header, build each row's creation record, create it.
-template <typename Input, typename Build, typename Create>
-ImportResult import_rows(SQLite::Database& db, std::string_view csv, Build build, Create create) {
+// The rows of the file after its header, each checked and then written; nullopt when `own_savepoints` is off and
+// a row failed part-way through its writes.
+template <typename Input, typename Build, typename Check, typename Write>
+std::optional<ImportResult> write_rows(SQLite::Database& db, std::string_view csv, Build build, Check check,
+                                       Write write, bool own_savepoints) {
   ImportResult result;
   auto refuse = [&](uint64_t row, const std::string& text) {
     result.errors.push_back(row_message(row, text));
@@ -64,37 +66,71 @@ ImportResult import_rows(SQLite::Database& db, std::string_view csv, Build build
   };
   CsvReader reader(csv);
   CsvRecord record;
-  if (!reader.next(record)) return result;
-  // The header is never read, but a quote it leaves open has taken the whole file: say so.
-  if (record.unclosed_quote) {
-    refuse(1, *record.error);
-    return result;
-  }
-
-  SavepointGuard file(db);
-  {
-    // Every row runs the same statements: each is prepared once for the file.
-    StatementScope statements(db);
-    for (uint64_t row = 2; reader.next(record); ++row) {
-      if (record.error) {
-        refuse(row, *record.error);
-        continue;
-      }
-      RowInput<Input> r = build(record.fields);
-      if (!r.input) {
-        refuse(row, r.refusal);
-        continue;
-      }
+  reader.next(record);
+  // Every row runs the same statements: each is prepared once for the file.
+  StatementScope statements(db);
+  for (uint64_t row = 2; reader.next(record); ++row) {
+    if (record.error) {
+      refuse(row, *record.error);
+      continue;
+    }
+    RowInput<Input> r = build(record.fields);
+    if (!r.input) {
+      refuse(row, r.refusal);
+      continue;
+    }
+    try {
+      check(*r.input);
+    } catch (const std::exception& e) {
+      refuse(row, e.what());
+      continue;
+    }
+    if (!own_savepoints) {
       try {
-        create(*r.input);
-        ++result.imported;
-      } catch (const std::exception& e) {
-        refuse(row, e.what());
+        write(*r.input);
+      } catch (const std::exception&) {
+        return std::nullopt;
       }
+      ++result.imported;
+      continue;
+    }
+    try {
+      SavepointGuard sp(db);
+      write(*r.input);
+      sp.commit();
+      ++result.imported;
+    } catch (const std::exception& e) {
+      refuse(row, e.what());
     }
   }
-  file.commit();
   return result;
+}
+
+// The loop every kind shares: read the records after the header, build each row's creation record, check it and
+// write it. A row is checked before anything of it is written, so a refused row leaves nothing and needs no
+// savepoint of its own: the rows go straight into the file's savepoint. Only the database can still refuse a
+// checked row part-way through its writes (a number already taken, an unknown vendor); then the file is rolled
+// back and read again with each row in a savepoint of its own, which keeps the other rows, as it always has.
+template <typename Input, typename Build, typename Check, typename Write>
+ImportResult import_rows(SQLite::Database& db, std::string_view csv, Build build, Check check, Write write) {
+  {
+    CsvReader reader(csv);
+    CsvRecord record;
+    if (!reader.next(record)) return {};
+    // The header is never read, but a quote it leaves open has taken the whole file: say so.
+    if (record.unclosed_quote) return ImportResult{0, 1, {row_message(1, *record.error)}};
+  }
+  {
+    SavepointGuard file(db);
+    if (std::optional<ImportResult> done = write_rows<Input>(db, csv, build, check, write, false)) {
+      file.commit();
+      return *done;
+    }
+  }
+  SavepointGuard file(db);
+  ImportResult done = *write_rows<Input>(db, csv, build, check, write, true);
+  file.commit();
+  return done;
 }
 
 RowInput<CreateCustomer> customer_row(const Fields& f) {
@@ -137,16 +173,18 @@ RowInput<CreatePart> part_row(const Fields& f) {
 
 ImportResult import_customers_csv(SQLite::Database& db, std::string_view csv,
                                   const std::optional<std::string>& user_id) {
-  return import_rows<CreateCustomer>(db, csv, customer_row,
-                                     [&](const CreateCustomer& c) { create_customer(db, c, user_id); });
+  return import_rows<CreateCustomer>(db, csv, customer_row, check_new_customer,
+                                     [&](const CreateCustomer& c) { write_new_customer(db, c, user_id); });
 }
 
 ImportResult import_vendors_csv(SQLite::Database& db, std::string_view csv, const std::optional<std::string>& user_id) {
-  return import_rows<CreateVendor>(db, csv, vendor_row, [&](const CreateVendor& v) { create_vendor(db, v, user_id); });
+  return import_rows<CreateVendor>(db, csv, vendor_row, check_new_vendor,
+                                   [&](const CreateVendor& v) { write_new_vendor(db, v, user_id); });
 }
 
 ImportResult import_parts_csv(SQLite::Database& db, std::string_view csv, const std::optional<std::string>& user_id) {
-  return import_rows<CreatePart>(db, csv, part_row, [&](const CreatePart& p) { create_part(db, p, user_id); });
+  return import_rows<CreatePart>(db, csv, part_row, check_new_part,
+                                 [&](const CreatePart& p) { write_new_part(db, p, user_id); });
 }
 
 std::string join_import_errors(const ImportResult& result) {

@@ -6,8 +6,9 @@
 // row: it is counted as skipped with one message "Row {n}: ..." (data rows are numbered from 2, by record, not
 // by line) and the import goes on. Nothing is checked for duplicates.
 //
-// The whole file runs inside one savepoint of its own (each row's creation nests inside it), so the rows are
-// written together when the import returns. A failed row's own savepoint is rolled back; the other rows stay.
+// The whole file runs inside one savepoint of its own, so the rows are written together when the import returns.
+// Each row is checked before it is written and then written straight into that savepoint; a row the database
+// still refuses part-way sends the file round again with a savepoint per row, whose rollback drops only that row.
 //
 // Running an import inside a caller's savepoint (the chain executor, all or nothing):
 //

@@ -174,6 +174,20 @@ TEST(CsvImports, AFailingCreationCostsOnlyItsRowAndNamesTheDatabasesMessage) {
   EXPECT_EQ(r["errors"][0], "Row 2: Email must not contain NUL characters");
 }
 
+TEST(CsvImports, ARowRefusedAfterItsFirstWriteLeavesTheRowsAroundItWithConsecutiveNumbers) {
+  App app;
+  // The customer row and its number are written before the audit row fails.
+  app.db().exec(
+      "CREATE TRIGGER refuse_b BEFORE INSERT ON audit_log WHEN instr(NEW.new_data, '\"B\"') > 0 "
+      "BEGIN SELECT RAISE(ABORT, 'no B'); END");
+  EXPECT_EQ(import(app, "import_customers_csv", "h\nA\nB\n,x\nC\n"),
+            result(2, {"Row 3: no B", "Row 4: name is required"}));
+  EXPECT_EQ(column(app, "customers", "name"), (std::vector<std::string>{"A", "C"}));
+  EXPECT_EQ(column(app, "customers", "customer_number"), (std::vector<std::string>{"C-1001", "C-1002"}));
+  EXPECT_EQ(count_sql(app, "SELECT COUNT(*) FROM audit_log WHERE entity_type = 'customer'"), 2);
+  EXPECT_TRUE(autocommit(app));
+}
+
 TEST(CsvImports, InvalidUtf8IsReportedForItsRow) {
   // JSON cannot carry invalid UTF-8, so this is the core operation a chain action calls.
   App app;

@@ -21,10 +21,21 @@ void check_credit_limit(const std::optional<double>& limit) {
 
 CustomerCreated create_customer(SQLite::Database& db, const CreateCustomer& input,
                                 const std::optional<std::string>& user_id) {
+  check_new_customer(input);
+  SavepointGuard sp(db);
+  CustomerCreated out = write_new_customer(db, input, user_id);
+  sp.commit();
+  return out;
+}
+
+void check_new_customer(const CreateCustomer& input) {
   check_required_name("Customer name", input.name);
   check_party_texts(input.email, input.phone, input.address, input.terms);
   check_credit_limit(input.credit_limit);
-  SavepointGuard sp(db);
+}
+
+CustomerCreated write_new_customer(SQLite::Database& db, const CreateCustomer& input,
+                                   const std::optional<std::string>& user_id) {
   CustomerCreated out{new_uuid_v4(), next_document_number(db, "customer")};
   auto st = cached_statement(db,
                              "INSERT INTO customers (id, customer_number, name, email, phone, "
@@ -48,7 +59,6 @@ CustomerCreated create_customer(SQLite::Database& db, const CreateCustomer& inpu
                     {"phone", audit_value(input.phone)},
                     {"terms", audit_value(input.terms)}};
   record_audit(db, "create", "customer", out.id, audit_text(data), user_id);
-  sp.commit();
   return out;
 }
 

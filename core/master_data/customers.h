@@ -53,6 +53,13 @@ struct CustomerListItem {
 CustomerCreated create_customer(SQLite::Database& db, const CreateCustomer& input,
                                 const std::optional<std::string>& user_id = std::nullopt);
 
+// create_customer in its two halves, for a caller that writes many inside one savepoint of its own (the CSV
+// import): the checks, which write nothing and throw the same messages, and the writes, which open no
+// savepoint, so a failure part-way leaves what was written to the caller's savepoint to roll back.
+void check_new_customer(const CreateCustomer& input);
+CustomerCreated write_new_customer(SQLite::Database& db, const CreateCustomer& input,
+                                   const std::optional<std::string>& user_id);
+
 // Error("Customer not found") for an unknown id.
 void update_customer(SQLite::Database& db, const UpdateCustomer& input,
                      const std::optional<std::string>& user_id = std::nullopt);

@@ -81,12 +81,22 @@ Json update_json(const UpdatePart& p) {
 
 PartCreated create_part(SQLite::Database& db, const CreatePart& input, const std::optional<std::string>& user_id) {
   SavepointGuard sp(db);
+  check_new_part(input);
+  PartCreated out = write_new_part(db, input, user_id);
+  sp.commit();
+  return out;
+}
+
+void check_new_part(const CreatePart& input) {
   check_amounts({input.qoh, input.avg_cost, input.list_price, input.reorder_point});
   for (const auto& money : {input.avg_cost, input.list_price})
     if (money) require_amount_in_range(*money);
   check_uom(input.uom);
   check_part_texts(input.description, input.category);
   check_optional_text("Barcode", input.barcode);
+}
+
+PartCreated write_new_part(SQLite::Database& db, const CreatePart& input, const std::optional<std::string>& user_id) {
   PartCreated out{new_uuid_v4(), next_document_number(db, "part")};
   auto st =
       cached_statement(db,
@@ -116,7 +126,6 @@ PartCreated create_part(SQLite::Database& db, const CreatePart& input, const std
   record_audit(db, "create", "part", out.id, audit_text(data), user_id);
   post_inventory_value(db, out.id, stock_value(input.qoh.value_or(0.0), input.avg_cost.value_or(0.0)),
                        source_type::kOpeningInventory, system_account::kOwnerEquity);
-  sp.commit();
   return out;
 }
 

@@ -21,10 +21,21 @@ void check_lead_time(const std::optional<int64_t>& days) {
 
 VendorCreated create_vendor(SQLite::Database& db, const CreateVendor& input,
                             const std::optional<std::string>& user_id) {
+  check_new_vendor(input);
+  SavepointGuard sp(db);
+  VendorCreated out = write_new_vendor(db, input, user_id);
+  sp.commit();
+  return out;
+}
+
+void check_new_vendor(const CreateVendor& input) {
   check_required_name("Vendor name", input.name);
   check_party_texts(input.email, input.phone, input.address, input.terms);
   check_lead_time(input.lead_time_days);
-  SavepointGuard sp(db);
+}
+
+VendorCreated write_new_vendor(SQLite::Database& db, const CreateVendor& input,
+                               const std::optional<std::string>& user_id) {
   VendorCreated out{new_uuid_v4(), next_document_number(db, "vendor")};
   auto st = cached_statement(db,
                              "INSERT INTO vendors (id, vendor_code, name, email, "
@@ -47,7 +58,6 @@ VendorCreated create_vendor(SQLite::Database& db, const CreateVendor& input,
                     {"terms", audit_value(input.terms)},
                     {"vendor_code", out.vendor_code}};
   record_audit(db, "create", "vendor", out.id, audit_text(data), user_id);
-  sp.commit();
   return out;
 }
 
