@@ -20,9 +20,6 @@ struct WebhookTarget {
 // a host that does not resolve, or one that resolves to any address that is not public (logged at warn level).
 std::optional<WebhookTarget> vet_webhook_url(const std::string& url);
 bool is_public_webhook_url(const std::string& url);
-// What a webhook is refused for when it is saved: whatever the guard refuses, except a host that does not
-// resolve now (it may later; each delivery vets the URL again).
-bool is_refused_webhook_url(const std::string& url);
 
 // Among resolved addresses (text form), the warn line of the first one that may not be reached, or none.
 std::optional<std::string> first_blocked_address(const std::vector<std::string>& addresses);
@@ -45,7 +42,7 @@ struct WebhookOutcome {
 WebhookOutcome send_webhook(const WebhookTarget& target, const std::optional<std::string>& secret,
                             const std::string& body);
 
-// One delivery, on a delivery thread: guard, POST, and a log line with the outcome. Never throws.
+// One delivery, on its own thread: guard, POST, and a log line with the outcome. Never throws.
 void post_webhook(const std::string& url, const std::optional<std::string>& secret, const std::string& body);
 
 // Tests only (no setting, variable or command reaches it): lets loopback addresses through the guard, so a

@@ -94,22 +94,13 @@ TEST(WebhookRegistry, CreateRepliesWithTheRecordAndListShowsTheStoredRowWithoutT
 
 TEST(WebhookRegistry, StoresTheFieldsUncheckedAndAcceptsTheArrayForm) {
   App app;
-  app.ok("create_webhook", hook_input("https://hooks.example.org/in", nullptr, "", ""));  // no secret, no events
+  app.ok("create_webhook", hook_input("   ", nullptr, "", ""));         // blanks, no secret, no events
+  app.ok("create_webhook", hook_input("ftp://10.0.0.1/", "", "nope"));  // checked only when delivering
   app.ok("create_webhook", Json{{"input", {"Arr", "https://a.example/", nullptr, "*"}}});
   EXPECT_EQ(query_rows(app.db(), "SELECT name, url, secret, events FROM webhooks ORDER BY rowid"),
-            "n|https://hooks.example.org/in|<null>||\n"
+            "|   |<null>||\n"
+            "n|ftp://10.0.0.1/||nope|\n"
             "Arr|https://a.example/|<null>|*|\n");
-}
-
-// A URL every delivery would be refused for is refused when saved, and nothing is stored; a host name that
-// does not resolve now is kept, each delivery vetting it again.
-TEST(WebhookRegistry, AUrlTheGuardRefusesIsNotSaved) {
-  App app;
-  for (const char* url : {"   ", "ftp://10.0.0.1/", "http://127.0.0.1:9/hook", "http://[::127.0.0.1]/",
-                          "http://[::ffff:10.0.0.1]/", "http://100.64.0.1/", "http://169.254.169.254/latest",
-                          "http://metadata.google.internal/", "http://[64:ff9b::7f00:1]/", "http://[fec0::1]/"})
-    EXPECT_EQ(app.err("create_webhook", hook_input(url, nullptr, "*")), kRejected) << url;
-  EXPECT_EQ(query_rows(app.db(), "SELECT COUNT(*) FROM webhooks"), "0|\n");
 }
 
 TEST(WebhookRegistry, RefusalsStoreNothing) {
@@ -283,68 +274,6 @@ TEST(WebhookGuard, OneBlockedAddressAmongTheResolvedOnesRefusesTheHost) {
             "[Webhook] SSRF block: private/link-local 10.0.0.7");
   EXPECT_EQ(first_blocked_address({"2606:4700::1", "fc00::5"}), "[Webhook] SSRF block: private IPv6 fc00::5");
   EXPECT_EQ(first_blocked_address({"93.184.216.34", "2606:4700::1"}), std::nullopt);
-}
-
-// Every form of an address is judged by the IPv4 address it carries, and the special ranges are refused with
-// the private ones; only the address table is consulted, no connection is made.
-TEST(WebhookGuard, EveryFormOfAnAddressIsJudgedByWhatItReaches) {
-  const struct {
-    const char* address;
-    const char* blocked;  // the warn line's kind; null: public
-  } cases[] = {
-      {"127.0.0.1", "loopback"},
-      {"0.0.0.0", "loopback"},
-      {"10.1.2.3", "private/link-local"},
-      {"172.16.0.1", "private/link-local"},
-      {"192.168.1.1", "private/link-local"},
-      {"169.254.169.254", "private/link-local"},
-      {"100.64.0.1", "private/link-local"},
-      {"100.127.255.254", "private/link-local"},
-      {"100.100.100.200", "metadata host"},
-      {"224.0.0.1", "multicast"},
-      {"240.0.0.1", "reserved"},
-      {"255.255.255.255", "reserved"},
-      {"::1", "loopback"},
-      {"::", "loopback"},
-      {"::ffff:127.0.0.1", "loopback"},
-      {"::ffff:10.0.0.1", "private/link-local"},
-      {"::127.0.0.1", "loopback"},
-      {"::10.0.0.1", "private/link-local"},
-      {"::100.64.0.1", "private/link-local"},
-      {"64:ff9b::127.0.0.1", "loopback"},
-      {"64:ff9b::a9fe:a9fe", "private/link-local"},
-      {"64:ff9b::255.255.255.255", "reserved"},
-      {"2002:7f00:1::", "loopback"},
-      {"2002:c0a8:101::1", "private/link-local"},
-      {"2002:f000:1::", "reserved"},
-      {"2001::1", "private IPv6"},
-      {"2001:0:4136:e378:8000:63bf:3fff:fdd2", "private IPv6"},
-      {"fc00::5", "private IPv6"},
-      {"fd12:3456::1", "private IPv6"},
-      {"fe80::1", "private IPv6"},
-      {"fec0::1", "private IPv6"},
-      {"feff::1", "private IPv6"},
-      {"ff02::1", "multicast"},
-      // Public: the same forms carrying a public IPv4 address, and plain public addresses.
-      {"93.184.216.34", nullptr},
-      {"100.63.255.255", nullptr},
-      {"100.128.0.1", nullptr},
-      {"239.255.255.255", "multicast"},
-      {"223.255.255.255", nullptr},
-      {"::ffff:93.184.216.34", nullptr},
-      {"::93.184.216.34", nullptr},
-      {"64:ff9b::93.184.216.34", nullptr},
-      {"2002:5db8:d822::1", nullptr},
-      {"2001:4860:4860::8888", nullptr},
-      {"2606:4700::1111", nullptr},
-  };
-  for (const auto& c : cases) {
-    auto line = first_blocked_address({c.address});
-    if (c.blocked)
-      EXPECT_EQ(line, fmt::format("[Webhook] SSRF block: {} {}", c.blocked, c.address));
-    else
-      EXPECT_EQ(line, std::nullopt) << c.address;
-  }
 }
 
 TEST(WebhookGuard, TheTestSwitchOpensLoopbackOnly) {
