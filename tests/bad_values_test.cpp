@@ -56,7 +56,7 @@ TEST(BadValues, AreRefusedWithTheirFieldNamedAndChangeNothing) {
     Json args;
     std::string message;
   };
-  std::vector<Case> cases = {
+  const std::vector<Case> cases = {
       {"create_customer", {{"input", {{"name", ""}}}}, "Customer name is required"},
       {"create_customer", {{"input", {{"name", blank}}}}, "Customer name is required"},
       {"update_customer", {{"input", {{"id", customer}, {"name", blank}}}}, "Customer name is required"},
@@ -97,7 +97,7 @@ TEST(BadValues, AreRefusedWithTheirFieldNamedAndChangeNothing) {
        "A BOM cannot list its own output part as a component"},
       {"update_bom",
        {{"id", bom}, {"input", {{"description", long_text}}}},
-       "Description must be at most 10000 characters"},
+       "BOM description must be at most 10000 characters"},
       {"create_note",
        {{"input", {{"entity_type", "customer"}, {"entity_id", customer}, {"note_text", long_note}}}},
        "Note text must be at most 100000 characters"},
@@ -116,77 +116,6 @@ TEST(BadValues, AreRefusedWithTheirFieldNamedAndChangeNothing) {
       {"create_manual_je", je("2030-01-15", long_text), "Description must be at most 10000 characters"},
       {"create_manual_je", je("2030-01-15", "Opening", "m\0emo"s), "Line memo must not contain NUL characters"},
   };
-  // Every write command reads its values through one set of bounds: numbers finite and smaller than the
-  // ledger's limit (products and running sums too), texts of at most 10,000 characters (a request key 200),
-  // dates real calendar dates, an empty date none at all.
-  const std::string wo = app.ok("create_work_order", {{"input", {{"bom_id", bom}, {"qty_to_produce", 2}}}})["id"];
-  const std::string op = app.ok("add_wo_operation", {{"input", {{"wo_id", wo}, {"operation_name", "Cut"}, {"labor_rate", 100}}}})["id"];
-  app.ok("record_wo_labor", {{"operationId", op}, {"hours", 9e12}});
-  const std::string huge_number = "Amount must be greater than -10000000000000 and less than 10000000000000";
-  auto bill = [&](Json amount, Json due = nullptr, Json notes = nullptr) {
-    Json input = {{"vendor_id", vendor}, {"amount", amount}};
-    if (!due.is_null()) input["due_date"] = due;
-    if (!notes.is_null()) input["notes"] = notes;
-    return Json{{"input", input}};
-  };
-  auto line = [&](double qty, double price) {
-    return Json{{"input", {{"customer_id", customer}, {"lines", {{{"part_id", part}, {"qty", qty}, {"unit_price", price}}}}}}};
-  };
-  auto po = [&](Json expected, double qty = 1, double cost = 1) {
-    Json input = {{"vendor_id", vendor}, {"lines", {{{"part_id", part}, {"qty_ordered", qty}, {"unit_cost", cost}}}}};
-    if (!expected.is_null()) input["expected_date"] = expected;
-    return Json{{"input", input}};
-  };
-  const std::vector<Case> bounded = {
-      {"create_vendor_bill", bill(1e307), huge_number},
-      {"create_vendor_bill", bill(-1e13), huge_number},
-      {"create_vendor_bill", bill(1e13), huge_number},
-      {"create_vendor_bill", bill(10, "2026-02-30"), "Due date must be a valid YYYY-MM-DD date"},
-      {"create_vendor_bill", bill(10, "soon"), "Due date must be a valid YYYY-MM-DD date"},
-      {"create_vendor_bill", bill(10, "2026-1-5"), "Due date must be a valid YYYY-MM-DD date"},
-      {"create_vendor_bill", bill(10, std::string(10'000'000, '9')), "Due date must be a valid YYYY-MM-DD date"},
-      {"create_vendor_bill", bill(10, "2200-01-01"), "Due date must be between 1900-01-01 and 2199-12-31"},
-      {"create_vendor_bill", bill(10, nullptr, long_text), "Notes must be at most 10000 characters"},
-      {"create_vendor_bill",
-       {{"input", {{"vendor_id", long_text}, {"amount", 1}}}},
-       "Vendor id must be at most 10000 characters"},
-      {"create_sales_order", line(1e12, 1e12), "Line amount is out of range"},
-      {"create_sales_order", line(1e308, 1), "Qty must be greater than -10000000000000 and less than 10000000000000"},
-      {"create_sales_order",
-       line(1, -1e300),
-       "Unit price must be greater than -10000000000000 and less than 10000000000000"},
-      {"create_quote", line(5e6, 5e6), "Line amount is out of range"},
-      {"create_native_po", po("2025-02-30"), "Expected date must be a valid YYYY-MM-DD date"},
-      {"create_native_po", po(nullptr, 4e6, 4e6), "PO total exceeds supported range"},
-      {"create_native_po", po(nullptr, 2e13, 1), "Qty ordered must be greater than -10000000000000 and less than 10000000000000"},
-      {"create_work_order",
-       {{"input", {{"bom_id", bom}, {"qty_to_produce", 1e308}}}},
-       "Qty to produce must be greater than -10000000000000 and less than 10000000000000"},
-      {"create_work_order",
-       {{"input", {{"bom_id", bom}, {"qty_to_produce", 1}, {"notes", long_text}}}},
-       "Notes must be at most 10000 characters"},
-      {"record_wo_labor", {{"operationId", op}, {"hours", 1e308}}, "Hours must be greater than -10000000000000 and less than 10000000000000"},
-      {"record_wo_labor", {{"operationId", op}, {"hours", 9e12}}, "Actual hours is out of range"},
-      {"record_wo_labor", {{"operationId", op}, {"hours", 1e11}}, "Labor cost is out of range"},
-      {"add_wo_operation",
-       {{"input", {{"wo_id", wo}, {"operation_name", long_text}}}},
-       "Operation name must be at most 10000 characters"},
-      {"add_wo_operation",
-       {{"input", {{"wo_id", wo}, {"operation_name", "Weld"}, {"work_center", long_text}}}},
-       "Work center must be at most 10000 characters"},
-      {"update_work_order",
-       {{"input", {{"id", wo}, {"due_date", "2026-02-30"}}}},
-       "Due date must be a valid YYYY-MM-DD date"},
-      {"create_adjustment",
-       {{"input", {{"part_id", part}, {"adj_type", "count"}, {"qty_delta", 1}, {"reason", long_text}}}},
-       "Reason must be at most 10000 characters"},
-      {"create_vendor_bill",
-       {{"input", {{"vendor_id", vendor}, {"amount", 5}}}, {"requestKey", std::string(201, 'k')}},
-       "Request key must be at most 200 characters"},
-      {"create_manual_je", je("", "Opening"), "Entry date must be a valid YYYY-MM-DD date"},
-  };
-  cases.insert(cases.end(), bounded.begin(), bounded.end());
-
   const std::string before = dump_all(app.db());
   for (const Case& c : cases) {
     EXPECT_EQ(app.err(c.command, c.args), c.message) << c.command << " " << c.args.dump().substr(0, 200);
@@ -198,11 +127,6 @@ TEST(BadValues, AreRefusedWithTheirFieldNamedAndChangeNothing) {
          {{"input", {{"part_id", part}, {"lot_number", "L1"}, {"qty", 1}, {"expiry_date", "2199-12-31"}}}});
   app.ok("update_customer",
          {{"input", {{"id", customer}, {"credit_limit", 0}, {"address", std::string(10'000, 'x')}}}});
-  app.ok("create_vendor_bill", bill(9'999'999'999'999.99, "2199-12-31", std::string(10'000, 'n')));
-  app.ok("record_wo_labor", {{"operationId", op}, {"hours", 1}});
-  // An empty date is no date.
-  const std::string undated = app.ok("create_vendor_bill", bill(10, ""))["id"];
-  EXPECT_EQ(query_rows(app.db(), "SELECT due_date FROM vendor_bills WHERE id = '" + undated + "'"), "<null>|\n");
 }
 
 // Statements refuse a malformed date with the message the balance sheet gives, instead of answering empty.

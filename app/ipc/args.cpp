@@ -1,8 +1,6 @@
 #include "app/ipc/args.h"
 
-#include <algorithm>
 #include <cmath>
-#include <string_view>
 
 namespace plixa {
 
@@ -25,28 +23,6 @@ std::optional<std::string> whole_reason(const Json& v, const char* type, int64_t
   }
   return invalid_type(v, type);
 }
-// The bounds of a text read under `key`; none when it is an empty date.
-std::optional<std::string> bounded_text(const char* key, std::string value, size_t max_chars, bool dates) {
-  if (dates && is_date_key(key)) {
-    if (value.empty()) return std::nullopt;
-    check_date(field_label(key), value);
-    return value;
-  }
-  if (std::string_view(key) == "requestKey") max_chars = std::min(max_chars, kMaxRequestKeyChars);
-  check_length(field_label(key), value, max_chars);
-  return value;
-}
-
-// A required date sent empty is refused as no date at all.
-void refuse_empty_date(const char* key, const std::string& value, bool dates) {
-  if (dates && value.empty() && is_date_key(key)) check_date(field_label(key), value);
-}
-
-double bounded_number(const char* key, double value) {
-  check_number(field_label(key), value);
-  return value;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- RecordReader
@@ -82,19 +58,17 @@ const Json& RecordReader::raw(const char* field) const {
   return v ? *v : kNull;
 }
 
-std::string RecordReader::text(const char* field, size_t max_chars) const {
-  const Json* v = get(field);
-  if (v && v->is_string()) refuse_empty_date(field, v->get_ref<const std::string&>(), true);
-  auto out = opt_text(field, max_chars);
-  if (!out) throw RecordError(missing_field(field));
-  return *out;
+std::string RecordReader::text(const char* field) const {
+  auto v = opt_text(field);
+  if (!v) throw RecordError(missing_field(field));
+  return *v;
 }
 
-std::optional<std::string> RecordReader::opt_text(const char* field, size_t max_chars) const {
+std::optional<std::string> RecordReader::opt_text(const char* field) const {
   const Json* v = get(field);
   if (!v) return std::nullopt;
   if (!v->is_string()) throw RecordError(invalid_type(*v, "a string"));
-  return bounded_text(field, v->get<std::string>(), max_chars, true);
+  return v->get<std::string>();
 }
 
 double RecordReader::number(const char* field) const {
@@ -107,7 +81,7 @@ std::optional<double> RecordReader::opt_number(const char* field) const {
   const Json* v = get(field);
   if (!v) return std::nullopt;
   if (!v->is_number()) throw RecordError(invalid_type(*v, "f64"));
-  return bounded_number(field, v->get<double>());
+  return v->get<double>();
 }
 
 int64_t RecordReader::whole(const char* field, const char* type, int64_t min, int64_t max) const {
@@ -175,33 +149,30 @@ const Json& Args::required(const char* key) const {
   return *v;
 }
 
-std::string Args::text(const char* key, size_t max_chars) const {
+std::string Args::text(const char* key) const {
   const Json& v = required(key);
   if (!v.is_string()) fail(key, invalid_type(v, "a string"));
-  refuse_empty_date(key, v.get_ref<const std::string&>(), writes_);
-  auto out = bounded_text(key, v.get<std::string>(), max_chars, writes_);
-  if (!out) fail(key, fmt::format("command {} missing required key {}", command_, key));
-  return *out;
+  return v.get<std::string>();
 }
 
-std::optional<std::string> Args::opt_text(const char* key, size_t max_chars) const {
+std::optional<std::string> Args::opt_text(const char* key) const {
   const Json* v = find(key);
   if (!v || v->is_null()) return std::nullopt;
   if (!v->is_string()) fail(key, invalid_type(*v, "a string"));
-  return bounded_text(key, v->get<std::string>(), max_chars, writes_);
+  return v->get<std::string>();
 }
 
 double Args::number(const char* key) const {
   const Json& v = required(key);
   if (!v.is_number()) fail(key, invalid_type(v, "f64"));
-  return bounded_number(key, v.get<double>());
+  return v.get<double>();
 }
 
 std::optional<double> Args::opt_number(const char* key) const {
   const Json* v = find(key);
   if (!v || v->is_null()) return std::nullopt;
   if (!v->is_number()) fail(key, invalid_type(*v, "f64"));
-  return bounded_number(key, v->get<double>());
+  return v->get<double>();
 }
 
 int64_t Args::whole(const char* key, const char* type, int64_t min, int64_t max) const {

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "core/util/error.h"
-#include "core/util/input_checks.h"
 #include "core/util/json.h"
 
 namespace plixa {
@@ -18,20 +17,14 @@ struct RecordError : Error {
   using Error::Error;
 };
 
-// Every value read is held to the bounds of core/util/input_checks.h, refused with a message naming the field
-// ("Due date must be a valid YYYY-MM-DD date", "Amount must be greater than ..."): numbers by check_number; texts
-// at most `max_chars` characters (kMaxTextChars unless the caller says otherwise, a request key
-// kMaxRequestKeyChars); a text whose key names a date (is_date_key) a real calendar date in range, and an empty
-// one is no date (absent).
-
 // Reads the fields of one `input` record (snake_case keys). Unknown keys are ignored.
 class RecordReader {
  public:
   // Throws RecordError("invalid type: ..., expected struct {name}") when `value` is not an object.
   RecordReader(const Json& value, std::string struct_name, std::optional<std::string> signed_in = std::nullopt);
 
-  std::string text(const char* field, size_t max_chars = kMaxTextChars) const;
-  std::optional<std::string> opt_text(const char* field, size_t max_chars = kMaxTextChars) const;
+  std::string text(const char* field) const;
+  std::optional<std::string> opt_text(const char* field) const;
   double number(const char* field) const;
   std::optional<double> opt_number(const char* field) const;
   int64_t whole(const char* field, const char* type = "i64", int64_t min = std::numeric_limits<int64_t>::min(),
@@ -63,15 +56,12 @@ class RecordReader {
 class Args {
  public:
   Args(std::string command, const Json& args);
-  // The dispatcher marks the arguments of a command that writes: their date keys are held to real dates.
-  // (A read command's date bounds select, and may carry a time of day.)
-  void set_writes(bool writes) { writes_ = writes; }
 
   const std::string& command() const { return command_; }
   const Json& json() const { return args_; }
 
-  std::string text(const char* key, size_t max_chars = kMaxTextChars) const;
-  std::optional<std::string> opt_text(const char* key, size_t max_chars = kMaxTextChars) const;
+  std::string text(const char* key) const;
+  std::optional<std::string> opt_text(const char* key) const;
   double number(const char* key) const;
   std::optional<double> opt_number(const char* key) const;
   // Whole numbers are unsigned (counts, limits, offsets) unless a range says otherwise.
@@ -145,7 +135,6 @@ class Args {
   Args over(const Json& args) const {
     Args out(command_, args);
     out.set_caller(caller_, caller_name_);
-    out.set_writes(writes_);
     return out;
   }
 
@@ -158,7 +147,6 @@ class Args {
   const Json& args_;
   std::optional<std::string> caller_;
   std::optional<std::string> caller_name_;
-  bool writes_ = false;
 };
 
 }  // namespace plixa

@@ -59,7 +59,6 @@ Reply run(const CommandSpec& spec, const Json& args, AppState* state) {
   }
   try {
     Args a(spec.name, args);
-    a.set_writes(spec.access != Access::Read);
     // A session id sent with any command is checked, with the command's access need. Commands that take no
     // state never touch the database, so they have nothing to gate.
     if (spec.uses_state && spec.access != Access::Open) {

@@ -48,7 +48,7 @@ std::string add_bom_line_core(SQLite::Database& db, const std::string& bom_id, c
   ins.bind(3, line.component_part_id);
   ins.bind(4, line.qty);
   ins.bind(5, unit_cost);
-  ins.bind(6, check_sum("Line cost", line.qty * unit_cost));
+  ins.bind(6, line.qty * unit_cost);
   ins.exec();
   return id;
 }

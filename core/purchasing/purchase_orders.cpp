@@ -10,7 +10,6 @@
 #include "core/platform/savepoint.h"
 #include "core/util/error.h"
 #include "core/util/ids.h"
-#include "core/util/input_checks.h"
 
 namespace plixa::purchasing {
 
@@ -54,8 +53,8 @@ CreatedPo create_native_po(SQLite::Database& db, const CreateNativePo& input) {
   for (const NativePoLineInput& l : input.lines)
     if (!valid_line(l)) throw Error(kBadLines);
   double subtotal = 0.0;
-  for (const NativePoLineInput& l : input.lines) subtotal += check_sum("PO total exceeds supported range", line_total(l));
-  check_sum("PO total exceeds supported range", subtotal);
+  for (const NativePoLineInput& l : input.lines) subtotal += line_total(l);
+  if (!std::isfinite(subtotal)) throw Error("PO total exceeds supported range");
 
   SQLite::Statement header(db,
                            "INSERT INTO native_purchase_orders (id, po_number, vendor_id, status, expected_date, "

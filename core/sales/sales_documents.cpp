@@ -6,7 +6,6 @@
 #include "core/platform/row_reading.h"
 #include "core/util/error.h"
 #include "core/util/ids.h"
-#include "core/util/input_checks.h"
 #include "core/util/money.h"
 
 namespace plixa {
@@ -30,7 +29,8 @@ std::optional<std::string> line_description(SQLite::Database& db, const LineItem
 }
 
 double finite_money(double amount) {
-  return round_cents(check_sum("Line amount", amount));
+  if (!std::isfinite(amount)) throw Error("Line amount is out of range");
+  return round_cents(amount);
 }
 
 }  // namespace

@@ -3,10 +3,8 @@
 #include <fmt/format.h>
 
 #include <chrono>
-#include <cmath>
 
 #include "core/util/error.h"
-#include "core/util/money.h"
 #include "core/util/utf8.h"
 
 namespace plixa {
@@ -60,10 +58,6 @@ void check_optional_date(std::string_view field, const std::optional<std::string
 
 void check_text(std::string_view field, std::string_view value, size_t max_chars) {
   if (value.find('\0') != std::string_view::npos) throw Error(fmt::format("{} must not contain NUL characters", field));
-  check_length(field, value, max_chars);
-}
-
-void check_length(std::string_view field, std::string_view value, size_t max_chars) {
   if (value.size() > max_chars && count_chars(value) > max_chars)
     throw Error(fmt::format("{} must be at most {} characters", field, max_chars));
 }
@@ -76,37 +70,6 @@ void check_note_text(std::string_view field, std::string_view value) { check_tex
 
 void check_optional_note_text(std::string_view field, const std::optional<std::string>& value) {
   if (value) check_note_text(field, *value);
-}
-
-void check_number(std::string_view field, double value) {
-  if (!(std::fabs(value) < kAmountLimit))
-    throw Error(fmt::format("{} must be greater than -{} and less than {}", field, format_number(kAmountLimit),
-                            format_number(kAmountLimit)));
-}
-
-double check_sum(std::string_view what, double value) {
-  if (!(std::fabs(value) < kAmountLimit)) throw Error(fmt::format("{} is out of range", what));
-  return value;
-}
-
-std::string field_label(std::string_view key) {
-  std::string out;
-  for (char c : key) {
-    if (c == '_') {
-      out += ' ';
-    } else if (c >= 'A' && c <= 'Z') {
-      if (!out.empty()) out += ' ';
-      out += static_cast<char>(c - 'A' + 'a');
-    } else {
-      out += c;
-    }
-  }
-  if (!out.empty() && out[0] >= 'a' && out[0] <= 'z') out[0] = static_cast<char>(out[0] - 'a' + 'A');
-  return out;
-}
-
-bool is_date_key(std::string_view key) {
-  return key == "date" || key.ends_with("_date") || key.ends_with("Date");
 }
 
 void check_required_name(std::string_view field, std::string_view value) {

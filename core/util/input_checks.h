@@ -8,8 +8,6 @@
 //                                    "Memo must be at most 10000 characters"
 //   check_note_text("Notes", v)      the same with a limit of 100000 characters
 //   check_required_name("Name", v)   "Name is required" (empty, or only Unicode white space)
-//   check_number("Amount", v)        "Amount must be greater than -10000000000000 and less than 10000000000000"
-//   check_sum("Line amount", v)      "Line amount is out of range"
 // The optional forms check a value only when it is present. Characters are Unicode code points.
 #pragma once
 #include <cstddef>
@@ -21,10 +19,6 @@ namespace plixa {
 
 inline constexpr size_t kMaxTextChars = 10'000;
 inline constexpr size_t kMaxNoteChars = 100'000;
-// A request key only names one attempt at a write.
-inline constexpr size_t kMaxRequestKeyChars = 200;
-// For the few arguments that are whole documents (a CSV file, a chain's steps), which their own readers bound.
-inline constexpr size_t kNoTextLimit = static_cast<size_t>(-1);
 inline constexpr const char* kEarliestDate = "1900-01-01";
 inline constexpr const char* kLatestDate = "2199-12-31";
 
@@ -36,26 +30,12 @@ void check_optional_date(std::string_view field, const std::optional<std::string
 void check_date_format(std::string_view field, std::string_view value);
 void check_optional_date_format(std::string_view field, const std::optional<std::string>& value);
 
-// At most `max_chars` characters.
-void check_length(std::string_view field, std::string_view value, size_t max_chars = kMaxTextChars);
 // No NUL character and at most `max_chars` characters.
 void check_text(std::string_view field, std::string_view value, size_t max_chars = kMaxTextChars);
 void check_optional_text(std::string_view field, const std::optional<std::string>& value,
                          size_t max_chars = kMaxTextChars);
 void check_note_text(std::string_view field, std::string_view value);
 void check_optional_note_text(std::string_view field, const std::optional<std::string>& value);
-
-// Every number a command takes (money, quantities, hours, rates): finite and smaller in size than the amounts
-// the ledger can post to the cent (kAmountLimit). Computed products and sums of such numbers (qty x price,
-// hours x rate, accumulated hours, document totals) are held to the same limit with check_sum, which returns
-// the value it accepted.
-void check_number(std::string_view field, double value);
-double check_sum(std::string_view what, double value);
-
-// What the readers of command arguments apply to every value by its key: the key as a user reads it
-// ("due_date" and "dueDate" read "Due date"), and whether the key holds a calendar date (it ends in "date").
-std::string field_label(std::string_view key);
-bool is_date_key(std::string_view key);
 
 // A text check plus: not empty and not only white space.
 void check_required_name(std::string_view field, std::string_view value);

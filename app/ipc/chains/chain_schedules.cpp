@@ -15,7 +15,7 @@ ChainSchedule read_schedule(const Args& a) {
        "created_at", "created_by"},
       [](RecordReader& r) {
         return ChainSchedule{
-            r.text("id"),         r.text("chain_id"),        r.text("chain_source", kNoTextLimit),        r.text("cron_expr"),
+            r.text("id"),         r.text("chain_id"),        r.text("chain_source"),        r.text("cron_expr"),
             r.yes_no("enabled"),  r.opt_text("last_run_at"), r.opt_text("last_run_status"), r.opt_text("next_run_at"),
             r.text("created_at"), r.opt_author("created_by")};
       });

@@ -37,7 +37,7 @@ void register_mobile_link(CommandTable& t) {
   });
 
   t.write("sync_chains", [](AppState* st, const Args& a) -> Json {
-    const std::string text = a.text("chainsJson", kNoTextLimit);
+    const std::string text = a.text("chainsJson");
     std::vector<Json> chains;
     try {
       chains = parse_chain_list(text);

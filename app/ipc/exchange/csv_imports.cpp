@@ -10,7 +10,7 @@ using ImportFn = ImportResult (*)(SQLite::Database&, std::string_view, const std
 
 Handler importing(ImportFn import) {
   return [import](AppState* st, const Args& a) -> Json {
-    std::string csv = a.text("csvData", kNoTextLimit);
+    std::string csv = a.text("csvData");
     // With a session id the rows' audit entries name its user; without one they are the local user's.
     auto user = a.caller();
     DbLock db(*st);

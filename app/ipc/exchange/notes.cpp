@@ -38,14 +38,14 @@ Json to_json(const std::vector<Row>& rows) {
 void register_notes(CommandTable& t) {
   t.write("create_note", [](AppState* st, const Args& a) -> Json {
     auto input = a.record("input", "struct CreateNote", [](RecordReader& r) {
-      return CreateNote{r.text("entity_type"), r.text("entity_id"), r.text("note_text", kMaxNoteChars), r.opt_author("created_by")};
+      return CreateNote{r.text("entity_type"), r.text("entity_id"), r.text("note_text"), r.opt_author("created_by")};
     });
     DbLock db(*st);
     return Json{{"id", create_note(db.conn(), input)}};
   });
   t.write("update_note", [](AppState* st, const Args& a) -> Json {
     auto input = a.record("input", "struct UpdateNote", [](RecordReader& r) {
-      return UpdateNote{r.text("id"), r.text("note_text", kMaxNoteChars)};
+      return UpdateNote{r.text("id"), r.text("note_text")};
     });
     DbLock db(*st);
     update_note(db.conn(), input);
