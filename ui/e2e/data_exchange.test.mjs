@@ -1,12 +1,12 @@
 // The "Import Data" and "Export Data" cards of the settings view in a browser against `plixa-erp serve`: a
 // customers file with a bad row previewed and imported (the summary names the row), the import started from the
-// keyboard behind the backup prompt, an export opened in a new tab as a download, and an export the file system
+// keyboard behind the backup prompt, an export downloaded, and an export the file system
 // refuses shown in red on the data line; at both window sizes.
 import assert from "node:assert/strict";
 import { existsSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { SCREENSHOTS, openServedPage } from "./harness.mjs";
+import { SCREENSHOTS, downloadedBy, openServedPage } from "./harness.mjs";
 
 describe("importing and exporting data in the settings view", () => {
   let served;
@@ -81,20 +81,15 @@ describe("importing and exporting data in the settings view", () => {
     await page.getByText("CSV Import", { exact: true }).click();
   });
 
-  it("opens an export in a new tab and shows a refused one in red on the data line", async () => {
+  it("downloads an export and shows a refused one in red on the data line", async () => {
     const exportCard = page.getByTestId("settings-card-export-data");
     await exportCard.scrollIntoViewIfNeeded();
-    // The tab downloads the CSV and never shows an address of its own: the path is in what it asks for.
-    const [request, opened] = await Promise.all([
-      page.context().waitForEvent("request", (r) => new URL(r.url()).pathname === "/files"),
-      page.waitForEvent("popup"),
-      page.getByTestId("export-customers").click(),
-    ]);
-    const path = new URL(request.url()).searchParams.get("path");
+    // The CSV arrives as a download: the path on the serving machine is in the address it came from.
+    const { download, path } = await downloadedBy(page, page.getByTestId("export-customers"));
+    assert.equal(download.suggestedFilename(), path.split("/").pop());
     assert.match(path, /\/customers\/customers_\d{4}-\d{2}-\d{2}\.csv$/);
     assert.ok(existsSync(path));
     assert.match(readFileSync(path, "utf8"), /^customer_number,name,email,phone,terms\n/);
-    await opened.close();
 
     // A plain file where the vendors folder belongs: the export cannot make its folder.
     writeFileSync(join(server.dataDir, "vendors"), "in the way");

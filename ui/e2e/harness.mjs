@@ -105,6 +105,14 @@ export function readPdf(path, name) {
   return text;
 }
 
+/** Clicks `button` and waits for the file the page hands the browser as a download (an export, a backup, a
+ *  bundle); answers the download and the saved file's path on the serving machine, read from the address it
+ *  came from (GET /files?path=…). */
+export async function downloadedBy(page, button) {
+  const [download] = await Promise.all([page.waitForEvent("download"), button.click()]);
+  return { download, path: new URL(download.url()).searchParams.get("path") };
+}
+
 /** Commands through the served page's bridge, as a screen calls them: `call` answers {ok} or {error},
  *  `ok` the value (failing the test on an error); `cells` reads the cell texts of the rows of a test id. */
 export function pageCommands(page) {

@@ -8,7 +8,7 @@ import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { basename, join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { SCREENSHOTS, openServedPage, readPdf } from "./harness.mjs";
+import { SCREENSHOTS, downloadedBy, openServedPage, readPdf } from "./harness.mjs";
 import { SIZES, allInView, setCollapsed } from "./layout.mjs";
 
 describe("the sales screens", () => {
@@ -26,7 +26,7 @@ describe("the sales screens", () => {
   const detail = () => page.getByTestId("sales-order-detail");
   const line = (text) => page.getByTestId("so-line").filter({ hasText: text });
   /** Clicks `button` and answers the saved file's path from what the tab the page opens for it asks the
-   *  serve face for (a PDF shows in the tab, a CSV arrives as a download). */
+   *  serve face for (a printed PDF shows in the tab). */
   const savedBy = async (button) => {
     const [request, tab] = await Promise.all([
       page.context().waitForEvent("request", (r) => new URL(r.url()).pathname === "/files"),
@@ -156,7 +156,7 @@ describe("the sales screens", () => {
   });
 
   it("exports the sales orders to CSV and opens the file from the data folder", async () => {
-    const path = await savedBy(page.getByRole("button", { name: "Export CSV" }));
+    const { path } = await downloadedBy(page, page.getByRole("button", { name: "Export CSV" }));
     assert.equal(path, join(served.server.dataDir, "sales_orders", `sales_orders_${localDate()}.csv`));
     const lines = readFileSync(path, "utf8").trim().split("\n");
     assert.equal(lines[0], "order_number,customer_name,status,total,created_at");
@@ -213,7 +213,7 @@ describe("the sales screens", () => {
     ]) {
       await go(view);
       await page.locator(".rec-split__list tbody tr[data-demo-id]").first().waitFor();
-      const path = await savedBy(page.getByRole("button", { name: "Export CSV" }));
+      const { path } = await downloadedBy(page, page.getByRole("button", { name: "Export CSV" }));
       assert.equal(path, join(served.server.dataDir, folder, `${folder}_${localDate()}.csv`));
       assert.equal(readFileSync(path, "utf8").split("\n")[0], header);
     }

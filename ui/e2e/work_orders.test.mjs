@@ -10,7 +10,7 @@ import { chmodSync, existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { SCREENSHOTS, openServedPage } from "./harness.mjs";
+import { SCREENSHOTS, downloadedBy, openServedPage } from "./harness.mjs";
 
 const isoDay = (offset) => new Date(Date.now() + offset * 86_400_000).toISOString().slice(0, 10);
 
@@ -100,12 +100,8 @@ describe("the work orders screen", () => {
     assert.match(listed[5], /^\d{4}-\d\d-\d\d/);
     await shot("work-orders-list.png");
 
-    // The list exports to a CSV file of the work orders' export folder, which a browser opens in a tab.
-    const [fetched] = await Promise.all([
-      page.context().waitForEvent("request", (r) => r.url().includes("/files?path=")),
-      page.getByRole("button", { name: "Export CSV" }).click(),
-    ]);
-    const exported = new URL(fetched.url()).searchParams.get("path");
+    // The list exports to a CSV file of the work orders' export folder, which a browser downloads.
+    const { path: exported } = await downloadedBy(page, page.getByRole("button", { name: "Export CSV" }));
     assert.match(exported, /\/work_orders\/work_orders_\d{4}-\d\d-\d\d\.csv$/);
     assert.match(readFileSync(exported, "utf8"), /^wo_number,bom_name,output_part_number,[^\n]*\r?\nWO-1001,BOM-1001,P-1001,4.0000,draft,,,/);
     for (const tab of page.context().pages()) if (tab !== page) await tab.close();

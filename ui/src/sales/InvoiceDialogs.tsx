@@ -82,7 +82,7 @@ export function CreditDialog({ number, amount, onAmount, onSubmit, onClose }: Cr
   return (
     <FormDialog title="Apply Customer Credit" submitLabel="Apply Credit" onSubmit={onSubmit} onClose={onClose}>
       <p className="sales-dialog-subject mono">{number}</p>
-      <TextField label="Credit Amount" type="number" required value={amount} onChange={onAmount} />
+      <TextField label="Credit Amount" type="number" value={amount} onChange={onAmount} />
       <p className="inv-hint">Pulls from the customer's available credit balance.</p>
     </FormDialog>
   );

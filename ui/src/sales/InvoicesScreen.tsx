@@ -192,10 +192,16 @@ export function InvoicesScreen() {
     const invoice = useInvoiceStore.getState().selectedInvoice;
     if (crediting === null || !invoice) return;
     const amount = Number.parseFloat(crediting);
-    // A refusal stays in the dialog, beside the amount it is about.
-    if (!Number.isFinite(amount) || amount <= 0) throw new Error(INVALID_CREDIT);
-    const remaining = await useInvoiceStore.getState().applyCredit(invoice.customer_id, invoice.id, amount);
-    setMessage(`Credit applied. Remaining balance: ${formatMoney(remaining)}`);
+    if (!Number.isFinite(amount) || amount <= 0) {
+      toast.error(INVALID_CREDIT);
+      return;
+    }
+    try {
+      const remaining = await useInvoiceStore.getState().applyCredit(invoice.customer_id, invoice.id, amount);
+      setMessage(`Credit applied. Remaining balance: ${formatMoney(remaining)}`);
+    } catch (e) {
+      setMessage(`Error: ${errorText(e)}`);
+    }
     setCrediting(null);
   };
 
@@ -248,7 +254,7 @@ export function InvoicesScreen() {
                 type="button"
                 className="btn"
                 title={`Apply up to ${formatMoney(credit)} of ${selectedInvoice.customer_name}'s credit to ${selectedInvoice.invoice_number}`}
-                onClick={() => setCrediting(String(Math.min(credit, num(selectedInvoice.balance_due))))}
+                onClick={() => setCrediting(String(num(selectedInvoice.balance_due)))}
               >
                 Apply Credit
               </button>
