@@ -76,6 +76,34 @@ TEST_F(ReceiptsBelowZero, APoReceiptIntoNegativeStockTakesItsOwnCostAndTheLedger
   ledger_on_stock();
 }
 
+// A correction that raises what a line received, landing on stock below zero, prices the units at the line's cost:
+// one unit of line A at 4.00 and two of line B at 2.00 received (2 at 2.00), three issued (-1 at 2.00), then
+// line A corrected from 1 to 3 leaves 1 at 4.00 (not the blend (-2 + 8) / 1 = 6), and the ledger follows the stock.
+TEST_F(ReceiptsBelowZero, AReceiptCorrectionOntoNegativeStockTakesTheLineCostAndTheLedgerFollowsTheStock) {
+  const std::string vendor = app.ok("create_vendor", {{"input", {{"name", "Steel Co"}}}})["id"];
+  const std::string po =
+      app.ok("create_native_po", {{"input",
+                                   {{"vendor_id", vendor},
+                                    {"lines",
+                                     {{{"part_id", part}, {"qty_ordered", 3}, {"unit_cost", 4}},
+                                      {{"part_id", part}, {"qty_ordered", 2}, {"unit_cost", 2}}}}}}})["id"];
+  const Json lines = app.ok("get_native_po_detail", {{"id", po}})["lines"];
+  const std::string line_a = lines[0]["id"], line_b = lines[1]["id"];
+  app.ok("receive_native_po_lines", {{"poId", po}, {"lines", {{{"line_id", line_a}, {"qty", 1}}}}});
+  app.ok("receive_native_po_lines", {{"poId", po}, {"lines", {{{"line_id", line_b}, {"qty", 2}}}}});
+  EXPECT_EQ(stock(), "2.0|2.0|\n");
+  // Three issued below zero, as an older version of the program could, with the ledger following.
+  app.db().exec("UPDATE parts SET qoh = -1 WHERE id = '" + part + "'");
+  app.ok("create_manual_je", {{"entryDate", "2026-12-02"},
+                              {"description", "Issued below zero"},
+                              {"lines",
+                               {{{"account_id", "acc-5100"}, {"debit", 6}, {"credit", 0}},
+                                {{"account_id", "acc-1200"}, {"debit", 0}, {"credit", 6}}}}});
+  app.ok("correct_po_receipt", {{"lineId", line_a}, {"receivedQty", 3}, {"reason", "Miscounted"}});
+  EXPECT_EQ(stock(), "1.0|4.0|\n");
+  ledger_on_stock();
+}
+
 TEST_F(ReceiptsBelowZero, ACountGainFromNegativeStockKeepsTheCostAndTheLedgerFollowsTheStock) {
   app.ok("create_adjustment", {{"input", {{"part_id", part}, {"adj_type", "count"}, {"qty_delta", 0}, {"reason", "Count"}}},
                                {"countedQty", 2},

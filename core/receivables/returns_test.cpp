@@ -196,6 +196,23 @@ TEST_F(Returns, GoodsComeBackAtTheOriginalIssueCost) {
   EXPECT_EQ(app.err("receive_rma", {{"id", id}}), "RMA must be authorized before receiving");
 }
 
+// Goods that come back onto stock below zero take their own cost, never an average of the negative stock: p1
+// one short at 40.00, two returned at their issue cost 2.40 leave 1 at 2.40 (not (-40 + 4.80) / 1 = -35.20), and
+// the difference the re-priced shortfall makes goes to cost of sales as an inventory cost correction.
+TEST_F(Returns, GoodsBackOntoStockBelowZeroTakeTheirOwnCost) {
+  b.sql("UPDATE parts SET qoh = -1, avg_cost = 40.0 WHERE id = 'p1'");
+  const std::string id = order_rma();
+  add(id, "p1", 2);
+  authorized(id);
+  app.ok("receive_rma", {{"id", id}});
+  EXPECT_EQ(part("p1"), "1.0|2.4|\n");
+  // Carried 1 × 2.40 after against -1 × 40.00 before, less the 4.80 received: 37.60.
+  EXPECT_EQ(b.rows("SELECT a.account_number, l.debit, l.credit FROM journal_entries e "
+                   "JOIN journal_entry_lines l ON l.journal_entry_id = e.id JOIN accounts a ON a.id = l.account_id "
+                   "WHERE e.source_type = 'inventory_revaluation' ORDER BY l.sort_order"),
+            "1200|37.6|0.0|\n5100|0.0|37.6|\n");
+}
+
 TEST_F(Returns, ReturnLimitsCountOnlyGoodsThatCameBack) {
   const std::string earlier = order_rma();
   add(earlier, "p1", 4);
