@@ -48,11 +48,15 @@ class ReceiptsBelowZero : public ::testing::Test {
 
   ReceiptsBelowZero() {
     app.db().exec("UPDATE parts SET qoh = -1, avg_cost = 100 WHERE id = '" + part + "'");
+    issued_in_ledger(100);
+  }
+  // The ledger side of stock issued below zero: `value` out of inventory into cost of sales.
+  void issued_in_ledger(double value) {
     app.ok("create_manual_je", {{"entryDate", "2026-12-01"},
                                 {"description", "Issued below zero"},
                                 {"lines",
-                                 {{{"account_id", "acc-5100"}, {"debit", 100}, {"credit", 0}},
-                                  {{"account_id", "acc-1200"}, {"debit", 0}, {"credit", 100}}}}});
+                                 {{{"account_id", "acc-5100"}, {"debit", value}, {"credit", 0}},
+                                  {{"account_id", "acc-1200"}, {"debit", 0}, {"credit", value}}}}});
   }
   std::string stock() { return query_rows(app.db(), "SELECT qoh, avg_cost FROM parts WHERE id = '" + part + "'"); }
   // After the back-posting: the inventory account against the stock value.
@@ -94,11 +98,7 @@ TEST_F(ReceiptsBelowZero, AReceiptCorrectionOntoNegativeStockTakesTheLineCostAnd
   EXPECT_EQ(stock(), "2.0|2.0|\n");
   // Three issued below zero, as an older version of the program could, with the ledger following.
   app.db().exec("UPDATE parts SET qoh = -1 WHERE id = '" + part + "'");
-  app.ok("create_manual_je", {{"entryDate", "2026-12-02"},
-                              {"description", "Issued below zero"},
-                              {"lines",
-                               {{{"account_id", "acc-5100"}, {"debit", 6}, {"credit", 0}},
-                                {{"account_id", "acc-1200"}, {"debit", 0}, {"credit", 6}}}}});
+  issued_in_ledger(6);
   app.ok("correct_po_receipt", {{"lineId", line_a}, {"receivedQty", 3}, {"reason", "Miscounted"}});
   EXPECT_EQ(stock(), "1.0|4.0|\n");
   ledger_on_stock();
