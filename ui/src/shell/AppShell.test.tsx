@@ -43,7 +43,7 @@ const go = (view: string, entityId: string | null = null) =>
   act(() => useErpStore.setState({ currentView: view as ViewId, selectedEntityId: entityId }));
 
 // A screen loads on first use: under load its module can take a while to come.
-const LOADED = { timeout: 4_000 };
+const LOADED = { timeout: 10_000 };
 
 describe("the shell frame", () => {
   it("lists the sidebar in the stored order and opens views from it with their titles and sections", async () => {

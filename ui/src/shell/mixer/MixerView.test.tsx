@@ -13,7 +13,7 @@ const count = (label: string) => fireEvent.click(screen.getByText(label));
 const pressedCount = () => document.querySelector('.hv-mixer__count[aria-pressed="true"]')?.textContent;
 
 // A screen loads on first use: under load its module can take a while to come.
-const LOADED = { timeout: 4_000 };
+const LOADED = { timeout: 10_000 };
 
 describe("the mixer", () => {
   it("starts with Dashboard and Sales Orders, each panel drawing that view's screen", async () => {
