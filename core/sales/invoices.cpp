@@ -157,15 +157,21 @@ InvoiceGenerated insert_draft_invoice(SQLite::Database& db, const NewInvoice& in
   return created;
 }
 
+std::vector<InvoiceGenerated> order_invoices(SQLite::Database& db, const std::string& sales_order_id) {
+  SQLite::Statement st(db,
+                       "SELECT id, invoice_number FROM invoices WHERE sales_order_id = ?1 AND status <> 'void' "
+                       "ORDER BY created_at, rowid");
+  st.bind(1, sales_order_id);
+  std::vector<InvoiceGenerated> found;
+  while (st.executeStep()) found.push_back({required_text(st, 0), required_text(st, 1)});
+  return found;
+}
+
 InvoiceGenerated generate_invoice(SQLite::Database& db, const std::string& sales_order_id,
                                   const std::optional<std::string>& due_date) {
   SavepointGuard sp(db);
   {
-    SQLite::Statement existing(
-        db, "SELECT id, invoice_number FROM invoices WHERE sales_order_id = ?1 AND status <> 'void'");
-    existing.bind(1, sales_order_id);
-    std::vector<InvoiceGenerated> found;
-    while (existing.executeStep()) found.push_back({required_text(existing, 0), required_text(existing, 1)});
+    std::vector<InvoiceGenerated> found = order_invoices(db, sales_order_id);
     if (found.size() > 1)
       throw Error("Multiple invoices already exist for this order; reconcile them before generating another");
     if (found.size() == 1) return found.front();

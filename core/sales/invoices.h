@@ -91,6 +91,9 @@ int64_t terms_days(const std::string& terms);
 // caller's savepoint (a rollback gives the number back).
 InvoiceGenerated insert_draft_invoice(SQLite::Database& db, const NewInvoice& invoice);
 
+// The order's invoices that are not "void", oldest first; generate_invoice keeps them to one.
+std::vector<InvoiceGenerated> order_invoices(SQLite::Database& db, const std::string& sales_order_id);
+
 // The invoice of the order: its one existing invoice that is not "void", else a new "draft" one with the order's
 // stored totals, every one of its lines and a due date (the given one as sent, else today in UTC plus the
 // customer's terms). In one savepoint. Error("Multiple invoices already exist for this order; reconcile them

@@ -147,7 +147,15 @@ TEST_F(Invoices, AnOrderLineThatCannotBeReadStopsTheInvoiceInsteadOfGoingMissing
 
 TEST_F(Invoices, AnOrderHasOneInvoiceThatIsNotVoid) {
   std::string so = order();
+  // The order's detail names the invoice it has, so the page offers generating one only while it has none.
+  auto invoice_of = [&](const std::string& order_id) {
+    Json d = app.ok("get_sales_order_detail", {{"id", order_id}});
+    return Json{{"id", d["invoice_id"]}, {"invoice_number", d["invoice_number"]}};
+  };
+  const Json none{{"id", nullptr}, {"invoice_number", nullptr}};
+  EXPECT_EQ(invoice_of(so), none);
   Json first = generate(so, {{"dueDate", "2030-07-01"}});
+  EXPECT_EQ(invoice_of(so), first);
   b.sql("UPDATE invoices SET updated_at = '2000-01-01 00:00:00'");
   Json again = generate(so, {{"dueDate", "2031-01-01"}});
   EXPECT_EQ(again, first);
@@ -155,11 +163,15 @@ TEST_F(Invoices, AnOrderHasOneInvoiceThatIsNotVoid) {
   EXPECT_EQ(counter(), "1002|\n");
 
   app.ok("update_invoice", {{"input", {{"id", first["id"]}, {"status", "void"}}}});
+  EXPECT_EQ(invoice_of(so), none);
   Json next = generate(so);
   EXPECT_EQ(next["invoice_number"], "INV-1002");
   EXPECT_NE(next["id"], first["id"]);
+  EXPECT_EQ(invoice_of(so), next);
 
   b.sql("UPDATE invoices SET status = 'draft'");  // two live invoices of one order
+  b.sql("UPDATE invoices SET created_at = '2000-01-01 00:00:00' WHERE id = '" + next["id"].get<std::string>() + "'");
+  EXPECT_EQ(invoice_of(so), next);  // still invoiced: the older of the two
   const std::string before = counter();
   EXPECT_EQ(app.err("generate_invoice", {{"salesOrderId", so}}),
             "Multiple invoices already exist for this order; reconcile them before generating another");

@@ -132,6 +132,8 @@ SalesOrderWithLines get_sales_order_detail(SQLite::Database& db, const std::stri
                         {}};
   o.customer_terms = opt_column(st.getColumn(10));
   o.lines = read_document_lines(db, "sales_order_lines", "sales_order_id", order_id, true);
+  std::vector<InvoiceGenerated> invoices = order_invoices(db, order_id);
+  if (!invoices.empty()) o.invoice = std::move(invoices.front());
   return o;
 }
 

@@ -96,7 +96,7 @@ describe("the sales screens", () => {
     assert.equal(await page.getByTestId("on-file").textContent(), "1 on file");
   });
 
-  it("opens the order, refuses an empty quantity, ships a line and the rest as one shipment, and invoices it", async () => {
+  it("opens the order, refuses an empty quantity, ships a line, invoices it once, and ships the rest", async () => {
     await detail().getByRole("button", { name: "Open", exact: true }).click();
     await detail().locator(".badge", { hasText: "open" }).waitFor();
 
@@ -104,14 +104,33 @@ describe("the sales screens", () => {
     await page.locator(".hv-toast", { hasText: "Enter a quantity to ship" }).waitFor();
     await line(bracket.part_number).getByPlaceholder("Max 4").fill("1");
     await line(bracket.part_number).getByPlaceholder("Max 4").press("Enter");
-    await page.getByText("Shipment recorded. Ready to invoice this order?").waitFor();
+    const tip = page.getByTestId("next-step-tip");
+    await tip.getByText("Shipment recorded. Ready to invoice this order?").waitFor();
     await line(bracket.part_number).getByPlaceholder("Max 3").waitFor();
     assert.equal(await line(bracket.part_number).locator("td").nth(3).textContent(), "1");
+
+    // Invoiced from the tip: the order then offers its invoice, not a second one.
+    await tip.getByRole("button", { name: "Generate Invoice" }).click();
+    await page.getByText("Invoice generated. Want to view it or record a payment?").waitFor();
+    await detail().getByRole("button", { name: "Open INV-1001" }).waitFor();
+    assert.equal(await detail().getByRole("button", { name: "Generate Invoice" }).count(), 0);
+    const invoices = await ok("list_invoices", {});
+    assert.equal(invoices.length, 1);
+    assert.equal(invoices[0].total, placed.total);
+    await page.getByTestId("next-step-tip").getByRole("button", { name: "Dismiss" }).click();
+
+    // Shipping a line of the invoiced order says so and asks nothing about invoicing.
+    const recorded = page.getByTestId("status-line").filter({ hasText: "Shipment recorded; the order is invoiced as INV-1001" }).waitFor({ timeout: 60_000 });
+    await line("Setup").getByPlaceholder("Max 1").fill("1");
+    await line("Setup").getByRole("button", { name: "Ship" }).click();
+    await recorded;
+    await line("Setup").getByText("Done").waitFor();
+    assert.equal(await page.getByText("Ready to invoice this order?").count(), 0);
 
     await detail().getByRole("button", { name: "Ship Order" }).click();
     const dialog = page.getByRole("dialog", { name: "Create Shipment" });
     assert.equal(await dialog.getByLabel(`${bracket.part_number} (3 remaining)`).inputValue(), "3");
-    assert.equal(await dialog.getByLabel("Setup and handling (1 remaining)").inputValue(), "1");
+    assert.equal(await dialog.getByLabel("Setup and handling (1 remaining)").count(), 0);
     await dialog.getByLabel("Carrier").fill("UPS");
     await dialog.getByLabel("Tracking Number").fill("1Z999AA10123456784");
     await shot("sales-order-shipment-dialog.png");
@@ -129,12 +148,7 @@ describe("the sales screens", () => {
     assert.equal(await detail().getByRole("button", { name: "Ship Order" }).count(), 0, "nothing is left to ship");
     const [stocked] = (await ok("list_parts", { search: bracket.part_number })).filter((p) => p.id === bracket.id);
     assert.equal(stocked.qoh, 96, "the four brackets left stock");
-
-    await detail().getByRole("button", { name: "Generate Invoice" }).click();
-    await page.getByText("Invoice generated. Want to view it or record a payment?").waitFor();
-    const invoices = await ok("list_invoices", {});
-    assert.equal(invoices.length, 1);
-    assert.equal(invoices[0].total, placed.total);
+    assert.equal((await ok("list_invoices", {})).length, 1, "still the one invoice");
     await shot("sales-order-detail.png");
   });
 

@@ -104,7 +104,9 @@ void register_sales_orders(CommandTable& t) {
                 {"notes", opt_json(o.notes)},
                 {"created_at", o.created_at},
                 {"lines", lines_json(o.lines)},
-                {"customer_terms", opt_json(o.customer_terms)}};
+                {"customer_terms", opt_json(o.customer_terms)},
+                {"invoice_id", o.invoice ? Json(o.invoice->id) : Json(nullptr)},
+                {"invoice_number", o.invoice ? Json(o.invoice->invoice_number) : Json(nullptr)}};
   });
 }
 

@@ -66,7 +66,9 @@ export function SalesOrderDetail() {
   const { id, status: state, lines } = order;
   const shippingOpenStatus = state === "open" || state === "shipped";
   const anyLeft = lines.some((l) => remainingQty(l) > 0);
+  const invoiced = Boolean(order.invoice_id);
   const store = useSalesOrderStore.getState();
+  const openInvoice = (invoiceId: string) => useErpStore.getState().navigateToEntity("invoices", invoiceId);
 
   const setOrderStatus = async (next: string) => {
     try {
@@ -82,7 +84,7 @@ export function SalesOrderDetail() {
       setTip({
         message: "Invoice generated. Want to view it or record a payment?",
         actionLabel: "Go to Invoices",
-        onAction: () => (invoiceId ? useErpStore.getState().navigateToEntity("invoices", invoiceId) : useErpStore.getState().setView("invoices")),
+        onAction: () => (invoiceId ? openInvoice(invoiceId) : useErpStore.getState().setView("invoices")),
       });
     } catch (e) {
       setStatus(`Error: ${errorText(e)}`);
@@ -100,7 +102,10 @@ export function SalesOrderDetail() {
       try {
         await store.shipLine(lineId, qty);
         setShipQty((typed) => ({ ...typed, [lineId]: "" }));
-        setTip({ message: "Shipment recorded. Ready to invoice this order?", actionLabel: "Generate Invoice", onAction: () => void generateInvoice() });
+        // An order invoiced already is not offered a second invoice; its invoice holds every line.
+        const shipped = useSalesOrderStore.getState().selectedOrder;
+        if (shipped?.id === id && shipped.invoice_id) setStatus(`Shipment recorded; the order is invoiced as ${shipped.invoice_number ?? "before"}`);
+        else setTip({ message: "Shipment recorded. Ready to invoice this order?", actionLabel: "Generate Invoice", onAction: () => void generateInvoice() });
       } catch (e) {
         setStatus(`Error: ${errorText(e)}`);
       }
@@ -151,9 +156,14 @@ export function SalesOrderDetail() {
               Close Order
             </button>
           )}
-          {mayEdit && state !== "closed" && (
+          {mayEdit && state !== "closed" && !invoiced && (
             <button type="button" className="btn" data-cl-action="so-generate-invoice" onClick={() => void generateInvoice()}>
               Generate Invoice
+            </button>
+          )}
+          {order.invoice_id && (
+            <button type="button" className="btn" title="Open this order's invoice" onClick={() => openInvoice(order.invoice_id!)}>
+              Open {order.invoice_number ?? "Invoice"}
             </button>
           )}
           {mayEdit && shippingOpenStatus && anyLeft && (

@@ -181,6 +181,9 @@ export type SalesOrderDetail = {
   lines: DocumentLine[];
   /** The customer's payment terms, which the printed order states. */
   customer_terms?: string | null;
+  /** The order's invoice that is not void, once it has one. */
+  invoice_id?: string | null;
+  invoice_number?: string | null;
 };
 
 export type ShipmentCreated = {

@@ -18,7 +18,7 @@ export interface SalesOrderState extends ListMembers {
   removeLine(lineId: string): Promise<void>;
   /** Refreshes the open order only; the list shows the shipment after its next load. */
   shipLine(lineId: string, qty: number): Promise<void>;
-  /** Resolves to the invoice's id. */
+  /** Resolves to the invoice's id; the open order is read again, so it shows its invoice. */
   generateInvoice(orderId: string, dueDate?: string | null): Promise<string | undefined>;
 }
 
@@ -69,6 +69,7 @@ export const useSalesOrderStore = create<SalesOrderState>()((set, get) => {
     },
     generateInvoice: async (orderId, dueDate) => {
       const answer = await invoke("generate_invoice", dueDate ? { salesOrderId: orderId, dueDate } : { salesOrderId: orderId });
+      if (kit.selectedId() === orderId) await get().selectOrder(orderId);
       return answer?.id;
     },
   };

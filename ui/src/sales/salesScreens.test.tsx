@@ -232,6 +232,24 @@ describe("the sales order detail", () => {
     expect((await screen.findByTestId("status-line")).textContent).toBe("Error: Line already fully shipped");
   });
 
+  it("offers Generate Invoice only while the order has none; shipping the rest of an invoiced order offers no invoice", async () => {
+    await openOrder("open");
+    backend.on("generate_invoice", { id: "inv1", invoice_number: "INV-1001" });
+    backend.on("get_sales_order_detail", { ...detail("open"), invoice_id: "inv1", invoice_number: "INV-1001" });
+    fireEvent.click(button("Generate Invoice"));
+    // The order is read again after the invoice is made, so the button gives way to its invoice.
+    fireEvent.click(await screen.findByRole("button", { name: "Open INV-1001" }));
+    expect(screen.queryByRole("button", { name: "Generate Invoice" })).toBeNull();
+    expect(useErpStore.getState()).toMatchObject({ currentView: "invoices", selectedEntityId: "inv1" });
+
+    backend.on("ship_so_line", null);
+    fireEvent.change(screen.getByPlaceholderText("Max 2"), { target: { value: "2" } });
+    fireEvent.click(button("Ship"));
+    expect((await screen.findByTestId("status-line")).textContent).toBe("Shipment recorded; the order is invoiced as INV-1001");
+    expect(screen.queryByText(/Ready to invoice/)).toBeNull();
+    expect(calls("generate_invoice")).toHaveLength(1);
+  });
+
   it("asks about a backup first when invoicing is among the chosen actions", async () => {
     useBackupConfigStore.setState({ triggerActions: ["generate_invoice"] });
     backend.on("generate_invoice", refuse("Sales order not found"));
