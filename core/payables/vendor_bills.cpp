@@ -74,7 +74,8 @@ CreatedBill create_vendor_bill(SQLite::Database& db, const CreateVendorBill& inp
 std::vector<VendorBill> list_vendor_bills(SQLite::Database& db, const VendorBillQuery& q) {
   std::string sql =
       "SELECT vb.id, vb.bill_number, vb.vendor_id, v.name, vb.status, vb.amount, vb.balance_due, vb.due_date, "
-      "vb.created_at FROM vendor_bills vb JOIN vendors v ON vb.vendor_id = v.id WHERE 1=1";
+      "vb.created_at, vb.po_id, po.po_number FROM vendor_bills vb JOIN vendors v ON vb.vendor_id = v.id "
+      "LEFT JOIN native_purchase_orders po ON po.id = vb.po_id WHERE 1=1";
   std::vector<std::string> params;
   auto next = [&](const std::string& value) {
     params.push_back(value);
@@ -94,7 +95,8 @@ std::vector<VendorBill> list_vendor_bills(SQLite::Database& db, const VendorBill
   while (st.executeStep())
     rows.push_back(VendorBill{st.getColumn(0).getString(), st.getColumn(1).getString(), st.getColumn(2).getString(),
                               st.getColumn(3).getString(), st.getColumn(4).getString(), st.getColumn(5).getDouble(),
-                              st.getColumn(6).getDouble(), opt_column(st.getColumn(7)), st.getColumn(8).getString()});
+                              st.getColumn(6).getDouble(), opt_column(st.getColumn(7)), st.getColumn(8).getString(),
+                              opt_column(st.getColumn(9)), opt_column(st.getColumn(10))});
   return rows;
 }
 

@@ -53,6 +53,8 @@ struct VendorBill {
   double balance_due = 0.0;
   std::optional<std::string> due_date;
   std::string created_at;
+  std::optional<std::string> po_id;      // the purchase order billed; none for an expense bill
+  std::optional<std::string> po_number;
 };
 
 struct VendorBillQuery {

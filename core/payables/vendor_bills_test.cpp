@@ -43,6 +43,15 @@ TEST_F(VendorBills, AnOrderTakesBillsUpToItsUnbilledReceivedValue) {
   w.bill(25, po);
   // The refusals consumed no number.
   EXPECT_EQ(numbers(), "VB-1001|\nVB-1002|\nVB-1003|\n");
+
+  // The list names the order each bill is against; an expense bill names none.
+  w.bill(5);
+  const std::string po_number = w.rows("SELECT po_number FROM native_purchase_orders WHERE id = '" + po + "'");
+  std::string listed;
+  for (const Json& r : app.ok("list_vendor_bills"))
+    listed += r["bill_number"].get<std::string>() + " " + r["po_id"].dump() + " " + r["po_number"].dump() + "\n";
+  const std::string named = "\"" + po + "\" \"" + po_number.substr(0, po_number.size() - 2) + "\"\n";
+  EXPECT_EQ(listed, "VB-1004 null null\nVB-1003 " + named + "VB-1002 " + named + "VB-1001 " + named);
 }
 
 TEST_F(VendorBills, RefusalsComeInOrderAndLeaveNothing) {
@@ -124,7 +133,9 @@ TEST_F(VendorBills, TheListPagesAndFiltersNewestFirst) {
                                  {"amount", 14.0},
                                  {"balance_due", 14.0},
                                  {"due_date", "2030-04-01"},
-                                 {"created_at", all[0]["created_at"]}})
+                                 {"created_at", all[0]["created_at"]},
+                                 {"po_id", nullptr},
+                                 {"po_number", nullptr}})
                                .dump());
   EXPECT_TRUE(all[1]["due_date"].is_null());
 

@@ -193,6 +193,8 @@ describe("the purchasing and vendor bills screens", () => {
     await page.getByTestId("vb-bill").waitFor();
     const bill = page.locator(".rec-table tbody tr[data-demo-id]").filter({ hasText: "Steel Supply" });
     await bill.getByRole("button", { name: "Pay" }).waitFor();
+    assert.equal(await bill.locator("td").nth(2).textContent(), "PO-1001", "the list names the PO billed");
+    await page.getByTestId("vb-bill").getByText(/^Against PO-1001 · Created:/).waitFor();
     const tile = (label) => page.getByTestId(`tile-${label}`).locator(".hv-stat__value");
     assert.equal(await tile("Total AP Outstanding").textContent(), "$75.00");
     assert.equal(await tile("Open Bills").textContent(), "1");

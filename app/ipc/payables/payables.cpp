@@ -41,7 +41,9 @@ Json to_json(const VendorBill& b) {
               {"amount", b.amount},
               {"balance_due", b.balance_due},
               {"due_date", opt_json(b.due_date)},
-              {"created_at", b.created_at}};
+              {"created_at", b.created_at},
+              {"po_id", opt_json(b.po_id)},
+              {"po_number", opt_json(b.po_number)}};
 }
 
 Json to_json(const VendorBillPayment& p) {

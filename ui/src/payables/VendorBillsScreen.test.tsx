@@ -33,7 +33,7 @@ beforeEach(() => {
   useVendorBillStore.setState({ bills: [], loading: false, error: null });
   useVendorStore.setState({ vendors: [], search: "", selectedVendor: null });
   useBackupConfigStore.setState({ triggerActions: [] });
-  bills = [bill("1001", "open", 100, 100, yesterday), bill("1002", "open", 80, 50.25), bill("1003", "paid", 40, 0), bill("1004", "void", 30, 0)];
+  bills = [bill("1001", "open", 100, 100, yesterday), { ...bill("1002", "open", 80, 50.25), po_id: "po1", po_number: "PO-1001" }, bill("1003", "paid", 40, 0), bill("1004", "void", 30, 0)];
   payments = [];
   backend = installFakeBackend()
     .on("list_vendor_bills", (a) => (a.statusFilter === "open" ? bills.filter((b) => b.status === "open") : bills))
@@ -80,13 +80,13 @@ async function renderScreen() {
 }
 
 describe("the bill list", () => {
-  it("sums what is open, counts the overdue, and offers Pay and Void on open bills only", async () => {
+  it("sums what is open, counts the overdue, names the PO billed, and offers Pay and Void on open bills only", async () => {
     await renderScreen();
     expect([tile("Total AP Outstanding"), tile("Open Bills"), tile("Overdue Bills")]).toEqual(["$150.25", "2", "1"]);
-    expect(cells("VB-1001")).toEqual(["VB-1001", "Steel Supply", "open", "$100.00", "$100.00", yesterday, "PayVoid"]);
+    expect(cells("VB-1001")).toEqual(["VB-1001", "Steel Supply", "—", "open", "$100.00", "$100.00", yesterday, "PayVoid"]);
     expect(rowOf("VB-1001").querySelector(".vb-overdue")).toBeTruthy();
-    expect(cells("VB-1002")).toEqual(["VB-1002", "Steel Supply", "open", "$80.00", "$50.25", "—", "PayVoid"]);
-    expect(cells("VB-1004")).toEqual(["VB-1004", "Steel Supply", "void", "$30.00", "—", "—", ""]);
+    expect(cells("VB-1002")).toEqual(["VB-1002", "Steel Supply", "PO-1001", "open", "$80.00", "$50.25", "—", "PayVoid"]);
+    expect(cells("VB-1004")).toEqual(["VB-1004", "Steel Supply", "—", "void", "$30.00", "—", "—", ""]);
     expect(argsOf("list_vendor_bills")[0]).toEqual({ vendorId: null, statusFilter: null, offset: null, limit: null });
   });
 
@@ -112,6 +112,9 @@ describe("the bill list", () => {
     backend.on("get_vendor_detail", { id: "v1", name: "Steel Supply", contacts: [] });
     await click(rowOf("VB-1001"));
     expect(within(screen.getByTestId("vb-bill")).getByText("OPEN").className).toBe("vb-pill vb-pill--orange");
+    expect(within(screen.getByTestId("vb-bill")).getByText(/^Expense bill · Created:/)).toBeTruthy();
+    await click(rowOf("VB-1002"));
+    expect(within(screen.getByTestId("vb-bill")).getByText(/^Against PO-1001 · Created:/)).toBeTruthy();
     await click(button("Steel Supply", screen.getByTestId("vb-bill")));
     expect(useErpStore.getState().currentView).toBe("vendors");
     expect(useVendorStore.getState().selectedVendor?.id).toBe("v1");
@@ -207,7 +210,7 @@ describe("paying, reversing and voiding", () => {
       { input: { bill_id: "1002", amount: 50.25, payment_date: localDate(new Date()), note: null }, requestKey: expect.any(String) },
     ]);
     expect(notice()).toBe("Payment recorded. Remaining: $0.00✕");
-    expect(cells("VB-1002")[2]).toBe("paid");
+    expect(cells("VB-1002")[3]).toBe("paid");
     expect([tile("Open Bills"), tile("Overdue Bills")]).toEqual(["1", "1"]);
   });
 
@@ -260,7 +263,7 @@ describe("paying, reversing and voiding", () => {
     await click(button("Void", ask));
     expect(argsOf("void_vendor_bill_with_reversal")).toEqual([{ id: "1002" }, { id: "1002" }]);
     expect(screen.queryByRole("alertdialog")).toBeNull();
-    expect(cells("VB-1002")[2]).toBe("void");
+    expect(cells("VB-1002")[3]).toBe("void");
   });
 
   it("asks about a backup first when the user chose it for voids; cancelling it voids nothing", async () => {

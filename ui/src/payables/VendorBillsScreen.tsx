@@ -28,6 +28,7 @@ function columns(today: string): Column<VendorBill>[] {
   return [
     { header: "Bill#", className: "rec-code", cell: (b) => <span className="mono vb-number">{b.bill_number}</span> },
     { header: "Vendor", cell: (b) => b.vendor_name },
+    { header: "PO", className: "rec-code", cell: (b) => (b.po_number ? <span className="mono">{b.po_number}</span> : DASH) },
     { header: "Status", cell: (b) => <StatusBadge status={b.status} colours={BILL_TONES} /> },
     { header: "Amount", className: "rec-num", cell: (b) => moneyOrDash(b.amount) },
     { header: "Balance Due", className: "rec-num", cell: (b) => (b.balance_due > 0 ? <b className="vb-orange">{moneyOrDash(b.balance_due)}</b> : DASH) },
@@ -57,7 +58,9 @@ function BillCard({ bill }: { bill: VendorBill }) {
         <StatTile label="Balance Due" value={moneyOrDash(bill.balance_due)} tone={bill.balance_due > 0 ? "orange" : "green"} />
         <StatTile label="Due Date" value={dateText(bill.due_date)} />
       </Tiles>
-      <div className="rec-muted">Created: {dateText(bill.created_at)}</div>
+      <div className="rec-muted">
+        {bill.po_number ? `Against ${bill.po_number}` : "Expense bill"} · Created: {dateText(bill.created_at)}
+      </div>
     </section>
   );
 }

@@ -128,6 +128,9 @@ export interface VendorBill {
   balance_due: number;
   due_date: string | null;
   created_at: string;
+  /** The purchase order billed; null for an expense bill. */
+  po_id?: string | null;
+  po_number?: string | null;
 }
 
 export interface NewBillPayment {
