@@ -287,6 +287,8 @@ constexpr std::array kExtraCommands = std::to_array<CommandName>({
     {"ask_local_model", 1, kSync, kNoState, kWaitsOnNetwork},
     {"get_pipeline_figures", 13, kSync, kState},
     {"register_demo_record", 14, kSync, kState},
+    {"list_ar_aging_invoices", 13, kSync, kState},
+    {"list_ap_aging_bills", 9, kSync, kState},
     {"restore_uploaded_backup", 14, kSync, kState},
 });
 }  // namespace

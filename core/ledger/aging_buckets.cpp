@@ -2,21 +2,32 @@
 
 #include <SQLiteCpp/Statement.h>
 
+#include "core/platform/bind.h"
+#include "core/platform/row_reading.h"
+#include "core/util/error.h"
 #include "core/util/money.h"
 
 namespace plixa {
+namespace {
 
-std::vector<AgingBucket> age_balances(SQLite::Database& db, const std::string& from_where, const std::string& as_of,
-                                      Undated undated) {
+// The bucket's condition on due_date; the undated rows join "Current" when the source counts them there.
+std::string bucket_condition(size_t index, Undated undated) {
+  std::string condition = kAgingBuckets[index].condition;
+  if (index == 0 && undated == Undated::Current) condition = "(" + condition + " OR due_date IS NULL)";
+  return condition;
+}
+
+}  // namespace
+
+std::vector<AgingBucket> age_balances(SQLite::Database& db, const AgedSource& source, const std::string& as_of) {
   std::string sql = "SELECT ";
   for (size_t i = 0; i < kAgingBuckets.size(); ++i) {
-    std::string condition = kAgingBuckets[i].condition;
-    if (i == 0 && undated == Undated::Current) condition = "(" + condition + " OR due_date IS NULL)";
+    const std::string condition = bucket_condition(i, source.undated);
     if (i > 0) sql += ", ";
     sql += "COUNT(CASE WHEN " + condition + " THEN 1 END), COALESCE(SUM(CASE WHEN " + condition +
            " THEN balance_due END), 0)";
   }
-  sql += " " + from_where;
+  sql += std::string(" FROM ") + source.table + " WHERE " + source.open_rows;
 
   SQLite::Statement st(db, sql);
   st.bind(1, as_of);
@@ -25,6 +36,33 @@ std::vector<AgingBucket> age_balances(SQLite::Database& db, const std::string& f
   for (size_t i = 0; i < kAgingBuckets.size(); ++i)
     out.push_back(AgingBucket{kAgingBuckets[i].label, st.getColumn(static_cast<int>(2 * i)).getInt64(),
                               round_cents(st.getColumn(static_cast<int>(2 * i + 1)).getDouble())});
+  return out;
+}
+
+std::vector<AgedDocument> aged_documents(SQLite::Database& db, const AgedSource& source, const std::string& as_of,
+                                         const std::string& bucket) {
+  size_t index = 0;
+  while (index < kAgingBuckets.size() && bucket != kAgingBuckets[index].label) ++index;
+  if (index == kAgingBuckets.size()) throw Error("Unknown aging bucket: " + bucket);
+
+  // The rows are picked from the table alone, by the very conditions the buckets count, then named.
+  const std::string table = source.table;
+  const std::string number = std::string("d.") + source.number_column;
+  const std::string sql =
+      "SELECT d.id, " + number + ", COALESCE(p.name, ''), d.due_date, "
+      "MAX(0, CAST(julianday(?1) - julianday(d.due_date) AS INTEGER)), d.balance_due FROM " + table +
+      " d LEFT JOIN " + source.party_table + " p ON p.id = d." + source.party_key +
+      " WHERE d.rowid IN (SELECT rowid FROM " + table + " WHERE (" + source.open_rows + ") AND " +
+      bucket_condition(index, source.undated) + ") ORDER BY d.due_date IS NULL, d.due_date, " + number;
+  SQLite::Statement st(db, sql);
+  st.bind(1, as_of);
+  std::vector<AgedDocument> out;
+  while (st.executeStep()) {
+    AgedDocument d{required_text(st, 0), required_text(st, 1), required_text(st, 2), opt_column(st.getColumn(3)),
+                   std::nullopt, round_cents(st.getColumn(5).getDouble())};
+    if (!st.getColumn(4).isNull()) d.days_past_due = st.getColumn(4).getInt64();
+    out.push_back(std::move(d));
+  }
   return out;
 }
 

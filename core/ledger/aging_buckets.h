@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,10 +34,35 @@ struct AgingBucket {
 
 enum class Undated { Current, Left };
 
-// The five buckets in that order, empty ones included, of the rows that `from_where` ("FROM table WHERE ...",
-// fixed SQL without parameters) selects, each row counted with its `balance_due`. One statement, so the buckets
-// are read from one state of the table. A row without a due date counts as current or is left out.
-std::vector<AgingBucket> age_balances(SQLite::Database& db, const std::string& from_where, const std::string& as_of,
-                                      Undated undated);
+// What is aged: the documents of `table` that `open_rows` (fixed SQL on its columns, without parameters)
+// selects, each counted with its `balance_due`, numbered by `number_column` and owed to or by the row of
+// `party_table` that `party_key` names. A row without a due date counts as current or is left out.
+struct AgedSource {
+  const char* table;
+  const char* number_column;
+  const char* party_table;
+  const char* party_key;
+  const char* open_rows;
+  Undated undated;
+};
+
+// One document of a bucket, as the aging screens list it.
+struct AgedDocument {
+  std::string id;
+  std::string number;
+  std::string party_name;  // empty when the party's row is gone
+  std::optional<std::string> due_date;
+  std::optional<int64_t> days_past_due;  // 0 while not yet due; none without a readable due date
+  double balance_due = 0.0;
+};
+
+// The five buckets in that order, empty ones included. One statement, so the buckets are read from one state of
+// the table.
+std::vector<AgingBucket> age_balances(SQLite::Database& db, const AgedSource& source, const std::string& as_of);
+
+// The documents of the bucket labelled `bucket`, the ones due first first (then by number; undated ones last),
+// exactly those its count and total are made of. Error("Unknown aging bucket: {bucket}") for any other label.
+std::vector<AgedDocument> aged_documents(SQLite::Database& db, const AgedSource& source, const std::string& as_of,
+                                         const std::string& bucket);
 
 }  // namespace plixa

@@ -2,9 +2,19 @@
 
 namespace plixa {
 
+namespace {
+
+constexpr AgedSource kPayables{"vendor_bills", "bill_number", "vendors", "vendor_id",
+                               "balance_due > 0 AND status != 'void' AND due_date IS NOT NULL", Undated::Left};
+
+}  // namespace
+
 std::vector<AgingBucket> ap_aging(SQLite::Database& db, const std::string& as_of) {
-  return age_balances(db, "FROM vendor_bills WHERE balance_due > 0 AND status != 'void' AND due_date IS NOT NULL",
-                      as_of, Undated::Left);
+  return age_balances(db, kPayables, as_of);
+}
+
+std::vector<AgedDocument> ap_aging_bills(SQLite::Database& db, const std::string& as_of, const std::string& bucket) {
+  return aged_documents(db, kPayables, as_of, bucket);
 }
 
 }  // namespace plixa

@@ -13,4 +13,7 @@ namespace plixa {
 // not void and has a due date; `as_of` is "YYYY-MM-DD" (the command passes today's UTC date).
 std::vector<AgingBucket> ap_aging(SQLite::Database& db, const std::string& as_of);
 
+// The bills of one of those buckets, by its label, with their vendors' names.
+std::vector<AgedDocument> ap_aging_bills(SQLite::Database& db, const std::string& as_of, const std::string& bucket);
+
 }  // namespace plixa

@@ -63,5 +63,31 @@ TEST_F(ApAging, EachBillLandsInTheBucketOfItsDaysPastDue) {
             "90+ days: 2 768\n");
 }
 
+TEST_F(ApAging, EachBucketListsItsBillsWithTheirVendors) {
+  const std::string later = bill(1, -10);
+  const std::string today = bill(2, 0);
+  bill(4, 1);
+  const std::string late = bill(8, 45);
+  w.pay(late, 7.5);
+  bill(1000, std::nullopt);                                  // no due date: in no bucket
+  w.app.ok("void_vendor_bill", {{"id", bill(4000, 45)}});  // void: in none either
+
+  auto listed = [&](const char* bucket) {
+    std::string out;
+    for (const Json& r : w.app.ok("list_ap_aging_bills", {{"bucket", bucket}}))
+      out += r["number"].get<std::string>() + " " + r["party_name"].get<std::string>() + " " +
+             r["due_date"].get<std::string>() + " " + std::to_string(r["days_past_due"].get<int64_t>()) + " " +
+             format_number(r["balance_due"].get<double>()) + "\n";
+    return out;
+  };
+  EXPECT_EQ(listed("Current"), "VB-1002 Bolt Supply 2030-06-15 0 2\nVB-1001 Bolt Supply 2030-06-25 0 1\n");
+  EXPECT_EQ(listed("1-30 days"), "VB-1003 Bolt Supply 2030-06-14 1 4\n");
+  EXPECT_EQ(listed("31-60 days"), "VB-1004 Bolt Supply 2030-05-01 45 0.5\n");
+  EXPECT_EQ(listed("90+ days"), "");
+  EXPECT_EQ(w.app.ok("list_ap_aging_bills", {{"bucket", "Current"}})[0]["id"], today);
+  EXPECT_EQ(w.app.ok("list_ap_aging_bills", {{"bucket", "Current"}})[1]["id"], later);
+  EXPECT_EQ(w.app.err("list_ap_aging_bills", {{"bucket", "current"}}), "Unknown aging bucket: current");
+}
+
 }  // namespace
 }  // namespace plixa::test

@@ -25,9 +25,20 @@ ArAgingSummary ar_aging_summary(SQLite::Database& db, const std::string& as_of) 
   return ArAgingSummary{money(0), st.getColumn(1).getInt64(), money(2), money(3), money(4), money(5), money(6)};
 }
 
+namespace {
+
+constexpr AgedSource kReceivables{"invoices", "invoice_number", "customers", "customer_id",
+                                  "balance_due > 0 AND LOWER(status) NOT IN ('draft','paid','void','credit')",
+                                  Undated::Current};
+
+}  // namespace
+
 std::vector<AgingBucket> ar_aging_buckets(SQLite::Database& db, const std::string& as_of) {
-  return age_balances(db, "FROM invoices WHERE balance_due > 0 AND LOWER(status) NOT IN ('draft','paid','void','credit')",
-                      as_of, Undated::Current);
+  return age_balances(db, kReceivables, as_of);
+}
+
+std::vector<AgedDocument> ar_aging_invoices(SQLite::Database& db, const std::string& as_of, const std::string& bucket) {
+  return aged_documents(db, kReceivables, as_of, bucket);
 }
 
 }  // namespace plixa

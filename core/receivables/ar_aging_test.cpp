@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
+#include <map>
 
 #include "core/util/clock.h"
+#include "core/util/money.h"
 #include "core/board/board_fixture.h"
 #include "core/sales/sales_fixture.h"
 
@@ -42,6 +44,12 @@ class ArAging : public ::testing::Test {
   SalesBook b;
 };
 
+std::string keys_of(const Json& object) {
+  std::string out;
+  for (auto it = object.begin(); it != object.end(); ++it) out += it.key() + " ";
+  return out;
+}
+
 }  // namespace
 
 TEST_F(ArAging, NothingOpenSumsToZero) {
@@ -71,6 +79,48 @@ TEST_F(ArAging, BalancesFallIntoTheirBucketsByDaysPastDue) {
   EXPECT_EQ(app.ok("get_ar_aging_summary").dump(),
             R"({"total_overdue":1016.0,"overdue_count":7,"aging_current":7.0,"aging_1_30":24.0,"aging_31_60":96.0,)"
             R"("aging_61_90":384.0,"aging_90_plus":512.0})");
+}
+
+TEST_F(ArAging, EachBucketListsTheInvoicesItCountsDueFirstFirst) {
+  invoice("2030-06-15", 1);
+  invoice("2030-06-14", 2);
+  invoice("", 4);
+  invoice("2030-01-01", 8192, "draft");
+  invoice("2030-06-13", 8);
+  invoice("2030-05-15", 16, "PAID");
+  invoice("2030-05-14", 32);
+  invoice("2030-04-15", 64);
+  invoice("2030-04-14", 128);
+  invoice("2030-03-16", 256);
+  invoice("2030-03-15", 512);
+  invoice("2030-01-01", 1024, "void");
+  invoice("2030-01-01", -4096);
+
+  // Each invoice as balance:days past due ("-" without a due date).
+  const std::map<std::string, std::string> listed{
+      {"Current", "2:0 1:0 4:- "},   {"1-30 days", "8:1 "},     {"31-60 days", "64:60 32:31 "},
+      {"61-90 days", "256:90 128:61 "}, {"90+ days", "512:91 "},
+  };
+  for (const Json& bucket : app.ok("get_ar_aging")) {
+    const std::string label = bucket["bucket"];
+    const Json rows = app.ok("list_ar_aging_invoices", {{"bucket", label}});
+    std::string got;
+    double total = 0;
+    for (const Json& r : rows) {
+      got += format_number(r["balance_due"].get<double>()) + ":" +
+             (r["days_past_due"].is_null() ? "-" : std::to_string(r["days_past_due"].get<int64_t>())) + " ";
+      total += r["balance_due"].get<double>();
+      EXPECT_EQ(r["party_name"], "Acme Tools");
+      EXPECT_EQ(r["number"], r["id"]);
+    }
+    EXPECT_EQ(got, listed.at(label)) << label;
+    // The list is what the bucket's figures are made of.
+    EXPECT_EQ(rows.size(), bucket["count"].get<size_t>()) << label;
+    EXPECT_EQ(total, bucket["total"].get<double>()) << label;
+  }
+  EXPECT_EQ(keys_of(app.ok("list_ar_aging_invoices", {{"bucket", "1-30 days"}})[0]),
+            "id number party_name due_date days_past_due balance_due ");
+  EXPECT_EQ(app.err("list_ar_aging_invoices", {{"bucket", "1-30"}}), "Unknown aging bucket: 1-30");
 }
 
 TEST(PaymentTerms, TheSeededTermsComeShortestFirst) {

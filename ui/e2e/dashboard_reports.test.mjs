@@ -283,12 +283,31 @@ describe("the dashboard and the reports", () => {
       aging.map((b) => [b.bucket, money.format(b.total), `${b.count} invoice${b.count === 1 ? "" : "s"}`]),
     );
     await shot("reports-ar-aging.png");
+    // A picked bucket lists the invoices its figures are made of.
+    const listed = async (buckets, one, shotName) => {
+      const fullest = buckets.reduce((a, b) => (b.count > a.count ? b : a));
+      assert.ok(fullest.count > 0, `the sample data leaves some ${one} open`);
+      const card = page.getByTestId("aging-card").filter({ hasText: fullest.bucket });
+      await card.click();
+      const list = page.getByTestId("aging-list");
+      await list.locator(".card-header").filter({ hasText: `${fullest.bucket}: ${fullest.count} ${one}` }).waitFor();
+      const balances = await list.getByTestId("aging-row").locator("td:last-child").allTextContents();
+      assert.equal(balances.length, fullest.count);
+      const sum = balances.reduce((s, t) => s + Number(t.replace(/[$,]/g, "")), 0);
+      assert.equal(money.format(sum), money.format(fullest.total));
+      await shot(shotName);
+      await card.click();
+      await list.waitFor({ state: "detached" });
+    };
+    await listed(aging, "invoice", "reports-ar-aging-bucket.png");
 
+    await page.getByRole("tab", { name: "AR Aging" }).focus();
     await page.keyboard.press("ArrowRight");
     assert.equal(await selected(), "AP Aging");
     const ap = await ok("get_ap_aging", {});
     await page.getByTestId("report-total").filter({ hasText: money.format(ap.reduce((s, b) => s + b.total, 0)) }).waitFor();
     await shot("reports-ap-aging.png");
+    if (ap.some((b) => b.count > 0)) await listed(ap, "bill", "reports-ap-aging-bucket.png");
 
     await page.getByRole("tab", { name: "Sales Summary" }).click();
     const summary = await ok("get_sales_summary", {});

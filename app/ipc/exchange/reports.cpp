@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "app/ipc/aging_json.h"
 #include "app/ipc/dispatcher.h"
 #include "core/receivables/ar_aging.h"
 #include "core/exchange/dashboard_figures.h"
@@ -109,6 +110,13 @@ void register_reports(CommandTable& t) {
     for (const AgingBucket& b : ar_aging_buckets(db.conn(), today_local()))
       out.push_back(Json{{"bucket", b.bucket}, {"count", b.count}, {"total", b.total}});
     return out;
+  });
+
+  // The invoices of one bucket of get_ar_aging, aged by the same day.
+  t.read("list_ar_aging_invoices", [](AppState* st, const Args& a) -> Json {
+    auto bucket = a.text("bucket");
+    DbLock db(*st);
+    return aged_documents_json(ar_aging_invoices(db.conn(), today_local(), bucket));
   });
 
   t.read("get_sales_summary", [](AppState* st, const Args& a) -> Json {

@@ -2,6 +2,7 @@
 // the accounts-payable aging. None of them sends a webhook event.
 #include <limits>
 
+#include "app/ipc/aging_json.h"
 #include "app/ipc/dispatcher.h"
 #include "app/ipc/record_arrays.h"
 #include "core/payables/bill_payments.h"
@@ -122,6 +123,13 @@ void register_bill_payments(CommandTable& t) {
     for (const AgingBucket& b : ap_aging(db.conn(), today_utc()))
       out.push_back(Json{{"bucket", b.bucket}, {"count", b.count}, {"total", b.total}});
     return out;
+  });
+
+  // The bills of one bucket of get_ap_aging, aged by the same day.
+  t.read("list_ap_aging_bills", [](AppState* st, const Args& a) -> Json {
+    auto bucket = a.text("bucket");
+    DbLock db(*st);
+    return aged_documents_json(ap_aging_bills(db.conn(), today_utc(), bucket));
   });
 }
 

@@ -222,6 +222,19 @@ export interface AgingBucket {
   total: number;
 }
 
+/** One invoice or bill of an aging bucket. */
+export interface AgedDocument {
+  id: string;
+  /** The invoice's or bill's number. */
+  number: string;
+  /** The customer's or vendor's name. */
+  party_name: string;
+  due_date: string | null;
+  /** 0 while not yet due; null without a due date. */
+  days_past_due: number | null;
+  balance_due: number;
+}
+
 export interface TopCustomer {
   customer_name: string;
   order_count: number;
@@ -298,6 +311,7 @@ export interface LedgerCommands {
   create_account: Command<{ accountNumber: string; name: string; accountType: string; normalBalance: string; description?: string | null }, string>;
   create_manual_je: Command<{ entryDate: string; description: string; lines: ManualJeLine[] } & RequestKey, string>;
   get_ar_aging: Command<NoArgs, AgingBucket[]>;
+  list_ar_aging_invoices: Command<{ bucket: string }, AgedDocument[]>;
   get_dashboard_kpis: Command<NoArgs, DashboardKpis>;
   get_inventory_valuation: Command<NoArgs, InventoryRow[]>;
   get_journal_entry_detail: Command<{ id: string }, JournalEntryDetail>;

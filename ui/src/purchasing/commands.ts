@@ -1,6 +1,6 @@
 // Purchase orders and receipts, vendor bills and payments, shortages, corrections and inventory: each command's arguments and its result.
 import type { Command, NoArgs, RequestKey } from "../lib/commands/command";
-import type { AgingBucket } from "../ledger/commands";
+import type { AgedDocument, AgingBucket } from "../ledger/commands";
 
 // ---------------------------------------------------------------- purchase units
 
@@ -259,6 +259,7 @@ export interface PurchasingCommands {
   create_vendor_bill: Command<{ input: NewVendorBill }, CreatedBill>;
   generate_shortage_pos: Command<{ woId: string } & RequestKey, GeneratedPo[]>;
   get_ap_aging: Command<NoArgs, AgingBucket[]>;
+  list_ap_aging_bills: Command<{ bucket: string }, AgedDocument[]>;
   get_bill_payment_history: Command<{ billId: string }, BillPayment[]>;
   get_invoice_recovery: Command<{ invoiceId: string }, InvoiceRecovery>;
   get_native_po_detail: Command<{ id: string }, NativePoDetail>;

@@ -6,10 +6,10 @@ import { DASH, formatMoney } from "../../lib/format";
 import { useReportStore } from "../reportStore";
 import type { AgingBucket } from "../../ledger/commands";
 import { useVendorBillStore } from "../../payables/vendorBillStore";
-import { agingTone, counted } from "../dashboard/chartFormat";
 import { trendsSettings } from "../dashboard/ChartModules";
 import { moduleConfig, useDashboardLayoutStore } from "../dashboard/dashboardLayout";
 import { TrendsChart } from "../dashboard/TrendsChart";
+import { AgingBuckets, type AgingSide } from "./AgingBuckets";
 import { PipelineDiagram } from "./PipelineDiagram";
 import "../dashboard/dashboard.css";
 import "./reports.css";
@@ -136,19 +136,8 @@ function EmptyRow({ columns, text }: { columns: number; text: string }) {
   );
 }
 
-function AgingCards({ buckets, one, many }: { buckets: AgingBucket[]; one: string; many: string }) {
-  return (
-    <div className="dash-aging">
-      {buckets.map((b) => (
-        <div key={b.bucket} className="dash-aging__card" data-testid="aging-card">
-          <div className="dash-aging__label">{b.bucket}</div>
-          <div className={`dash-aging__total dash-tone--${agingTone(b.bucket)}`}>{formatMoney(b.total)}</div>
-          <div className="dash-aging__count">{counted(b.count, one, many)}</div>
-        </div>
-      ))}
-    </div>
-  );
-}
+const RECEIVABLES: AgingSide = { command: "list_ar_aging_invoices", one: "invoice", many: "invoices", numberHeader: "Invoice #", partyHeader: "Customer", view: "invoices" };
+const PAYABLES: AgingSide = { command: "list_ap_aging_bills", one: "bill", many: "bills", numberHeader: "Bill#", partyHeader: "Vendor" };
 
 const bucketTotal = (buckets: AgingBucket[]) => buckets.reduce((sum, b) => sum + b.total, 0);
 
@@ -167,7 +156,7 @@ function ArAgingTab() {
       ) : aging.length === 0 ? (
         <p className="dash-empty">No outstanding invoices.</p>
       ) : (
-        <AgingCards buckets={aging} one="invoice" many="invoices" />
+        <AgingBuckets buckets={aging} side={RECEIVABLES} />
       )}
     </>
   );
@@ -182,7 +171,7 @@ function ApAgingTab() {
   return (
     <>
       <TotalLine label="Total Accounts Payable: " total={bucketTotal(aging)} onRefresh={() => void fetchApAging()} />
-      {aging.length === 0 ? <p className="dash-empty">No outstanding vendor bills.</p> : <AgingCards buckets={aging} one="bill" many="bills" />}
+      {aging.length === 0 ? <p className="dash-empty">No outstanding vendor bills.</p> : <AgingBuckets buckets={aging} side={PAYABLES} />}
     </>
   );
 }

@@ -1,6 +1,7 @@
 import { fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
-import { installFakeBackend, type FakeBackend } from "../../test/fakeBackend";
+import { installFakeBackend, refuse, type FakeBackend } from "../../test/fakeBackend";
+import { useErpStore } from "../../stores/erpStore";
 import { useReportStore } from "../reportStore";
 import { useVendorBillStore } from "../../payables/vendorBillStore";
 import type { PipelineFigures } from "../../ledger/commands";
@@ -53,6 +54,56 @@ describe("the reports screen", () => {
 
     render(<ReportsScreen />);
     expect(screen.getByRole("tab", { selected: true }).textContent).toBe("Inventory Valuation");
+  });
+
+  it("lists the invoices or bills of a picked bucket; a second pick folds the list; an invoice opens from its number", async () => {
+    backend
+      .on("get_ar_aging", BUCKETS.map((b) => (b.bucket === "1-30 days" ? { ...b, count: 2, total: 150 } : b)))
+      .on("list_ar_aging_invoices", (a) =>
+        a.bucket === "1-30 days"
+          ? [
+              { id: "i1", number: "INV-1002", party_name: "Acme Tools", due_date: "2026-12-01", days_past_due: 16, balance_due: 100 },
+              { id: "i2", number: "INV-1005", party_name: "Beta Works", due_date: "2026-12-10", days_past_due: 7, balance_due: 50 },
+            ]
+          : [],
+      )
+      .on("list_ap_aging_bills", (a) => (a.bucket === "Current" ? [{ id: "b1", number: "VB-1001", party_name: "Steel Supply", due_date: "2027-01-31", days_past_due: 0, balance_due: 12.5 }] : []));
+    render(<ReportsScreen />);
+    tab("AR Aging");
+    const card = (label: string) => screen.getAllByTestId("aging-card").find((c) => c.textContent?.startsWith(label))!;
+    await waitFor(() => expect(screen.getAllByTestId("aging-card")).toHaveLength(5));
+    fireEvent.click(card("1-30 days"));
+    const list = await screen.findByTestId("aging-list");
+    await waitFor(() => expect(screen.getAllByTestId("aging-row")).toHaveLength(2));
+    expect(card("1-30 days").getAttribute("aria-pressed")).toBe("true");
+    expect(list.querySelector(".card-header")?.textContent).toBe("1-30 days: 2 invoices");
+    expect(screen.getAllByTestId("aging-row").map((r) => [...r.querySelectorAll("td")].map((td) => td.textContent))).toEqual([
+      ["INV-1002", "Acme Tools", "2026-12-01", "16", "$100.00"],
+      ["INV-1005", "Beta Works", "2026-12-10", "7", "$50.00"],
+    ]);
+    expect(backend.calls.filter((c) => c.cmd === "list_ar_aging_invoices").map((c) => c.args)).toEqual([{ bucket: "1-30 days" }]);
+
+    fireEvent.click(card("90+ days"));
+    expect(await screen.findByText("No invoices in this bucket.")).toBeTruthy();
+    fireEvent.click(card("90+ days"));
+    expect(screen.queryByTestId("aging-list")).toBeNull();
+
+    fireEvent.click(card("1-30 days"));
+    fireEvent.click(await screen.findByRole("button", { name: "INV-1005" }));
+    expect(useErpStore.getState()).toMatchObject({ currentView: "invoices", selectedEntityId: "i2" });
+  });
+
+  it("lists the bills of an AP bucket with their vendors, and a refusal where the list would be", async () => {
+    backend.on("list_ap_aging_bills", (a) => (a.bucket === "Current" ? [{ id: "b1", number: "VB-1001", party_name: "Steel Supply", due_date: "2027-01-31", days_past_due: 0, balance_due: 12.5 }] : refuse("database is locked")(a)));
+    render(<ReportsScreen />);
+    tab("AP Aging");
+    fireEvent.click((await screen.findByText("1 bill")).closest("button")!);
+    await screen.findByTestId("aging-row");
+    expect([...screen.getByTestId("aging-row").querySelectorAll("td")].map((td) => td.textContent)).toEqual(["VB-1001", "Steel Supply", "2027-01-31", "0", "$12.50"]);
+    expect(screen.getByTestId("aging-list").querySelector("thead")?.textContent).toBe("Bill#VendorDue DateDays Past DueBalance Due");
+    useVendorBillStore.setState({ apAging: [{ bucket: "Current", count: 1, total: 12.5 }, { bucket: "1-30 days", count: 1, total: 3 }] });
+    fireEvent.click((await screen.findByText("1-30 days")).closest("button")!);
+    expect((await screen.findByRole("alert")).textContent).toBe("database is locked");
   });
 
   it("filters the sales summary with only the dates given", async () => {
