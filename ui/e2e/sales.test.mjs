@@ -9,7 +9,7 @@ import { tmpdir } from "node:os";
 import { basename, join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { SCREENSHOTS, downloadedBy, openServedPage, readPdf } from "./harness.mjs";
-import { SIZES, allInView, setCollapsed } from "./layout.mjs";
+import { SIZES, allInView, moneyUncovered, setCollapsed } from "./layout.mjs";
 
 describe("the sales screens", () => {
   let served;
@@ -25,6 +25,8 @@ describe("the sales screens", () => {
   const go = (view) => page.locator(`.hv-nav__entry[data-view="${view}"]`).first().click();
   const detail = () => page.getByTestId("sales-order-detail");
   const line = (text) => page.getByTestId("so-line").filter({ hasText: text });
+  /** The Ship controls of a line, in the row under it. */
+  const shipRow = (text) => page.getByTestId("so-line-ship").filter({ hasText: text });
   /** Clicks `button` and answers the saved file's path from what the tab the page opens for it asks the
    *  serve face for (a printed PDF shows in the tab). */
   const savedBy = async (button) => {
@@ -87,7 +89,7 @@ describe("the sales screens", () => {
     await dialog.getByRole("button", { name: "Create" }).click();
     await page.getByText("Sales order created").waitFor();
     await detail().getByText("SO-1001").waitFor();
-    assert.deepEqual(await line("Setup").locator("td").allTextContents(), ["—", "Setup and handling", "1", "—", "$35.00", "$35.00", ""]);
+    assert.deepEqual(await line("Setup").locator("td").allTextContents(), ["—", "Setup and handling", "1", "—", "$35.00", "$35.00"]);
     const order = await ok("get_sales_order_detail", { id: await page.locator("tr[data-selected]").getAttribute("data-demo-id") });
     assert.equal(order.lines.length, 2, "the empty third row is not sent");
     assert.equal(order.subtotal, 85);
@@ -100,13 +102,13 @@ describe("the sales screens", () => {
     await detail().getByRole("button", { name: "Open", exact: true }).click();
     await detail().locator(".badge", { hasText: "open" }).waitFor();
 
-    await line(bracket.part_number).getByRole("button", { name: "Ship" }).click();
+    await shipRow(bracket.part_number).getByRole("button", { name: "Ship" }).click();
     await page.locator(".hv-toast", { hasText: "Enter a quantity to ship" }).waitFor();
-    await line(bracket.part_number).getByPlaceholder("Max 4").fill("1");
-    await line(bracket.part_number).getByPlaceholder("Max 4").press("Enter");
+    await shipRow(bracket.part_number).getByPlaceholder("Max 4").fill("1");
+    await shipRow(bracket.part_number).getByPlaceholder("Max 4").press("Enter");
     const tip = page.getByTestId("next-step-tip");
     await tip.getByText("Shipment recorded. Ready to invoice this order?").waitFor();
-    await line(bracket.part_number).getByPlaceholder("Max 3").waitFor();
+    await shipRow(bracket.part_number).getByPlaceholder("Max 3").waitFor();
     assert.equal(await line(bracket.part_number).locator("td").nth(3).textContent(), "1");
 
     // Invoiced from the tip: the order then offers its invoice, not a second one.
@@ -121,8 +123,8 @@ describe("the sales screens", () => {
 
     // Shipping a line of the invoiced order says so and asks nothing about invoicing.
     const recorded = page.getByTestId("status-line").filter({ hasText: "Shipment recorded; the order is invoiced as INV-1001" }).waitFor({ timeout: 60_000 });
-    await line("Setup").getByPlaceholder("Max 1").fill("1");
-    await line("Setup").getByRole("button", { name: "Ship" }).click();
+    await shipRow("Setup").getByPlaceholder("Max 1").fill("1");
+    await shipRow("Setup").getByRole("button", { name: "Ship" }).click();
     await recorded;
     await line("Setup").getByText("Done").waitFor();
     assert.equal(await page.getByText("Ready to invoice this order?").count(), 0);
@@ -250,7 +252,10 @@ describe("the sales screens", () => {
       const open = detail().getByRole("button", { name: "Open", exact: true });
       if ((await open.count()) > 0) await open.click();
       await detail().locator(".badge", { hasText: "open" }).waitFor();
-      await allInView(page, page.getByTestId("so-line").first());
+      await allInView(page, page.getByTestId("so-line-ship").first());
+      // The pane's line figures and totals lie under nothing: the Ship controls have a row of their own.
+      await page.getByTestId("totals-Total").scrollIntoViewIfNeeded();
+      await moneyUncovered(page, page.locator(".rec-split__detail"));
       await shot(`sales-order-lines-${size.name}.png`);
 
       await go("quotes");

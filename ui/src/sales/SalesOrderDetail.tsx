@@ -1,6 +1,6 @@
 // The selected sales order: its status buttons, invoicing, shipping line by line or as one shipment, the
 // printed order and packing slip, its lines, notes, shipments, attachments and notes panel.
-import { useCallback, useEffect, useState } from "react";
+import { Fragment, useCallback, useEffect, useState } from "react";
 import { errorText, invoke } from "../lib/bridge";
 import { dateText, formatMoney } from "../lib/format";
 import { useCanEdit } from "../access/permissions";
@@ -23,10 +23,16 @@ import { ShipmentDialog } from "./ShipmentDialog";
 const amount = (v: unknown) => (typeof v === "number" && Number.isFinite(v) ? v : 0);
 const orDash = (v: string | null) => v || "—";
 
+/** The shipped quantity, "—" for none; a line shipped in full also says "Done". */
 function shippedCell(line: DocumentLine) {
   const shipped = amount(line.qty_shipped);
   if (shipped === 0) return "—";
-  return <span className={remainingQty(line) > 0 ? "sales-partly" : "sales-done"}>{shipped}</span>;
+  if (remainingQty(line) > 0) return <span className="sales-partly">{shipped}</span>;
+  return (
+    <>
+      <span className="sales-done">{shipped}</span> <span className="sales-done sales-done-tag">Done</span>
+    </>
+  );
 }
 
 export function SalesOrderDetail() {
@@ -206,52 +212,59 @@ export function SalesOrderDetail() {
                 <th className="rec-num">Shipped</th>
                 <th className="rec-num">Unit Price</th>
                 <th className="rec-num">Total</th>
-                <th className="rec-actions sales-ship-cell" aria-label="Ship" />
               </tr>
             </thead>
             <tbody>
               {lines.map((line) => {
                 const lineId = line.id;
                 const left = remainingQty(line);
-                const shippable = shippingOpenStatus && left > 0;
+                const shippable = shippingOpenStatus && left > 0 && mayEdit;
+                const what = orDash(line.part_number ?? line.description);
+                // The Ship controls take a row of their own under the line, so they never ride over its figures.
                 return (
-                  <tr key={lineId} data-testid="so-line">
-                    <td>
-                      <PartLink partNumber={line.part_number} partId={line.part_id} />
-                    </td>
-                    <td>{orDash(line.description)}</td>
-                    <td className="rec-num">{amount(line.qty)}</td>
-                    <td className="rec-num">{shippedCell(line)}</td>
-                    <td className="rec-num">{formatMoney(line.unit_price)}</td>
-                    <td className="rec-num">{formatMoney(line.line_total)}</td>
-                    <td className="rec-actions sales-ship-cell">
-                      {shippable && mayEdit && (
-                        <span className="sales-ship">
-                          <input
-                            type="number"
-                            className="hv-field__input rec-num"
-                            aria-label={`Quantity to ship of ${orDash(line.part_number ?? line.description)}`}
-                            min={0}
-                            max={left}
-                            step="any"
-                            placeholder={`Max ${left}`}
-                            value={shipQty[lineId] ?? ""}
-                            onChange={(e) => setShipQty({ ...shipQty, [lineId]: e.target.value })}
-                            onKeyDown={(e) => {
-                              if (e.key === "Enter") shipOne(line);
-                            }}
-                          />
-                          <button type="button" className="btn" onClick={() => shipOne(line)}>
-                            Ship
-                          </button>
-                        </span>
-                      )}
-                      {!shippable && left === 0 && <span className="sales-done">Done</span>}
-                    </td>
-                  </tr>
+                  <Fragment key={lineId}>
+                    <tr data-testid="so-line" className={shippable ? "sales-line--shippable" : undefined}>
+                      <td>
+                        <PartLink partNumber={line.part_number} partId={line.part_id} />
+                      </td>
+                      <td>{orDash(line.description)}</td>
+                      <td className="rec-num">{amount(line.qty)}</td>
+                      <td className="rec-num">{shippedCell(line)}</td>
+                      <td className="rec-num">{formatMoney(line.unit_price)}</td>
+                      <td className="rec-num">{formatMoney(line.line_total)}</td>
+                    </tr>
+                    {shippable && (
+                      <tr className="sales-ship-row" data-testid="so-line-ship">
+                        <td colSpan={6}>
+                          <span className="sales-ship">
+                            <span className="sales-ship__what">
+                              {what}: {left} to ship
+                            </span>
+                            <input
+                              type="number"
+                              className="hv-field__input rec-num"
+                              aria-label={`Quantity to ship of ${what}`}
+                              min={0}
+                              max={left}
+                              step="any"
+                              placeholder={`Max ${left}`}
+                              value={shipQty[lineId] ?? ""}
+                              onChange={(e) => setShipQty({ ...shipQty, [lineId]: e.target.value })}
+                              onKeyDown={(e) => {
+                                if (e.key === "Enter") shipOne(line);
+                              }}
+                            />
+                            <button type="button" className="btn" onClick={() => shipOne(line)}>
+                              Ship
+                            </button>
+                          </span>
+                        </td>
+                      </tr>
+                    )}
+                  </Fragment>
                 );
               })}
-              <TotalsRows figures={order} span={5} after={1} />
+              <TotalsRows figures={order} span={5} />
             </tbody>
           </table>
         </div>
