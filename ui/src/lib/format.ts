@@ -38,8 +38,17 @@ export function orDash(value: unknown): string {
   return String(value);
 }
 
-/** The date part of a date or date-time text (everything before the first "T"), or a dash when empty. */
+/** The date of a date or date-time text, everything before its first "T" or blank ("2026-12-17 01:38:52" and
+ *  "2026-12-17T01:38:52Z" read "2026-12-17"), or a dash when empty. */
 export function dateText(value: unknown): string {
+  if (typeof value !== "string" || value === "") return DASH;
+  const cut = value.search(/[T ]/);
+  return cut === -1 ? value : value.slice(0, cut);
+}
+
+/** A stored time where its screen shows the time: cut before a "T", else whole, so the database's
+ *  "2026-12-17 01:38:52" keeps its time; a dash when empty. */
+export function stampText(value: unknown): string {
   if (typeof value !== "string" || value === "") return DASH;
   const cut = value.indexOf("T");
   return cut === -1 ? value : value.slice(0, cut);

@@ -90,7 +90,7 @@ describe("the invoices list", () => {
     expect(calls("list_invoices")).toEqual([{}]);
     expect(open.getAttribute("data-demo-id")).toBe("inv1");
     expect([...open.querySelectorAll("td")].map((td) => td.textContent)).toEqual([
-      "INV-10013", "Acme Tools", "2026-11-01 09:00:00", OPEN.due_date, "$150.00", "$150.00", "overdue", "EditPay",
+      "INV-10013", "Acme Tools", "2026-11-01", OPEN.due_date, "$150.00", "$150.00", "overdue", "EditPay",
     ]);
     expect(open.querySelector(".inv-overdue")?.textContent).toBe(OPEN.due_date);
     expect(open.querySelector(".inv-open")).not.toBeNull();

@@ -70,7 +70,7 @@ describe("the sales orders list", () => {
     render(<SalesOrdersScreen />);
     const row = (await screen.findByText("Acme Tools")).closest("tr")!;
     expect(row.getAttribute("data-demo-id")).toBe("so1");
-    expect([...row.querySelectorAll("td")].map((td) => td.textContent)).toEqual(["SO-10012N", "Acme Tools", "2026-12-14 09:30:00", "$150.00", "open"]);
+    expect([...row.querySelectorAll("td")].map((td) => td.textContent)).toEqual(["SO-10012N", "Acme Tools", "2026-12-14", "$150.00", "open"]);
     expect(screen.getByTestId("on-file").textContent).toBe("1 on file");
 
     backend.on("export_sales_orders_csv", "/data/sales_orders/sales_orders_2026-12-16.csv").on("open_file", null);

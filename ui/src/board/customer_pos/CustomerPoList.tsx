@@ -2,7 +2,7 @@
 import { useEffect } from "react";
 import { formatMoney } from "../../lib/format";
 import { useLegacyPoStore } from "../customerPoStore";
-import { dateText } from "./customerPos";
+import { dateText, stampText } from "./customerPos";
 
 /** A status badge: green for the `good` status, else grey (orders) or blue (lines). */
 export function StatusBadge({ status, good, other }: { status: unknown; good: string; other: "grey" | "blue" }) {
@@ -76,7 +76,7 @@ export function LegacyPoList() {
                 <td>
                   <StatusBadge status={po.status} good="open" other="grey" />
                 </td>
-                <td className="lpo-updated">{dateText(po.updated_at)}</td>
+                <td className="lpo-updated">{stampText(po.updated_at)}</td>
               </tr>
             ))}
           </tbody>

@@ -3,8 +3,7 @@
 import type { HistoryEntry, PoLine } from "../../production/commands";
 import { safeBaseName } from "../../lib/pdf";
 
-/** A date text up to its "T" (a value without one whole), or a dash when empty. */
-export { dateText } from "../../lib/format";
+export { dateText, stampText } from "../../lib/format";
 
 /** "1 line", "0 lines", "2 lines". */
 export function lineCountText(count: unknown): string {

@@ -141,7 +141,7 @@ describe("the customer detail", () => {
     fireEvent.click(screen.getByText("Acme"));
     const detail = await screen.findByTestId("customer-detail");
     expect(within(detail).getByText("$5,000.00")).toBeTruthy();
-    expect(within(detail).getByText("2026-03-04 10:00:00")).toBeTruthy();
+    expect(within(detail).getByText("2026-03-04")).toBeTruthy();
     expect(within(detail).queryByText("Credit Balance:")).toBeNull();
     expect(await screen.findByText("No orders yet")).toBeTruthy();
     expect(within(screen.getByTestId("tile-Last Order")).getByText("None")).toBeTruthy();

@@ -72,7 +72,7 @@ describe("the vendors screen", () => {
     expect(within(detail).getByText("9 Mill Rd")).toBeTruthy();
     expect(within(await screen.findByTestId("tile-Avg Lead Days")).getByText("2.3d")).toBeTruthy();
     expect(within(screen.getByTestId("tile-YTD Spend")).getByText("$1,234.50")).toBeTruthy();
-    expect(within(screen.getByTestId("tile-Last PO")).getByText("2026-05-01 09:00:00")).toBeTruthy();
+    expect(within(screen.getByTestId("tile-Last PO")).getByText("2026-05-01")).toBeTruthy();
     expect(screen.getByText("No contacts yet.")).toBeTruthy();
 
     fireEvent.click(screen.getByText("+ Add"));
