@@ -4,7 +4,7 @@ import { useEffect, useState } from "react";
 import { errorText, invoke } from "../lib/bridge";
 import type { BillPayment } from "../purchasing/commands";
 import { useCanEdit } from "../access/permissions";
-import { moneyOrDash } from "../lib/format";
+import { dateText, moneyOrDash } from "../lib/format";
 import { CorrectionDialog, type CorrectionAction } from "../records/CorrectionDialog";
 import "../records/panels.css";
 
@@ -66,7 +66,7 @@ export function BillPaymentHistory({ billId, balanceDue, onReversed }: BillPayme
       )}
       {payments.map((p) => (
         <div key={p.id} className="vb-history__line" data-testid="bill-payment">
-          <span className="vb-history__figure">{`${p.payment_date}: ${paymentMoney(p.amount)}`}</span>
+          <span className="vb-history__figure">{`${dateText(p.payment_date)}: ${paymentMoney(p.amount)}`}</span>
           {p.reversed_at ? (
             <span className="rec-muted">{`Reversed: ${p.reversal_reason ?? ""}`}</span>
           ) : (

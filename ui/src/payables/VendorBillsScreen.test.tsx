@@ -92,12 +92,16 @@ describe("the bill list", () => {
 
   it("offers a read-only user no new bill, payment, void or reversal", async () => {
     useConnectionStore.setState({ mode: "multi", role: "readonly" });
-    payments = [{ id: "pay1", amount: 30, payment_date: "2026-12-05", reversed_at: null, reversal_reason: null }];
+    payments = [
+      { id: "pay1", amount: 30, payment_date: "2026-12-05", reversed_at: null, reversal_reason: null },
+      { id: "pay2", amount: 5, payment_date: "2026-12-06 10:11:12", reversed_at: null, reversal_reason: null },
+    ];
     await renderScreen();
     expect(screen.queryByRole("button", { name: "+ New Bill" })).toBeNull();
     expect(cells("VB-1001").at(-1)).toBe("");
     await click(rowOf("VB-1001"));
-    expect(within(screen.getByTestId("bill-payment-history")).getByTestId("bill-payment").textContent).toBe("2026-12-05: $30.00");
+    // A payment stamped with a time reads by its date like the others.
+    expect(within(screen.getByTestId("bill-payment-history")).getAllByTestId("bill-payment").map((p) => p.textContent)).toEqual(["2026-12-05: $30.00", "2026-12-06: $5.00"]);
   });
 
   it("opens a bill beside the list, closes it on a second click, and opens its vendor from the name", async () => {
