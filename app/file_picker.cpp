@@ -14,7 +14,7 @@ BackupChooser g_backup_chooser;
 std::map<std::string, int> g_picked;  // path → uses left
 
 void register_pick_files(CommandTable& t) {
-  t.read("pick_files", [](AppState*, const Args&) -> Json {
+  t.on("pick_files", [](AppState*, const Args&) -> Json {
     FilePicker picker;
     {
       std::lock_guard lock(g_mutex);

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <thread>
 
-#include "app/ipc/command_names.h"
+#include "app/ipc/command_records.h"
 #include "app/local_model.h"
 #include "core/util/json.h"
 #include "tests/support/test_support.h"
@@ -74,7 +74,7 @@ TEST(LocalModel, AsksTheServiceAndAnswersItsTrimmedResponse) {
   EXPECT_EQ(dump_json(sent["options"]), R"({"temperature":0.3,"num_predict":150})");
   EXPECT_NE(sent["system"].get<std::string>().find("Ctrl+K"), std::string::npos);
   // It waits on the network, so the faces run it on a worker.
-  EXPECT_TRUE(runs_on_worker("ask_local_model"));
+  EXPECT_TRUE(runs_on_worker(*find_command_record("ask_local_model")));
 }
 
 TEST(LocalModel, AnythingButAUsableAnswerIsNull) {

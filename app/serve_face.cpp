@@ -15,7 +15,7 @@
 #include "app/embedded_assets.h"
 #include "app/events.h"
 #include "app/faces.h"
-#include "app/ipc/command_names.h"
+#include "app/ipc/command_records.h"
 #include "app/ipc/dispatcher.h"
 #include "app/serve_connections.h"
 #include "app/serve_files.h"
@@ -166,8 +166,8 @@ int run_serve_face(int port) {
     }
     std::string name = req.matches[1];
     Reply r;
-    const CommandSpec* spec = command_table().find(name);
-    if (spec && (spec->mode == Mode::Async || runs_on_worker(name))) {
+    const CommandRecord* record = find_command_record(name);
+    if (record && runs_on_worker(*record)) {
       r = dispatch(name, input, state.get());  // already on a pooled thread
     } else {
       std::lock_guard lock(command_mutex);

@@ -1,11 +1,11 @@
-// The registered commands against the command table: nothing outside it is registered, and what is not built
-// yet is listed.
+// The command records against the registered handlers: names are unique, every record has one handler and
+// every handler a record, and a handler for an unrecorded name or a second handler for a name is refused.
+#include <algorithm>
 #include <cctype>
-#include <cstdio>
-#include <map>
 #include <set>
+#include <stdexcept>
 
-#include "app/ipc/command_names.h"
+#include "app/ipc/command_records.h"
 #include "app/ipc/dispatcher.h"
 #include "tests/support/test_support.h"
 
@@ -14,7 +14,7 @@ namespace {
 
 TEST(CommandTable, NamesAreUniqueSnakeCase) {
   std::set<std::string_view> seen;
-  for (const auto& c : command_names()) {
+  for (const auto& c : interface_command_records()) {
     EXPECT_TRUE(seen.insert(c.name).second) << "twice: " << c.name;
     EXPECT_GE(c.name.size(), 7u) << c.name;
     EXPECT_LE(c.name.size(), 30u) << c.name;
@@ -22,37 +22,34 @@ TEST(CommandTable, NamesAreUniqueSnakeCase) {
     EXPECT_GE(c.subsystem, 2);
     EXPECT_LE(c.subsystem, 14);
   }
-  for (const auto& c : extra_command_names()) EXPECT_TRUE(seen.insert(c.name).second) << "twice: " << c.name;
+  for (const auto& c : extra_command_records()) EXPECT_TRUE(seen.insert(c.name).second) << "twice: " << c.name;
 }
 
-TEST(CommandTable, OnlyTableNamesAreRegisteredWithTheTablesModeAndState) {
-  for (const std::string& name : command_table().names()) {
-    const CommandName* known = find_command_name(name);
-    EXPECT_NE(known, nullptr) << "registered but not in the command table: " << name;
-    if (!known) continue;
-    const CommandSpec* spec = command_table().find(name);
-    EXPECT_EQ(spec->mode == Mode::Async, known->asynchronous) << name;
-    EXPECT_EQ(spec->uses_state, known->uses_state) << name;
-  }
+TEST(CommandTable, EveryRecordHasItsHandlerAndEveryHandlerItsRecord) {
+  ASSERT_NO_THROW(command_table());
+  std::set<std::string> recorded;
+  for (const auto& r : command_records()) recorded.emplace(r.name);
+  const auto names = command_table().names();
+  EXPECT_EQ(std::set<std::string>(names.begin(), names.end()), recorded);
+  for (const auto& name : names) EXPECT_EQ(command_table().find(name)->record, find_command_record(name)) << name;
 }
 
-TEST(CommandTable, ListsWhatIsNotBuiltYet) {
-  std::map<int, std::vector<std::string_view>> missing;
-  size_t built = 0;
-  for (const auto& c : command_names()) {
-    if (command_table().find(std::string(c.name)))
-      ++built;
-    else
-      missing[c.subsystem].push_back(c.name);
+TEST(CommandTable, RefusesAHandlerWithoutARecordAndASecondHandler) {
+  const Handler nothing = [](AppState*, const Args&) -> Json { return nullptr; };
+  CommandTable t;
+  try {
+    t.on("list_everything", nothing);
+    ADD_FAILURE() << "a handler without a record was taken";
+  } catch (const std::logic_error& e) {
+    EXPECT_STREQ(e.what(), "handler for `list_everything`, which has no command record");
   }
-  std::string report;
-  for (const auto& [subsystem, names] : missing) {
-    report += "  subsystem " + std::to_string(subsystem) + ":";
-    for (auto n : names) report += " " + std::string(n);
-    report += "\n";
-  }
-  std::printf("%zu of %zu commands are built%s\n%s", built, command_names().size(),
-              missing.empty() ? "" : "; not yet:", report.c_str());
+  t.on("list_customers", nothing);
+  EXPECT_THROW(t.on("list_customers", nothing), std::logic_error);
+  // What the table still lacks is every other record, in record order.
+  const auto missing = t.unhandled();
+  ASSERT_EQ(missing.size(), command_records().size() - 1);
+  EXPECT_EQ(missing.front(), command_records().front().name);
+  EXPECT_EQ(std::count(missing.begin(), missing.end(), "list_customers"), 0);
 }
 
 }  // namespace

@@ -9,52 +9,42 @@
 
 #include "app/app_state.h"
 #include "app/ipc/args.h"
+#include "app/ipc/command_records.h"
 #include "core/access/sessions.h"
 #include "core/util/json.h"
 
 namespace plixa {
 
-enum class Mode { Sync, Async };
-
 // A handler reads its arguments, does its work and returns its JSON result; an exception is its error text.
 // `state` is null only for commands that take no application state.
 using Handler = std::function<Json(AppState* state, const Args& args)>;
 
+// A recorded command and the handler attached to it.
 struct CommandSpec {
-  std::string name;
-  Mode mode = Mode::Sync;
-  bool uses_state = true;
+  const CommandRecord* record = nullptr;
   Handler handler;
-  // What a caller that sends a session id needs (the dispatcher checks it before the handler runs).
-  Access access = Access::Write;
-};
-
-struct CommandOptions {
-  Access access = Access::Write;
-  Mode mode = Mode::Sync;
-  bool uses_state = true;
 };
 
 class CommandTable {
  public:
-  void add(std::string name, Handler handler, CommandOptions options = {});
-  // Shorthands: a read-only command, an admin-only command.
-  void read(std::string name, Handler handler) { add(std::move(name), std::move(handler), {Access::Read}); }
-  void write(std::string name, Handler handler) { add(std::move(name), std::move(handler), {Access::Write}); }
-  void admin(std::string name, Handler handler) { add(std::move(name), std::move(handler), {Access::Admin}); }
-  void open(std::string name, Handler handler) { add(std::move(name), std::move(handler), {Access::Open}); }
+  // Attaches the handler to a recorded name. std::logic_error for a name without a record, or one that has a
+  // handler already.
+  void on(std::string_view name, Handler handler);
   const CommandSpec* find(const std::string& name) const;
   std::vector<std::string> names() const;
+  // The recorded names no handler is attached to, in record order.
+  std::vector<std::string_view> unhandled() const;
 
  private:
-  std::map<std::string, CommandSpec> entries_;
+  std::map<std::string, CommandSpec, std::less<>> entries_;
 };
 
-// The program's table, built once from every subsystem's registration.
+// The program's table, built once from every subsystem's registration; std::logic_error when a record has no
+// handler.
 const CommandTable& command_table();
 
 // Each handler file registers its commands with one static object:
-//   static const CommandRegistration reg([](CommandTable& t) { t.read("list_customers", ...); });
+//   static const CommandRegistration reg([](CommandTable& t) { t.on("list_customers", ...); });
 struct CommandRegistration {
   explicit CommandRegistration(void (*fn)(CommandTable&));
 };
@@ -71,8 +61,5 @@ Reply dispatch(const std::string& name, const Json& args, AppState* state);
 // Runs a command and calls `done` with its reply: synchronous ones at once, asynchronous ones from a worker.
 void dispatch_with_callback(const std::string& name, const Json& args, std::shared_ptr<AppState> state,
                             std::function<void(Reply)> done);
-
-// A command-name test: does the table hold it?
-bool is_known_command(const std::string& name);
 
 }  // namespace plixa

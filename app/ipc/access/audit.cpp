@@ -19,7 +19,7 @@ Json to_json(const AuditEntry& e) {
 }
 
 void register_audit(CommandTable& t) {
-  t.read("list_audit_log", [](AppState* st, const Args& a) -> Json {
+  t.on("list_audit_log", [](AppState* st, const Args& a) -> Json {
     AuditFilter f;
     f.entity_type = a.opt_text("entityType");
     f.entity_id = a.opt_text("entityId");

@@ -21,7 +21,7 @@ Json to_json(const LoginResult& r) {
 
 void register_users(CommandTable& t) {
   // Reads its own session: the first user needs none, every later one an admin session.
-  t.open("create_user_with_password", [](AppState* st, const Args& a) -> Json {
+  t.on("create_user_with_password", [](AppState* st, const Args& a) -> Json {
     auto input = a.record("input", "struct CreateUserInput", [](RecordReader& r) {
       return CreateUserInput{r.text("username"), r.opt_text("email"), r.text("password"), r.text("role"),
                              r.opt_text("display_name")};
@@ -31,14 +31,14 @@ void register_users(CommandTable& t) {
     return create_user_with_password(db.conn(), input, session_id);
   });
 
-  t.open("authenticate_user", [](AppState* st, const Args& a) -> Json {
+  t.on("authenticate_user", [](AppState* st, const Args& a) -> Json {
     auto username = a.text("username");
     auto password = a.text("password");
     DbLock db(*st);
     return to_json(authenticate_user(db.conn(), username, password));
   });
 
-  t.open("validate_session", [](AppState* st, const Args& a) -> Json {
+  t.on("validate_session", [](AppState* st, const Args& a) -> Json {
     auto session_id = a.text("sessionId");
     DbLock db(*st);
     auto user = lookup_session(db.conn(), session_id);
@@ -46,14 +46,14 @@ void register_users(CommandTable& t) {
     return Json{{"user_id", user->user_id}, {"username", user->username}, {"role", user->role}};
   });
 
-  t.open("logout", [](AppState* st, const Args& a) -> Json {
+  t.on("logout", [](AppState* st, const Args& a) -> Json {
     auto session_id = a.text("sessionId");
     DbLock db(*st);
     revoke_session(db.conn(), session_id);
     return nullptr;
   });
 
-  t.admin("list_users", [](AppState* st, const Args& a) -> Json {
+  t.on("list_users", [](AppState* st, const Args& a) -> Json {
     DbLock db(*st);
     Json out = Json::array();
     for (const auto& u : list_users(db.conn())) out.push_back(to_json(u));

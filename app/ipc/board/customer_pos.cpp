@@ -50,7 +50,7 @@ struct UpdatePoInput {
 };
 
 void register_production(CommandTable& t) {
-  t.write("create_po", [](AppState* st, const Args& a) -> Json {
+  t.on("create_po", [](AppState* st, const Args& a) -> Json {
     auto in = positional_record(a, "request", "struct CreatePoRequest", {"po_number", "total", "entry_date"},
                                 [](RecordReader& r) {
                                   return CreatePoInput{r.text("po_number"), r.number("total"), r.text("entry_date")};
@@ -58,7 +58,7 @@ void register_production(CommandTable& t) {
     DbLock db(*st);
     return create_po(db.conn(), in.po_number, in.total, in.entry_date);
   });
-  t.write("update_po", [](AppState* st, const Args& a) -> Json {
+  t.on("update_po", [](AppState* st, const Args& a) -> Json {
     auto in =
         positional_record(a, "request", "struct UpdatePoRequest", {"po_id", "total", "status"}, [](RecordReader& r) {
           return UpdatePoInput{r.text("po_id"), r.opt_number("total"), r.opt_text("status")};
@@ -67,27 +67,27 @@ void register_production(CommandTable& t) {
     update_po(db.conn(), in.po_id, in.total, in.status);
     return nullptr;
   });
-  t.write("close_po", [](AppState* st, const Args& a) -> Json {
+  t.on("close_po", [](AppState* st, const Args& a) -> Json {
     auto po_id = a.text("poId");
     DbLock db(*st);
     close_po(db.conn(), po_id);
     return nullptr;
   });
-  t.read("list_pos", [](AppState* st, const Args& a) -> Json {
+  t.on("list_pos", [](AppState* st, const Args& a) -> Json {
     auto filter = a.opt_text("statusFilter");
     DbLock db(*st);
     Json out = Json::array();
     for (const PoSummary& p : list_pos(db.conn(), filter)) out.push_back(summary_json(p));
     return out;
   });
-  t.read("get_po_detail", [](AppState* st, const Args& a) -> Json {
+  t.on("get_po_detail", [](AppState* st, const Args& a) -> Json {
     auto po_id = a.text("poId");
     DbLock db(*st);
     auto detail = get_po_detail(db.conn(), po_id);
     return detail ? detail_json(*detail) : Json(nullptr);
   });
 
-  t.write("add_order_line", [](AppState* st, const Args& a) -> Json {
+  t.on("add_order_line", [](AppState* st, const Args& a) -> Json {
     auto in = positional_record(a, "request", "struct AddOrderLineRequest",
                                 {"po_id", "ordline_id", "station_id", "promise_date", "target_wip_date",
                                  "orig_ship_date", "ext_resale", "ext_cost"},
@@ -105,7 +105,7 @@ void register_production(CommandTable& t) {
     auto stations = read_config(*st).workflow.stations;
     return add_order_line(db.conn(), in, stations);
   });
-  t.write("move_order_line", [](AppState* st, const Args& a) -> Json {
+  t.on("move_order_line", [](AppState* st, const Args& a) -> Json {
     auto in = positional_record(
         a, "request", "struct MoveOrderLineRequest", {"line_id", "to_station", "moved_by"}, [](RecordReader& r) {
           return MoveOrderLineInput{r.text("line_id"), r.text("to_station"), r.author("moved_by")};
@@ -115,20 +115,20 @@ void register_production(CommandTable& t) {
     move_order_line(db.conn(), in, transitions);
     return nullptr;
   });
-  t.write("update_promise_date", [](AppState* st, const Args& a) -> Json {
+  t.on("update_promise_date", [](AppState* st, const Args& a) -> Json {
     auto line_id = a.text("lineId");
     auto new_date = a.text("newDate");
     DbLock db(*st);
     update_promise_date(db.conn(), line_id, new_date);
     return nullptr;
   });
-  t.write("complete_order_line", [](AppState* st, const Args& a) -> Json {
+  t.on("complete_order_line", [](AppState* st, const Args& a) -> Json {
     auto line_id = a.text("lineId");
     DbLock db(*st);
     complete_order_line(db.conn(), line_id);
     return nullptr;
   });
-  t.read("get_order_line_history", [](AppState* st, const Args& a) -> Json {
+  t.on("get_order_line_history", [](AppState* st, const Args& a) -> Json {
     auto line_id = a.text("lineId");
     DbLock db(*st);
     Json out = Json::array();
@@ -139,13 +139,13 @@ void register_production(CommandTable& t) {
                          {"sequence_id", e.sequence_id}});
     return out;
   });
-  t.read("list_stations", [](AppState* st, const Args&) -> Json {
+  t.on("list_stations", [](AppState* st, const Args&) -> Json {
     DbLock db(*st);
     Json out = Json::array();
     for (const StationItem& s : list_stations(db.conn())) out.push_back(Json{{"id", s.id}, {"label", s.label}});
     return out;
   });
-  t.write("take_daily_snapshot", [](AppState* st, const Args&) -> Json {
+  t.on("take_daily_snapshot", [](AppState* st, const Args&) -> Json {
     DbLock db(*st);
     auto stations = read_config(*st).workflow.stations;
     return take_daily_snapshot(db.conn(), stations);

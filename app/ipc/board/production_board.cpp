@@ -95,12 +95,12 @@ Json fetch_work_center_board(AppState& st) {
 }
 
 void register_production_board(CommandTable& t) {
-  t.read("get_production_board", [](AppState* st, const Args&) -> Json {
+  t.on("get_production_board", [](AppState* st, const Args&) -> Json {
     DbLock db(*st);
     auto stations = read_config(*st).workflow.stations;
     return board_json(get_production_board(db.conn(), stations));
   });
-  t.read("get_historical_board", [](AppState* st, const Args& a) -> Json {
+  t.on("get_historical_board", [](AppState* st, const Args& a) -> Json {
     auto week_key = a.text("weekKey");
     DbLock db(*st);
     auto stations = read_config(*st).workflow.stations;
@@ -108,23 +108,22 @@ void register_production_board(CommandTable& t) {
     for (const HistoricalDay& d : get_historical_board(db.conn(), stations, week_key)) out.push_back(day_json(d));
     return out;
   });
-  t.read("get_current_kpis", [](AppState* st, const Args&) -> Json {
+  t.on("get_current_kpis", [](AppState* st, const Args&) -> Json {
     DbLock db(*st);
     return kpis_json(get_current_kpis(db.conn()));
   });
-  t.read("get_kpi_history", [](AppState* st, const Args& a) -> Json {
+  t.on("get_kpi_history", [](AppState* st, const Args& a) -> Json {
     auto limit = a.opt_whole("limit", "i32", std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
     DbLock db(*st);
     Json out = Json::array();
     for (const KpiSnapshot& s : get_kpi_history(db.conn(), limit.value_or(12))) out.push_back(kpi_snapshot_json(s));
     return out;
   });
-  t.write("take_kpi_snapshot", [](AppState* st, const Args&) -> Json {
+  t.on("take_kpi_snapshot", [](AppState* st, const Args&) -> Json {
     DbLock db(*st);
     return take_kpi_snapshot(db.conn());
   });
-  t.add("fetch_production_board", [](AppState* st, const Args&) -> Json { return fetch_work_center_board(*st); },
-        {Access::Read, Mode::Async});
+  t.on("fetch_production_board", [](AppState* st, const Args&) -> Json { return fetch_work_center_board(*st); });
 }
 
 const CommandRegistration reg(register_production_board);

@@ -35,39 +35,39 @@ Json to_json(const ChainSchedule& s) {
 }
 
 void register_chain_schedules(CommandTable& t) {
-  t.read("list_chain_schedules", [](AppState* st, const Args&) -> Json {
+  t.on("list_chain_schedules", [](AppState* st, const Args&) -> Json {
     DbLock db(*st);
     Json out = Json::array();
     for (const ChainSchedule& s : list_chain_schedules(db.conn())) out.push_back(to_json(s));
     return out;
   });
-  t.write("save_chain_schedule", [](AppState* st, const Args& a) -> Json {
+  t.on("save_chain_schedule", [](AppState* st, const Args& a) -> Json {
     ChainSchedule s = read_schedule(a);
     check_chain_schedule(s);
     DbLock db(*st);
     save_chain_schedule(db.conn(), s);
     return to_json(s);
   });
-  t.write("delete_chain_schedule", [](AppState* st, const Args& a) -> Json {
+  t.on("delete_chain_schedule", [](AppState* st, const Args& a) -> Json {
     auto id = a.text("id");
     DbLock db(*st);
     delete_chain_schedule(db.conn(), id);
     return nullptr;
   });
-  t.write("toggle_chain_schedule", [](AppState* st, const Args& a) -> Json {
+  t.on("toggle_chain_schedule", [](AppState* st, const Args& a) -> Json {
     auto id = a.text("id");
     bool enabled = a.yes_no("enabled");
     DbLock db(*st);
     toggle_chain_schedule(db.conn(), id, enabled);
     return nullptr;
   });
-  t.write("begin_scheduled_run", [](AppState* st, const Args& a) -> Json {
+  t.on("begin_scheduled_run", [](AppState* st, const Args& a) -> Json {
     auto id = a.text("id");
     auto dispatched_at = a.text("dispatchedAt");
     DbLock db(*st);
     return begin_scheduled_run(db.conn(), id, dispatched_at);
   });
-  t.write("finish_scheduled_run", [](AppState* st, const Args& a) -> Json {
+  t.on("finish_scheduled_run", [](AppState* st, const Args& a) -> Json {
     auto id = a.text("id");
     auto dispatched_at = a.text("dispatchedAt");
     auto status = a.text("status");

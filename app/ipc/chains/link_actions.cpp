@@ -11,13 +11,13 @@ namespace {
 // A chain step asks of a caller's session what the step's own command asks of it; a name outside the list is
 // refused by the executor, after the session has been found live.
 Access step_access(const std::string& command) {
-  const CommandSpec* spec = is_link_command(command) ? command_table().find(command) : nullptr;
-  return spec ? spec->access : Access::Read;
+  const CommandRecord* record = is_link_command(command) ? find_command_record(command) : nullptr;
+  return record ? record->access : Access::Read;
 }
 
 void register_link_actions(CommandTable& t) {
   // The dispatcher does not gate it: the access needed is that of the step it runs.
-  t.open("execute_link_action", [](AppState* st, const Args& a) -> Json {
+  t.on("execute_link_action", [](AppState* st, const Args& a) -> Json {
     const std::string command = a.text("command");
     const Json& args = a.any("args");
     const std::string key = a.text("requestKey");

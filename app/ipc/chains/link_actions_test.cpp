@@ -1,5 +1,6 @@
 // Chain steps through `execute_link_action` on a real database: the allow-list and its argument readers, one run
 // per request key, a failed step rolled back whole, and the caller's session held to the step's own command.
+#include "app/ipc/command_records.h"
 #include "core/master_data/master_data_fixture.h"
 #include "core/inventory/bom_fixture.h"
 #include "tests/support/query_rows.h"
@@ -124,6 +125,23 @@ TEST_F(LinkActions, EachStepReadsItsArgumentsInOrderWithTheDecodersTexts) {
   };
   for (const Case& c : cases) EXPECT_EQ(err(c.command, c.args), c.error) << c.command << " " << dump_json(c.args);
   EXPECT_EQ(rows("SELECT COUNT(*) FROM mutation_receipts"), "0|\n");
+}
+
+// The argument keys a command record declares for its chain step are the ones the step asks for, in that order:
+// sent without them, it names the first one missing; sent them all, it asks for none.
+TEST_F(LinkActions, EachStepAsksForTheArgumentKeysItsRecordDeclares) {
+  for (const CommandRecord& r : command_records()) {
+    if (!r.chain.allowed) continue;
+    const std::string command(r.name);
+    Json args = Json::object();
+    for (std::string_view key : r.chain.args) {
+      if (key.empty() || key.ends_with('?')) continue;
+      EXPECT_EQ(err(command, args), "Missing argument: " + std::string(key)) << command;
+      args[std::string(key)] = "x";
+    }
+    Reply last = step(command, args);
+    EXPECT_TRUE(last.ok || !last.error.starts_with("Missing argument")) << command << ": " << last.error;
+  }
 }
 
 TEST_F(LinkActions, AFailedStepUndoesEverythingItWroteAndItsDocumentNumber) {

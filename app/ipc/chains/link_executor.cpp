@@ -5,15 +5,17 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <stdexcept>
 
+#include "app/ipc/command_records.h"
 #include "app/ipc/input_records.h"
-#include "core/inventory/adjustments.h"
 #include "core/exchange/csv_imports.h"
-#include "core/sales/invoices.h"
-#include "core/receivables/payments.h"
-#include "core/purchasing/po_receiving.h"
-#include "core/production/production_reports.h"
+#include "core/inventory/adjustments.h"
 #include "core/ledger/sync_gl.h"
+#include "core/production/production_reports.h"
+#include "core/purchasing/po_receiving.h"
+#include "core/receivables/payments.h"
+#include "core/sales/invoices.h"
 #include "core/util/error.h"
 
 namespace plixa {
@@ -56,8 +58,21 @@ Step importing(ImportFn import) {
   };
 }
 
+// The steps are exactly the commands whose records let a chain call them; std::logic_error otherwise.
+std::map<std::string, Step> matching_the_records(std::map<std::string, Step> steps) {
+  for (const CommandRecord& r : command_records())
+    if (r.chain.allowed && !steps.count(std::string(r.name)))
+      throw std::logic_error(fmt::format("`{}` may be a chain step by its record, but has no step", r.name));
+  for (const auto& [name, step] : steps) {
+    const CommandRecord* r = find_command_record(name);
+    if (!r || !r->chain.allowed)
+      throw std::logic_error(fmt::format("a chain step for `{}`, whose record allows none", name));
+  }
+  return steps;
+}
+
 const std::map<std::string, Step>& steps() {
-  static const std::map<std::string, Step> all = {
+  static const std::map<std::string, Step> all = matching_the_records({
       {"create_customer",
        [](SQLite::Database& db, const Json& a, const auto& user) {
          auto c = create_customer(db, link_record(a, "struct CreateCustomer", read_create_customer), user);
@@ -160,7 +175,7 @@ const std::map<std::string, Step>& steps() {
       {"import_parts_csv", importing(import_parts_csv)},
       {"import_vendors_csv", importing(import_vendors_csv)},
       {"import_customers_csv", importing(import_customers_csv)},
-  };
+  });
   return all;
 }
 

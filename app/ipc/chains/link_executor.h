@@ -1,6 +1,6 @@
-// The business steps a chain may run by name: a fixed allow-list of operations, each reading its arguments
-// from the step's JSON value and replying a small JSON value. The caller holds the database lock and one
-// savepoint around the call and rolls it back on an error; nothing here commits, logs or fires a webhook.
+// The business steps a chain may run by name: the commands whose records allow a chain step, each reading its
+// arguments from the step's JSON value and replying a small JSON value. The caller holds the database lock and
+// one savepoint around the call and rolls it back on an error; nothing here commits, logs or fires a webhook.
 #pragma once
 #include <SQLiteCpp/Database.h>
 

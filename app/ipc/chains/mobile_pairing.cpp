@@ -18,7 +18,7 @@ constexpr auto kPairingLifetime = std::chrono::hours(24 * 365);
 void register_mobile_link(CommandTable& t) {
   // The pairing is kept in memory only, as the token's digest: no row is written for it (the sessions table
   // would need a user of its own, and nothing would read it).
-  t.write("generate_pairing_qr", [](AppState* st, const Args&) -> Json {
+  t.on("generate_pairing_qr", [](AppState* st, const Args&) -> Json {
     const std::string address = local_network_address();
     const std::string token = new_pairing_token();
     const TimePoint expires = now() + kPairingLifetime;
@@ -28,7 +28,7 @@ void register_mobile_link(CommandTable& t) {
                 {"expires_at", format_instant(expires, "+00:00")}};
   });
 
-  t.write("set_mobile_token", [](AppState* st, const Args& a) -> Json {
+  t.on("set_mobile_token", [](AppState* st, const Args& a) -> Json {
     const std::string token = a.text("token");
     if (auto weak = weak_token_reason(token)) throw Error(*weak);
     if (!store_mobile_token(*st->mobile_token, token, std::nullopt)) throw Error("Token lock poisoned");
@@ -36,7 +36,7 @@ void register_mobile_link(CommandTable& t) {
     return nullptr;
   });
 
-  t.write("sync_chains", [](AppState* st, const Args& a) -> Json {
+  t.on("sync_chains", [](AppState* st, const Args& a) -> Json {
     const std::string text = a.text("chainsJson");
     std::vector<Json> chains;
     try {
@@ -50,7 +50,7 @@ void register_mobile_link(CommandTable& t) {
     return nullptr;
   });
 
-  t.read("get_chain_cache_count", [](AppState* st, const Args&) -> Json {
+  t.on("get_chain_cache_count", [](AppState* st, const Args&) -> Json {
     std::shared_lock lock(st->mobile_chains->mutex);
     if (st->mobile_chains->poisoned) throw Error("Cache lock poisoned");
     return st->mobile_chains->value.chains.size();

@@ -52,25 +52,25 @@ Json to_json(const SharedChain& c) {
 }
 
 void register_shared_chains(CommandTable& t) {
-  t.read("list_shared_chains", [](AppState* st, const Args&) -> Json {
+  t.on("list_shared_chains", [](AppState* st, const Args&) -> Json {
     DbLock db(*st);
     Json out = Json::array();
     for (const SharedChain& c : list_shared_chains(db.conn())) out.push_back(to_json(c));
     return out;
   });
-  t.write("save_shared_chain", [](AppState* st, const Args& a) -> Json {
+  t.on("save_shared_chain", [](AppState* st, const Args& a) -> Json {
     SharedChain chain = read_chain(a);
     DbLock db(*st);
     chain.version = save_shared_chain(db.conn(), chain);
     return to_json(chain);
   });
-  t.write("delete_shared_chain", [](AppState* st, const Args& a) -> Json {
+  t.on("delete_shared_chain", [](AppState* st, const Args& a) -> Json {
     auto id = a.text("id");
     DbLock db(*st);
     delete_shared_chain(db.conn(), id);
     return nullptr;
   });
-  t.write("increment_shared_chain_use", [](AppState* st, const Args& a) -> Json {
+  t.on("increment_shared_chain_use", [](AppState* st, const Args& a) -> Json {
     auto id = a.text("id");
     DbLock db(*st);
     return increment_shared_chain_use(db.conn(), id);

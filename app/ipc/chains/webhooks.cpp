@@ -26,14 +26,14 @@ Json to_json(const Webhook& w) {
 }
 
 void register_webhooks(CommandTable& t) {
-  t.read("list_webhooks", [](AppState* st, const Args&) -> Json {
+  t.on("list_webhooks", [](AppState* st, const Args&) -> Json {
     DbLock db(*st);
     Json out = Json::array();
     for (const Webhook& w : list_webhooks(db.conn())) out.push_back(to_json(w));
     return out;
   });
 
-  t.write("create_webhook", [](AppState* st, const Args& a) -> Json {
+  t.on("create_webhook", [](AppState* st, const Args& a) -> Json {
     auto input =
         positional_record(a, "input", "struct CreateWebhook", {"name", "url", "secret", "events"}, [](RecordReader& r) {
           return CreateWebhook{r.text("name"), r.text("url"), r.opt_text("secret"), r.text("events")};
@@ -42,14 +42,14 @@ void register_webhooks(CommandTable& t) {
     return to_json(create_webhook(db.conn(), input, format_instant(now(), "+00:00")));
   });
 
-  t.write("delete_webhook", [](AppState* st, const Args& a) -> Json {
+  t.on("delete_webhook", [](AppState* st, const Args& a) -> Json {
     std::string id = a.text("id");
     DbLock db(*st);
     delete_webhook(db.conn(), id);
     return nullptr;
   });
 
-  t.write("toggle_webhook", [](AppState* st, const Args& a) -> Json {
+  t.on("toggle_webhook", [](AppState* st, const Args& a) -> Json {
     std::string id = a.text("id");
     bool enabled = a.yes_no("enabled");
     DbLock db(*st);
@@ -57,26 +57,24 @@ void register_webhooks(CommandTable& t) {
     return nullptr;
   });
 
-  t.open("list_webhook_events", [](AppState*, const Args&) -> Json {
+  t.on("list_webhook_events", [](AppState*, const Args&) -> Json {
     Json out = Json::array();
     for (const WebhookEventInfo& e : webhook_event_catalogue())
       out.push_back(Json{{"key", std::string(e.key)}, {"label", std::string(e.label)}});
     return out;
   });
 
-  // Reads no table and takes no lock, but waits for the endpoint: the command table marks it as waiting on the
+  // Reads no table and takes no lock, but waits for the endpoint: its command record marks it as waiting on the
   // network, so the faces run it on a worker.
-  t.add("test_webhook",
-        [](AppState*, const Args& a) -> Json {
-          std::string url = a.text("url");
-          auto secret = a.opt_text("secret");
-          auto target = vet_webhook_url(url);
-          if (!target) throw Error(kRejected);
-          WebhookOutcome outcome = send_webhook(*target, secret, webhook_test_body(now()));
-          if (outcome.ok()) return fmt::format("HTTP {}", outcome.status);
-          throw Error("Request failed: " + outcome.failure_text(target->url));
-        },
-        {Access::Open});
+  t.on("test_webhook", [](AppState*, const Args& a) -> Json {
+    std::string url = a.text("url");
+    auto secret = a.opt_text("secret");
+    auto target = vet_webhook_url(url);
+    if (!target) throw Error(kRejected);
+    WebhookOutcome outcome = send_webhook(*target, secret, webhook_test_body(now()));
+    if (outcome.ok()) return fmt::format("HTTP {}", outcome.status);
+    throw Error("Request failed: " + outcome.failure_text(target->url));
+  });
 }
 
 const CommandRegistration reg(register_webhooks);

@@ -3,13 +3,13 @@
 //
 // Register a correction with its arguments in the order the command reads them, `requestKey` left out:
 //
-//   t.write("resolve_rework",
-//           correction({text_arg("reportId"), number_arg("goodQty"), number_arg("scrapQty"), text_arg("reason")},
-//                      [](SQLite::Database& db, const CorrectionArgs& a) -> Json {
-//                        post_rework_disposition(db, a.text("reportId"), a.number("goodQty"),
-//                                                a.number("scrapQty"), a.text("reason"));
-//                        return nullptr;
-//                      }));
+//   t.on("resolve_rework",
+//        correction({text_arg("reportId"), number_arg("goodQty"), number_arg("scrapQty"), text_arg("reason")},
+//                   [](SQLite::Database& db, const CorrectionArgs& a) -> Json {
+//                     post_rework_disposition(db, a.text("reportId"), a.number("goodQty"),
+//                                             a.number("scrapQty"), a.text("reason"));
+//                     return nullptr;
+//                   }));
 //
 // The handler then:
 //  1. reads each argument by its key, then the optional `requestKey` (absent or null: no receipt); the first one

@@ -41,55 +41,55 @@ Json to_json(const InvoiceRecovery& r) {
 }
 
 void register_corrections(CommandTable& t) {
-  t.write("report_production", correction({text_arg("woId"), number_arg("goodQty"), number_arg("scrapQty"),
-                                           number_arg("reworkQty"), text_arg("reason")},
-                                          [](SQLite::Database& db, const CorrectionArgs& a) -> Json {
-                                            return post_production_report(db, a.text("woId"), a.number("goodQty"),
-                                                                          a.number("scrapQty"), a.number("reworkQty"),
-                                                                          a.text("reason"));
-                                          }));
-  t.write("resolve_rework",
-          correction({text_arg("reportId"), number_arg("goodQty"), number_arg("scrapQty"), text_arg("reason")},
-                     [](SQLite::Database& db, const CorrectionArgs& a) -> Json {
-                       post_rework_disposition(db, a.text("reportId"), a.number("goodQty"), a.number("scrapQty"),
-                                               a.text("reason"));
-                       return nullptr;
-                     }));
+  t.on("report_production", correction({text_arg("woId"), number_arg("goodQty"), number_arg("scrapQty"),
+                                        number_arg("reworkQty"), text_arg("reason")},
+                                       [](SQLite::Database& db, const CorrectionArgs& a) -> Json {
+                                         return post_production_report(db, a.text("woId"), a.number("goodQty"),
+                                                                       a.number("scrapQty"), a.number("reworkQty"),
+                                                                       a.text("reason"));
+                                       }));
+  t.on("resolve_rework",
+       correction({text_arg("reportId"), number_arg("goodQty"), number_arg("scrapQty"), text_arg("reason")},
+                  [](SQLite::Database& db, const CorrectionArgs& a) -> Json {
+                    post_rework_disposition(db, a.text("reportId"), a.number("goodQty"), a.number("scrapQty"),
+                                            a.text("reason"));
+                    return nullptr;
+                  }));
 
-  t.write("correct_po_receipt", correction({text_arg("lineId"), number_arg("receivedQty"), text_arg("reason")},
-                                           [](SQLite::Database& db, const CorrectionArgs& a) -> Json {
-                                             post_receipt_correction(db, a.text("lineId"), a.number("receivedQty"),
-                                                                     a.text("reason"));
-                                             return nullptr;
-                                           }));
-  t.write("reverse_invoice_payment",
-          correction({text_arg("id"), text_arg("reason")}, [](SQLite::Database& db, const CorrectionArgs& a) -> Json {
-            post_payment_reversal(db, a.text("id"), a.text("reason"));
-            return nullptr;
-          }));
-  t.write("refund_customer_credit", correction({text_arg("customerId"), number_arg("amount"), text_arg("reason")},
-                                               [](SQLite::Database& db, const CorrectionArgs& a) -> Json {
-                                                 post_credit_refund(db, a.text("customerId"), a.number("amount"),
-                                                                    a.text("reason"));
-                                                 return nullptr;
-                                               }));
-  t.write("reverse_invoice_credit",
-          correction({text_arg("id"), text_arg("reason")}, [](SQLite::Database& db, const CorrectionArgs& a) -> Json {
-            post_credit_reversal(db, a.text("id"), a.text("reason"));
-            return nullptr;
-          }));
-  t.write("issue_rma_credit", correction({text_arg("id"), number_arg("amount"), text_arg("reason")},
-                                         [](SQLite::Database& db, const CorrectionArgs& a) -> Json {
-                                           post_rma_credit(db, a.text("id"), a.number("amount"), a.text("reason"));
-                                           return nullptr;
-                                         }));
+  t.on("correct_po_receipt", correction({text_arg("lineId"), number_arg("receivedQty"), text_arg("reason")},
+                                        [](SQLite::Database& db, const CorrectionArgs& a) -> Json {
+                                          post_receipt_correction(db, a.text("lineId"), a.number("receivedQty"),
+                                                                  a.text("reason"));
+                                          return nullptr;
+                                        }));
+  t.on("reverse_invoice_payment",
+       correction({text_arg("id"), text_arg("reason")}, [](SQLite::Database& db, const CorrectionArgs& a) -> Json {
+         post_payment_reversal(db, a.text("id"), a.text("reason"));
+         return nullptr;
+       }));
+  t.on("refund_customer_credit", correction({text_arg("customerId"), number_arg("amount"), text_arg("reason")},
+                                            [](SQLite::Database& db, const CorrectionArgs& a) -> Json {
+                                              post_credit_refund(db, a.text("customerId"), a.number("amount"),
+                                                                 a.text("reason"));
+                                              return nullptr;
+                                            }));
+  t.on("reverse_invoice_credit",
+       correction({text_arg("id"), text_arg("reason")}, [](SQLite::Database& db, const CorrectionArgs& a) -> Json {
+         post_credit_reversal(db, a.text("id"), a.text("reason"));
+         return nullptr;
+       }));
+  t.on("issue_rma_credit", correction({text_arg("id"), number_arg("amount"), text_arg("reason")},
+                                      [](SQLite::Database& db, const CorrectionArgs& a) -> Json {
+                                        post_rma_credit(db, a.text("id"), a.number("amount"), a.text("reason"));
+                                        return nullptr;
+                                      }));
 
-  t.read("get_invoice_recovery", [](AppState* st, const Args& a) -> Json {
+  t.on("get_invoice_recovery", [](AppState* st, const Args& a) -> Json {
     std::string invoice_id = a.text("invoiceId");
     DbLock db(*st);
     return to_json(invoice_recovery(db.conn(), invoice_id));
   });
-  t.read("get_production_history", [](AppState* st, const Args& a) -> Json {
+  t.on("get_production_history", [](AppState* st, const Args& a) -> Json {
     std::string wo_id = a.text("woId");
     DbLock db(*st);
     Json out = Json::array();

@@ -27,10 +27,10 @@ Handler restoring(void (*restore)(SQLite::Database&, const std::string&)) {
 }
 
 void register_safety(CommandTable& t) {
-  t.read("check_customer_safety", checking(check_customer_safety));
-  t.read("check_vendor_safety", checking(check_vendor_safety));
-  t.read("check_part_safety", checking(check_part_safety));
-  t.read("check_qoh_before_issue", [](AppState* st, const Args& a) -> Json {
+  t.on("check_customer_safety", checking(check_customer_safety));
+  t.on("check_vendor_safety", checking(check_vendor_safety));
+  t.on("check_part_safety", checking(check_part_safety));
+  t.on("check_qoh_before_issue", [](AppState* st, const Args& a) -> Json {
     auto part_id = a.text("partId");
     auto qty = a.number("qtyToIssue");
     DbLock db(*st);
@@ -38,7 +38,7 @@ void register_safety(CommandTable& t) {
     return Json{
         {"current_qoh", p.current_qoh}, {"would_go_negative", p.would_go_negative}, {"result_qoh", p.result_qoh}};
   });
-  t.read("check_payment_safety", [](AppState* st, const Args& a) -> Json {
+  t.on("check_payment_safety", [](AppState* st, const Args& a) -> Json {
     auto invoice_id = a.text("invoiceId");
     auto amount = a.number("paymentAmount");
     DbLock db(*st);
@@ -49,9 +49,9 @@ void register_safety(CommandTable& t) {
                 {"would_overpay", p.would_overpay}};
   });
   // Writes: a session sent with them must be allowed to change records.
-  t.write("restore_customer", restoring(restore_customer));
-  t.write("restore_vendor", restoring(restore_vendor));
-  t.write("restore_part", restoring(restore_part));
+  t.on("restore_customer", restoring(restore_customer));
+  t.on("restore_vendor", restoring(restore_vendor));
+  t.on("restore_part", restoring(restore_part));
 }
 
 const CommandRegistration reg(register_safety);

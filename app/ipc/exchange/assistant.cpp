@@ -6,12 +6,10 @@ namespace plixa {
 namespace {
 
 void register_assistant(CommandTable& t) {
-  t.add("ask_local_model",
-        [](AppState*, const Args& a) -> Json {
-          std::optional<std::string> answer = ask_local_model(a.text("question"));
-          return answer ? Json(*answer) : Json(nullptr);
-        },
-        {Access::Read, Mode::Sync, false});
+  t.on("ask_local_model", [](AppState*, const Args& a) -> Json {
+    std::optional<std::string> answer = ask_local_model(a.text("question"));
+    return answer ? Json(*answer) : Json(nullptr);
+  });
 }
 
 const CommandRegistration reg(register_assistant);

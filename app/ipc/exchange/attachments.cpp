@@ -37,7 +37,7 @@ Json record(AppState& st, const std::string& entity_type, const std::string& ent
 }
 
 void register_attachments(CommandTable& t) {
-  t.write("upload_attachment", [](AppState* st, const Args& a) -> Json {
+  t.on("upload_attachment", [](AppState* st, const Args& a) -> Json {
     auto entity_type = a.text("entityType");
     auto entity_id = a.text("entityId");
     auto source_path = a.text("sourcePath");
@@ -47,7 +47,7 @@ void register_attachments(CommandTable& t) {
     return record(*st, entity_type, entity_id, copy);
   });
   // The browser's file input gives the page a name and the bytes, never a path.
-  t.write("upload_attachment_data", [](AppState* st, const Args& a) -> Json {
+  t.on("upload_attachment_data", [](AppState* st, const Args& a) -> Json {
     auto entity_type = a.text("entityType");
     auto entity_id = a.text("entityId");
     auto file_name = a.text("fileName");
@@ -56,13 +56,13 @@ void register_attachments(CommandTable& t) {
                                              std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
     return record(*st, entity_type, entity_id, copy);
   });
-  t.read("list_attachments", [](AppState* st, const Args& a) -> Json {
+  t.on("list_attachments", [](AppState* st, const Args& a) -> Json {
     auto entity_type = a.text("entityType");
     auto entity_id = a.text("entityId");
     DbLock db(*st);
     return to_json(list_attachments(db.conn(), entity_type, entity_id));
   });
-  t.write("delete_attachment", [](AppState* st, const Args& a) -> Json {
+  t.on("delete_attachment", [](AppState* st, const Args& a) -> Json {
     auto id = a.text("id");
     DbLock db(*st);
     delete_attachment(db.conn(), st->data_dir, id);
@@ -70,7 +70,7 @@ void register_attachments(CommandTable& t) {
   });
   // Opens only the stored copy of a recorded attachment; the lock is let go before the desktop is asked, so
   // a slow opener holds up no other command.
-  t.read("open_attachment", [](AppState* st, const Args& a) -> Json {
+  t.on("open_attachment", [](AppState* st, const Args& a) -> Json {
     auto file_path = a.text("filePath");
     std::filesystem::path copy;
     {

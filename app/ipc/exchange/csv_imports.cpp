@@ -19,9 +19,9 @@ Handler importing(ImportFn import) {
 }
 
 void register_csv_imports(CommandTable& t) {
-  t.write("import_customers_csv", importing(import_customers_csv));
-  t.write("import_vendors_csv", importing(import_vendors_csv));
-  t.write("import_parts_csv", importing(import_parts_csv));
+  t.on("import_customers_csv", importing(import_customers_csv));
+  t.on("import_vendors_csv", importing(import_vendors_csv));
+  t.on("import_parts_csv", importing(import_parts_csv));
 }
 
 const CommandRegistration reg(register_csv_imports);

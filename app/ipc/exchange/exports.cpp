@@ -9,12 +9,12 @@ namespace {
 void register_exports(CommandTable& t) {
   for (const CsvExportCommand& e : csv_export_commands()) {
     CsvExport which = e.which;
-    t.read(e.command, [which](AppState* st, const Args&) -> Json {
+    t.on(e.command, [which](AppState* st, const Args&) -> Json {
       DbLock db(*st);
       return export_csv(db.conn(), st->data_dir, which);
     });
   }
-  t.read("export_quickbooks_iif", [](AppState* st, const Args&) -> Json {
+  t.on("export_quickbooks_iif", [](AppState* st, const Args&) -> Json {
     DbLock db(*st);
     return export_quickbooks_iif(db.conn(), st->data_dir);
   });

@@ -11,13 +11,13 @@ namespace {
 FileRoots roots_of(const AppState& st) { return FileRoots{st.data_dir, st.pdf_dir}; }
 
 void register_files(CommandTable& t) {
-  t.read("save_export_file", [](AppState* st, const Args& a) -> Json {
+  t.on("save_export_file", [](AppState* st, const Args& a) -> Json {
     auto data = a.bytes("data");
     auto filename = a.text("filename");
     auto kind = a.opt_text("kind");
     return save_export_file(roots_of(*st), data, filename, kind);
   });
-  t.read("open_file", [](AppState* st, const Args& a) -> Json {
+  t.on("open_file", [](AppState* st, const Args& a) -> Json {
     auto path = a.text("path");
     if (path.rfind("mailto:", 0) == 0) {
       check_mail_link(path);

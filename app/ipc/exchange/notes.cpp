@@ -36,14 +36,14 @@ Json to_json(const std::vector<Row>& rows) {
 }
 
 void register_notes(CommandTable& t) {
-  t.write("create_note", [](AppState* st, const Args& a) -> Json {
+  t.on("create_note", [](AppState* st, const Args& a) -> Json {
     auto input = a.record("input", "struct CreateNote", [](RecordReader& r) {
       return CreateNote{r.text("entity_type"), r.text("entity_id"), r.text("note_text"), r.opt_author("created_by")};
     });
     DbLock db(*st);
     return Json{{"id", create_note(db.conn(), input)}};
   });
-  t.write("update_note", [](AppState* st, const Args& a) -> Json {
+  t.on("update_note", [](AppState* st, const Args& a) -> Json {
     auto input = a.record("input", "struct UpdateNote", [](RecordReader& r) {
       return UpdateNote{r.text("id"), r.text("note_text")};
     });
@@ -51,33 +51,33 @@ void register_notes(CommandTable& t) {
     update_note(db.conn(), input);
     return nullptr;
   });
-  t.write("delete_note", [](AppState* st, const Args& a) -> Json {
+  t.on("delete_note", [](AppState* st, const Args& a) -> Json {
     auto id = a.text("id");
     DbLock db(*st);
     delete_note(db.conn(), id);
     return nullptr;
   });
-  t.write("pin_note", [](AppState* st, const Args& a) -> Json {
+  t.on("pin_note", [](AppState* st, const Args& a) -> Json {
     auto id = a.text("id");
     auto pinned = a.yes_no("pinned");
     DbLock db(*st);
     pin_note(db.conn(), id, pinned);
     return nullptr;
   });
-  t.read("list_notes", [](AppState* st, const Args& a) -> Json {
+  t.on("list_notes", [](AppState* st, const Args& a) -> Json {
     auto entity_type = a.text("entityType");
     auto entity_id = a.text("entityId");
     DbLock db(*st);
     return to_json(list_notes(db.conn(), entity_type, entity_id));
   });
-  t.read("get_note_counts", [](AppState* st, const Args& a) -> Json {
+  t.on("get_note_counts", [](AppState* st, const Args& a) -> Json {
     auto entity_type = a.text("entityType");
     DbLock db(*st);
     Json out = Json::object();
     for (const auto& [id, count] : note_counts(db.conn(), entity_type)) out[id] = count;
     return out;
   });
-  t.read("list_recent_notes", [](AppState* st, const Args& a) -> Json {
+  t.on("list_recent_notes", [](AppState* st, const Args& a) -> Json {
     auto limit = a.opt_whole("limit", "usize", 0, std::numeric_limits<int64_t>::max());
     auto search = a.opt_text("search");
     DbLock db(*st);

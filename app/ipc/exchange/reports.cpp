@@ -81,17 +81,17 @@ Json to_json(const SalesSummary& s) {
 }
 
 void register_reports(CommandTable& t) {
-  t.read("get_dashboard_kpis", [](AppState* st, const Args&) -> Json {
+  t.on("get_dashboard_kpis", [](AppState* st, const Args&) -> Json {
     DbLock db(*st);
     return to_json(dashboard_kpis(db.conn(), today_local()));
   });
 
-  t.read("get_pipeline_figures", [](AppState* st, const Args&) -> Json {
+  t.on("get_pipeline_figures", [](AppState* st, const Args&) -> Json {
     DbLock db(*st);
     return to_json(pipeline_figures(db.conn(), now_sqlite_utc()));
   });
 
-  t.read("get_inventory_valuation", [](AppState* st, const Args&) -> Json {
+  t.on("get_inventory_valuation", [](AppState* st, const Args&) -> Json {
     DbLock db(*st);
     Json out = Json::array();
     for (const InventoryValuationRow& r : inventory_valuation(db.conn()))
@@ -104,7 +104,7 @@ void register_reports(CommandTable& t) {
     return out;
   });
 
-  t.read("get_ar_aging", [](AppState* st, const Args&) -> Json {
+  t.on("get_ar_aging", [](AppState* st, const Args&) -> Json {
     DbLock db(*st);
     Json out = Json::array();
     for (const AgingBucket& b : ar_aging_buckets(db.conn(), today_local()))
@@ -113,20 +113,20 @@ void register_reports(CommandTable& t) {
   });
 
   // The invoices of one bucket of get_ar_aging, aged by the same day.
-  t.read("list_ar_aging_invoices", [](AppState* st, const Args& a) -> Json {
+  t.on("list_ar_aging_invoices", [](AppState* st, const Args& a) -> Json {
     auto bucket = a.text("bucket");
     DbLock db(*st);
     return aged_documents_json(ar_aging_invoices(db.conn(), today_local(), bucket));
   });
 
-  t.read("get_sales_summary", [](AppState* st, const Args& a) -> Json {
+  t.on("get_sales_summary", [](AppState* st, const Args& a) -> Json {
     auto from = a.opt_text("fromDate");
     auto to = a.opt_text("toDate");
     DbLock db(*st);
     return to_json(sales_summary(db.conn(), from, to));
   });
 
-  t.read("get_monthly_trends", [](AppState* st, const Args& a) -> Json {
+  t.on("get_monthly_trends", [](AppState* st, const Args& a) -> Json {
     const int64_t months =
         a.opt_whole("months", "i32", std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max())
             .value_or(12);
@@ -141,7 +141,7 @@ void register_reports(CommandTable& t) {
     return out;
   });
 
-  t.read("get_low_stock_parts", [](AppState* st, const Args&) -> Json {
+  t.on("get_low_stock_parts", [](AppState* st, const Args&) -> Json {
     DbLock db(*st);
     Json out = Json::array();
     for (const LowStockPart& p : low_stock_parts(db.conn()))
@@ -155,7 +155,7 @@ void register_reports(CommandTable& t) {
     return out;
   });
 
-  t.read("global_search", [](AppState* st, const Args& a) -> Json {
+  t.on("global_search", [](AppState* st, const Args& a) -> Json {
     std::string query = a.text("query");
     const auto limit =
         static_cast<uint64_t>(a.opt_whole("limit", "usize", 0, std::numeric_limits<int64_t>::max()).value_or(30));

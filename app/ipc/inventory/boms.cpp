@@ -139,25 +139,25 @@ Json array_of(const std::vector<T>& items) {
 }
 
 void register_boms(CommandTable& t) {
-  t.write("create_bom", [](AppState* st, const Args& a) -> Json {
+  t.on("create_bom", [](AppState* st, const Args& a) -> Json {
     auto input = a.record("input", "struct CreateBom", read_create_bom);
     DbLock db(*st);
     CreatedBom made = create_bom(db.conn(), input);
     return Json{{"id", made.id}, {"bom_number", made.bom_number}};
   });
-  t.write("add_bom_line", [](AppState* st, const Args& a) -> Json {
+  t.on("add_bom_line", [](AppState* st, const Args& a) -> Json {
     auto bom_id = a.text("bomId");
     auto line = a.record("line", "struct BomLineInput", read_line);
     DbLock db(*st);
     return add_bom_line(db.conn(), bom_id, line);
   });
-  t.write("remove_bom_line", [](AppState* st, const Args& a) -> Json {
+  t.on("remove_bom_line", [](AppState* st, const Args& a) -> Json {
     auto line_id = a.text("lineId");
     DbLock db(*st);
     remove_bom_line(db.conn(), line_id);
     return nullptr;
   });
-  t.write("update_bom", [](AppState* st, const Args& a) -> Json {
+  t.on("update_bom", [](AppState* st, const Args& a) -> Json {
     auto id = a.text("id");
     auto input = a.record("input", "struct UpdateBom", [](RecordReader& r) {
       return UpdateBom{r.opt_text("description"), r.opt_number("qty_produced")};
@@ -166,24 +166,24 @@ void register_boms(CommandTable& t) {
     update_bom(db.conn(), id, input);
     return nullptr;
   });
-  t.write("delete_bom", [](AppState* st, const Args& a) -> Json {
+  t.on("delete_bom", [](AppState* st, const Args& a) -> Json {
     auto id = a.text("id");
     DbLock db(*st);
     delete_bom(db.conn(), id);
     return nullptr;
   });
-  t.read("list_boms", [](AppState* st, const Args& a) -> Json {
+  t.on("list_boms", [](AppState* st, const Args& a) -> Json {
     auto search = a.opt_text("search");
     DbLock db(*st);
     return array_of(list_boms(db.conn(), search));
   });
-  t.read("get_bom_detail", [](AppState* st, const Args& a) -> Json {
+  t.on("get_bom_detail", [](AppState* st, const Args& a) -> Json {
     auto id = a.text("id");
     DbLock db(*st);
     return to_json(get_bom_detail(db.conn(), id));
   });
 
-  t.write("add_bom_line_substitute", [](AppState* st, const Args& a) -> Json {
+  t.on("add_bom_line_substitute", [](AppState* st, const Args& a) -> Json {
     auto input = a.record("input", "struct AddBomLineSubstitute", [](RecordReader& r) {
       return AddBomLineSubstitute{r.text("bom_line_id"), r.text("substitute_part_id"),
                                   r.opt_number("conversion_factor"), r.opt_whole("priority")};
@@ -191,13 +191,13 @@ void register_boms(CommandTable& t) {
     DbLock db(*st);
     return add_bom_line_substitute(db.conn(), input);
   });
-  t.write("remove_bom_line_substitute", [](AppState* st, const Args& a) -> Json {
+  t.on("remove_bom_line_substitute", [](AppState* st, const Args& a) -> Json {
     auto id = a.text("id");
     DbLock db(*st);
     remove_bom_line_substitute(db.conn(), id);
     return nullptr;
   });
-  t.write("link_sub_bom", [](AppState* st, const Args& a) -> Json {
+  t.on("link_sub_bom", [](AppState* st, const Args& a) -> Json {
     auto line_id = a.text("bomLineId");
     auto sub_bom_id = a.opt_text("subBomId");
     DbLock db(*st);
@@ -205,7 +205,7 @@ void register_boms(CommandTable& t) {
     return nullptr;
   });
 
-  t.read("get_bom_tree", [](AppState* st, const Args& a) -> Json {
+  t.on("get_bom_tree", [](AppState* st, const Args& a) -> Json {
     auto bom_id = a.text("bomId");
     BomTree tree;
     {
@@ -214,19 +214,19 @@ void register_boms(CommandTable& t) {
     }
     return to_json(tree);
   });
-  t.read("explode_bom", [](AppState* st, const Args& a) -> Json {
+  t.on("explode_bom", [](AppState* st, const Args& a) -> Json {
     auto bom_id = a.text("bomId");
     auto qty = a.number("qty");
     DbLock db(*st);
     return array_of(explode_bom(db.conn(), bom_id, qty));
   });
-  t.read("get_bom_line_substitutes", [](AppState* st, const Args& a) -> Json {
+  t.on("get_bom_line_substitutes", [](AppState* st, const Args& a) -> Json {
     auto line_id = a.text("bomLineId");
     DbLock db(*st);
     return to_json(list_line_substitutes(db.conn(), line_id));
   });
 
-  t.write("add_bom_operation", [](AppState* st, const Args& a) -> Json {
+  t.on("add_bom_operation", [](AppState* st, const Args& a) -> Json {
     auto input = a.record("input", "struct AddBomOperation", [](RecordReader& r) {
       return AddBomOperation{r.text("bom_id"),           r.text("operation_name"),
                              r.opt_text("work_center"),  r.opt_number("estimated_hours"),
@@ -235,13 +235,13 @@ void register_boms(CommandTable& t) {
     DbLock db(*st);
     return add_bom_operation(db.conn(), input);
   });
-  t.write("remove_bom_operation", [](AppState* st, const Args& a) -> Json {
+  t.on("remove_bom_operation", [](AppState* st, const Args& a) -> Json {
     auto id = a.text("id");
     DbLock db(*st);
     remove_bom_operation(db.conn(), id);
     return nullptr;
   });
-  t.read("list_bom_operations", [](AppState* st, const Args& a) -> Json {
+  t.on("list_bom_operations", [](AppState* st, const Args& a) -> Json {
     auto bom_id = a.text("bomId");
     DbLock db(*st);
     return array_of(list_bom_operations(db.conn(), bom_id));

@@ -62,7 +62,7 @@ Json to_json_array(const std::vector<T>& rows) {
 }
 
 void register_inventory(CommandTable& t) {
-  t.write("create_adjustment", [](AppState* st, const Args& a) -> Json {
+  t.on("create_adjustment", [](AppState* st, const Args& a) -> Json {
     CreateAdjustment input = read_adjustment(a);
     auto counted = a.opt_number("countedQty");
     auto expected = a.opt_number("expectedQoh");
@@ -71,19 +71,19 @@ void register_inventory(CommandTable& t) {
     return create_adjustment(db.conn(), input, counted, expected, request_key);
   });
 
-  t.read("list_adjustments", [](AppState* st, const Args& a) -> Json {
+  t.on("list_adjustments", [](AppState* st, const Args& a) -> Json {
     auto part_id = a.opt_text("partId");
     DbLock db(*st);
     return to_json_array(list_adjustments(db.conn(), part_id));
   });
 
-  t.write("create_lot", [](AppState* st, const Args& a) -> Json {
+  t.on("create_lot", [](AppState* st, const Args& a) -> Json {
     CreateLot input = read_lot(a);
     DbLock db(*st);
     return create_lot(db.conn(), input);
   });
 
-  t.write("consume_lot", [](AppState* st, const Args& a) -> Json {
+  t.on("consume_lot", [](AppState* st, const Args& a) -> Json {
     auto lot_id = a.text("lotId");
     double qty = a.number("qty");
     DbLock db(*st);
@@ -91,21 +91,21 @@ void register_inventory(CommandTable& t) {
     return nullptr;
   });
 
-  t.write("reserve_lot", [](AppState* st, const Args& a) -> Json {
+  t.on("reserve_lot", [](AppState* st, const Args& a) -> Json {
     auto lot_id = a.text("lotId");
     DbLock db(*st);
     reserve_lot(db.conn(), lot_id);
     return nullptr;
   });
 
-  t.write("quarantine_lot", [](AppState* st, const Args& a) -> Json {
+  t.on("quarantine_lot", [](AppState* st, const Args& a) -> Json {
     auto lot_id = a.text("lotId");
     DbLock db(*st);
     quarantine_lot(db.conn(), lot_id);
     return nullptr;
   });
 
-  t.read("list_lots_for_part", [](AppState* st, const Args& a) -> Json {
+  t.on("list_lots_for_part", [](AppState* st, const Args& a) -> Json {
     auto part_id = a.text("partId");
     DbLock db(*st);
     return to_json_array(list_lots_for_part(db.conn(), part_id));

@@ -101,20 +101,20 @@ std::vector<JeLineInput> read_lines(const Args& a, const char* key) {
 
 void register_ledger(CommandTable& t) {
   // ---- chart of accounts
-  t.read("list_accounts", [](AppState* st, const Args& a) -> Json {
+  t.on("list_accounts", [](AppState* st, const Args& a) -> Json {
     bool include_inactive = a.yes_no("includeInactive");
     DbLock db(*st);
     return to_json_array(list_accounts(db.conn(), include_inactive));
   });
 
-  t.admin("create_account", [](AppState* st, const Args& a) -> Json {
+  t.on("create_account", [](AppState* st, const Args& a) -> Json {
     CreateAccountInput input{a.text("accountNumber"), a.text("name"), a.text("accountType"), a.text("normalBalance"),
                              a.opt_text("description")};
     DbLock db(*st);
     return create_account(db.conn(), input);
   });
 
-  t.admin("update_account", [](AppState* st, const Args& a) -> Json {
+  t.on("update_account", [](AppState* st, const Args& a) -> Json {
     UpdateAccountInput input{a.text("id"), a.opt_text("name"), a.opt_text("description"), a.opt_yes_no("isActive")};
     DbLock db(*st);
     update_account(db.conn(), input);
@@ -122,12 +122,12 @@ void register_ledger(CommandTable& t) {
   });
 
   // ---- fiscal periods
-  t.read("list_fiscal_periods", [](AppState* st, const Args&) -> Json {
+  t.on("list_fiscal_periods", [](AppState* st, const Args&) -> Json {
     DbLock db(*st);
     return to_json_array(list_fiscal_periods(db.conn()));
   });
 
-  t.admin("set_period_lock", [](AppState* st, const Args& a) -> Json {
+  t.on("set_period_lock", [](AppState* st, const Args& a) -> Json {
     int64_t year = a.whole("year", "i32", INT32_MIN, INT32_MAX);
     int64_t month = a.whole("month", "i32", INT32_MIN, INT32_MAX);
     bool lock = a.yes_no("lock");
@@ -137,21 +137,21 @@ void register_ledger(CommandTable& t) {
   });
 
   // ---- journal entries
-  t.write("create_manual_je", [](AppState* st, const Args& a) -> Json {
+  t.on("create_manual_je", [](AppState* st, const Args& a) -> Json {
     ManualJeInput input{a.text("entryDate"), a.text("description"), read_lines(a, "lines")};
     auto request_key = a.opt_text("requestKey");
     DbLock db(*st);
     return create_manual_je(db.conn(), input, request_key);
   });
 
-  t.read("list_journal_entries", [](AppState* st, const Args& a) -> Json {
+  t.on("list_journal_entries", [](AppState* st, const Args& a) -> Json {
     auto from = a.opt_text("from");
     auto to = a.opt_text("to");
     DbLock db(*st);
     return to_json_array(list_journal_entries(db.conn(), from, to));
   });
 
-  t.read("get_journal_entry_detail", [](AppState* st, const Args& a) -> Json {
+  t.on("get_journal_entry_detail", [](AppState* st, const Args& a) -> Json {
     auto id = a.text("id");
     DbLock db(*st);
     return to_json(get_journal_entry_detail(db.conn(), id));

@@ -60,7 +60,7 @@ ProductClassInput read_input(const Args& a) {
 }
 
 void register_product_classes(CommandTable& t) {
-  t.read("list_product_classes", [](AppState* st, const Args& a) -> Json {
+  t.on("list_product_classes", [](AppState* st, const Args& a) -> Json {
     bool include_inactive = a.opt_yes_no("includeInactive").value_or(false);
     DbLock db(*st);
     Json out = Json::array();
@@ -68,19 +68,19 @@ void register_product_classes(CommandTable& t) {
     return out;
   });
 
-  t.read("get_product_class", [](AppState* st, const Args& a) -> Json {
+  t.on("get_product_class", [](AppState* st, const Args& a) -> Json {
     auto id = a.text("id");
     DbLock db(*st);
     return to_json(get_product_class(db.conn(), id));
   });
 
-  t.write("create_product_class", [](AppState* st, const Args& a) -> Json {
+  t.on("create_product_class", [](AppState* st, const Args& a) -> Json {
     auto input = read_input(a);
     DbLock db(*st);
     return create_product_class(db.conn(), input);
   });
 
-  t.write("update_product_class", [](AppState* st, const Args& a) -> Json {
+  t.on("update_product_class", [](AppState* st, const Args& a) -> Json {
     auto id = a.text("id");
     auto input = read_input(a);
     DbLock db(*st);
@@ -88,26 +88,26 @@ void register_product_classes(CommandTable& t) {
     return nullptr;
   });
 
-  t.write("delete_product_class", [](AppState* st, const Args& a) -> Json {
+  t.on("delete_product_class", [](AppState* st, const Args& a) -> Json {
     auto id = a.text("id");
     DbLock db(*st);
     return delete_product_class(db.conn(), id);
   });
 
-  t.write("assign_parts_to_class", [](AppState* st, const Args& a) -> Json {
+  t.on("assign_parts_to_class", [](AppState* st, const Args& a) -> Json {
     auto part_ids = a.texts("partIds");
     auto class_id = a.opt_text("classId");
     DbLock db(*st);
     return assign_parts_to_class(db.conn(), part_ids, class_id);
   });
 
-  t.write("backfill_classes_from_category", [](AppState* st, const Args&) -> Json {
+  t.on("backfill_classes_from_category", [](AppState* st, const Args&) -> Json {
     DbLock db(*st);
     auto [parts, classes] = backfill_classes_from_category(db.conn());
     return Json::array({parts, classes});
   });
 
-  t.read("get_class_mapping_coverage", [](AppState* st, const Args&) -> Json {
+  t.on("get_class_mapping_coverage", [](AppState* st, const Args&) -> Json {
     DbLock db(*st);
     ClassMappingCoverage c = get_class_mapping_coverage(db.conn());
     return Json{{"total_classes", c.total_classes},           {"fully_mapped", c.fully_mapped},

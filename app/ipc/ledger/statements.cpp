@@ -93,14 +93,14 @@ Json to_json(const CashFlowStatement& cf) {
 }
 
 void register_statements(CommandTable& t) {
-  t.read("trial_balance", [](AppState* st, const Args& a) -> Json {
+  t.on("trial_balance", [](AppState* st, const Args& a) -> Json {
     auto as_of = a.opt_text("asOf");
     check_optional_date_format("As-of date", as_of);
     DbLock db(*st);
     return to_json(trial_balance(db.conn(), as_of));
   });
 
-  t.read("income_statement", [](AppState* st, const Args& a) -> Json {
+  t.on("income_statement", [](AppState* st, const Args& a) -> Json {
     auto from = a.text("from");
     auto to = a.text("to");
     if (!from.empty()) check_date_format("From date", from);  // empty: from the first entry
@@ -109,13 +109,13 @@ void register_statements(CommandTable& t) {
     return to_json(compute_income_statement(db.conn(), from, to));
   });
 
-  t.read("balance_sheet", [](AppState* st, const Args& a) -> Json {
+  t.on("balance_sheet", [](AppState* st, const Args& a) -> Json {
     auto as_of = a.opt_text("asOf");
     DbLock db(*st);
     return to_json(balance_sheet(db.conn(), as_of));
   });
 
-  t.read("account_register", [](AppState* st, const Args& a) -> Json {
+  t.on("account_register", [](AppState* st, const Args& a) -> Json {
     auto account_id = a.text("accountId");
     auto from = a.opt_text("from");
     auto to = a.opt_text("to");
@@ -128,7 +128,7 @@ void register_statements(CommandTable& t) {
     return out;
   });
 
-  t.read("cash_flow_statement", [](AppState* st, const Args& a) -> Json {
+  t.on("cash_flow_statement", [](AppState* st, const Args& a) -> Json {
     auto from = a.text("from");
     auto to = a.text("to");
     if (!from.empty()) check_date_format("From date", from);  // empty: from the first entry

@@ -6,7 +6,7 @@ namespace plixa {
 namespace {
 
 void register_sync_gl(CommandTable& t) {
-  t.write("sync_gl", [](AppState* st, const Args&) -> Json {
+  t.on("sync_gl", [](AppState* st, const Args&) -> Json {
     DbLock db(*st);
     return gl_sync_result_to_json(post_unposted_to_gl(db.conn()));
   });

@@ -15,7 +15,7 @@ Json to_json(const TaxRate& r) {
 }
 
 void register_tax_rates(CommandTable& t) {
-  t.read("list_tax_rates", [](AppState* st, const Args& a) -> Json {
+  t.on("list_tax_rates", [](AppState* st, const Args& a) -> Json {
     bool include_inactive = a.opt_yes_no("includeInactive").value_or(false);
     DbLock db(*st);
     Json out = Json::array();
@@ -23,7 +23,7 @@ void register_tax_rates(CommandTable& t) {
     return out;
   });
 
-  t.write("create_tax_rate", [](AppState* st, const Args& a) -> Json {
+  t.on("create_tax_rate", [](AppState* st, const Args& a) -> Json {
     auto input = a.record("input", "struct CreateTaxRate", [](RecordReader& r) {
       return CreateTaxRate{r.text("name"), r.number("rate"), r.opt_text("description")};
     });
@@ -31,7 +31,7 @@ void register_tax_rates(CommandTable& t) {
     return Json{{"id", create_tax_rate(db.conn(), input)}};
   });
 
-  t.write("update_tax_rate", [](AppState* st, const Args& a) -> Json {
+  t.on("update_tax_rate", [](AppState* st, const Args& a) -> Json {
     auto input = a.record("input", "struct UpdateTaxRate", [](RecordReader& r) {
       return UpdateTaxRate{r.text("id"), r.opt_text("name"), r.opt_number("rate"), r.opt_text("description"),
                            r.opt_yes_no("is_active")};
@@ -41,7 +41,7 @@ void register_tax_rates(CommandTable& t) {
     return nullptr;
   });
 
-  t.write("delete_tax_rate", [](AppState* st, const Args& a) -> Json {
+  t.on("delete_tax_rate", [](AppState* st, const Args& a) -> Json {
     auto id = a.text("id");
     DbLock db(*st);
     delete_tax_rate(db.conn(), id);

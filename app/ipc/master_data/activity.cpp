@@ -94,10 +94,10 @@ Handler reading(const char* key, Result (*read)(SQLite::Database&, const std::st
 }
 
 void register_activity(CommandTable& t) {
-  t.read("get_customer_detail", reading("id", get_customer_detail));
-  t.read("get_customer_activity", reading("customerId", get_customer_activity));
-  t.read("get_vendor_detail", reading("id", get_vendor_detail));
-  t.read("get_vendor_activity", reading("vendorId", get_vendor_activity));
+  t.on("get_customer_detail", reading("id", get_customer_detail));
+  t.on("get_customer_activity", reading("customerId", get_customer_activity));
+  t.on("get_vendor_detail", reading("id", get_vendor_detail));
+  t.on("get_vendor_activity", reading("vendorId", get_vendor_activity));
 }
 
 const CommandRegistration reg(register_activity);

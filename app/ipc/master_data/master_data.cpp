@@ -128,18 +128,18 @@ CreateContact read_create_contact(const RecordReader& r) {
 }
 
 void register_company(CommandTable& t) {
-  t.read("get_company", [](AppState* st, const Args& a) -> Json {
+  t.on("get_company", [](AppState* st, const Args& a) -> Json {
     DbLock db(*st);
     return to_json(get_company(db.conn()));
   });
-  t.write("update_company", [](AppState* st, const Args& a) -> Json {
+  t.on("update_company", [](AppState* st, const Args& a) -> Json {
     auto input = a.record("input", "struct UpdateCompany", read_update_company);
     auto user = a.caller();
     DbLock db(*st);
     update_company(db.conn(), input, user);
     return nullptr;
   });
-  t.write("complete_onboarding", [](AppState* st, const Args& a) -> Json {
+  t.on("complete_onboarding", [](AppState* st, const Args& a) -> Json {
     auto user = a.caller();
     DbLock db(*st);
     complete_onboarding(db.conn(), user);
@@ -148,51 +148,51 @@ void register_company(CommandTable& t) {
 }
 
 void register_customers(CommandTable& t) {
-  t.write("create_customer", [](AppState* st, const Args& a) -> Json {
+  t.on("create_customer", [](AppState* st, const Args& a) -> Json {
     auto input = a.record("input", "struct CreateCustomer", read_create_customer);
     auto user = a.caller();
     DbLock db(*st);
     auto created = create_customer(db.conn(), input, user);
     return Json{{"id", created.id}, {"customer_number", created.customer_number}};
   });
-  t.write("update_customer", [](AppState* st, const Args& a) -> Json {
+  t.on("update_customer", [](AppState* st, const Args& a) -> Json {
     auto input = a.record("input", "struct UpdateCustomer", read_update_customer);
     auto user = a.caller();
     DbLock db(*st);
     update_customer(db.conn(), input, user);
     return nullptr;
   });
-  t.write("delete_customer", removing(delete_customer));
-  t.read("list_customers", listing(list_customers));
+  t.on("delete_customer", removing(delete_customer));
+  t.on("list_customers", listing(list_customers));
 }
 
 void register_vendors(CommandTable& t) {
-  t.write("create_vendor", [](AppState* st, const Args& a) -> Json {
+  t.on("create_vendor", [](AppState* st, const Args& a) -> Json {
     auto input = a.record("input", "struct CreateVendor", read_create_vendor);
     auto user = a.caller();
     DbLock db(*st);
     auto created = create_vendor(db.conn(), input, user);
     return Json{{"id", created.id}, {"vendor_code", created.vendor_code}};
   });
-  t.write("update_vendor", [](AppState* st, const Args& a) -> Json {
+  t.on("update_vendor", [](AppState* st, const Args& a) -> Json {
     auto input = a.record("input", "struct UpdateVendor", read_update_vendor);
     auto user = a.caller();
     DbLock db(*st);
     update_vendor(db.conn(), input, user);
     return nullptr;
   });
-  t.write("delete_vendor", removing(delete_vendor));
-  t.read("list_vendors", listing(list_vendors));
+  t.on("delete_vendor", removing(delete_vendor));
+  t.on("list_vendors", listing(list_vendors));
 }
 
 void register_contacts(CommandTable& t) {
-  t.write("create_contact", [](AppState* st, const Args& a) -> Json {
+  t.on("create_contact", [](AppState* st, const Args& a) -> Json {
     auto input = a.record("input", "struct CreateContact", read_create_contact);
     auto user = a.caller();
     DbLock db(*st);
     return create_contact(db.conn(), input, user);
   });
-  t.write("delete_contact", removing(delete_contact));
+  t.on("delete_contact", removing(delete_contact));
 }
 
 void register_master_data(CommandTable& t) {

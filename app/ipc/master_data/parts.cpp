@@ -87,7 +87,7 @@ Json to_json(const PartWhereUsed& w) {
 }
 
 void register_parts(CommandTable& t) {
-  t.write("create_part", [](AppState* st, const Args& a) -> Json {
+  t.on("create_part", [](AppState* st, const Args& a) -> Json {
     auto input = a.record("input", "struct CreatePart", read_create_part);
     auto user = a.caller();
     auto key = a.opt_text("requestKey");
@@ -95,7 +95,7 @@ void register_parts(CommandTable& t) {
     PartCreated created = create_part_once(db.conn(), input, key, user);
     return Json{{"id", created.id}, {"part_number", created.part_number}};
   });
-  t.write("update_part", [](AppState* st, const Args& a) -> Json {
+  t.on("update_part", [](AppState* st, const Args& a) -> Json {
     auto input = a.record("input", "struct UpdatePart", read_update_part);
     auto user = a.caller();
     auto key = a.opt_text("requestKey");
@@ -103,14 +103,14 @@ void register_parts(CommandTable& t) {
     update_part_once(db.conn(), input, key, user);
     return nullptr;
   });
-  t.write("delete_part", [](AppState* st, const Args& a) -> Json {
+  t.on("delete_part", [](AppState* st, const Args& a) -> Json {
     auto id = a.text("id");
     auto user = a.caller();
     DbLock db(*st);
     delete_part(db.conn(), id, user);
     return nullptr;
   });
-  t.read("list_parts", [](AppState* st, const Args& a) -> Json {
+  t.on("list_parts", [](AppState* st, const Args& a) -> Json {
     PartListQuery q;
     q.search = a.opt_text("search");
     q.include_inactive = a.opt_yes_no("includeInactive").value_or(false);
@@ -119,12 +119,12 @@ void register_parts(CommandTable& t) {
     DbLock db(*st);
     return to_json(list_parts(db.conn(), q));
   });
-  t.read("get_part_where_used", [](AppState* st, const Args& a) -> Json {
+  t.on("get_part_where_used", [](AppState* st, const Args& a) -> Json {
     auto part_id = a.text("partId");
     DbLock db(*st);
     return to_json(get_part_where_used(db.conn(), part_id));
   });
-  t.write("backfill_preferred_vendors", [](AppState* st, const Args&) -> Json {
+  t.on("backfill_preferred_vendors", [](AppState* st, const Args&) -> Json {
     DbLock db(*st);
     return backfill_preferred_vendors(db.conn());
   });

@@ -56,14 +56,14 @@ Json to_json(const VendorBillPayment& p) {
 }
 
 void register_vendor_bills(CommandTable& t) {
-  t.write("create_vendor_bill", [](AppState* st, const Args& a) -> Json {
+  t.on("create_vendor_bill", [](AppState* st, const Args& a) -> Json {
     CreateVendorBill input = read_create_bill(a);
     DbLock db(*st);
     CreatedBill bill = create_vendor_bill(db.conn(), input);
     return Json{{"id", bill.id}, {"bill_number", bill.bill_number}};
   });
 
-  t.read("list_vendor_bills", [](AppState* st, const Args& a) -> Json {
+  t.on("list_vendor_bills", [](AppState* st, const Args& a) -> Json {
     VendorBillQuery q{a.opt_text("vendorId"), a.opt_text("statusFilter"),
                       a.opt_whole("offset", "i64", kI64Min, kI64Max).value_or(0),
                       a.opt_whole("limit", "i64", kI64Min, kI64Max).value_or(200)};
@@ -74,7 +74,7 @@ void register_vendor_bills(CommandTable& t) {
   });
 
   // The two voids differ only in nesting: the first wraps the operation in a savepoint of its own.
-  t.write("void_vendor_bill", [](AppState* st, const Args& a) -> Json {
+  t.on("void_vendor_bill", [](AppState* st, const Args& a) -> Json {
     auto id = a.text("id");
     DbLock db(*st);
     SavepointGuard sp(db.conn());
@@ -83,7 +83,7 @@ void register_vendor_bills(CommandTable& t) {
     return nullptr;
   });
 
-  t.write("void_vendor_bill_with_reversal", [](AppState* st, const Args& a) -> Json {
+  t.on("void_vendor_bill_with_reversal", [](AppState* st, const Args& a) -> Json {
     auto id = a.text("id");
     DbLock db(*st);
     void_vendor_bill(db.conn(), id);
@@ -92,14 +92,14 @@ void register_vendor_bills(CommandTable& t) {
 }
 
 void register_bill_payments(CommandTable& t) {
-  t.write("record_bill_payment", [](AppState* st, const Args& a) -> Json {
+  t.on("record_bill_payment", [](AppState* st, const Args& a) -> Json {
     RecordBillPayment input = read_bill_payment(a);
     auto request_key = a.opt_text("requestKey");
     DbLock db(*st);
     return record_bill_payment_once(db.conn(), request_key, input);
   });
 
-  t.read("get_bill_payment_history", [](AppState* st, const Args& a) -> Json {
+  t.on("get_bill_payment_history", [](AppState* st, const Args& a) -> Json {
     auto bill_id = a.text("billId");
     DbLock db(*st);
     Json out = Json::array();
@@ -107,7 +107,7 @@ void register_bill_payments(CommandTable& t) {
     return out;
   });
 
-  t.write("reverse_bill_payment", [](AppState* st, const Args& a) -> Json {
+  t.on("reverse_bill_payment", [](AppState* st, const Args& a) -> Json {
     auto id = a.text("id");
     auto reason = a.text("reason");
     auto request_key = a.opt_text("requestKey");
@@ -117,7 +117,7 @@ void register_bill_payments(CommandTable& t) {
   });
 
   // Bucketed by today's UTC date.
-  t.read("get_ap_aging", [](AppState* st, const Args&) -> Json {
+  t.on("get_ap_aging", [](AppState* st, const Args&) -> Json {
     DbLock db(*st);
     Json out = Json::array();
     for (const AgingBucket& b : ap_aging(db.conn(), today_utc()))
@@ -126,7 +126,7 @@ void register_bill_payments(CommandTable& t) {
   });
 
   // The bills of one bucket of get_ap_aging, aged by the same day.
-  t.read("list_ap_aging_bills", [](AppState* st, const Args& a) -> Json {
+  t.on("list_ap_aging_bills", [](AppState* st, const Args& a) -> Json {
     auto bucket = a.text("bucket");
     DbLock db(*st);
     return aged_documents_json(ap_aging_bills(db.conn(), today_utc(), bucket));

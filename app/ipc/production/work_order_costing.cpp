@@ -51,19 +51,19 @@ Json to_json(const WorkOrderDetail& d) {
 }
 
 void register_work_order_costing(CommandTable& t) {
-  t.read("get_wo_pick_list", [](AppState* st, const Args& a) -> Json {
+  t.on("get_wo_pick_list", [](AppState* st, const Args& a) -> Json {
     std::string id = a.text("id");
     DbLock db(*st);
     Json out = Json::array();
     for (const PickListLine& l : get_wo_pick_list(db.conn(), id)) out.push_back(to_json(l));
     return out;
   });
-  t.read("get_work_order_detail", [](AppState* st, const Args& a) -> Json {
+  t.on("get_work_order_detail", [](AppState* st, const Args& a) -> Json {
     std::string id = a.text("id");
     DbLock db(*st);
     return to_json(load_work_order_detail(db.conn(), id));
   });
-  t.read("get_wo_job_cost", [](AppState* st, const Args& a) -> Json {
+  t.on("get_wo_job_cost", [](AppState* st, const Args& a) -> Json {
     std::string wo_id = a.text("woId");
     DbLock db(*st);
     return to_json(compute_job_cost(db.conn(), wo_id));

@@ -109,7 +109,7 @@ Handler on_operation_hours(const char* hours_key, void (*run)(SQLite::Database&,
 }
 
 void register_work_orders(CommandTable& t) {
-  t.write("create_work_order", [](AppState* st, const Args& a) -> Json {
+  t.on("create_work_order", [](AppState* st, const Args& a) -> Json {
     CreateWorkOrder in = read_create(a);
     CreatedWorkOrder made;
     {
@@ -119,11 +119,11 @@ void register_work_orders(CommandTable& t) {
     dispatch_webhook_event(st->db, "wo.created", kEntityType, made.id, Json{{"wo_number", made.wo_number}});
     return Json{{"id", made.id}, {"wo_number", made.wo_number}};
   });
-  t.write("start_work_order", lifecycle(mark_work_order_started, "wo.started"));
+  t.on("start_work_order", lifecycle(mark_work_order_started, "wo.started"));
   // Reports what is left as good output; the report completes the work order unless rework is still held.
-  t.write("complete_work_order", lifecycle(complete_work_order, "wo.completed"));
-  t.write("cancel_work_order", lifecycle(cancel_work_order, "wo.cancelled"));
-  t.write("update_work_order", [](AppState* st, const Args& a) -> Json {
+  t.on("complete_work_order", lifecycle(complete_work_order, "wo.completed"));
+  t.on("cancel_work_order", lifecycle(cancel_work_order, "wo.cancelled"));
+  t.on("update_work_order", [](AppState* st, const Args& a) -> Json {
     std::string id = a.text("id");
     UpdateWorkOrder in = read_update(a);
     DbLock db(*st);
@@ -131,27 +131,27 @@ void register_work_orders(CommandTable& t) {
     return nullptr;
   });
 
-  t.read("list_work_orders", [](AppState* st, const Args& a) -> Json {
+  t.on("list_work_orders", [](AppState* st, const Args& a) -> Json {
     auto search = a.opt_text("search");
     auto status_filter = a.opt_text("statusFilter");
     DbLock db(*st);
     return to_json_array(list_work_orders(db.conn(), search, status_filter));
   });
-  t.read("list_work_orders_for_gantt", [](AppState* st, const Args&) -> Json {
+  t.on("list_work_orders_for_gantt", [](AppState* st, const Args&) -> Json {
     DbLock db(*st);
     return to_json_array(list_work_orders_for_gantt(db.conn()));
   });
 
-  t.write("add_wo_operation", [](AppState* st, const Args& a) -> Json {
+  t.on("add_wo_operation", [](AppState* st, const Args& a) -> Json {
     AddOperation in = read_add_operation(a);
     DbLock db(*st);
     return add_wo_operation(db.conn(), in);
   });
-  t.write("remove_wo_operation", on_operation(remove_wo_operation));
-  t.write("start_wo_operation", on_operation(start_wo_operation));
-  t.write("complete_wo_operation", on_operation_hours("actualHours", complete_wo_operation));
-  t.write("record_wo_labor", on_operation_hours("hours", record_wo_labor));
-  t.read("get_wo_operations", [](AppState* st, const Args& a) -> Json {
+  t.on("remove_wo_operation", on_operation(remove_wo_operation));
+  t.on("start_wo_operation", on_operation(start_wo_operation));
+  t.on("complete_wo_operation", on_operation_hours("actualHours", complete_wo_operation));
+  t.on("record_wo_labor", on_operation_hours("hours", record_wo_labor));
+  t.on("get_wo_operations", [](AppState* st, const Args& a) -> Json {
     std::string wo_id = a.text("woId");
     DbLock db(*st);
     return to_json_array(load_wo_operations(db.conn(), wo_id));

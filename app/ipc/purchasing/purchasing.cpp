@@ -92,13 +92,13 @@ Json to_json(const NativePoListRow& r) {
 // ---------------------------------------------------------------- purchase units
 
 void register_purchase_units(CommandTable& t) {
-  t.read("get_purchase_units", [](AppState* st, const Args& a) -> Json {
+  t.on("get_purchase_units", [](AppState* st, const Args& a) -> Json {
     auto part_id = a.text("partId");
     DbLock db(*st);
     return to_json(resolve_purchase_units(db.conn(), part_id));
   });
 
-  t.write("set_purchase_units", [](AppState* st, const Args& a) -> Json {
+  t.on("set_purchase_units", [](AppState* st, const Args& a) -> Json {
     auto part_id = a.text("partId");
     auto unit = a.text("purchaseUom");
     double factor = a.number("stockPerPurchase");
@@ -111,7 +111,7 @@ void register_purchase_units(CommandTable& t) {
 // ---------------------------------------------------------------- purchase orders
 
 void register_purchase_orders(CommandTable& t) {
-  t.write("create_native_po", [](AppState* st, const Args& a) -> Json {
+  t.on("create_native_po", [](AppState* st, const Args& a) -> Json {
     CreateNativePo input = read_create_po(a);
     CreatedPo po;
     {
@@ -122,7 +122,7 @@ void register_purchase_orders(CommandTable& t) {
     return Json{{"id", po.id}, {"po_number", po.po_number}};
   });
 
-  t.write("send_native_po", [](AppState* st, const Args& a) -> Json {
+  t.on("send_native_po", [](AppState* st, const Args& a) -> Json {
     auto po_id = a.text("poId");
     {
       DbLock db(*st);
@@ -132,20 +132,20 @@ void register_purchase_orders(CommandTable& t) {
     return nullptr;
   });
 
-  t.write("cancel_native_po", [](AppState* st, const Args& a) -> Json {
+  t.on("cancel_native_po", [](AppState* st, const Args& a) -> Json {
     auto po_id = a.text("poId");
     DbLock db(*st);
     cancel_native_po(db.conn(), po_id);
     return nullptr;
   });
 
-  t.read("get_native_po_detail", [](AppState* st, const Args& a) -> Json {
+  t.on("get_native_po_detail", [](AppState* st, const Args& a) -> Json {
     auto id = a.text("id");
     DbLock db(*st);
     return to_json(get_native_po_detail(db.conn(), id));
   });
 
-  t.read("list_native_pos", [](AppState* st, const Args& a) -> Json {
+  t.on("list_native_pos", [](AppState* st, const Args& a) -> Json {
     NativePoFilter filter{a.opt_text("vendorId"), a.opt_text("search"), a.opt_text("statusFilter")};
     DbLock db(*st);
     Json out = Json::array();
@@ -153,7 +153,7 @@ void register_purchase_orders(CommandTable& t) {
     return out;
   });
 
-  t.write("create_reorder_pos", [](AppState* st, const Args&) -> Json {
+  t.on("create_reorder_pos", [](AppState* st, const Args&) -> Json {
     DbLock db(*st);
     return create_reorder_pos(db.conn());
   });
@@ -162,7 +162,7 @@ void register_purchase_orders(CommandTable& t) {
 // ---------------------------------------------------------------- receiving
 
 void register_receiving(CommandTable& t) {
-  t.write("receive_native_po_lines", [](AppState* st, const Args& a) -> Json {
+  t.on("receive_native_po_lines", [](AppState* st, const Args& a) -> Json {
     auto po_id = a.text("poId");
     auto lines = read_receive_lines(a);
     auto request_key = a.opt_text("requestKey");
@@ -171,7 +171,7 @@ void register_receiving(CommandTable& t) {
     return nullptr;
   });
 
-  t.write("receive_native_po", [](AppState* st, const Args& a) -> Json {
+  t.on("receive_native_po", [](AppState* st, const Args& a) -> Json {
     auto po_id = a.text("poId");
     {
       DbLock db(*st);

@@ -18,14 +18,14 @@ Json to_json(const MaterialShortage& s) {
 }
 
 void register_shortages(CommandTable& t) {
-  t.read("analyze_shortages", [](AppState* st, const Args& a) -> Json {
+  t.on("analyze_shortages", [](AppState* st, const Args& a) -> Json {
     std::string wo_id = a.text("woId");
     DbLock db(*st);
     Json out = Json::array();
     for (const MaterialShortage& s : compute_material_shortages(db.conn(), wo_id)) out.push_back(to_json(s));
     return out;
   });
-  t.write("generate_shortage_pos", [](AppState* st, const Args& a) -> Json {
+  t.on("generate_shortage_pos", [](AppState* st, const Args& a) -> Json {
     std::string wo_id = a.text("woId");
     auto request_key = a.opt_text("requestKey");
     DbLock db(*st);

@@ -17,7 +17,7 @@ namespace {
 Json number_or_null(double v) { return std::isfinite(v) ? Json(v) : Json(nullptr); }
 
 void register_receivables(CommandTable& t) {
-  t.write("record_payment", [](AppState* st, const Args& a) -> Json {
+  t.on("record_payment", [](AppState* st, const Args& a) -> Json {
     auto invoice_id = a.text("invoiceId");
     double amount = a.number("amount");
     auto request_key = a.opt_text("requestKey");
@@ -34,7 +34,7 @@ void register_receivables(CommandTable& t) {
     return reply.remaining_balance;
   });
 
-  t.write("apply_credit", [](AppState* st, const Args& a) -> Json {
+  t.on("apply_credit", [](AppState* st, const Args& a) -> Json {
     auto customer_id = a.text("customerId");
     auto invoice_id = a.text("invoiceId");
     double amount = a.number("amount");
@@ -44,7 +44,7 @@ void register_receivables(CommandTable& t) {
   });
 
   // As of today's local date, the day the dashboard figures and the reports count from.
-  t.read("get_ar_aging_summary", [](AppState* st, const Args&) -> Json {
+  t.on("get_ar_aging_summary", [](AppState* st, const Args&) -> Json {
     DbLock db(*st);
     ArAgingSummary s = ar_aging_summary(db.conn(), today_local());
     return Json{{"total_overdue", s.total_overdue}, {"overdue_count", s.overdue_count},
@@ -53,7 +53,7 @@ void register_receivables(CommandTable& t) {
                 {"aging_90_plus", s.aging_90_plus}};
   });
 
-  t.read("list_payment_terms", [](AppState* st, const Args&) -> Json {
+  t.on("list_payment_terms", [](AppState* st, const Args&) -> Json {
     DbLock db(*st);
     Json out = Json::array();
     for (const PaymentTerm& p : list_payment_terms(db.conn()))

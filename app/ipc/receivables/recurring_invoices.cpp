@@ -23,7 +23,7 @@ std::vector<RecurringLineItem> read_recurring_lines(const RecordReader& r) {
 }
 
 void register_recurring_invoices(CommandTable& t) {
-  t.write("create_recurring_invoice", [](AppState* st, const Args& a) -> Json {
+  t.on("create_recurring_invoice", [](AppState* st, const Args& a) -> Json {
     auto input = a.record("input", "struct CreateRecurringInvoice", [](RecordReader& r) {
       CreateRecurringInvoice in;
       in.customer_id = r.text("customer_id");
@@ -38,7 +38,7 @@ void register_recurring_invoices(CommandTable& t) {
     return create_recurring_invoice(db.conn(), input);
   });
 
-  t.read("list_recurring_invoices", [](AppState* st, const Args&) -> Json {
+  t.on("list_recurring_invoices", [](AppState* st, const Args&) -> Json {
     DbLock db(*st);
     Json out = Json::array();
     for (const RecurringInvoiceRow& r : list_recurring_invoices(db.conn()))
@@ -53,20 +53,20 @@ void register_recurring_invoices(CommandTable& t) {
     return out;
   });
 
-  t.write("toggle_recurring_invoice", [](AppState* st, const Args& a) -> Json {
+  t.on("toggle_recurring_invoice", [](AppState* st, const Args& a) -> Json {
     auto id = a.text("id");
     DbLock db(*st);
     return toggle_recurring_invoice(db.conn(), id);
   });
 
-  t.write("delete_recurring_invoice", [](AppState* st, const Args& a) -> Json {
+  t.on("delete_recurring_invoice", [](AppState* st, const Args& a) -> Json {
     auto id = a.text("id");
     DbLock db(*st);
     delete_recurring_invoice(db.conn(), id);
     return nullptr;
   });
 
-  t.write("generate_due_invoices", [](AppState* st, const Args& a) -> Json {
+  t.on("generate_due_invoices", [](AppState* st, const Args& a) -> Json {
     auto request_key = a.opt_text("requestKey");
     DbLock db(*st);
     return generate_due_invoices_once(db.conn(), request_key, today_local());

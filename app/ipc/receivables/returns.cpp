@@ -29,7 +29,7 @@ Json rma_line_json(const RmaLine& l) {
 }
 
 void register_returns(CommandTable& t) {
-  t.write("create_rma", [](AppState* st, const Args& a) -> Json {
+  t.on("create_rma", [](AppState* st, const Args& a) -> Json {
     auto input = a.record("input", "struct CreateRma", [](RecordReader& r) {
       return CreateRma{r.text("customer_id"), r.opt_text("original_so_id"), r.opt_text("notes")};
     });
@@ -37,7 +37,7 @@ void register_returns(CommandTable& t) {
     return rma_json(create_rma(db.conn(), input));
   });
 
-  t.write("add_rma_line", [](AppState* st, const Args& a) -> Json {
+  t.on("add_rma_line", [](AppState* st, const Args& a) -> Json {
     auto input = a.record("input", "struct AddRmaLine", [](RecordReader& r) {
       return AddRmaLine{r.text("rma_id"), r.opt_text("part_id"), r.number("quantity"), r.number("unit_price"),
                         r.opt_text("reason")};
@@ -46,42 +46,42 @@ void register_returns(CommandTable& t) {
     return add_rma_line(db.conn(), input);
   });
 
-  t.write("remove_rma_line", [](AppState* st, const Args& a) -> Json {
+  t.on("remove_rma_line", [](AppState* st, const Args& a) -> Json {
     auto line_id = a.text("lineId");
     DbLock db(*st);
     remove_rma_line(db.conn(), line_id);
     return nullptr;
   });
 
-  t.write("authorize_rma", [](AppState* st, const Args& a) -> Json {
+  t.on("authorize_rma", [](AppState* st, const Args& a) -> Json {
     auto id = a.text("id");
     DbLock db(*st);
     authorize_rma(db.conn(), id);
     return nullptr;
   });
 
-  t.write("receive_rma", [](AppState* st, const Args& a) -> Json {
+  t.on("receive_rma", [](AppState* st, const Args& a) -> Json {
     auto id = a.text("id");
     DbLock db(*st);
     receive_rma(db.conn(), id);
     return nullptr;
   });
 
-  t.write("close_rma", [](AppState* st, const Args& a) -> Json {
+  t.on("close_rma", [](AppState* st, const Args& a) -> Json {
     auto id = a.text("id");
     DbLock db(*st);
     close_rma(db.conn(), id);
     return nullptr;
   });
 
-  t.read("list_rmas", [](AppState* st, const Args&) -> Json {
+  t.on("list_rmas", [](AppState* st, const Args&) -> Json {
     DbLock db(*st);
     Json out = Json::array();
     for (const Rma& r : list_rmas(db.conn())) out.push_back(rma_json(r));
     return out;
   });
 
-  t.read("get_rma_detail", [](AppState* st, const Args& a) -> Json {
+  t.on("get_rma_detail", [](AppState* st, const Args& a) -> Json {
     auto id = a.text("id");
     DbLock db(*st);
     RmaDetail d = get_rma_detail(db.conn(), id);

@@ -42,7 +42,7 @@ auto locked(AppState* st, F&& work) {
 }
 
 void register_sales_orders(CommandTable& t) {
-  t.write("create_sales_order", [](AppState* st, const Args& a) -> Json {
+  t.on("create_sales_order", [](AppState* st, const Args& a) -> Json {
     auto input = a.record("input", "struct CreateSalesOrder", read_create_sales_order);
     SalesOrderCreated created = locked(st, [&](SQLite::Database& db) { return create_sales_order(db, input); });
     dispatch_webhook_event(st->db, "so.created", "sales_order", created.id,
@@ -50,7 +50,7 @@ void register_sales_orders(CommandTable& t) {
     return order_created_json(created);
   });
 
-  t.write("update_sales_order_status", [](AppState* st, const Args& a) -> Json {
+  t.on("update_sales_order_status", [](AppState* st, const Args& a) -> Json {
     auto id = a.text("id");
     auto status = a.text("status");
     locked(st, [&](SQLite::Database& db) {
@@ -61,13 +61,13 @@ void register_sales_orders(CommandTable& t) {
     return nullptr;
   });
 
-  t.write("add_so_line", [](AppState* st, const Args& a) -> Json {
+  t.on("add_so_line", [](AppState* st, const Args& a) -> Json {
     auto order_id = a.text("orderId");
     auto line = a.record("line", "struct LineItemInput", read_line_item);
     return locked(st, [&](SQLite::Database& db) { return add_so_line(db, order_id, line); });
   });
 
-  t.write("remove_so_line", [](AppState* st, const Args& a) -> Json {
+  t.on("remove_so_line", [](AppState* st, const Args& a) -> Json {
     auto line_id = a.text("lineId");
     locked(st, [&](SQLite::Database& db) {
       remove_so_line(db, line_id);
@@ -76,7 +76,7 @@ void register_sales_orders(CommandTable& t) {
     return nullptr;
   });
 
-  t.read("list_sales_orders", [](AppState* st, const Args& a) -> Json {
+  t.on("list_sales_orders", [](AppState* st, const Args& a) -> Json {
     auto filter = read_filter(a);
     auto rows = locked(st, [&](SQLite::Database& db) { return list_sales_orders(db, filter); });
     Json out = Json::array();
@@ -90,7 +90,7 @@ void register_sales_orders(CommandTable& t) {
     return out;
   });
 
-  t.read("get_sales_order_detail", [](AppState* st, const Args& a) -> Json {
+  t.on("get_sales_order_detail", [](AppState* st, const Args& a) -> Json {
     auto id = a.text("id");
     SalesOrderWithLines o = locked(st, [&](SQLite::Database& db) { return get_sales_order_detail(db, id); });
     return Json{{"id", o.id},
@@ -111,13 +111,13 @@ void register_sales_orders(CommandTable& t) {
 }
 
 void register_quotes(CommandTable& t) {
-  t.write("create_quote", [](AppState* st, const Args& a) -> Json {
+  t.on("create_quote", [](AppState* st, const Args& a) -> Json {
     auto input = a.record("input", "struct CreateQuote", read_create_quote);
     QuoteCreated created = locked(st, [&](SQLite::Database& db) { return create_quote(db, input); });
     return Json{{"id", created.id}, {"quote_number", created.quote_number}};
   });
 
-  t.write("update_quote", [](AppState* st, const Args& a) -> Json {
+  t.on("update_quote", [](AppState* st, const Args& a) -> Json {
     auto input = a.record("input", "struct UpdateQuote", [](RecordReader& r) {
       return UpdateQuote{r.text("id"), r.opt_text("expiration_date"), r.opt_text("notes"), r.opt_text("status")};
     });
@@ -128,7 +128,7 @@ void register_quotes(CommandTable& t) {
     return nullptr;
   });
 
-  t.write("convert_quote_to_order", [](AppState* st, const Args& a) -> Json {
+  t.on("convert_quote_to_order", [](AppState* st, const Args& a) -> Json {
     auto quote_id = a.text("quoteId");
     SalesOrderCreated created = locked(st, [&](SQLite::Database& db) { return convert_quote_to_order(db, quote_id); });
     dispatch_webhook_event(st->db, "quote.converted", "sales_order", created.id,
@@ -136,7 +136,7 @@ void register_quotes(CommandTable& t) {
     return order_created_json(created);
   });
 
-  t.read("list_quotes", [](AppState* st, const Args& a) -> Json {
+  t.on("list_quotes", [](AppState* st, const Args& a) -> Json {
     auto filter = read_filter(a);
     auto rows = locked(st, [&](SQLite::Database& db) { return list_quotes(db, filter); });
     Json out = Json::array();
@@ -151,7 +151,7 @@ void register_quotes(CommandTable& t) {
     return out;
   });
 
-  t.read("get_quote_detail", [](AppState* st, const Args& a) -> Json {
+  t.on("get_quote_detail", [](AppState* st, const Args& a) -> Json {
     auto id = a.text("id");
     QuoteDetail q = locked(st, [&](SQLite::Database& db) { return get_quote_detail(db, id); });
     return Json{{"id", q.id},
@@ -172,7 +172,7 @@ void register_quotes(CommandTable& t) {
 }
 
 void register_invoices(CommandTable& t) {
-  t.write("generate_invoice", [](AppState* st, const Args& a) -> Json {
+  t.on("generate_invoice", [](AppState* st, const Args& a) -> Json {
     auto order_id = a.text("salesOrderId");
     auto due_date = a.opt_text("dueDate");
     InvoiceGenerated inv = locked(st, [&](SQLite::Database& db) { return generate_invoice(db, order_id, due_date); });
@@ -181,7 +181,7 @@ void register_invoices(CommandTable& t) {
     return Json{{"id", inv.id}, {"invoice_number", inv.invoice_number}};
   });
 
-  t.write("update_invoice", [](AppState* st, const Args& a) -> Json {
+  t.on("update_invoice", [](AppState* st, const Args& a) -> Json {
     auto input = a.record("input", "struct UpdateInvoice", [](RecordReader& r) {
       return UpdateInvoice{r.text("id"), r.opt_text("due_date"), r.opt_text("notes"), r.opt_text("status")};
     });
@@ -192,7 +192,7 @@ void register_invoices(CommandTable& t) {
     return nullptr;
   });
 
-  t.read("list_invoices", [](AppState* st, const Args& a) -> Json {
+  t.on("list_invoices", [](AppState* st, const Args& a) -> Json {
     constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
     constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
     InvoiceListQuery query{read_filter(a), a.opt_whole("offset", "i64", kMin, kMax).value_or(0),
@@ -211,7 +211,7 @@ void register_invoices(CommandTable& t) {
     return out;
   });
 
-  t.read("get_invoice_detail", [](AppState* st, const Args& a) -> Json {
+  t.on("get_invoice_detail", [](AppState* st, const Args& a) -> Json {
     auto id = a.text("id");
     InvoiceWithLines i = locked(st, [&](SQLite::Database& db) { return get_invoice_detail(db, id); });
     return Json{{"id", i.id},

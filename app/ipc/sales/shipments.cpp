@@ -18,7 +18,7 @@ std::vector<ShipmentLine> read_shipment_lines(const RecordReader& r) {
 }
 
 void register_shipments(CommandTable& t) {
-  t.write("ship_so_line", [](AppState* st, const Args& a) -> Json {
+  t.on("ship_so_line", [](AppState* st, const Args& a) -> Json {
     auto input = a.record("input", "struct ShipSoLine", [](RecordReader& r) {
       return ShipSoLine{r.text("line_id"), r.number("qty")};
     });
@@ -27,7 +27,7 @@ void register_shipments(CommandTable& t) {
     return nullptr;
   });
 
-  t.write("create_shipment", [](AppState* st, const Args& a) -> Json {
+  t.on("create_shipment", [](AppState* st, const Args& a) -> Json {
     auto input = a.record("input", "struct CreateShipment", [](RecordReader& r) {
       return CreateShipment{r.text("sales_order_id"), r.opt_text("carrier"), r.opt_text("tracking_number"),
                             r.opt_text("ship_date"),  r.opt_text("notes"),   read_shipment_lines(r)};
@@ -37,7 +37,7 @@ void register_shipments(CommandTable& t) {
     return Json{{"id", created.id}, {"shipment_number", created.shipment_number}};
   });
 
-  t.read("list_shipments", [](AppState* st, const Args& a) -> Json {
+  t.on("list_shipments", [](AppState* st, const Args& a) -> Json {
     auto order_id = a.text("salesOrderId");
     DbLock db(*st);
     Json out = Json::array();

@@ -37,7 +37,7 @@ std::string back_up_into(AppState& st, SQLite::Database& db, const fs::path& fol
 }
 
 void register_backups(CommandTable& t) {
-  t.read("get_backup_status", [](AppState* st, const Args&) -> Json {
+  t.on("get_backup_status", [](AppState* st, const Args&) -> Json {
     OperationContext ctx = new_operation_context("IPC");
     fs::path folder = resolve_export_dir(st->data_dir, ExportKind::Backup);
     std::vector<BackupInfo> found;
@@ -54,7 +54,7 @@ void register_backups(CommandTable& t) {
 
   // A verified manual backup. An attachment file that could not be read, or lies outside the attachments
   // folder, is named in the answer's "skipped_attachments"; the database itself is backed up all the same.
-  t.write("create_backup", [](AppState* st, const Args&) -> Json {
+  t.on("create_backup", [](AppState* st, const Args&) -> Json {
     OperationContext ctx = new_operation_context("BACKUP");
     std::optional<DbLock> db;
     try {
@@ -88,14 +88,14 @@ void register_backups(CommandTable& t) {
     return out;
   });
 
-  t.write("backup_database", [](AppState* st, const Args&) -> Json {
+  t.on("backup_database", [](AppState* st, const Args&) -> Json {
     DbLock db(*st);
     std::string name = "quorvalinde_backup_" + local_stamp_with_nanos(now()) + ".db";
     fs::path folder = resolve_export_dir(st->data_dir, ExportKind::Backup);
     return back_up_into(*st, db.conn(), folder, name);
   });
 
-  t.write("backup_auto", [](AppState* st, const Args& a) -> Json {
+  t.on("backup_auto", [](AppState* st, const Args& a) -> Json {
     std::string label = a.text("label");
     DbLock db(*st);
     fs::path folder = resolve_export_dir(st->data_dir, ExportKind::BackupAuto);
@@ -106,9 +106,9 @@ void register_backups(CommandTable& t) {
     return path;
   });
 
-  t.read("get_data_dir", [](AppState* st, const Args&) -> Json { return path_to_text(st->data_dir); });
+  t.on("get_data_dir", [](AppState* st, const Args&) -> Json { return path_to_text(st->data_dir); });
 
-  t.read("list_auto_backups", [](AppState* st, const Args&) -> Json {
+  t.on("list_auto_backups", [](AppState* st, const Args&) -> Json {
     std::vector<BackupInfo> found;
     try {
       found = backup::list_backups(st->data_dir / export_subfolder(ExportKind::BackupAuto));

@@ -39,14 +39,14 @@ DemoCleanupInput read_input(const Args& a) {
 }
 
 void register_demo_cleanup(CommandTable& t) {
-  t.write("register_demo_record", [](AppState* st, const Args& a) -> Json {
+  t.on("register_demo_record", [](AppState* st, const Args& a) -> Json {
     auto kind = a.text("kind");
     auto id = a.text("id");
     DbLock db(*st);
     register_demo_record(db.conn(), kind, id);
     return nullptr;
   });
-  t.write("cleanup_demo", [](AppState* st, const Args& a) -> Json {
+  t.on("cleanup_demo", [](AppState* st, const Args& a) -> Json {
     auto input = read_input(a);
     DbLock db(*st);
     cleanup_demo(db.conn(), input);

@@ -78,7 +78,7 @@ std::vector<std::string> stored_secrets(SQLite::Database& db) {
 }
 
 void register_diagnostics(CommandTable& t) {
-  t.read("get_event_log", [](AppState* st, const Args& a) -> Json {
+  t.on("get_event_log", [](AppState* st, const Args& a) -> Json {
     int64_t limit =
         a.opt_whole("limit", "usize", 0, std::numeric_limits<int64_t>::max()).value_or(kDefaultEventLogLimit);
     OperationContext ctx = new_operation_context("IPC");
@@ -94,7 +94,7 @@ void register_diagnostics(CommandTable& t) {
     return diagnostics::to_json(entries);
   });
 
-  t.read("get_health_report", [](AppState* st, const Args&) -> Json {
+  t.on("get_health_report", [](AppState* st, const Args&) -> Json {
     OperationContext ctx = new_operation_context("HEALTH");
     std::optional<DbLock> db;
     lock_db(*st, db);
@@ -105,7 +105,7 @@ void register_diagnostics(CommandTable& t) {
     return diagnostics::to_json(report);
   });
 
-  t.read("get_app_info", [](AppState* st, const Args&) -> Json {
+  t.on("get_app_info", [](AppState* st, const Args&) -> Json {
     std::optional<DbLock> db;
     lock_db(*st, db);
     AppConfig cfg = config_under_db_lock(*st);
@@ -120,7 +120,7 @@ void register_diagnostics(CommandTable& t) {
 
 // Gathers what it needs under the locks, then writes the ZIP file with both released.
 void register_bundle(CommandTable& t) {
-  t.write("collect_diagnostic_bundle", [](AppState* st, const Args& a) -> Json {
+  t.on("collect_diagnostic_bundle", [](AppState* st, const Args& a) -> Json {
     std::string description = a.text("description");
     OperationContext ctx = new_operation_context("BUG_REPORT");
     diagnostics::BundleInput input;

@@ -70,14 +70,14 @@ struct UploadedBackup {
 };
 
 void register_restore(CommandTable& t) {
-  t.admin("restore_database", [](AppState* st, const Args& a) -> Json {
+  t.on("restore_database", [](AppState* st, const Args& a) -> Json {
     restore_from_file(*st, a.text("srcPath"));
     return nullptr;
   });
 
   // The browser's restore: the chosen file's bytes, received into the data folder, checked and restored as a
   // file named by its path is; the received copy is removed afterwards, whatever the outcome.
-  t.admin("restore_uploaded_backup", [](AppState* st, const Args& a) -> Json {
+  t.on("restore_uploaded_backup", [](AppState* st, const Args& a) -> Json {
     std::vector<uint8_t> data = a.bytes("data");
     if (data.empty()) throw Error("The chosen backup file is empty");
     if (data.size() > kMaxUploadedBackup)
@@ -87,7 +87,7 @@ void register_restore(CommandTable& t) {
     return nullptr;
   });
 
-  t.read("choose_restore_backup", [](AppState* st, const Args&) -> Json {
+  t.on("choose_restore_backup", [](AppState* st, const Args&) -> Json {
     fs::path folder = resolve_export_dir(st->data_dir, ExportKind::Backup);
     BackupChooser choose = backup_chooser();
     if (!choose) throw Error("No file dialog is available here; paste the backup file's path instead.");
@@ -95,7 +95,7 @@ void register_restore(CommandTable& t) {
     return chosen ? Json(*chosen) : Json(nullptr);
   });
 
-  t.admin("reset_business_data", [](AppState* st, const Args& a) -> Json {
+  t.on("reset_business_data", [](AppState* st, const Args& a) -> Json {
     std::string confirmation = a.text("confirmation");
     if (confirmation != kResetConfirmation) throw Error("Type RESET to confirm clearing all business records.");
     DbLock db = lock_database(*st, "Database busy");

@@ -7,17 +7,17 @@ namespace plixa {
 namespace {
 
 void register_seeds(CommandTable& t) {
-  t.write("seed_sample_data", [](AppState* st, const Args&) -> Json {
+  t.on("seed_sample_data", [](AppState* st, const Args&) -> Json {
     DbLock db(*st);
     const WorkflowConfig workflow = read_config(*st).workflow;
     return to_json(seed_sample_data(db.conn(), workflow));
   });
-  t.write("seed_full_sample_data", [](AppState* st, const Args&) -> Json {
+  t.on("seed_full_sample_data", [](AppState* st, const Args&) -> Json {
     DbLock db(*st);
     const WorkflowConfig workflow = read_config(*st).workflow;
     return to_json(seed_full_sample_data(db.conn(), workflow));
   });
-  t.write("seed_trend_data", [](AppState* st, const Args&) -> Json {
+  t.on("seed_trend_data", [](AppState* st, const Args&) -> Json {
     DbLock db(*st);
     return to_json(seed_trend_data(db.conn()));
   });
