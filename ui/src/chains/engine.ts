@@ -4,6 +4,7 @@
 // request key "<run id>:<node id>", so a run repeated with the same run id never acts twice.
 import { invoke, type CommandName, invokeByName } from "../lib/bridge";
 import { downloadSavedFile } from "../lib/opening";
+import type { ChainStepArgs, ChainStepCommand } from "../lib/commandModes";
 import { isJsonObject } from "../lib/storage";
 import { errorForm } from "./condition";
 import type { GraphEdge, GraphNode } from "./types";
@@ -57,11 +58,17 @@ export function graphRunIdentity(nodes: readonly GraphNode[], edges: readonly Gr
 // ---- the action catalogue -------------------------------------------------------------------------
 
 type Params = Record<string, string>;
-interface CatalogueEntry {
+
+/** The chain steps an action node runs: every one the back end allows but its CSV imports, which the import
+ *  node runs. */
+type ActionCommand = Exclude<ChainStepCommand, `import_${string}`>;
+
+interface CatalogueEntry<C extends ActionCommand = ActionCommand> {
   label: string;
   params: readonly string[];
   required?: readonly string[];
-  args(p: Params): unknown;
+  /** The step's arguments: the keys the back end's record of the command declares. */
+  args(p: Params): ChainStepArgs[C];
 }
 
 const GRAPH_FAULT = "Graph contains duplicate IDs or missing nodes";
@@ -102,7 +109,7 @@ function linesParam(p: Params): unknown[] {
 
 const party = (p: Params) => ({ input: { name: p.name, email: orNull(p.email ?? ""), phone: orNull(p.phone ?? "") } });
 
-export const ACTION_CATALOGUE: Readonly<Record<string, CatalogueEntry>> = {
+const CATALOGUE = {
   create_customer: { label: "Create Customer", params: ["name", "email", "phone"], required: ["name"], args: party },
   delete_customer: { label: "Delete Customer", params: ["id"], args: (p) => ({ id: p.id }) },
   create_vendor: { label: "Create Vendor", params: ["name", "email", "phone"], required: ["name"], args: party },
@@ -156,7 +163,15 @@ export const ACTION_CATALOGUE: Readonly<Record<string, CatalogueEntry>> = {
     },
   },
   sync_gl: { label: "Sync GL", params: [], args: () => ({}) },
-};
+} satisfies { readonly [C in ActionCommand]: CatalogueEntry<C> };
+
+/** The keys an entry sends beyond those its step declares; the check below names any such key. */
+type StrayKeys = {
+  [C in ActionCommand]: Exclude<keyof ReturnType<(typeof CATALOGUE)[C]["args"]>, keyof ChainStepArgs[C]>;
+}[ActionCommand];
+true satisfies [StrayKeys] extends [never] ? true : StrayKeys;
+
+export const ACTION_CATALOGUE: Readonly<Record<string, CatalogueEntry>> = CATALOGUE;
 
 // ---- templating -----------------------------------------------------------------------------------
 
