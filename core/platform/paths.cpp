@@ -46,7 +46,6 @@ bool ends_with(const std::string& s, const char* p) {
 }  // namespace
 
 const char* export_subfolder(ExportKind kind) { return kKinds[static_cast<int>(kind)].folder; }
-const char* export_kind_name(ExportKind kind) { return kKinds[static_cast<int>(kind)].name; }
 
 std::optional<ExportKind> export_kind_from_name(const std::string& name) {
   for (int i = 0; i <= static_cast<int>(ExportKind::Misc); ++i)

@@ -39,8 +39,6 @@ enum class ExportKind : int {
 
 // Sub-folder of a kind ("backups/auto" for kind 1).
 const char* export_subfolder(ExportKind kind);
-// The page's name of a kind ("customer_export", ...), or nullptr for kinds only the program uses.
-const char* export_kind_name(ExportKind kind);
 std::optional<ExportKind> export_kind_from_name(const std::string& name);
 bool is_pdf_kind(ExportKind kind);
 
