@@ -267,6 +267,9 @@ export const COMMAND_MODES = {
   ask_local_model: "read",
   get_pipeline_figures: "read",
   register_demo_record: "write",
+  list_ar_aging_invoices: "read",
+  list_ap_aging_bills: "read",
+  restore_uploaded_backup: "admin",
 } as const satisfies Readonly<Record<CommandName, CommandMode>>;
 
 /** The arguments a chain step may send to each command a chain may call. */
