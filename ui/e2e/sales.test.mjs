@@ -86,6 +86,9 @@ describe("the sales screens", () => {
     await dialog.getByLabel("Price for line 2").fill("35");
     await dialog.getByRole("button", { name: "+ Add Line" }).click();
     await shot("sales-order-new.png");
+    // The running figures as the lines stand: 4 × $12.50 and $35.00, taxed at 8.25 %.
+    const running = (name) => dialog.getByTestId(`running-${name}`).textContent();
+    assert.deepEqual([await running("subtotal"), await running("tax"), await running("total")], ["$85.00", "$7.01", "$92.01"]);
     await dialog.getByRole("button", { name: "Create" }).click();
     await page.getByText("Sales order created").waitFor();
     await detail().getByText("SO-1001").waitFor();
@@ -94,6 +97,7 @@ describe("the sales screens", () => {
     assert.equal(order.lines.length, 2, "the empty third row is not sent");
     assert.equal(order.subtotal, 85);
     assert.ok(order.tax > 0, "the chosen rate taxes the order");
+    assert.deepEqual([order.tax, order.total], [7.01, 92.01], "the dialog's running figures are the ones stored");
     placed = order;
     assert.equal(await page.getByTestId("on-file").textContent(), "1 on file");
   });

@@ -4,13 +4,13 @@
 import { useEffect, useId, useRef, useState } from "react";
 import { errorText, invoke } from "../lib/bridge";
 import { partName } from "../lib/format";
-import { FormDialog, SelectField, TextField } from "../shell/dialogs";
+import { FormDialog, RunningTotals, SelectField, TextField } from "../shell/dialogs";
 import { useCorvantiLinkStore } from "../chains/corvantiLinkStore";
 import { usePartStore } from "../master_data/partStore";
 import type { CreatedPo, NativePoInput, PurchaseUnits } from "./commands";
 import { toast } from "../stores/toastStore";
 import { useVendorStore } from "../master_data/vendorStore";
-import { createPoInput, droppedWarning, emptyPoForm, emptyPoLine, formPartIds, suggestedCost, unitsHint, withPoPart, type PoForm, type PoLineForm } from "./poView";
+import { createPoInput, droppedWarning, emptyPoForm, emptyPoLine, formPartIds, poRunningTotal, suggestedCost, unitsHint, withPoPart, type PoForm, type PoLineForm } from "./poView";
 
 export const UNITS_LOADING = "Purchasing units are still loading. Try again.";
 export const UNITS_CHANGED = "Purchasing setup changed. Review quantities and costs before creating this order.";
@@ -204,6 +204,7 @@ export function NewPoDialog({ onCreate, onCreated, onError, onClose }: NewPoDial
           );
         })}
       </div>
+      <RunningTotals total={poRunningTotal(form)} />
     </FormDialog>
   );
 }

@@ -323,6 +323,9 @@ describe("a new order", () => {
     fireEvent.change(within(dialog).getAllByLabelText("Unit Cost")[2], { target: { value: "7" } });
     await settle();
     expect(argsOf("get_purchase_units").map((a) => a.partId)).toEqual(["p1", "p1", "p2"]);
+    // The running total counts the lines that will be sent: 2 × $30.50 and the freight.
+    expect(within(dialog).getByTestId("running-total").textContent).toBe("$68.00");
+    expect(within(dialog).queryByTestId("running-subtotal")).toBeNull();
 
     await click(button("Create", dialog));
     expect(argsOf("create_native_po")).toEqual([

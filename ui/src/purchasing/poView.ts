@@ -142,6 +142,10 @@ export function createPoInput(form: PoForm): PoInput {
   return { input, droppedPartIds };
 }
 
+/** The order's total as creating it will store it: qty × cost summed over the lines that will be sent. */
+export const poRunningTotal = (form: PoForm): number =>
+  createPoInput(form).input.lines.reduce((sum, l) => sum + l.qty_ordered * l.unit_cost, 0);
+
 /** "2 line(s) dropped (missing qty or cost): BOLT-1, unknown part". */
 export function droppedWarning(partIds: string[], parts: readonly Pick<PartListItem, "id" | "part_number">[]): string {
   const numbers = partIds.map((id) => {

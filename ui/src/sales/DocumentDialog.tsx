@@ -2,14 +2,14 @@
 // quote's expiration date, and the line entry rows. Opening one loads the parts, then the customers and
 // the active tax rates together. The form lives with the screen, so Cancel and a refused create keep it.
 import { useEffect } from "react";
-import { FormDialog, SelectField, TextField } from "../shell/dialogs";
+import { FormDialog, RunningTotals, SelectField, TextField } from "../shell/dialogs";
 import { ActionIcon } from "../shell/icons";
 import { useCorvantiLinkStore } from "../chains/corvantiLinkStore";
 import { useCustomerStore } from "../master_data/customerStore";
 import { usePartStore } from "../master_data/partStore";
 import type { CreateQuote, CreateSalesOrder } from "./commands";
 import { useTaxRateStore } from "../ledger/taxRateStore";
-import { customerLabel, freshLine, linesToSend, partLabel, taxRateLabel, withPart, type LineRow, type PartChoice } from "./salesLines";
+import { customerLabel, freshLine, linesToSend, partLabel, runningFigures, taxRateLabel, withPart, type LineRow, type PartChoice } from "./salesLines";
 
 export interface DocumentForm {
   customer_id: string;
@@ -31,6 +31,13 @@ export const orderInput = (form: DocumentForm): CreateSalesOrder => documentInpu
 
 export const quoteInput = (form: DocumentForm): CreateQuote =>
   documentInput(form, form.expiration_date !== "" ? { expiration_date: form.expiration_date } : {});
+
+/** The chosen rate as a fraction: 0 for "No tax", null for a rate the page has not (or not yet) listed. */
+export function chosenRate(taxRateId: string, rates: readonly { id: string; rate: unknown }[]): number | null {
+  if (taxRateId === "") return 0;
+  const rate = rates.find((r) => r.id === taxRateId)?.rate;
+  return typeof rate === "number" && Number.isFinite(rate) ? rate : null;
+}
 
 /** Parts first, then customers and tax rates together, as each dialog opens. */
 function useDocumentChoices() {
@@ -160,6 +167,7 @@ export function DocumentDialog({ kind, form, onChange, onSubmit, onClose }: Docu
       {taxField}
       {kind === "order" && <TextField label="Notes" value={form.notes} onChange={(v) => set("notes", v)} />}
       <LineItemsEditor rows={form.lines} parts={parts} onChange={(lines) => set("lines", lines)} />
+      <RunningTotals {...runningFigures(form.lines, chosenRate(form.tax_rate_id, rates))} />
     </FormDialog>
   );
 }

@@ -3,7 +3,7 @@ import { letterDocument, type DrawDocument } from "../lib/pdf";
 import { jsPDF } from "jspdf";
 import type { SalesOrderDetail } from "./commands";
 import { invoiceDocument, packingSlipDocument, printedRows, quoteDocument, salesOrderDocument, totalRows } from "./salesDocuments";
-import { freshLine, linesToSend, remainingQty, taxRateLabel, withPart } from "./salesLines";
+import { freshLine, linesToSend, remainingQty, runningFigures, taxRateLabel, withPart, type LineRow } from "./salesLines";
 
 /** The texts a drawn document shows, page by page, in drawing order (the dash is the font's own 0x97). */
 function drawnTexts(draw: DrawDocument): string[][] {
@@ -63,6 +63,17 @@ describe("the line entry of the new order and quote dialogs", () => {
     [0, "State (0%)"],
   ])("names a rate of %s as %s", (rate, label) => {
     expect(taxRateLabel({ name: "State", rate })).toBe(label);
+  });
+
+  const row = (description: string, qty: string, unit_price: string, part_id = ""): LineRow => ({ part_id, description, qty, unit_price });
+  it.each([
+    ["tax at the rate of the subtotal, in cents", [row("Bracket", "3", "19.99"), row("Setup", "1", "40")], 0.0825, { subtotal: 99.97, tax: 8.25, total: 108.22 }],
+    ["each line in cents before the sum", [row("Shim", "3", "0.335"), row("Shim", "3", "0.335")], 0, { subtotal: 2.02, tax: 0, total: 2.02 }],
+    ["only the rows that are sent, an empty quantity as 1", [row("Freight", "", "12.5"), row("", "5", "", "p1")], 0, { subtotal: 12.5, tax: 0, total: 12.5 }],
+    ["a credit line lowers the subtotal and its tax", [row("Work", "2", "50"), row("Discount", "1", "-10")], 0.1, { subtotal: 90, tax: 9, total: 99 }],
+    ["a rate the page cannot read leaves tax and total to saving", [row("Work", "2", "50")], null, { subtotal: 100, tax: null, total: null }],
+  ])("running figures: %s", (_, rows, rate, figures) => {
+    expect(runningFigures(rows, rate)).toEqual(figures);
   });
 
   it("counts what is left to ship without float noise", () => {

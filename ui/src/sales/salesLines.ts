@@ -1,6 +1,7 @@
 // The lines of quotes and sales orders as the screens and documents read them, and the line entry rows of
 // the new-order and new-quote dialogs turned into the lines the create commands take.
 import type { DocumentLine, LineItemInput } from "./commands";
+import { roundCents } from "../lib/money";
 
 /** A quantity below this counts as nothing left (the back end compares quantities the same way). */
 const QTY_TOLERANCE = 1e-9;
@@ -49,6 +50,27 @@ export function linesToSend(rows: readonly LineRow[]): LineItemInput[] {
         unit_price: Number.isFinite(price) ? price : 0,
       };
     });
+}
+
+/** A new document's figures while its lines are typed; tax and total are null when the rate is not known on
+ *  the page. */
+export interface RunningFigures {
+  subtotal: number;
+  tax: number | null;
+  total: number | null;
+}
+
+/**
+ * The figures the create command will store for these rows: each line sent is priced qty × price in cents,
+ * the subtotal is their sum in cents, the tax that rate of the subtotal in cents (0 for no rate) and the
+ * total the two added. A `rate` of null (a chosen rate the page cannot read) leaves tax and total to the
+ * back end.
+ */
+export function runningFigures(rows: readonly LineRow[], rate: number | null): RunningFigures {
+  const subtotal = roundCents(linesToSend(rows).reduce((sum, l) => sum + roundCents(l.qty * l.unit_price), 0));
+  if (rate === null) return { subtotal, tax: null, total: null };
+  const tax = roundCents(rate * subtotal);
+  return { subtotal, tax, total: roundCents(subtotal + tax) };
 }
 
 /** A part as the line entry offers it; the parts list is the part store's. */
