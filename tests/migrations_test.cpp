@@ -92,16 +92,16 @@ const char* const kSeedQueries[] = {
 
 }  // namespace
 
-TEST(Migrations, NewDatabaseFileReachesVersion38WithItsLogLines) {
+TEST(Migrations, NewDatabaseFileReachesVersion39WithItsLogLines) {
   TempDir dir;
   Captured log;
   Database db = Database::open((dir.path() / "plixa-erp.db").string());
   run_migrations(*db.conn);
   SQLite::Database& c = *db.conn;
 
-  EXPECT_EQ(current_schema_version(c), 38);
+  EXPECT_EQ(current_schema_version(c), 39);
   EXPECT_EQ(dump(c, "SELECT group_concat(version, ',') FROM (SELECT version FROM schema_version ORDER BY rowid)"),
-            "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,30,31,32,33,34,35,36,37,38|\n");
+            "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,30,31,32,33,34,35,36,37,38,39|\n");
   EXPECT_EQ(text(c, "SELECT description FROM schema_version WHERE version = 30"), "<null>");
   EXPECT_EQ(text(c, "SELECT description FROM schema_version WHERE version = 34"),
             "V34: purchasing units and immutable PO conversion snapshots");
@@ -111,16 +111,18 @@ TEST(Migrations, NewDatabaseFileReachesVersion38WithItsLogLines) {
             "V37: journal indexes by date and entry");
   EXPECT_EQ(text(c, "SELECT description FROM schema_version WHERE version = 38"),
             "V38: list indexes by creation time");
+  EXPECT_EQ(text(c, "SELECT description FROM schema_version WHERE version = 39"),
+            "V39: vendor invoice number on bills");
   EXPECT_EQ(count(c,
                   "SELECT COUNT(*) FROM schema_version WHERE applied_at NOT GLOB "
                   "'[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]'"),
             0);
   EXPECT_EQ(sqlite3_get_autocommit(c.getHandle()), 1);
 
-  // The lines come in order; versions 30 to 38 log nothing.
+  // The lines come in order; versions 30 to 39 log nothing.
   std::string logtext = log.text();
   std::vector<std::string> expected = {
-      "[DB] Migrating schema from version 0 to 38",
+      "[DB] Migrating schema from version 0 to 39",
       "[DB] Applied migration v1: Foundation schema",
       "[DB] Applied migration v2: Per-aggregate sequences, command deduplication",
       "[DB] Applied migration v5: Plixa ERP Lite native entity tables",
@@ -236,7 +238,7 @@ TEST(Migrations, NewDatabaseHasTheDeclaredColumnsAndIndexes) {
             "purchase_uom,stock_uom,stock_per_purchase|\n");
   EXPECT_EQ(columns("vendor_bills"),
             "id,bill_number,vendor_id,status,amount,balance_due,due_date,notes,created_at,updated_at,payment_terms,"
-            "po_id|\n");
+            "po_id,vendor_invoice_number|\n");
   EXPECT_EQ(columns("sales_orders"),
             "id,order_number,customer_id,status,subtotal,tax,total,notes,created_at,updated_at,tax_rate_id,"
             "ship_to_name,ship_to_address|\n");
@@ -419,7 +421,7 @@ INSERT INTO part_purchase_units (part_id, purchase_uom, stock_uom, stock_per_pur
 }
 
 TEST(Migrations, DatabaseAtOrAboveTheCurrentVersionIsLeftAlone) {
-  for (int version : {38, 40}) {
+  for (int version : {39, 40}) {
     Database mem = Database::open_in_memory();
     run_migrations(*mem.conn);
     if (version == 40) mem.conn->exec("INSERT INTO schema_version (version) VALUES (40)");
@@ -445,14 +447,14 @@ TEST(Migrations, UpgradeContinuesAfterTheRecordedVersion) {
     ASSERT_EQ(current_schema_version(old.conn()), k.from);
     Captured log;
     run_migrations(old.conn());
-    EXPECT_NE(log.text().find("[DB] Migrating schema from version " + std::to_string(k.from) + " to 38"),
+    EXPECT_NE(log.text().find("[DB] Migrating schema from version " + std::to_string(k.from) + " to 39"),
               std::string::npos);
     if (k.first_run) {
       EXPECT_NE(log.text().find(std::string("[DB] Applied migration ") + k.first_run), std::string::npos);
       EXPECT_EQ(log.text().find("[DB] Applied migration v12"), std::string::npos);
     }
-    EXPECT_EQ(current_schema_version(old.conn()), 38);
-    EXPECT_EQ(count(old.conn(), "SELECT COUNT(*) FROM schema_version"), 37);
+    EXPECT_EQ(current_schema_version(old.conn()), 39);
+    EXPECT_EQ(count(old.conn(), "SELECT COUNT(*) FROM schema_version"), 38);
     EXPECT_EQ(count(old.conn(), "SELECT COUNT(*) FROM schema_version WHERE version = 29"), 0);
     EXPECT_EQ(count(old.conn(), "SELECT COUNT(*) FROM schema_version WHERE version IN (13, 15)"), 2);
   }
@@ -470,7 +472,7 @@ INSERT INTO event_store (event_id, aggregate_type, aggregate_id, event_type, eve
   ('e4', 'po', 'a', 'LineMoved', '{}', 'x');
 )sql");
   run_migrations(old.conn());
-  EXPECT_EQ(current_schema_version(old.conn()), 38);
+  EXPECT_EQ(current_schema_version(old.conn()), 39);
   EXPECT_EQ(dump(old.conn(), "SELECT event_id, aggregate_sequence FROM event_store ORDER BY sequence_id"),
             "e1|1|\ne2|1|\ne3|2|\ne4|3|\n");
   EXPECT_EQ(failure(old.conn(), "UPDATE event_store SET aggregate_sequence = 9"),
@@ -529,7 +531,7 @@ TEST(Migrations, Version24AddsTheDueDateOnlyWhenMissing) {
     OldDatabase old(23);
     old.conn().exec("ALTER TABLE work_orders ADD COLUMN due_date TEXT");
     run_migrations(old.conn());
-    EXPECT_EQ(current_schema_version(old.conn()), 38);
+    EXPECT_EQ(current_schema_version(old.conn()), 39);
     EXPECT_FALSE(has_object(old.conn(), "idx_wo_due_date"));
     EXPECT_EQ(count(old.conn(), "SELECT COUNT(*) FROM schema_version WHERE version = 24"), 1);
   }
@@ -551,7 +553,7 @@ INSERT INTO invoices (id, invoice_number, customer_id) VALUES ('i1', 'INV-1', 'c
 INSERT INTO invoice_payments (id, invoice_id, amount) VALUES ('pay1', 'i1', 5.0);
 )sql");
   run_migrations(old.conn());
-  EXPECT_EQ(current_schema_version(old.conn()), 38);
+  EXPECT_EQ(current_schema_version(old.conn()), 39);
   EXPECT_TRUE(has_object(old.conn(), "idx_parts_product_class"));
   EXPECT_EQ(dump(old.conn(), "SELECT method, is_reconstructed, credit_amount, received_amount FROM invoice_payments"),
             "|0|0.0|<null>|\n");
@@ -624,7 +626,7 @@ DETACH DATABASE fresh;
 
   App upgraded(old.dir.path());
   SQLite::Database& c = upgraded.db();
-  EXPECT_EQ(current_schema_version(c), 38);
+  EXPECT_EQ(current_schema_version(c), 39);
   EXPECT_EQ(count(c, "SELECT COUNT(*) FROM journal_entry_lines"), 13);
   EXPECT_EQ(count(c,
                   "SELECT COUNT(*) FROM journal_entry_lines l JOIN journal_entries je ON je.id = "
@@ -647,6 +649,18 @@ DETACH DATABASE fresh;
 
 // A user-made account with one of the new system numbers is adopted as that system account (so it can no
 // longer be deactivated); the upgrade goes on.
+TEST(Migrations, Version39GivesExistingBillsAnEmptyVendorInvoiceNumber) {
+  OldDatabase old(38);
+  old.conn().exec(R"sql(
+INSERT INTO vendors (id, vendor_code, name) VALUES ('v1', 'V-1', 'Fasteners');
+INSERT INTO vendor_bills (id, bill_number, vendor_id, status, amount, balance_due) VALUES ('vb1', 'VB-1', 'v1', 'open', 35, 35);
+)sql");
+  ASSERT_FALSE(has_column(old.conn(), "vendor_bills", "vendor_invoice_number"));
+  run_migrations(old.conn());
+  EXPECT_EQ(current_schema_version(old.conn()), 39);
+  EXPECT_EQ(dump(old.conn(), "SELECT bill_number, amount, vendor_invoice_number FROM vendor_bills"), "VB-1|35.0|<null>|\n");
+}
+
 TEST(Migrations, Version31AdoptsAnExistingAccountWithASystemNumber) {
   OldDatabase old(30);
   old.conn().exec(
@@ -654,7 +668,7 @@ TEST(Migrations, Version31AdoptsAnExistingAccountWithASystemNumber) {
       "VALUES ('mine', '2250', 'Deposits Held', 'liability', 'credit')");
   Captured log;
   run_migrations(old.conn());
-  EXPECT_EQ(current_schema_version(old.conn()), 38);
+  EXPECT_EQ(current_schema_version(old.conn()), 39);
   EXPECT_EQ(dump(old.conn(), "SELECT id, name, is_system FROM accounts WHERE account_number = '2250'"),
             "mine|Deposits Held|1|\n");
   EXPECT_EQ(count(old.conn(), "SELECT COUNT(*) FROM accounts WHERE id = 'system-customer-credit'"), 0);
@@ -711,7 +725,7 @@ TEST(Migrations, FailedMigrationLeavesThePreviousVersion) {
     EXPECT_EQ(failure_of_migrations(old.conn()), err);
     old.conn().exec(k.repair);
     run_migrations(old.conn());
-    EXPECT_EQ(current_schema_version(old.conn()), 38);
+    EXPECT_EQ(current_schema_version(old.conn()), 39);
     EXPECT_TRUE(has_object(old.conn(), k.absent_table));
   }
 }
@@ -740,7 +754,7 @@ TEST(Migrations, StartUpBacksUpAnOlderDatabaseBeforeUpgrading) {
     db.conn->exec("INSERT INTO customers (id, customer_number, name, terms) VALUES ('c1', 'C-1', 'Acme', '5')");
   }
   App app(dir.path());
-  EXPECT_EQ(current_schema_version(app.db()), 38);
+  EXPECT_EQ(current_schema_version(app.db()), 39);
   EXPECT_EQ(text(app.db(), "SELECT terms FROM customers"), "1% 10 Net 30");
   // One self-contained file: no -wal or -shm beside it, before or after it is read.
   std::vector<fs::path> backups;

@@ -53,12 +53,13 @@ CreatedBill create_vendor_bill(SQLite::Database& db, const CreateVendorBill& inp
   const double amount = round_cents(input.amount);
   check_optional_date("Due date", input.due_date);
   check_optional_note_text("Notes", input.notes);
+  check_optional_text("Vendor invoice number", input.vendor_invoice_number);
   if (input.po_id) check_order_ceiling(db, *input.po_id, input.vendor_id, amount);
 
   CreatedBill bill{new_uuid_v4(), next_document_number(db, "vendor_bill")};
   SQLite::Statement ins(db,
                         "INSERT INTO vendor_bills (id, bill_number, vendor_id, amount, balance_due, due_date, notes, "
-                        "po_id) VALUES (?1, ?2, ?3, ?4, ?4, ?5, ?6, ?7)");
+                        "po_id, vendor_invoice_number) VALUES (?1, ?2, ?3, ?4, ?4, ?5, ?6, ?7, ?8)");
   ins.bind(1, bill.id);
   ins.bind(2, bill.bill_number);
   ins.bind(3, input.vendor_id);
@@ -66,6 +67,7 @@ CreatedBill create_vendor_bill(SQLite::Database& db, const CreateVendorBill& inp
   bind_opt(ins, 5, input.due_date);
   bind_opt(ins, 6, input.notes);
   bind_opt(ins, 7, input.po_id);
+  bind_opt(ins, 8, input.vendor_invoice_number);
   ins.exec();
   sp.commit();
   return bill;
@@ -74,7 +76,7 @@ CreatedBill create_vendor_bill(SQLite::Database& db, const CreateVendorBill& inp
 std::vector<VendorBill> list_vendor_bills(SQLite::Database& db, const VendorBillQuery& q) {
   std::string sql =
       "SELECT vb.id, vb.bill_number, vb.vendor_id, v.name, vb.status, vb.amount, vb.balance_due, vb.due_date, "
-      "vb.created_at, vb.po_id, po.po_number FROM vendor_bills vb JOIN vendors v ON vb.vendor_id = v.id "
+      "vb.created_at, vb.po_id, po.po_number, vb.vendor_invoice_number FROM vendor_bills vb JOIN vendors v ON vb.vendor_id = v.id "
       "LEFT JOIN native_purchase_orders po ON po.id = vb.po_id WHERE 1=1";
   std::vector<std::string> params;
   auto next = [&](const std::string& value) {
@@ -96,7 +98,8 @@ std::vector<VendorBill> list_vendor_bills(SQLite::Database& db, const VendorBill
     rows.push_back(VendorBill{st.getColumn(0).getString(), st.getColumn(1).getString(), st.getColumn(2).getString(),
                               st.getColumn(3).getString(), st.getColumn(4).getString(), st.getColumn(5).getDouble(),
                               st.getColumn(6).getDouble(), opt_column(st.getColumn(7)), st.getColumn(8).getString(),
-                              opt_column(st.getColumn(9)), opt_column(st.getColumn(10))});
+                              opt_column(st.getColumn(9)), opt_column(st.getColumn(10)),
+                              opt_column(st.getColumn(11))});
   return rows;
 }
 

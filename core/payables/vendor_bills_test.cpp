@@ -3,6 +3,8 @@
 // entry to mirror.
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include "core/payables/payables_fixture.h"
 
 namespace plixa::test {
@@ -117,6 +119,37 @@ TEST_F(VendorBills, ABillIsBornOpenInCentsAndUnposted) {
             "0.000000|\n");
 }
 
+TEST_F(VendorBills, TheVendorsInvoiceNumberIsKeptAndListedWhenGiven) {
+  struct Case {
+    const char* name;
+    Json number;  // absent when discarded
+    Json listed;
+    const char* refusal;
+  } cases[] = {
+      {"given", "INV-778/A", "INV-778/A", nullptr},
+      {"left out", Json(Json::value_t::discarded), nullptr, nullptr},
+      {"null", nullptr, nullptr, nullptr},
+      {"at the text limit", std::string(10000, '7'), std::string(10000, '7'), nullptr},
+      {"too long", std::string(10001, '7'), nullptr, "Vendor invoice number must be at most 10000 characters"},
+  };
+  for (const Case& c : cases) {
+    Json input = w.bill_input(20);
+    if (!c.number.is_discarded()) input["vendor_invoice_number"] = c.number;
+    const std::string before = state();
+    const Reply reply = create(input);
+    if (c.refusal) {
+      EXPECT_EQ(reply.error, c.refusal) << c.name;
+      EXPECT_EQ(state(), before) << c.name;
+      continue;
+    }
+    ASSERT_TRUE(reply.ok) << c.name << ": " << reply.error;
+    const Json newest = app.ok("list_vendor_bills", {{"limit", 1}})[0];
+    EXPECT_EQ(newest["id"], reply.value["id"]) << c.name;
+    EXPECT_EQ(newest["vendor_invoice_number"], c.listed) << c.name;
+    EXPECT_EQ(std::prev(newest.end()).key(), "vendor_invoice_number") << c.name << ": the new field comes last";
+  }
+}
+
 TEST_F(VendorBills, TheListPagesAndFiltersNewestFirst) {
   std::vector<std::string> ids;
   for (int i = 0; i < 5; ++i) ids.push_back(w.bill(10 + i, nullptr, i % 2 ? "v2" : "v1"));
@@ -135,7 +168,8 @@ TEST_F(VendorBills, TheListPagesAndFiltersNewestFirst) {
                                  {"due_date", "2030-04-01"},
                                  {"created_at", all[0]["created_at"]},
                                  {"po_id", nullptr},
-                                 {"po_number", nullptr}})
+                                 {"po_number", nullptr},
+                                 {"vendor_invoice_number", nullptr}})
                                .dump());
   EXPECT_TRUE(all[1]["due_date"].is_null());
 

@@ -54,6 +54,7 @@ const Migration kMigrations[] = {
     {36, migrate_v36, nullptr},
     {37, migrate_v37, nullptr},
     {38, migrate_v38, nullptr},
+    {39, migrate_v39, nullptr},
 };
 
 }  // namespace

@@ -180,10 +180,11 @@ describe("the purchasing and vendor bills screens", () => {
     await page.getByText("No bills yet.").waitFor();
     await page.getByRole("button", { name: "+ New Bill" }).click();
     const dialog = page.getByRole("dialog", { name: "New Vendor Bill" });
-    await dialog.getByLabel("Vendor").selectOption({ label: "V-1001 — Steel Supply" });
+    await dialog.getByRole("combobox", { name: /^Vendor/ }).selectOption({ label: "V-1001 — Steel Supply" });
     const order = dialog.getByLabel("Received purchase order (optional)");
     await order.locator("option", { hasText: "PO-1001" }).waitFor({ state: "attached" });
     await order.selectOption({ label: "PO-1001" });
+    await dialog.getByLabel("Vendor Invoice #").fill("SS-44718");
     await dialog.getByLabel("Amount").fill("75");
     await dialog.getByLabel("Due Date").fill("2027-01-31");
     await dialog.getByRole("button", { name: "Create" }).click();
@@ -193,8 +194,8 @@ describe("the purchasing and vendor bills screens", () => {
     await page.getByTestId("vb-bill").waitFor();
     const bill = page.locator(".rec-table tbody tr[data-demo-id]").filter({ hasText: "Steel Supply" });
     await bill.getByRole("button", { name: "Pay" }).waitFor();
-    assert.equal(await bill.locator("td").nth(2).textContent(), "PO-1001", "the list names the PO billed");
-    await page.getByTestId("vb-bill").getByText(/^Against PO-1001 · Created:/).waitFor();
+    assert.deepEqual(await bill.locator("td").evaluateAll((tds) => tds.slice(2, 4).map((td) => td.textContent)), ["SS-44718", "PO-1001"], "the list names the vendor's invoice and the PO billed");
+    await page.getByTestId("vb-bill").getByText(/^Vendor invoice SS-44718 · Against PO-1001 · Created:/).waitFor();
     const tile = (label) => page.getByTestId(`tile-${label}`).locator(".hv-stat__value");
     assert.equal(await tile("Total AP Outstanding").textContent(), "$75.00");
     assert.equal(await tile("Open Bills").textContent(), "1");

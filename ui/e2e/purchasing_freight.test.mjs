@@ -62,7 +62,7 @@ describe("a purchase order with a freight line", () => {
     await page.locator('.hv-nav__entry[data-view="vendor_bills"]').first().click();
     await page.getByRole("button", { name: "+ New Bill" }).click();
     const dialog = page.getByRole("dialog", { name: "New Vendor Bill" });
-    await dialog.getByLabel("Vendor").selectOption({ label: "V-1001 — Steel Supply" });
+    await dialog.getByRole("combobox", { name: /^Vendor/ }).selectOption({ label: "V-1001 — Steel Supply" });
     const order = dialog.getByLabel("Received purchase order (optional)");
     await order.locator("option", { hasText: "PO-1001" }).waitFor({ state: "attached" });
     await order.selectOption({ label: "PO-1001" });

@@ -23,7 +23,8 @@ CreateVendorBill read_create_bill(const Args& a) {
   return positional_record(a, "input", "struct CreateVendorBill", {"po_id", "vendor_id", "amount", "due_date", "notes"},
                            [](RecordReader& r) {
                              return CreateVendorBill{r.opt_text("po_id"), r.text("vendor_id"), r.number("amount"),
-                                                     r.opt_text("due_date"), r.opt_text("notes")};
+                                                     r.opt_text("due_date"), r.opt_text("notes"),
+                                                     r.opt_text("vendor_invoice_number")};
                            });
 }
 
@@ -44,7 +45,8 @@ Json to_json(const VendorBill& b) {
               {"due_date", opt_json(b.due_date)},
               {"created_at", b.created_at},
               {"po_id", opt_json(b.po_id)},
-              {"po_number", opt_json(b.po_number)}};
+              {"po_number", opt_json(b.po_number)},
+              {"vendor_invoice_number", opt_json(b.vendor_invoice_number)}};
 }
 
 Json to_json(const VendorBillPayment& p) {

@@ -12,17 +12,20 @@ export interface BillForm {
   amount: string;
   due_date: string;
   notes: string;
+  vendor_invoice_number: string;
 }
 
-export const emptyBillForm = (): BillForm => ({ vendor_id: "", po_id: "", amount: "", due_date: "", notes: "" });
+export const emptyBillForm = (): BillForm => ({ vendor_id: "", po_id: "", amount: "", due_date: "", notes: "", vendor_invoice_number: "" });
 
-/** The record create_vendor_bill is given: empty optional texts left out, an unreadable amount as null. */
+/** The record create_vendor_bill is given: empty optional texts (a blank vendor invoice number too) left out,
+ *  an unreadable amount as null. */
 export function billInput(form: BillForm): NewVendorBill {
   const amount = Number.parseFloat(form.amount);
   const input: NewVendorBill = { vendor_id: form.vendor_id, amount: Number.isFinite(amount) ? amount : null };
   if (form.po_id !== "") input.po_id = form.po_id;
   if (form.due_date !== "") input.due_date = form.due_date;
   if (form.notes !== "") input.notes = form.notes;
+  if (form.vendor_invoice_number.trim() !== "") input.vendor_invoice_number = form.vendor_invoice_number;
   return input;
 }
 
@@ -85,6 +88,11 @@ export function NewBillDialog({ onCreate, onCreated, onNotice, onClose }: NewBil
           </option>
         ))}
       </SelectField>
+      <TextField
+        label="Vendor Invoice #"
+        value={form.vendor_invoice_number}
+        onChange={(vendor_invoice_number) => setForm({ ...form, vendor_invoice_number })}
+      />
       <TextField label="Amount" type="number" required value={form.amount} onChange={(amount) => setForm({ ...form, amount })} />
       <TextField label="Due Date" type="date" value={form.due_date} onChange={(due_date) => setForm({ ...form, due_date })} />
       <TextField label="Notes" value={form.notes} onChange={(notes) => setForm({ ...form, notes })} />

@@ -33,7 +33,7 @@ beforeEach(() => {
   useVendorBillStore.setState({ bills: [], loading: false, error: null });
   useVendorStore.setState({ vendors: [], search: "", selectedVendor: null });
   useBackupConfigStore.setState({ triggerActions: [] });
-  bills = [bill("1001", "open", 100, 100, yesterday), { ...bill("1002", "open", 80, 50.25), po_id: "po1", po_number: "PO-1001" }, bill("1003", "paid", 40, 0), bill("1004", "void", 30, 0)];
+  bills = [bill("1001", "open", 100, 100, yesterday), { ...bill("1002", "open", 80, 50.25), po_id: "po1", po_number: "PO-1001", vendor_invoice_number: "INV-778/A" }, bill("1003", "paid", 40, 0), bill("1004", "void", 30, 0)];
   payments = [];
   backend = installFakeBackend()
     .on("list_vendor_bills", (a) => (a.statusFilter === "open" ? bills.filter((b) => b.status === "open") : bills))
@@ -80,13 +80,13 @@ async function renderScreen() {
 }
 
 describe("the bill list", () => {
-  it("sums what is open, counts the overdue, names the PO billed, and offers Pay and Void on open bills only", async () => {
+  it("sums what is open, counts the overdue, names the vendor's invoice and the PO billed, and offers Pay and Void on open bills only", async () => {
     await renderScreen();
     expect([tile("Total AP Outstanding"), tile("Open Bills"), tile("Overdue Bills")]).toEqual(["$150.25", "2", "1"]);
-    expect(cells("VB-1001")).toEqual(["VB-1001", "Steel Supply", "—", "open", "$100.00", "$100.00", yesterday, "PayVoid"]);
+    expect(cells("VB-1001")).toEqual(["VB-1001", "Steel Supply", "—", "—", "open", "$100.00", "$100.00", yesterday, "PayVoid"]);
     expect(rowOf("VB-1001").querySelector(".vb-overdue")).toBeTruthy();
-    expect(cells("VB-1002")).toEqual(["VB-1002", "Steel Supply", "PO-1001", "open", "$80.00", "$50.25", "—", "PayVoid"]);
-    expect(cells("VB-1004")).toEqual(["VB-1004", "Steel Supply", "—", "void", "$30.00", "—", "—", ""]);
+    expect(cells("VB-1002")).toEqual(["VB-1002", "Steel Supply", "INV-778/A", "PO-1001", "open", "$80.00", "$50.25", "—", "PayVoid"]);
+    expect(cells("VB-1004")).toEqual(["VB-1004", "Steel Supply", "—", "—", "void", "$30.00", "—", "—", ""]);
     expect(argsOf("list_vendor_bills")[0]).toEqual({ vendorId: null, statusFilter: null, offset: null, limit: null });
   });
 
@@ -118,7 +118,7 @@ describe("the bill list", () => {
     expect(within(screen.getByTestId("vb-bill")).getByText("OPEN").className).toBe("vb-pill vb-pill--orange");
     expect(within(screen.getByTestId("vb-bill")).getByText(/^Expense bill · Created:/)).toBeTruthy();
     await click(rowOf("VB-1002"));
-    expect(within(screen.getByTestId("vb-bill")).getByText(/^Against PO-1001 · Created:/)).toBeTruthy();
+    expect(within(screen.getByTestId("vb-bill")).getByText(/^Vendor invoice INV-778\/A · Against PO-1001 · Created:/)).toBeTruthy();
     await click(button("Steel Supply", screen.getByTestId("vb-bill")));
     expect(useErpStore.getState().currentView).toBe("vendors");
     expect(useVendorStore.getState().selectedVendor?.id).toBe("v1");
@@ -131,7 +131,7 @@ describe("a new bill", () => {
     await renderScreen();
     await click(button("+ New Bill"));
     const dialog = screen.getByRole("dialog", { name: "New Vendor Bill" });
-    const vendor = within(dialog).getByLabelText(/^Vendor/);
+    const vendor = within(dialog).getByLabelText(/^Vendor \*/);
     expect([...vendor.querySelectorAll("option")].map((o) => o.textContent)).toEqual(["— select vendor —", "V-1001 — Steel Supply", "V-1002 — Bolt Brothers"]);
     fireEvent.change(vendor, { target: { value: "v1" } });
     await settle();
@@ -146,9 +146,18 @@ describe("a new bill", () => {
     await settle();
     fireEvent.change(order, { target: { value: "po1" } });
     fireEvent.change(within(dialog).getByLabelText(/^Amount/), { target: { value: "75.5" } });
+    fireEvent.change(within(dialog).getByLabelText("Vendor Invoice #"), { target: { value: "   " } });
     await click(button("Create", dialog));
     expect(argsOf("create_vendor_bill")).toEqual([{ input: { vendor_id: "v1", po_id: "po1", amount: 75.5 } }]);
     expect(screen.queryByRole("dialog")).toBeNull();
+
+    await click(button("+ New Bill"));
+    const next = screen.getByRole("dialog", { name: "New Vendor Bill" });
+    fireEvent.change(within(next).getByLabelText(/^Vendor \*/), { target: { value: "v2" } });
+    fireEvent.change(within(next).getByLabelText("Vendor Invoice #"), { target: { value: "INV-778/A" } });
+    fireEvent.change(within(next).getByLabelText(/^Amount/), { target: { value: "12" } });
+    await click(button("Create", next));
+    expect(argsOf("create_vendor_bill")[1]).toEqual({ input: { vendor_id: "v2", amount: 12, vendor_invoice_number: "INV-778/A" } });
   });
 
   it("marks an empty vendor and amount at their fields and sends nothing; a refusal keeps the dialog with its values", async () => {
@@ -162,7 +171,7 @@ describe("a new bill", () => {
     expect(within(dialog).getByText("Amount is required")).toBeTruthy();
     expect(argsOf("create_vendor_bill")).toEqual([]);
 
-    fireEvent.change(within(dialog).getByLabelText(/^Vendor/), { target: { value: "v2" } });
+    fireEvent.change(within(dialog).getByLabelText(/^Vendor \*/), { target: { value: "v2" } });
     fireEvent.change(within(dialog).getByLabelText(/^Amount/), { target: { value: "35" } });
     await click(button("Create", dialog));
     expect(argsOf("create_vendor_bill")).toEqual([{ input: { vendor_id: "v2", amount: 35, notes: "March freight" } }]);
@@ -175,7 +184,7 @@ describe("a new bill", () => {
     await renderScreen();
     await click(button("+ New Bill"));
     const dialog = screen.getByRole("dialog", { name: "New Vendor Bill" });
-    fireEvent.change(within(dialog).getByLabelText(/^Vendor/), { target: { value: "v1" } });
+    fireEvent.change(within(dialog).getByLabelText(/^Vendor \*/), { target: { value: "v1" } });
     fireEvent.change(within(dialog).getByLabelText(/^Amount/), { target: { value: "12" } });
     await click(button("Create", dialog));
     expect(notice()).toBe("Error: database is locked✕");
@@ -191,7 +200,7 @@ describe("a new bill", () => {
     await renderScreen();
     await click(button("+ New Bill"));
     const dialog = screen.getByRole("dialog", { name: "New Vendor Bill" });
-    fireEvent.change(within(dialog).getByLabelText(/^Vendor/), { target: { value: "v1" } });
+    fireEvent.change(within(dialog).getByLabelText(/^Vendor \*/), { target: { value: "v1" } });
     await settle();
     expect(notice()).toBe("database is locked✕");
     expect(within(dialog).getByLabelText("Received purchase order (optional)").querySelectorAll("option")).toHaveLength(1);
@@ -214,7 +223,7 @@ describe("paying, reversing and voiding", () => {
       { input: { bill_id: "1002", amount: 50.25, payment_date: localDate(new Date()), note: null }, requestKey: expect.any(String) },
     ]);
     expect(notice()).toBe("Payment recorded. Remaining: $0.00✕");
-    expect(cells("VB-1002")[3]).toBe("paid");
+    expect(cells("VB-1002")[4]).toBe("paid");
     expect([tile("Open Bills"), tile("Overdue Bills")]).toEqual(["1", "1"]);
   });
 
@@ -267,7 +276,7 @@ describe("paying, reversing and voiding", () => {
     await click(button("Void", ask));
     expect(argsOf("void_vendor_bill_with_reversal")).toEqual([{ id: "1002" }, { id: "1002" }]);
     expect(screen.queryByRole("alertdialog")).toBeNull();
-    expect(cells("VB-1002")[3]).toBe("void");
+    expect(cells("VB-1002")[4]).toBe("void");
   });
 
   it("asks about a backup first when the user chose it for voids; cancelling it voids nothing", async () => {

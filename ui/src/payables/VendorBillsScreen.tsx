@@ -28,6 +28,7 @@ function columns(today: string): Column<VendorBill>[] {
   return [
     { header: "Bill#", className: "rec-code", cell: (b) => <span className="mono vb-number">{b.bill_number}</span> },
     { header: "Vendor", cell: (b) => b.vendor_name },
+    { header: "Vendor Invoice #", className: "rec-code", cell: (b) => (b.vendor_invoice_number ? <span className="mono">{b.vendor_invoice_number}</span> : DASH) },
     { header: "PO", className: "rec-code", cell: (b) => (b.po_number ? <span className="mono">{b.po_number}</span> : DASH) },
     { header: "Status", cell: (b) => <StatusBadge status={b.status} colours={BILL_TONES} /> },
     { header: "Amount", className: "rec-num", cell: (b) => moneyOrDash(b.amount) },
@@ -59,6 +60,7 @@ function BillCard({ bill }: { bill: VendorBill }) {
         <StatTile label="Due Date" value={dateText(bill.due_date)} />
       </Tiles>
       <div className="rec-muted">
+        {bill.vendor_invoice_number ? `Vendor invoice ${bill.vendor_invoice_number} · ` : ""}
         {bill.po_number ? `Against ${bill.po_number}` : "Expense bill"} · Created: {dateText(bill.created_at)}
       </div>
     </section>

@@ -110,6 +110,8 @@ export interface NewVendorBill {
   amount: number | null;
   due_date?: string | null;
   notes?: string | null;
+  /** The vendor's own number for the bill. */
+  vendor_invoice_number?: string | null;
 }
 
 export interface CreatedBill {
@@ -131,6 +133,8 @@ export interface VendorBill {
   /** The purchase order billed; null for an expense bill. */
   po_id?: string | null;
   po_number?: string | null;
+  /** The vendor's own number for the bill; null when none was given. */
+  vendor_invoice_number?: string | null;
 }
 
 export interface NewBillPayment {
