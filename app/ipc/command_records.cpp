@@ -291,6 +291,7 @@ constexpr std::array kRecords = std::to_array<CommandRecord>({
     read("list_ar_aging_invoices", 13),
     read("list_ap_aging_bills", 9),
     admin("restore_uploaded_backup", 14),
+    read("preview_csv_import", 13),
 });
 static_assert(kRecords.size() >= kInterfaceCommands);
 }  // namespace

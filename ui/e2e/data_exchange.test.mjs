@@ -48,7 +48,18 @@ describe("importing and exporting data in the settings view", () => {
     assert.equal(await preview.locator("p").textContent(), "Preview (first 4 rows):");
     const first = await preview.locator("tr").first().locator("td").allTextContents();
     assert.deepEqual(first, ["name", "email", "phone", "address", "terms", "credit_limit"]);
+    // A quoted comma stays in its cell, doubled quotes are one quote: as the import reads them.
+    assert.deepEqual(await preview.locator("tr").nth(1).locator("td").allTextContents(), [
+      "Acme Tools",
+      "a@acme.test",
+      "—",
+      "1 Main St, Springfield",
+      "Net 30",
+      "2500",
+    ]);
     assert.deepEqual(await preview.locator("tr").nth(2).locator("td").allTextContents(), ["—", "nobody@x.test"]);
+    assert.deepEqual(await preview.locator("tr").nth(3).locator("td").allTextContents(), ['Beta "B" Co']);
+    assert.equal(await page.getByTestId("import-row-count").textContent(), "3 data rows in the file");
     await page.screenshot({ path: join(SCREENSHOTS, "settings-import-preview.png") });
 
     await page.getByTestId("import-run").click();
@@ -61,6 +72,25 @@ describe("importing and exporting data in the settings view", () => {
     assert.equal(await page.getByTestId("import-run").isDisabled(), true);
     assert.deepEqual(await customers(), ["Acme Tools", 'Beta "B" Co']);
     await page.screenshot({ path: join(SCREENSHOTS, "settings-import-result.png") });
+  });
+
+  it("previews a file with a byte-order mark, CRLF line ends and a line break inside quotes as the import reads it", async () => {
+    await page.getByTestId("import-kind").selectOption("vendors");
+    const text = '\uFEFFname,email,phone,address\r\n"Forge Co",f@forge.test,,"12 Forge Rd\r\nDayton, OH"\r\n\r\n"Open quote,x\r\nLost\r\n';
+    await pick("vendors.csv", text);
+    const preview = page.getByTestId("import-preview");
+    await preview.waitFor();
+    const rows = await preview.locator("tr").evaluateAll((trs) => trs.map((tr) => [...tr.cells].map((td) => td.textContent)));
+    assert.deepEqual(rows, [
+      ["name", "email", "phone", "address"],
+      ["Forge Co", "f@forge.test", "—", "12 Forge Rd\r\nDayton, OH"],
+      ["Row 3: the quote opened on line 5 is never closed"],
+    ]);
+    assert.equal(await page.getByTestId("import-row-count").textContent(), "2 data rows in the file");
+    // The line break is shown as one: the cell reads as two lines.
+    const shown = await preview.locator("tr").nth(1).locator("td").nth(3).innerText();
+    assert.deepEqual(shown.split(/\r?\n/), ["12 Forge Rd", "Dayton, OH"]);
+    await page.screenshot({ path: join(SCREENSHOTS, "settings-import-preview-quoted.png") });
   });
 
   it("runs a parts import from the keyboard behind the backup prompt, and changing the kind clears the result", async () => {

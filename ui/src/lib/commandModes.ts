@@ -270,6 +270,7 @@ export const COMMAND_MODES = {
   list_ar_aging_invoices: "read",
   list_ap_aging_bills: "read",
   restore_uploaded_backup: "admin",
+  preview_csv_import: "read",
 } as const satisfies Readonly<Record<CommandName, CommandMode>>;
 
 /** The arguments a chain step may send to each command a chain may call. */

@@ -315,6 +315,24 @@ export type CsvImportResult = {
   errors: string[];
 };
 
+/** A data row of the import preview, numbered as the import's messages number it; `error` when the import
+ *  will refuse the record as it reads it (its cells are then empty). */
+export type CsvPreviewRow = {
+  row: number;
+  line: number;
+  cells: string[];
+  error?: string;
+};
+
+/** What the import will read from a file: the header, its first data rows and how many there are in all;
+ *  `error` when a quote the header leaves open refuses the whole file. */
+export type CsvPreview = {
+  header: string[];
+  rows: CsvPreviewRow[];
+  row_count: number;
+  error?: string;
+};
+
 /** The exports write their file and answer the file's full path. */
 export interface MasterDataCommands {
   assign_parts_to_class: Command<{ partIds: string[]; classId?: string | null }, number>;
@@ -355,6 +373,7 @@ export interface MasterDataCommands {
   list_product_classes: Command<{ includeInactive?: boolean | null }, ProductClass[]>;
   list_tax_rates: Command<{ includeInactive?: boolean | null }, TaxRate[]>;
   list_vendors: Command<ListArgs, VendorListItem[]>;
+  preview_csv_import: Command<CsvImportArgs, CsvPreview>;
   update_company: Command<{ input: UpdateCompanyInput } & Session, null>;
   update_customer: Command<{ input: UpdateCustomerInput } & Session, null>;
   update_part: Command<{ input: UpdatePartInput } & Session & RequestKey, null>;

@@ -1,10 +1,12 @@
 // The "Import Data" card of the settings view: customers, vendors or parts from a CSV file. Picking a file
-// reads it (with its progress shown for a large one) and previews its first lines; "Import" sends the whole
+// reads it (with its progress shown for a large one) and previews its first rows as the back end's own CSV
+// reader reads them (preview_csv_import), so quoted commas, line breaks in quotes, a byte-order mark and CR/LF
+// show as the import will take them; "Import" sends the whole
 // text to the import command of the chosen kind, behind the before-action backup prompt ("import_csv"), and
 // shows how many rows were imported and which were refused. A failed call reports on the data message line.
 import { useEffect, useRef, useState } from "react";
 import { errorText, invoke } from "../../lib/bridge";
-import type { CsvImportResult } from "../../master_data/commands";
+import type { CsvImportResult, CsvPreview } from "../../master_data/commands";
 import { downloadText } from "../dashboard/profiles";
 import { BackupPromptDialog, useBackupPrompt } from "../../system/backup/backupPrompt";
 import { useSettingsMessage } from "../../shell/settings/settingsMessage";
@@ -22,19 +24,12 @@ export const IMPORT_KINDS: readonly { kind: ImportKind; label: string; header: s
 /** How many of the refusal messages the summary lists. */
 export const SHOWN_ERRORS = 10;
 
-/** The preview's lines: the first 6 lines that are not blank, each split at commas, each cell trimmed and
- *  stripped of one double quote at either end. Only the head of the text is scanned. */
-export function previewRows(text: string): string[][] {
-  const rows: string[][] = [];
-  let start = 0;
-  while (rows.length < 6 && start <= text.length) {
-    let end = text.indexOf("\n", start);
-    if (end < 0) end = text.length;
-    const line = text.slice(start, end);
-    if (line.trim() !== "") rows.push(line.split(",").map((cell) => cell.trim().replace(/^"/, "").replace(/"$/, "")));
-    start = end + 1;
-  }
-  return rows;
+/** How many data rows the preview shows under the header. */
+export const PREVIEW_ROWS = 5;
+
+/** The line under the preview that counts the file's data rows. */
+export function rowCountText(count: number): string {
+  return `${count} data ${count === 1 ? "row" : "rows"} in the file`;
 }
 
 type Loaded = { name: string; text: string };
@@ -48,6 +43,9 @@ export function ImportDataCard() {
   const [reading, setReading] = useState<Reading | null>(null);
   const [importing, setImporting] = useState(false);
   const [result, setResult] = useState<CsvImportResult | null>(null);
+  const [preview, setPreview] = useState<CsvPreview | null>(null);
+  // The file whose preview is awaited: an answer for any earlier file is dropped.
+  const previewFor = useRef(0);
   // A loaded file is the user's work in progress: nothing automatic takes the screen while it is here.
   useHoldsUnsavedInput(loaded !== null);
   const fileInput = useRef<HTMLInputElement>(null);
@@ -64,8 +62,10 @@ export function ImportDataCard() {
   const forgetFile = () => {
     fileReader.current?.abort();
     fileReader.current = null;
+    previewFor.current += 1;
     setReading(null);
     setLoaded(null);
+    setPreview(null);
     if (fileInput.current) fileInput.current.value = "";
   };
 
@@ -75,9 +75,21 @@ export function ImportDataCard() {
     setResult(null);
   };
 
+  const showPreview = async (text: string) => {
+    const asked = ++previewFor.current;
+    try {
+      const answer = await invoke("preview_csv_import", { csvData: text });
+      if (live.current && previewFor.current === asked) setPreview(answer);
+    } catch (e) {
+      if (live.current && previewFor.current === asked) report(`Preview error: ${errorText(e)}`);
+    }
+  };
+
   const pick = (file: File | undefined) => {
     fileReader.current?.abort();
+    previewFor.current += 1;
     setLoaded(null);
+    setPreview(null);
     setResult(null);
     if (!file) {
       setReading(null);
@@ -94,7 +106,9 @@ export function ImportDataCard() {
       if (fileReader.current !== reader || !live.current) return;
       fileReader.current = null;
       setReading(null);
-      setLoaded({ name: file.name, text: String(reader.result ?? "") });
+      const text = String(reader.result ?? "");
+      setLoaded({ name: file.name, text });
+      void showPreview(text);
     };
     reader.onerror = () => {
       if (fileReader.current !== reader || !live.current) return;
@@ -124,7 +138,8 @@ export function ImportDataCard() {
   const startImport = prompt.guard("import_csv", runImport);
 
   const template = IMPORT_KINDS.find((k) => k.kind === kind)!;
-  const preview = loaded ? previewRows(loaded.text) : [];
+  const shown = preview ? preview.rows.slice(0, PREVIEW_ROWS) : [];
+  const width = Math.max(1, preview?.header.length ?? 0, ...shown.map((r) => r.cells.length));
   const hidden = result ? result.errors.length - SHOWN_ERRORS : 0;
 
   return (
@@ -181,21 +196,40 @@ export function ImportDataCard() {
           <progress max={100} value={reading.percent ?? undefined} aria-label="Reading the file" />
         </div>
       )}
-      {preview.length > 0 && (
+      {preview && preview.error && (
+        <p className="hv-exchange__refused" role="alert" data-testid="import-preview-error">
+          {preview.error}
+        </p>
+      )}
+      {preview && !preview.error && preview.header.length + shown.length > 0 && (
         <div className="hv-exchange__preview" data-testid="import-preview">
-          <p className="hv-settings__hint">Preview (first {Math.min(preview.length, 5)} rows):</p>
+          <p className="hv-settings__hint">Preview (first {Math.min(1 + shown.length, 5)} rows):</p>
           <div className="hv-exchange__scroll">
             <table className="hv-exchange__table">
               <tbody>
-                {preview.map((cells, r) => (
-                  <tr key={r} className={r === 0 ? "hv-exchange__head" : undefined}>
-                    {cells.map((cell, c) => (
-                      <td key={c}>{cell === "" ? "—" : cell}</td>
-                    ))}
-                  </tr>
-                ))}
+                <tr className="hv-exchange__head">
+                  {preview.header.map((cell, c) => (
+                    <td key={c}>{cell === "" ? "—" : cell}</td>
+                  ))}
+                </tr>
+                {shown.map((r) =>
+                  r.error ? (
+                    <tr key={r.row} className="hv-exchange__refused">
+                      <td colSpan={width}>{`Row ${r.row}: ${r.error}`}</td>
+                    </tr>
+                  ) : (
+                    <tr key={r.row}>
+                      {r.cells.map((cell, c) => (
+                        <td key={c}>{cell === "" ? "—" : cell}</td>
+                      ))}
+                    </tr>
+                  ),
+                )}
               </tbody>
             </table>
+          </div>
+          <div className="hv-settings__hint" data-testid="import-row-count">
+            {rowCountText(preview.row_count)}
           </div>
         </div>
       )}

@@ -4,15 +4,27 @@ import { useBackupConfigStore } from "../../system/backupConfigStore";
 import { installFakeBackend, refuse, type FakeBackend } from "../../test/fakeBackend";
 import * as profiles from "../dashboard/profiles";
 import { EXPORT_KEYS, ExportDataCard, exportCommand, exportLabel } from "./ExportDataCard";
-import { ImportDataCard, previewRows } from "./ImportDataCard";
+import { ImportDataCard, rowCountText } from "./ImportDataCard";
 import { SettingsMessageLine, SettingsMessageProvider } from "../../shell/settings/settingsMessage";
 
 // Rendering can take seconds on a busy machine; these tests time nothing.
 vi.setConfig({ testTimeout: 30_000 });
 
+/** A stand-in for the back end's preview: one record a line, split at commas (the real reader is tested in
+ *  the back end; these tests are about what the card does with its answer). */
+function fakePreview({ csvData }: { csvData: string }) {
+  const [header = "", ...lines] = csvData.split("\n").filter((l) => l !== "");
+  return {
+    header: header.split(","),
+    rows: lines.slice(0, 5).map((l, i) => ({ row: i + 2, line: i + 2, cells: l.split(",") })),
+    row_count: lines.length,
+  };
+}
+
 let backend: FakeBackend;
 beforeEach(() => {
   backend = installFakeBackend();
+  backend.on("preview_csv_import", fakePreview);
   localStorage.clear();
   useBackupConfigStore.setState({ triggerActions: ["restore_database"] });
 });
@@ -43,31 +55,78 @@ const importButton = () => screen.getByTestId("import-run") as HTMLButtonElement
 const dataLine = () => screen.queryByTestId("settings-message-data");
 
 describe("the import preview", () => {
-  it("takes the first six lines that are not blank, trims cells and drops one quote at each end", () => {
-    const text = 'name,email\n\n  \r\n "Acme" , a@x.com \n""Q"",\nB\nC\nD\nE\nF\n';
-    expect(previewRows(text)).toEqual([
-      ["name", "email"],
-      ["Acme", "a@x.com"],
-      ['"Q"', ""],
-      ["B"],
-      ["C"],
-      ["D"],
-    ]);
-    expect(previewRows("")).toEqual([]);
-    expect(previewRows("only")).toEqual([["only"]]);
-  });
+  const previewCells = () =>
+    [...screen.getByTestId("import-preview").querySelectorAll("tr")].map((tr) => [...tr.querySelectorAll("td")].map((td) => td.textContent));
 
-  it("shows the caption with at most five rows, the header in bold and empty cells as a dash", async () => {
+  it("shows the back end's reading of the file: the header in bold, at most five rows, empty cells as a dash", async () => {
     renderCards();
     await pickFile("name,email\nAcme,\n");
+    await screen.findByTestId("import-preview");
+    expect(backend.calls).toEqual([{ cmd: "preview_csv_import", args: { csvData: "name,email\nAcme,\n" } }]);
     const preview = screen.getByTestId("import-preview");
     expect(preview.querySelector("p")!.textContent).toBe("Preview (first 2 rows):");
-    const rows = preview.querySelectorAll("tr");
-    expect(rows[0].className).toBe("hv-exchange__head");
-    expect([...rows[1].querySelectorAll("td")].map((td) => td.textContent)).toEqual(["Acme", "—"]);
+    expect(preview.querySelectorAll("tr")[0].className).toBe("hv-exchange__head");
+    expect(previewCells()).toEqual([["name", "email"], ["Acme", "—"]]);
+    expect(screen.getByTestId("import-row-count").textContent).toBe("1 data row in the file");
+
     await pickFile("h\n1\n2\n3\n4\n5\n6\n7\n");
+    await waitFor(() => expect(screen.getByTestId("import-row-count").textContent).toBe("7 data rows in the file"));
     expect(screen.getByTestId("import-preview").querySelector("p")!.textContent).toBe("Preview (first 5 rows):");
     expect(screen.getByTestId("import-preview").querySelectorAll("tr")).toHaveLength(6);
+  });
+
+  it("keeps quoted commas and line breaks in their cell, and names a record the import will refuse", async () => {
+    backend.on("preview_csv_import", {
+      header: ["name", "address", "terms"],
+      rows: [
+        { row: 2, line: 2, cells: ["Forge Co", "12 Forge Rd, Dayton, OH", "Net 30"] },
+        { row: 3, line: 3, cells: ["Two Line", "1 Main St\nSuite 2"] },
+        { row: 4, line: 5, cells: [], error: "the quote opened on line 5 is never closed" },
+      ],
+      row_count: 3,
+    });
+    renderCards();
+    await pickFile('name,address,terms\n"Forge Co","12 Forge Rd, Dayton, OH",Net 30\n');
+    await screen.findByTestId("import-preview");
+    expect(previewCells()).toEqual([
+      ["name", "address", "terms"],
+      ["Forge Co", "12 Forge Rd, Dayton, OH", "Net 30"],
+      ["Two Line", "1 Main St\nSuite 2"],
+      ["Row 4: the quote opened on line 5 is never closed"],
+    ]);
+    const refused = screen.getByTestId("import-preview").querySelector(".hv-exchange__refused td") as HTMLTableCellElement;
+    expect(refused.colSpan).toBe(3);
+  });
+
+  it("shows a file the header refuses instead of a table, and a failed preview on the data line", async () => {
+    backend.on("preview_csv_import", { header: [], rows: [], row_count: 0, error: "Row 1: the quote opened on line 1 is never closed" });
+    renderCards();
+    await pickFile('"name\nA\n');
+    expect((await screen.findByTestId("import-preview-error")).textContent).toBe("Row 1: the quote opened on line 1 is never closed");
+    expect(screen.queryByTestId("import-preview")).toBeNull();
+
+    backend.on("preview_csv_import", refuse("database is locked"));
+    await pickFile("name\nA\n");
+    await waitFor(() => expect(dataLine()!.textContent).toBe("Preview error: database is locked"));
+    expect(screen.queryByTestId("import-preview-error")).toBeNull();
+    // The text is loaded all the same: the import itself reports what it reads.
+    expect(importButton().disabled).toBe(false);
+  });
+
+  it("drops the answer for a file that was replaced while it was read", async () => {
+    const answers: ((v: unknown) => void)[] = [];
+    backend.on("preview_csv_import", () => new Promise((resolve) => answers.push(resolve)));
+    renderCards();
+    await pickFile("old\n1\n");
+    await pickFile("new\n1\n");
+    await waitFor(() => expect(answers).toHaveLength(2));
+    await act(async () => answers[1](fakePreview({ csvData: "new\n1\n" })));
+    await act(async () => answers[0](fakePreview({ csvData: "old\n1\n" })));
+    expect(previewCells()[0]).toEqual(["new"]);
+  });
+
+  it("counts rows in words", () => {
+    expect([0, 1, 2].map(rowCountText)).toEqual(["0 data rows in the file", "1 data row in the file", "2 data rows in the file"]);
   });
 });
 
@@ -84,7 +143,7 @@ describe("Import Data", () => {
     fireEvent.click(importButton());
     expect(importButton().textContent).toBe("Importing...");
     await flush();
-    expect(backend.calls).toEqual([{ cmd: "import_vendors_csv", args: { csvData: text } }]);
+    expect(backend.calls.filter((c) => c.cmd !== "preview_csv_import")).toEqual([{ cmd: "import_vendors_csv", args: { csvData: text } }]);
     const result = screen.getByTestId("import-result");
     expect(result.querySelector(".hv-exchange__imported")!.textContent).toBe("Imported: 4");
     expect(result.querySelector(".hv-exchange__skipped")!.textContent).toBe("Skipped: 12");
@@ -125,12 +184,12 @@ describe("Import Data", () => {
     expect(screen.getByTestId("backup-prompt").textContent).toContain("You've enabled backup prompts for: CSV Import");
     fireEvent.click(screen.getByText("Cancel"));
     await flush();
-    expect(backend.names()).toEqual([]);
+    expect(backend.names()).toEqual(["preview_csv_import"]);
     fireEvent.click(importButton());
     await flush();
     fireEvent.click(screen.getByText("Skip & Continue"));
     await flush();
-    expect(backend.names()).toEqual(["import_customers_csv"]);
+    expect(backend.names()).toEqual(["preview_csv_import", "import_customers_csv"]);
   });
 
   it("downloads the chosen kind's template, its header and a line feed", () => {
