@@ -49,3 +49,63 @@ export async function moneyUncovered(page, locator) {
   );
   assert.deepEqual(covered, [], "money cells covered");
 }
+
+/** The contrast of every visible text inside the element against what is drawn behind it, as WCAG 2 measures
+ *  it: each element holding text of its own, its colour (with its own and its ancestors' opacity) laid over
+ *  the backgrounds of it and its ancestors down to the first opaque one (the page's canvas white when none
+ *  is). Colours are read by painting them, so every form a computed style takes (rgb, color-mix, color())
+ *  comes out the same. Answers [{ text, ratio, color, background }]. */
+export async function textContrasts(page, locator) {
+  return locator.evaluate((root) => {
+    const canvas = document.createElement("canvas");
+    canvas.width = canvas.height = 1;
+    const ctx = canvas.getContext("2d", { willReadFrequently: true });
+    const rgba = (css) => {
+      ctx.clearRect(0, 0, 1, 1);
+      ctx.fillStyle = "#000";
+      ctx.fillStyle = css;
+      ctx.fillRect(0, 0, 1, 1);
+      const [r, g, b, a] = ctx.getImageData(0, 0, 1, 1).data;
+      return { r, g, b, a: a / 255 };
+    };
+    const over = (top, below) => ({
+      r: top.r * top.a + below.r * (1 - top.a),
+      g: top.g * top.a + below.g * (1 - top.a),
+      b: top.b * top.a + below.b * (1 - top.a),
+      a: 1,
+    });
+    const luminance = ({ r, g, b }) => {
+      const lin = (v) => ((v /= 255) <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4);
+      return 0.2126 * lin(r) + 0.7152 * lin(g) + 0.0722 * lin(b);
+    };
+    const hex = ({ r, g, b }) => "#" + [r, g, b].map((v) => Math.round(v).toString(16).padStart(2, "0")).join("");
+    const out = [];
+    for (const el of [root, ...root.querySelectorAll("*")]) {
+      const own = [...el.childNodes].filter((n) => n.nodeType === Node.TEXT_NODE && n.textContent.trim() !== "");
+      if (own.length === 0 || el.getClientRects().length === 0) continue;
+      const style = getComputedStyle(el);
+      if (style.visibility !== "visible") continue;
+      const layers = [];
+      let opacity = 1;
+      for (let box = el; box; box = box.parentElement) {
+        const s = getComputedStyle(box);
+        opacity *= Number(s.opacity);
+        const bg = rgba(s.backgroundColor);
+        if (bg.a > 0) layers.push(bg);
+        if (bg.a >= 1) break;
+      }
+      let background = { r: 255, g: 255, b: 255, a: 1 };
+      for (const layer of layers.reverse()) background = over(layer, background);
+      const fg = rgba(style.color);
+      const color = over({ ...fg, a: fg.a * opacity }, background);
+      const [light, dark] = [luminance(color), luminance(background)].sort((x, y) => y - x);
+      out.push({
+        text: own.map((n) => n.textContent.trim()).join(" "),
+        ratio: Math.round(((light + 0.05) / (dark + 0.05)) * 100) / 100,
+        color: hex(color),
+        background: hex(background),
+      });
+    }
+    return out;
+  });
+}
