@@ -9,7 +9,7 @@ import assert from "node:assert/strict";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { SCREENSHOTS, openServedPage } from "./harness.mjs";
-import { SIZES, setCollapsed } from "./layout.mjs";
+import { SIZES, allInView, setCollapsed, uncovered } from "./layout.mjs";
 
 describe("the graph editor", () => {
   let served;
@@ -220,15 +220,33 @@ describe("the graph editor", () => {
   });
 
   for (const size of SIZES) {
-    it(`fits the editor in the window at ${size.name}`, async () => {
+    it(`fits the editor in the window at ${size.name}, the inspected node in view beside the inspector`, async () => {
       await page.setViewportSize({ width: size.width, height: size.height });
       await setCollapsed(page, size.collapsed);
       await canvas().getByRole("button", { name: "RST" }).click();
       const panel = await page.getByTestId("graph-panel").boundingBox();
       const area = await canvas().boundingBox();
       assert.ok(panel.x + panel.width <= area.x + 1 && area.x + area.width <= size.width, "panel and canvas side by side inside the window");
-      await nodeAt(0).dblclick();
-      await inspector().waitFor();
+      // The canvas holds two nodes side by side (a tab too narrow for the preview as well starts it folded).
+      assert.ok(area.width >= 400, `canvas ${area.width} px wide`);
+      await allInView(page, page.getByTestId("graph-editor"));
+      // The node shown in the inspector lies whole in the part of the canvas the inspector leaves, its label
+      // not cut, and that part is still a canvas to work in.
+      // The first node, and the one furthest right of those in view, which the inspector would cover.
+      const boxes = await nodes().evaluateAll((ns) => ns.map((n) => n.getBoundingClientRect().toJSON()));
+      const inView = boxes.map((b, i) => [b, i]).filter(([b]) => b.left >= area.x && b.right <= area.x + area.width && b.bottom <= area.y + area.height);
+      const rightmost = inView.reduce((best, next) => (next[0].right > best[0].right ? next : best))[1];
+      for (const i of [0, rightmost]) {
+        await nodeAt(i).dblclick();
+        await inspector().waitFor();
+        const node = await nodeAt(i).boundingBox();
+        const beside = await inspector().boundingBox();
+        const label = nodeAt(i).locator(".cl-graph__node-label");
+        assert.ok(node.x >= area.x && node.x + node.width <= beside.x, `node ${i} at ${node.x}..${node.x + node.width}, inspector from ${beside.x}`);
+        assert.ok(await label.evaluate((e) => e.scrollWidth <= e.clientWidth), `${await label.textContent()} is cut`);
+        assert.ok(beside.x - area.x >= 240, `${beside.x - area.x} px of canvas beside the inspector`);
+        await uncovered(page, nodeAt(i));
+      }
       await shot(`graph-editor-${size.name}.png`);
       await inspector().getByRole("button", { name: "Close inspector" }).click();
     });

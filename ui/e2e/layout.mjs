@@ -109,3 +109,23 @@ export async function textContrasts(page, locator) {
     return out;
   });
 }
+
+/** Nothing lies over the element: what the page shows at its centre and near each of its corners is the
+ *  element or something inside it. */
+export async function uncovered(page, locator) {
+  const covering = await locator.evaluate((el) => {
+    const r = el.getBoundingClientRect();
+    const points = [
+      [r.left + r.width / 2, r.top + r.height / 2],
+      [r.left + 3, r.top + 3],
+      [r.right - 3, r.top + 3],
+      [r.left + 3, r.bottom - 3],
+      [r.right - 3, r.bottom - 3],
+    ];
+    return points.flatMap(([x, y]) => {
+      const top = document.elementFromPoint(x, y);
+      return top && (top === el || el.contains(top)) ? [] : [`(${Math.round(x)}, ${Math.round(y)}) under ${top?.outerHTML.slice(0, 80)}`];
+    });
+  });
+  assert.deepEqual(covering, [], "covered");
+}

@@ -3,7 +3,7 @@
 import { useEffect, useState, type DragEvent, type MouseEvent as ReactMouseEvent, type RefObject } from "react";
 import { NODE_TYPE_INFO, isNodeType, type GraphNode } from "../types";
 import {
-  clearConnections, connectPorts, deleteEdge, deleteNodes, dropFilesOnNode, duplicateNode, renameNode, selectDownstream, traceUpstream, addNodeAt,
+  clearConnections, connectPorts, deleteEdge, deleteNodes, dropFilesOnNode, duplicateNode, inspectNode, renameNode, selectDownstream, traceUpstream, addNodeAt,
 } from "./graphActions";
 import {
   BUTTON_STEP, GRID, clampZoom, NODE_H, NODE_W, PORT_R, STATUS_COLOURS, WHEEL_STEP, autoLinkEdge, edgeGeometry, isOutput, newNode, portOffset, portPoint,
@@ -209,7 +209,6 @@ export function GraphCanvas({ canvasRef, placing, onExplain }: Props) {
     void dropFilesOnNode(node.id, [...e.dataTransfer.files]);
   };
 
-  const openInspector = (id: string) => graph().setView({ inspectorId: id });
   const startRename = (node: GraphNode) => {
     setRenameText(node.label);
     graph().setView({ renamingId: node.id });
@@ -310,7 +309,7 @@ export function GraphCanvas({ canvasRef, placing, onExplain }: Props) {
               onMouseDown={(e) => pressNode(e, node)}
               onDoubleClick={(e) => {
                 e.stopPropagation();
-                openInspector(node.id);
+                inspectNode(node.id);
               }}
               onContextMenu={(e) => {
                 e.preventDefault();
@@ -350,7 +349,7 @@ export function GraphCanvas({ canvasRef, placing, onExplain }: Props) {
                     title={`Status: ${status} — click to inspect`}
                     aria-label={`Status: ${status}`}
                     onMouseDown={(e) => e.stopPropagation()}
-                    onClick={() => openInspector(node.id)}
+                    onClick={() => inspectNode(node.id)}
                   />
                 ) : null}
               </div>
@@ -437,7 +436,7 @@ export function GraphCanvas({ canvasRef, placing, onExplain }: Props) {
               ["Duplicate", () => duplicateNode(menuNode.id)],
               ["Select Downstream", () => selectDownstream(menuNode.id)],
               [`Clear Connections (${touching(edges, menuNode.id).length})`, () => clearConnections(menuNode.id)],
-              ["Inspect", () => openInspector(menuNode.id)],
+              ["Inspect", () => inspectNode(menuNode.id)],
               ["? How does this work?", () => onExplain(menuNode.type)],
               ["Delete", () => deleteNodes([menuNode.id])],
             ] as const

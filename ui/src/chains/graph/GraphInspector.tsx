@@ -1,8 +1,8 @@
 // The inspector of one node: what it is, its last output, its neighbours, its configuration, its log and
 // its files.
 import { NodeConfigEditor } from "./editors/NodeConfigEditor";
-import { traceUpstream } from "./graphActions";
-import { STATUS_COLOURS } from "./graphRules";
+import { inspectNode, traceUpstream } from "./graphActions";
+import { STATUS_COLOURS, inspectorWidth } from "./graphRules";
 import { graph, useGraphStore } from "./graphStore";
 
 const LOG_COLOURS = { info: "var(--hv-c-ink-2)", warn: "var(--hv-c-warn)", error: "var(--hv-c-err)" } as const;
@@ -22,6 +22,7 @@ const timeOfDay = (iso: string) => {
 
 export function GraphInspector() {
   const inspectorId = useGraphStore((s) => s.inspectorId);
+  const canvasWidth = useGraphStore((s) => s.viewport.width);
   const nodes = useGraphStore((s) => s.nodes);
   const edges = useGraphStore((s) => s.edges);
   const node = nodes.find((n) => n.id === inspectorId);
@@ -31,7 +32,6 @@ export function GraphInspector() {
   const upstream = [...new Set(edges.filter((e) => e.toNode === node.id).map((e) => e.fromNode))].filter((id) => byId.has(id));
   const downstream = [...new Set(edges.filter((e) => e.fromNode === node.id).map((e) => e.toNode))].filter((id) => byId.has(id));
   const status = node.status ?? "idle";
-  const inspect = (id: string) => graph().setView({ inspectorId: id });
   const neighbours = (ids: string[], none: string) =>
     ids.length === 0 ? (
       <div className="cl-graph__muted">{none}</div>
@@ -39,7 +39,7 @@ export function GraphInspector() {
       <ul className="cl-graph__links">
         {ids.map((id) => (
           <li key={id}>
-            <button type="button" className="cl-graph__link" onClick={() => inspect(id)}>
+            <button type="button" className="cl-graph__link" onClick={() => inspectNode(id)}>
               {byId.get(id)!.label}
             </button>
           </li>
@@ -48,7 +48,12 @@ export function GraphInspector() {
     );
 
   return (
-    <aside className="cl-graph__inspector" data-testid="graph-inspector" onMouseDown={(e) => e.stopPropagation()}>
+    <aside
+      className="cl-graph__inspector"
+      data-testid="graph-inspector"
+      style={canvasWidth > 0 ? { width: inspectorWidth(canvasWidth) } : undefined}
+      onMouseDown={(e) => e.stopPropagation()}
+    >
       <header className="cl-graph__inspector-head">
         <h4 className="cl-graph__heading">Inspect Node</h4>
         <button type="button" className="cl-graph__btn" aria-label="Close inspector" onClick={() => graph().setView({ inspectorId: null })}>

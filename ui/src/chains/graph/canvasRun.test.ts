@@ -3,7 +3,7 @@ import { installFakeBackend, refuse, type FakeBackend } from "../../test/fakeBac
 import { operatorConfirm } from "../runner";
 import { defaultPorts, type GraphEdge, type GraphNode, type NodeConfig } from "../types";
 import { PENDING_GRAPH_KEY, canvasRunDone, setCanvasPreview, useCanvasRun } from "./canvasRun";
-import { NODES_KEY } from "./graphRules";
+import { INSPECTOR_W, NODES_KEY } from "./graphRules";
 import { graph, initialGraphState, useGraphStore } from "./graphStore";
 
 const node = (id: string, type: string, config?: NodeConfig, view?: string): GraphNode => ({
@@ -59,9 +59,10 @@ describe("running the canvas", () => {
     expect(preview.onRefreshPreview).toHaveBeenCalledTimes(3);
     expect(localStorage.getItem(PENDING_GRAPH_KEY)).toBeNull();
     expect(useCanvasRun.getState()).toMatchObject({ running: false, runningNodeId: null });
-    // The camera ended on the last node run, centred in the viewport.
+    // The camera ended on the last node run, centred in the part of the viewport its inspector leaves
+    // (centred in the whole viewport, the pan would be 200 across).
     expect(graph().selection).toEqual(["pay"]);
-    expect(graph().pan).toEqual({ x: 200, y: 164 });
+    expect(graph().pan).toEqual({ x: 200 - INSPECTOR_W / 2, y: 164 });
     // The statuses are part of the stored canvas.
     expect(JSON.parse(localStorage.getItem(NODES_KEY)!).map((n: GraphNode) => n.status)).toEqual(["success", "success", "success", "skipped"]);
   });

@@ -8,7 +8,7 @@ import { errorForm } from "../condition";
 import { graphRunIdentity, runGraph, type NodeResult, type RunStatus } from "../engine";
 import { operatorConfirm, waitForKey } from "../runner";
 import type { GraphNode } from "../types";
-import { centreOn, logEntry, resetStatuses } from "./graphRules";
+import { besideInspector, centreOn, logEntry, resetStatuses } from "./graphRules";
 import { graph } from "./graphStore";
 
 export const PENDING_GRAPH_KEY = "quorvalinde.pending-graph";
@@ -80,7 +80,7 @@ async function before(node: GraphNode): Promise<void> {
   if (stopRequested) return;
   useCanvasRun.setState({ runningNodeId: node.id });
   const g = graph();
-  g.setView({ pan: centreOn(node, g.viewport, g.zoom), selection: [node.id], inspectorId: node.id });
+  g.setView({ pan: centreOn(node, besideInspector(g.viewport), g.zoom), selection: [node.id], inspectorId: node.id });
   previewView(node.view);
   const end = Date.now() + useCanvasRun.getState().speed;
   while (!stopRequested && Date.now() < end) await sleep(Math.min(SLICE_MS, end - Date.now()));

@@ -3,10 +3,17 @@ import { useCorvantiLinkStore } from "../corvantiLinkStore";
 import type { ChainRecord } from "../types";
 import { DEMO_ZOOM, demoEdges, demoNodes } from "./demoGraph";
 import {
-  attachCsv, chainCanvas, chainFromCanvas, connect, copyNodes, csvDropProblem, placeNode, reachable, removeNodes, resetStatuses,
+  attachCsv, besideInspector, chainCanvas, chainFromCanvas, connect, copyNodes, csvDropProblem, panToShow, placeNode, reachable, removeNodes, resetStatuses,
   type CopyKind, type Point, type PortRef,
 } from "./graphRules";
 import { graph } from "./graphStore";
+
+/** Opens the inspector on a node and brings the node into the part of the canvas the inspector leaves. */
+export function inspectNode(id: string): void {
+  const g = graph();
+  const node = g.nodes.find((n) => n.id === id);
+  g.setView({ inspectorId: id, ...(node ? { pan: panToShow(node, besideInspector(g.viewport), g.pan, g.zoom) } : {}) });
+}
 
 /** Places a node of `type` at `at`, joined to the reference node when `autoLink` applies. The new node
  *  becomes the reference and the only selection. */

@@ -1,8 +1,8 @@
 import { describe, expect, it } from "vitest";
 import { defaultPorts, type GraphEdge, type GraphNode } from "../types";
 import {
-  EDGES_KEY, NODES_KEY, attachCsv, chainCanvas, chainFromCanvas, clampZoom, connect, copyNodes, csvDropProblem, edgeGeometry, placeNode,
-  placement, portPoint, reachable, readCanvas, referenceNode, removeNodes, zoomAbout, toCanvas,
+  EDGES_KEY, INSPECTOR_W, NODES_KEY, attachCsv, besideInspector, inspectorWidth, chainCanvas, chainFromCanvas, clampZoom, connect, copyNodes, csvDropProblem, edgeGeometry, placeNode,
+  panToShow, placement, portPoint, reachable, readCanvas, referenceNode, removeNodes, zoomAbout, toCanvas,
 } from "./graphRules";
 
 const node = (id: string, type = "navigate", x = 0, y = 0, over: Partial<GraphNode> = {}): GraphNode => ({
@@ -130,6 +130,26 @@ describe("geometry", () => {
     expect([clampZoom(0.1), clampZoom(3.2), clampZoom(1 - 0.15 - 0.15), clampZoom(1 + 0.08 * 3)]).toEqual([0.2, 3, 0.7, 1.24]);
     const pan = zoomAbout({ x: 300, y: 200 }, { x: 40, y: 10 }, 1, 2);
     expect(toCanvas({ x: 300, y: 200 }, pan, 2)).toEqual(toCanvas({ x: 300, y: 200 }, { x: 40, y: 10 }, 1));
+  });
+});
+
+describe("keeping a node in view beside the inspector", () => {
+  const view = besideInspector({ width: 510 + INSPECTOR_W, height: 400 });
+  it.each([
+    ["already in view: no move", { x: 40, y: 40 }, { x: 0, y: 0 }, 1, { x: 0, y: 0 }],
+    ["under the inspector: moved left until its right edge shows", { x: 400, y: 40 }, { x: 0, y: 0 }, 1, { x: -102, y: 0 }],
+    ["left of the view: moved right to the margin", { x: -100, y: 40 }, { x: 0, y: 0 }, 1, { x: 112, y: 0 }],
+    ["below the view: moved up", { x: 40, y: 380 }, { x: 0, y: 0 }, 1, { x: 0, y: -64 }],
+    ["zoomed: in screen pixels", { x: 300, y: 0 }, { x: 0, y: 20 }, 2, { x: -502, y: 20 }],
+    ["wider than the view: its left edge first", { x: 0, y: 0 }, { x: 0, y: 0 }, 3, { x: 12, y: 12 }],
+  ])("%s", (_what, at, pan, zoom, expected) => {
+    expect(panToShow(at, view, pan, zoom)).toEqual(expected);
+  });
+
+  it("leaves the canvas what the inspector does not cover: a node's width and more on a narrow canvas", () => {
+    expect(besideInspector({ width: 800, height: 500 })).toEqual({ width: 800 - INSPECTOR_W, height: 500 });
+    expect([600, 470, 300].map((width) => inspectorWidth(width))).toEqual([INSPECTOR_W, 212, 135]);
+    expect(besideInspector({ width: 470, height: 500 }).width).toBe(258);
   });
 });
 

@@ -69,6 +69,31 @@ export function centreOn(node: Pick<GraphNode, "x" | "y">, viewport: { width: nu
   return { x: viewport.width / 2 - (node.x + NODE_W / 2) * zoom, y: viewport.height / 2 - (node.y + NODE_H / 2) * zoom };
 }
 
+/** The width of the node inspector, which lies over the canvas's right edge: 270 pixels, or less than half
+ *  of a narrow canvas, so that a node still shows whole beside it. */
+export const INSPECTOR_W = 270;
+export function inspectorWidth(canvasWidth: number): number {
+  return Math.min(INSPECTOR_W, Math.round(canvasWidth * 0.45));
+}
+
+/** The part of a viewport of that size that an open inspector leaves to the canvas, on its left. */
+export function besideInspector(viewport: { width: number; height: number }): { width: number; height: number } {
+  return { width: Math.max(0, viewport.width - inspectorWidth(viewport.width)), height: viewport.height };
+}
+
+/** The pan that brings the whole node into a viewport of that size, a margin from its edges, moving as little
+ *  as it can: the pan as it is when the node already shows; its left and top edges first when it cannot fit. */
+export function panToShow(node: Pick<GraphNode, "x" | "y">, viewport: { width: number; height: number }, pan: Point, zoom: number, margin = 12): Point {
+  const axis = (at: number, size: number, room: number, offset: number) => {
+    const start = at * zoom + offset;
+    const end = (at + size) * zoom + offset;
+    let shift = end > room - margin ? room - margin - end : 0;
+    if (start + shift < margin) shift = margin - start;
+    return offset + shift;
+  };
+  return { x: axis(node.x, NODE_W, viewport.width, pan.x), y: axis(node.y, NODE_H, viewport.height, pan.y) };
+}
+
 export const isOutput = (port: GraphPort): boolean => port.side === "right" || port.side === "bottom";
 
 /** Where a port sits, relative to its node's corner: ports of a side spread evenly along it. */

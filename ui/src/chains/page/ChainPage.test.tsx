@@ -6,7 +6,7 @@ import { installFakeBackend, type FakeBackend } from "../../test/fakeBackend";
 import { ViewScreen } from "../../shell/screens";
 import { ScreenHostProvider } from "../../shell/screenHost";
 import { ChainPage } from "./ChainPage";
-import { LivePreview } from "./GraphTab";
+import { LivePreview, NARROW_TAB_PX, previewShown } from "./GraphTab";
 
 vi.setConfig({ testTimeout: 30_000 });
 
@@ -76,5 +76,18 @@ describe("the live preview", () => {
     rerender(hosted("settings"));
     expect(screen.getByText("Loading...")).toBeTruthy();
     expect(await screen.findByTestId("settings-view", {}, { timeout: 10_000 })).toBeTruthy();
+  });
+});
+
+describe("the graph tab's preview", () => {
+  it("starts folded in a narrow tab and follows the operator's choice once made", () => {
+    const cases: [boolean | null, number, boolean][] = [
+      [null, 0, true], // not measured yet
+      [null, NARROW_TAB_PX - 1, false],
+      [null, NARROW_TAB_PX, true],
+      [true, 400, true],
+      [false, 1600, false],
+    ];
+    for (const [choice, width, shown] of cases) expect(previewShown(choice, width), `${choice} at ${width}`).toBe(shown);
   });
 });

@@ -1,6 +1,7 @@
 // The chain page's graph tab: the graph editor on the left and, on the right, the live preview of the
-// screen the editor last selected or ran, at a width the operator drags between the two.
-import { useRef, useState, type KeyboardEvent, type PointerEvent } from "react";
+// screen the editor last selected or ran, at a width the operator drags between the two. In a tab too
+// narrow for both the preview starts folded, so the canvas keeps its room; the operator can unfold it.
+import { useEffect, useRef, useState, type KeyboardEvent, type PointerEvent } from "react";
 import { useScreenHost } from "../../shell/screenHost";
 import { NODE_VIEWS } from "../../shell/views";
 import { GraphEditor } from "../graph/GraphEditor";
@@ -10,6 +11,15 @@ const PREVIEW_VIEWS: ReadonlySet<string> = new Set(NODE_VIEWS.map((v) => v.id));
 export const EDITOR_SHARE_DEFAULT = 55;
 export const EDITOR_SHARE_MIN = 25;
 export const EDITOR_SHARE_MAX = 85;
+
+/** Below this width of the tab the preview starts folded: the palette, a canvas that holds a few nodes
+ *  beside an open inspector, and a preview worth its room do not fit together. */
+export const NARROW_TAB_PX = 1000;
+
+/** Whether the preview shows: as the operator last chose, or, before any choice, when the tab is wide. */
+export function previewShown(choice: boolean | null, tabWidth: number): boolean {
+  return choice ?? !(tabWidth > 0 && tabWidth < NARROW_TAB_PX);
+}
 
 export function clampShare(percent: number): number {
   if (!Number.isFinite(percent)) return EDITOR_SHARE_DEFAULT;
@@ -39,10 +49,22 @@ export function LivePreview({ view, refresh }: { view: string | null; refresh: n
 
 export function GraphTab() {
   const [share, setShare] = useState(EDITOR_SHARE_DEFAULT);
-  const [showPreview, setShowPreview] = useState(true);
+  const [previewChoice, setShowPreview] = useState<boolean | null>(null);
+  const [tabWidth, setTabWidth] = useState(0);
   const [view, setView] = useState<string | null>(null);
   const [refresh, setRefresh] = useState(0);
   const frame = useRef<HTMLDivElement>(null);
+  const showPreview = previewShown(previewChoice, tabWidth);
+
+  useEffect(() => {
+    const element = frame.current;
+    if (!element) return;
+    const measure = () => setTabWidth(element.clientWidth);
+    measure();
+    const observer = new ResizeObserver(measure);
+    observer.observe(element);
+    return () => observer.disconnect();
+  }, []);
 
   const dragTo = (clientX: number) => {
     const box = frame.current?.getBoundingClientRect();
