@@ -230,6 +230,14 @@ describe("the graph editor", () => {
       // The canvas holds two nodes side by side (a tab too narrow for the preview as well starts it folded).
       assert.ok(area.width >= 400, `canvas ${area.width} px wide`);
       await allInView(page, page.getByTestId("graph-editor"));
+      // The chain bar shows the chips that fit it whole, none cut under "ALL CHAINS"; the others are in its drawer.
+      const strip = page.getByTestId("chain-bar").locator(".cl-bar__chips");
+      const shown = await strip.getByRole("button").count();
+      assert.ok(shown >= 2, `${shown} chip buttons shown`);
+      await allInView(page, strip);
+      const all = await page.getByTestId("chain-bar").getByRole("button", { name: /ALL CHAINS/ }).boundingBox();
+      const stripBox = await strip.boundingBox();
+      assert.ok(stripBox.x + stripBox.width <= all.x, "the chips end before ALL CHAINS");
       // The node shown in the inspector lies whole in the part of the canvas the inspector leaves, its label
       // not cut, and that part is still a canvas to work in.
       // The first node, and the one furthest right of those in view, which the inspector would cover.

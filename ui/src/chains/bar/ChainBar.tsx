@@ -2,7 +2,7 @@
 // through and stopped, with the workflow's status line, the pinned chains and the drawer of all chains
 // (search, pins, QR codes, export and import). Everything it draws carries data-cl-bar, so the recorder
 // leaves its clicks alone.
-import { useCallback, useEffect, useLayoutEffect, useState } from "react";
+import { useCallback, useEffect, useLayoutEffect, useRef, useState, type RefObject } from "react";
 import { useShallow } from "zustand/react/shallow";
 import { useCanEdit } from "../../access/permissions";
 import { isTypingTarget } from "../../shell/typing";
@@ -94,6 +94,32 @@ function useNextTargetHint(step: ChainStep | undefined) {
   }, [step, view]);
 }
 
+/** The chips that fit the strip whole are shown; those that would be cut at its end are hidden and out of
+ *  the tab order (the drawer of all chains lists every chain). Measured again as the strip or its chips change. */
+function useWholeChips(strip: RefObject<HTMLDivElement | null>) {
+  useLayoutEffect(() => {
+    const element = strip.current;
+    if (!element) return;
+    const fit = () => {
+      const end = element.getBoundingClientRect().right;
+      for (const chip of element.children) {
+        const beyond = chip.getBoundingClientRect().right > end + 0.5;
+        chip.toggleAttribute("data-beyond", beyond);
+        chip.toggleAttribute("inert", beyond);
+      }
+    };
+    fit();
+    const resized = new ResizeObserver(fit);
+    resized.observe(element);
+    const changed = new MutationObserver(fit);
+    changed.observe(element, { childList: true, subtree: true, characterData: true });
+    return () => {
+      resized.disconnect();
+      changed.disconnect();
+    };
+  });
+}
+
 export function ChainBar() {
   const sidebarCollapsed = useErpStore((s) => s.sidebarCollapsed);
   const view = useErpStore((s) => s.currentView);
@@ -115,6 +141,8 @@ export function ChainBar() {
   const [qrChain, setQrChain] = useState<ChainRecord | null>(null);
   const [toSave, setToSave] = useState<ChainStep[] | null>(null);
   const { start, confirming, setConfirming } = useChainStarter();
+  const chipStrip = useRef<HTMLDivElement>(null);
+  useWholeChips(chipStrip);
 
   const active = activeChainId === null ? undefined : links.find((l) => l.id === activeChainId);
   const playing = active !== undefined;
@@ -286,7 +314,7 @@ export function ChainBar() {
             </button>
           )}
           {links.length === 0 && <span className="cl-bar__empty">No chains yet — hit Record and navigate a workflow</span>}
-          <div className="cl-bar__chips">
+          <div className="cl-bar__chips" ref={chipStrip}>
             {barChains(links, chainFavorites).map((chain) => {
               const pinned = chainFavorites.includes(chain.id);
               const here = chain.entityScope !== undefined && chain.entityScope === view;
