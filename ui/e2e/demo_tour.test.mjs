@@ -6,6 +6,7 @@ import assert from "node:assert/strict";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { SCREENSHOTS, openServedPage } from "./harness.mjs";
+import { allInView } from "./layout.mjs";
 
 describe("the workflow demo", () => {
   let served;
@@ -76,6 +77,18 @@ describe("the workflow demo", () => {
     assert.equal((await ok("get_company", {})).name, "Larkspur Motion Works");
     await kpisRead({ Customers: "1", Vendors: "1", Parts: "3" });
     await page.setViewportSize({ width: 1024, height: 700 });
+    // In a small window the panel leaves the screen at least half the window's height, sits above the chain
+    // bar, and keeps its buttons in view.
+    const screen = await page.locator(".hv-content").evaluate((e) => {
+      const r = e.getBoundingClientRect();
+      const tour = document.querySelector('[data-testid="demo-tour-panel"]').getBoundingClientRect();
+      return { top: Math.max(0, r.top), bottom: Math.min(r.bottom, tour.top) };
+    });
+    assert.ok(screen.bottom - screen.top >= 350, `${screen.bottom - screen.top} px left for the screen`);
+    const tourBox = await panel().boundingBox();
+    const barBox = await page.getByTestId("chain-bar").boundingBox();
+    assert.ok(tourBox.y + tourBox.height <= barBox.y + 1, "the panel ends above the chain bar");
+    await allInView(page, panel());
     await shot("demo-tour-complete-1024.png");
 
     const parts = await ok("list_parts", {});
