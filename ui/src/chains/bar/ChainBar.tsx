@@ -83,6 +83,8 @@ function useNextTargetHint(step: ChainStep | undefined) {
       target?.classList.remove(HINT_CLASS);
       target = found;
       target?.classList.add(HINT_CLASS);
+      // A sidebar entry below the fold (or a button off screen) is brought into view with its outline.
+      target?.scrollIntoView?.({ block: "nearest", inline: "nearest" });
     };
     mark();
     const watcher = new MutationObserver(mark);

@@ -7,7 +7,7 @@ import { installFakeBackend, type FakeBackend } from "../../test/fakeBackend";
 import type { ChainRecord, ChainStep } from "../types";
 import { useWorkflowStatusStore } from "../workflowStatus";
 import { ChainBar, SKIP_CYCLE } from "./ChainBar";
-import { barChains, destructiveMatches, readImport } from "./chainBar";
+import { barChains, destructiveMatches, readImport, stripText } from "./chainBar";
 import { chainSummary, lintSteps, navigationStep, recordedChain } from "./recorder";
 import { customerDetail } from "../../test/records";
 
@@ -73,6 +73,16 @@ describe("what a recording becomes", () => {
 });
 
 describe("the chain bar's rules", () => {
+  it("names a step's view in words, never by its id", () => {
+    const cases: [ChainStep, string][] = [
+      [{ type: "navigate", view: "customers", label: "Customers" }, "→ Customers"],
+      [{ type: "navigate", view: "board", label: "Production Board" }, "→ Production Board"],
+      [{ type: "navigate", view: "no_such_view", label: "Somewhere" }, "→ Somewhere"],
+      [{ type: "action", view: "customers", label: "Click", actionText: "+ New Customer" }, "▶ + New Customer"],
+    ];
+    for (const [step, text] of cases) expect(stripText(step), step.view).toBe(text);
+  });
+
   it("tops two pinned chains up with the most used one", () => {
     const links = [chain({ id: "a", useCount: 0 }), chain({ id: "b", useCount: 9 }), chain({ id: "c", useCount: 4 }), chain({ id: "p1" }), chain({ id: "d" }), chain({ id: "p2" }), chain({ id: "e" })];
     expect(barChains(links, ["p2", "gone", "p1"]).map((c) => c.id)).toEqual(["p2", "p1", "b"]);

@@ -2,7 +2,7 @@
 // destructive, the context shown while a chain plays, and the checks of pasted chains.
 import type { ChainContext } from "../corvantiLinkStore";
 import type { ChainRecord, ChainStep } from "../types";
-import { chainBarViewName } from "../../shell/views";
+import { chainBarViewName, viewTitle } from "../../shell/views";
 import { commandWrites } from "../writeCommands";
 
 export const COLLAPSED_KEY = "quorvalinde-cl-bar-collapsed";
@@ -88,10 +88,10 @@ export function contextTags(context: ChainContext): ContextTag[] {
   return tags;
 }
 
-/** How the step strip names a step. */
+/** How the step strip names a step: a view by its chain-bar name, else by its title, never by its id. */
 export function stripText(step: ChainStep): string {
   if (step.type === "action") return `▶ ${step.actionText || step.label}`;
-  return `→ ${(step.view && (chainBarViewName(step.view) ?? step.view)) || step.label}`;
+  return `→ ${(step.view && (chainBarViewName(step.view) ?? (viewTitle(step.view) || step.label || step.view))) || step.label}`;
 }
 
 /** The chains of a pasted exchange text, or the reason it is refused. */
