@@ -76,7 +76,8 @@ describe("the chain feature's settings cards and record QR codes", () => {
     assert.equal(listed[0].secret, null, "the secret is never listed back");
     const row = hooks.getByTestId("webhook-row");
     assert.equal(await row.locator(".cl-list__name").textContent(), "Order bot");
-    assert.equal(await row.locator(".cl-list__meta").last().textContent(), `Events: ${events[1].key}, ${events[0].key}`);
+    // The events by their names, not their keys.
+    assert.equal(await row.locator(".cl-list__meta").last().textContent(), `Events: ${events[1].label}, ${events[0].label}`);
     await row.getByRole("button", { name: "Disable" }).click();
     await row.getByRole("button", { name: "Enable" }).waitFor();
     assert.match(await row.getAttribute("class"), /cl-list__item--off/);
@@ -177,7 +178,7 @@ describe("the chain feature's settings cards and record QR codes", () => {
     const fired = "( · LAST: \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d · RESULT: [A-Z ]+)?$";
     const [newer, older, missing] = await listed();
     assert.equal(newer[0], "Month-end close");
-    assert.match(newer[1], new RegExp(`^EVERY 1 DAYS${fired}`));
+    assert.match(newer[1], new RegExp(`^EVERY DAY${fired}`));
     assert.equal(older[0], "Weekly stock look");
     assert.match(older[1], new RegExp(`^EVERY 4 HOURS${fired}`));
     // A schedule whose chain is gone, with a last run stored as an RFC 3339 time and its result.

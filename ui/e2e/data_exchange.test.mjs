@@ -35,8 +35,8 @@ describe("importing and exporting data in the settings view", () => {
     assert.equal(await page.getByTestId("import-run").isDisabled(), true);
     const labels = await page.getByTestId("settings-card-export-data").locator("button").allTextContents();
     assert.equal(labels.length, 10);
-    assert.deepEqual(labels.slice(3, 6), ["Export Sales Orders", "Export Invoices", "Export Native Pos"]);
-    assert.equal(labels[9], "Export Quickbooks Iif");
+    assert.deepEqual(labels.slice(3, 6), ["Export Sales Orders", "Export Invoices", "Export Purchase Orders"]);
+    assert.equal(labels[9], "Export QuickBooks IIF");
   });
 
   it("previews a customers file and imports it, naming the refused row", async () => {

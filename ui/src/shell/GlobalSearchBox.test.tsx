@@ -103,7 +103,7 @@ describe("the question mode", () => {
     ["?ship to customer", "Sales Orders page — open an order, click Ship Order and enter the carrier and tracking number.", ["Go to Sales Order", "Play: New Sales Order Flow"]],
     ["?groups", "Sales Orders page — open an order, click Ship Order and enter the carrier and tracking number.", ["Go to Sales Order", "Play: New Sales Order Flow"]],
     // A view without a group heading shows its id.
-    ["?pay a vendor", "Vendor Bills page for accounts payable. AP aging is on the reports page.", ["Go to vendor_bills", "Play: Vendor Bill Payment"]],
+    ["?pay a vendor", "Vendor Bills page for accounts payable. AP aging is on the reports page.", ["Go to Vendor Bills", "Play: Vendor Bill Payment"]],
   ])("answers %s from its pattern without asking the model", async (question, answer, buttons) => {
     render(<GlobalSearchBox />);
     type(question);

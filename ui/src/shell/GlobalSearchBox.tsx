@@ -8,7 +8,7 @@ import type { SearchHit } from "../ledger/commands";
 import { useErpStore } from "../stores/erpStore";
 import { askAssistant, type AssistantAnswer } from "./assistant";
 import { ActionIcon } from "./icons";
-import { isViewId } from "./views";
+import { isViewId, viewTitle } from "./views";
 import "./globalSearch.css";
 
 // Group headings and colours by the hit's type; another type shows its own name in the muted colour.
@@ -238,7 +238,7 @@ export function GlobalSearchBox() {
                 <div className="hv-gsearch__actions">
                   {actionView && (
                     <button type="button" className="btn" onClick={() => goTo(actionView)}>
-                      Go to {SEARCH_GROUPS[actionView]?.heading ?? actionView}
+                      Go to {SEARCH_GROUPS[actionView]?.heading ?? (viewTitle(actionView) || actionView)}
                     </button>
                   )}
                   {answer.suggestChain && (

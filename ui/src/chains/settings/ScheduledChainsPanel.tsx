@@ -23,10 +23,17 @@ export const SCHEDULE_INTERVALS = [
 ] as const;
 
 const DEFAULT_INTERVAL = "every_1d";
-const UNITS: Record<string, string> = { s: " seconds", m: " minutes", h: " hours", d: " days" };
+const UNITS: Record<string, [string, string]> = { s: ["second", "seconds"], m: ["minute", "minutes"], h: ["hour", "hours"], d: ["day", "days"] };
 
-/** "every_4h" reads "every 4 hours". */
-export const intervalText = (expr: string) => expr.replace("every_", "every ").replace(/[smhd]$/, (u) => UNITS[u]);
+/** An interval in words: "every_4h" reads "every 4 hours", "every_1h" "every hour", "every_7d" "every week". */
+export function intervalText(expr: string): string {
+  const known = SCHEDULE_INTERVALS.find((i) => i.value === expr);
+  if (known) return known.label.toLowerCase();
+  const parts = /^every_(\d+)([smhd])$/.exec(expr);
+  if (!parts) return expr;
+  const [one, many] = UNITS[parts[2]];
+  return parts[1] === "1" ? `every ${one}` : `every ${parts[1]} ${many}`;
+}
 
 /** The line under a schedule's chain: its interval, then its last run and result when it has them. */
 export function scheduleLine(s: Pick<ChainSchedule, "cron_expr" | "last_run_at" | "last_run_status">): string {

@@ -19,7 +19,13 @@ export function chooseEvent(selected: readonly string[], key: string): string[] 
 /** The `events` text a selection is saved as: "*" for all events and for none. */
 export const eventsText = (selected: readonly string[]) => (selected.length === 0 || selected.includes(ALL_EVENTS) ? ALL_EVENTS : selected.join(","));
 
-const eventsLine = (events: string) => `Events: ${events === ALL_EVENTS ? "All" : events.split(",").join(", ")}`;
+/** "Events: " and the saved events by their labels from the catalogue ("All" for every event); a key the
+ *  catalogue does not know is shown as it is. */
+export function eventsLine(events: string, catalogue: readonly WebhookEvent[]): string {
+  if (events === ALL_EVENTS) return "Events: All";
+  const labels = new Map(catalogue.map((e) => [e.key, e.label] as const));
+  return `Events: ${events.split(",").map((key) => labels.get(key) ?? key).join(", ")}`;
+}
 
 const EMPTY_FORM = { name: "", url: "", secret: "", events: [ALL_EVENTS] as string[] };
 
@@ -155,7 +161,7 @@ export function WebhooksCard() {
               <div className="cl-list__main">
                 <div className="cl-list__name">{h.name || h.url}</div>
                 <div className="cl-list__meta mono">{h.url}</div>
-                <div className="cl-list__meta">{eventsLine(h.events)}</div>
+                <div className="cl-list__meta">{eventsLine(h.events, catalogue)}</div>
               </div>
               <div className="cl-list__actions">
                 <button type="button" className="btn" onClick={() => void change(() => invoke("toggle_webhook", { id: h.id, enabled: !h.enabled }))}>

@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { useToastStore } from "../../stores/toastStore";
 import { installFakeBackend, refuse, type FakeBackend } from "../../test/fakeBackend";
 import { MobileDeviceCard, pairingText } from "./MobileDeviceCard";
-import { ScheduledChainsPanel, type SchedulableChain } from "./ScheduledChainsPanel";
+import { ScheduledChainsPanel, intervalText, type SchedulableChain } from "./ScheduledChainsPanel";
 import { WebhooksCard } from "./WebhooksCard";
 
 vi.setConfig({ testTimeout: 30_000 });
@@ -142,7 +142,7 @@ describe("the webhooks card", () => {
     expect([...row.querySelectorAll(".cl-list__main > div")].map((d) => d.textContent)).toEqual([
       "https://hooks.example.com/in",
       "https://hooks.example.com/in",
-      "Events: invoice.created",
+      "Events: Invoice created",
     ]);
     fireEvent.click(within(row).getByRole("button", { name: "Disable" }));
     await settle();
@@ -241,7 +241,7 @@ describe("the scheduled chains card", () => {
     expect(rows()).toEqual([
       ["Morning review", "every 4 hours · Last: 2026-12-16 09:30 · Result: needs operator"],
       ["(missing chain cl-gone)", "every 30 minutes"],
-      ["(missing chain cl-1)", "every 1 days · Result: completed"],
+      ["(missing chain cl-1)", "every day · Result: completed"],
     ]);
     expect(screen.getAllByTestId("schedule-row")[1].className).toContain("cl-list__item--off");
     backend.on("toggle_chain_schedule", null).on("delete_chain_schedule", refuse("database is locked"));
@@ -270,5 +270,21 @@ describe("the scheduled chains card", () => {
     await settle();
     expect(screen.getByTestId("schedule-error").textContent).toBe("Chain not found");
     expect(argsOf("save_chain_schedule")).toHaveLength(1);
+  });
+});
+
+describe("a schedule's interval in words", () => {
+  it("names the offered intervals by their labels and others in singular or plural, never as a code", () => {
+    const cases: [string, string][] = [
+      ["every_1h", "every hour"],
+      ["every_4h", "every 4 hours"],
+      ["every_1d", "every day"],
+      ["every_7d", "every week"],
+      ["every_1m", "every minute"],
+      ["every_30m", "every 30 minutes"],
+      ["every_2s", "every 2 seconds"],
+      ["0 9 * * 1", "0 9 * * 1"],
+    ];
+    for (const [expr, text] of cases) expect(intervalText(expr), expr).toBe(text);
   });
 });

@@ -24,9 +24,12 @@ export function exportCommand(key: ExportKey): ExportCommand {
   return key === "quickbooks_iif" ? "export_quickbooks_iif" : `export_${key}_csv`;
 }
 
-/** "Export " and the key with its first underscore made a space and each word capitalised. */
+/** The keys whose words are not their list's name: the purchase orders to vendors, the BOMs, QuickBooks. */
+const EXPORT_NAMES: Partial<Record<ExportKey, string>> = { native_pos: "Purchase Orders", boms: "BOMs", quickbooks_iif: "QuickBooks IIF" };
+
+/** "Export " and the list's name: the key with its first underscore made a space and each word capitalised. */
 export function exportLabel(key: ExportKey): string {
-  const words = key.replace("_", " ").replace(/\b\w/g, (c) => c.toUpperCase());
+  const words = EXPORT_NAMES[key] ?? key.replace("_", " ").replace(/\b\w/g, (c) => c.toUpperCase());
   return `Export ${words}`;
 }
 

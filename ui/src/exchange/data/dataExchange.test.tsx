@@ -216,11 +216,11 @@ describe("Export Data", () => {
       "Export Parts",
       "Export Sales Orders",
       "Export Invoices",
-      "Export Native Pos",
+      "Export Purchase Orders",
       "Export Work Orders",
-      "Export Boms",
+      "Export BOMs",
       "Export Journal Entries",
-      "Export Quickbooks Iif",
+      "Export QuickBooks IIF",
     ]);
     expect(exportCommand("native_pos")).toBe("export_native_pos_csv");
     expect(exportCommand("quickbooks_iif")).toBe("export_quickbooks_iif");
@@ -239,7 +239,7 @@ describe("Export Data", () => {
     expect(boms.disabled).toBe(true);
     await flush();
     await act(async () => finish("/data/boms/boms_2026-12-16.csv"));
-    await waitFor(() => expect(boms.textContent).toBe("Export Boms"));
+    await waitFor(() => expect(boms.textContent).toBe("Export BOMs"));
     expect(backend.calls).toEqual([
       { cmd: "export_boms_csv", args: {} },
       { cmd: "open_file", args: { path: "/data/boms/boms_2026-12-16.csv" } },
