@@ -124,7 +124,7 @@ std::string post_production_report(SQLite::Database& db, const std::string& wo_i
 
   SavepointGuard sp(db);
   WorkOrderHead wo = read_work_order(db, wo_id);
-  if (wo.status != "in_progress") throw Error("Work order must be in_progress");
+  if (wo.status != "in_progress") throw Error("Work order must be in progress");
   if (reported_quantity(db, wo_id) + units > wo.qty_to_produce + kReportedQtyTolerance)
     throw Error("Reported quantities exceed the work order's remaining quantity");
   const double yield = bom_yield(db, wo.bom_id);

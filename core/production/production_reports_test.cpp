@@ -176,7 +176,7 @@ TEST_F(Production, RefusalsLeaveNothingBehind) {
       {report_args(wo, 1, 0, std::numeric_limits<double>::infinity()), "Quantities must be finite and nonnegative"},
       {report_args(wo, 0, 0, 0), "Enter at least one unit to report"},
       {report_args("nope", 1, 0, 0), "Query returned no rows"},
-      {report_args(draft, 1, 0, 0), "Work order must be in_progress"},
+      {report_args(draft, 1, 0, 0), "Work order must be in progress"},
       {report_args(wo, 3, 2, 0.000002), "Reported quantities exceed the work order's remaining quantity"},
       {report_args(zero_wo, 1, 0, 0), "Insufficient or invalid component quantity"},
       {report_args(no_yield_wo, 1, 0, 0), "BOM output quantity must be positive"},
@@ -223,7 +223,7 @@ TEST_F(Production, TheRemainderCompletesTheWorkOrderUnlessReworkIsHeld) {
   EXPECT_EQ(status(wo), "in_progress|0|\n");
   report(wo, 2, 0, 0);  // exactly the remainder
   EXPECT_EQ(status(wo), "complete|1|\n");
-  EXPECT_EQ(app.err("report_production", report_args(wo, 1, 0, 0)), "Work order must be in_progress");
+  EXPECT_EQ(app.err("report_production", report_args(wo, 1, 0, 0)), "Work order must be in progress");
 
   std::string held = started(unit_bom(rod), 4);
   std::string id = report(held, 2, 0, 2);
@@ -403,7 +403,7 @@ TEST_F(Production, CompletingAWorkOrderReportsWhatIsLeftAsGood) {
   exec("UPDATE work_orders SET qty_to_produce = 1, status = 'in_progress' WHERE id = '" + over + "'");
   std::string before = footprint();
   EXPECT_EQ(app.err("complete_work_order", {{"id", "nope"}}), "Query returned no rows");
-  EXPECT_EQ(app.err("complete_work_order", {{"id", draft}}), "Work order must be in_progress");
+  EXPECT_EQ(app.err("complete_work_order", {{"id", draft}}), "Work order must be in progress");
   EXPECT_EQ(app.err("complete_work_order", {{"id", fully}}), "Enter at least one unit to report");
   EXPECT_EQ(app.err("complete_work_order", {{"id", over}}), "Quantities must be finite and nonnegative");
   EXPECT_EQ(footprint(), before);

@@ -144,7 +144,8 @@ export function WorkOrderDetailPanel(props: WorkOrderDetailPanelProps) {
                 Start
               </button>
             )}
-            {canEdit && open && (
+            {/* Only a started work order can be completed: a draft is started first. */}
+            {canEdit && status === "in_progress" && (
               <button type="button" className="btn" onClick={() => onAction("complete")}>
                 Complete
               </button>

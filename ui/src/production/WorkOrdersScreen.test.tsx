@@ -94,6 +94,11 @@ describe("the work order list", () => {
     backend.on("list_work_orders", []);
     await renderScreen();
     expect(screen.getByText('No work orders yet. Click "+ New Work Order" to create one.')).toBeTruthy();
+    // A search that finds nothing is not an empty list.
+    fireEvent.change(screen.getByPlaceholderText("Search work orders..."), { target: { value: "frame" } });
+    await click(button("Search"));
+    expect(screen.getByText("No work orders match this search or status.")).toBeTruthy();
+    expect(screen.queryByText('No work orders yet. Click "+ New Work Order" to create one.')).toBeNull();
     backend.on("list_work_orders", refuse("database is locked"));
     await click(button("Refresh"));
     expect(screen.getByTestId("wo-banner").textContent).toBe("database is locked");
@@ -135,6 +140,8 @@ describe("the open work order", () => {
     await renderScreen();
     const detail = await openRow(1);
     expect(within(detail).queryByRole("button", { name: "Start" })).toBeTruthy();
+    // A draft cannot be completed: Complete is offered once it has started.
+    expect(within(detail).queryByRole("button", { name: "Complete" })).toBeNull();
     await click(button("Start", detail));
     const ask = screen.getByRole("alertdialog", { name: "Start Work Order" });
     expect(within(ask).getByText("Mark this work order as in progress?")).toBeTruthy();
@@ -142,6 +149,7 @@ describe("the open work order", () => {
     expect(argsOf("start_work_order")).toEqual([{ id: "w0" }]);
     expect(screen.queryByRole("alertdialog")).toBeNull();
     expect(within(screen.getByTestId("wo-detail")).queryByRole("button", { name: "Start" })).toBeNull();
+    expect(within(screen.getByTestId("wo-detail")).queryByRole("button", { name: "Complete" })).toBeTruthy();
     expect(screen.getByTestId("wo-tile-Started").textContent).toBe("Started2026-12-16");
 
     backend.on("cancel_work_order", refuse("Cannot cancel work order with status 'complete'"));

@@ -268,7 +268,16 @@ export function WorkOrdersScreen() {
               </thead>
               <tbody>
                 {count === 0 && (
-                  <EmptyRow span={6} text={loading ? "Loading..." : 'No work orders yet. Click "+ New Work Order" to create one.'} />
+                  <EmptyRow
+                    span={6}
+                    text={
+                      loading
+                        ? "Loading..."
+                        : search.trim() !== "" || statusFilter !== ""
+                          ? "No work orders match this search or status."
+                          : 'No work orders yet. Click "+ New Work Order" to create one.'
+                    }
+                  />
                 )}
                 {workOrders.map((w) => (
                   <tr
