@@ -36,6 +36,8 @@ describe("the production board's contrast", () => {
     it(`reads every text on the board at 4.5:1 or more in the ${theme} theme`, async () => {
       await page.getByRole("group", { name: "Theme" }).getByRole("button", { name: label, exact: true }).click();
       await page.waitForFunction((t) => document.documentElement.dataset.hvTheme === t, theme);
+      // Colours change with a short transition: measure the settled ones.
+      await page.waitForFunction(() => document.getAnimations().every((a) => !(a instanceof CSSTransition)));
       const measured = await textContrasts(page, page.getByTestId("production-board-view"));
       const texts = measured.map((m) => m.text);
       // The fixture shows what matters: both counts, the slash, an empty day, the legend and the headers.
@@ -45,6 +47,10 @@ describe("the production board's contrast", () => {
       await page.screenshot({ path: join(SCREENSHOTS, `board-contrast-${theme}.png`) });
     });
   }
+
+  it("names the board once on the screen, under the page header's title", async () => {
+    assert.equal(await page.locator(".hv-content").getByText("Production Board", { exact: true }).count(), 1);
+  });
 
   it("logged no page errors", () => {
     assert.deepEqual(problems, []);

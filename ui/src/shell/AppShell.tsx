@@ -147,13 +147,6 @@ function TitleStrip() {
 /** The current view's screen; an id outside the table shows the dashboard's. */
 function MainScreen({ view }: { view: string }) {
   if (view === "mixer") return <MixerView />;
-  if (view === "board")
-    return (
-      <>
-        <h2 className="hv-board-heading">Production Board</h2>
-        <ViewScreen view="board" />
-      </>
-    );
   return <ViewScreen view={isViewId(view) ? view : "dashboard"} />;
 }
 
