@@ -333,5 +333,29 @@ INSERT INTO invoices (id, invoice_number, customer_id, status, total, balance_du
   EXPECT_EQ(kpis["low_stock_alert_count"], 0);
 }
 
+TEST_F(Reports, OpenSumsAddOneStatusAfterAnother) {
+  // Added in row order these come to 1.0 (1e16 + 1 rounds back to 1e16); the figures have always added the
+  // drafts first and then the sent ones, which comes to 2.0. Both commands keep that answer.
+  customers(1);
+  sql(R"sql(
+INSERT INTO vendors (id, vendor_code, name) VALUES ('v1', 'V-1', 'Supply');
+INSERT INTO native_purchase_orders (id, po_number, vendor_id, status, total) VALUES
+  ('n1', 'PO-1', 'v1', 'sent', 1e16), ('n2', 'PO-2', 'v1', 'draft', 1), ('n3', 'PO-3', 'v1', 'received', 5),
+  ('n4', 'PO-4', 'v1', 'sent', -1e16), ('n5', 'PO-5', 'v1', 'draft', 1);
+INSERT INTO quotes (id, quote_number, customer_id, status, total) VALUES
+  ('q1', 'Q-1', 'c1', 'sent', 1e16), ('q2', 'Q-2', 'c1', 'draft', 1), ('q3', 'Q-3', 'c1', 'accepted', 5),
+  ('q4', 'Q-4', 'c1', 'sent', -1e16), ('q5', 'Q-5', 'c1', 'draft', 1);
+)sql");
+  Json pipeline = app.ok("get_pipeline_figures");
+  EXPECT_EQ(pipeline["po_open"], 4);
+  EXPECT_EQ(pipeline["po_open_value"], 2.0);
+  EXPECT_EQ(pipeline["po_received_value"], 5.0);
+  EXPECT_EQ(pipeline["quotes_open"], 4);
+  EXPECT_EQ(pipeline["quotes_open_value"], 2.0);
+  Json kpis = app.ok("get_dashboard_kpis");
+  EXPECT_EQ(kpis["open_quote_count"], 4);
+  EXPECT_EQ(kpis["open_quote_value"], 2.0);
+}
+
 }  // namespace
 }  // namespace plixa::test
