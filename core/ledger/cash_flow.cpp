@@ -47,10 +47,14 @@ CashFlowStatement cash_flow_statement(SQLite::Database& db, const std::string& f
   // Manual entries of the period that move cash; each of their non-cash lines is classed by its number. The
   // period's manual entries come from the entries' (date, id, source) index and each one's lines from the
   // lines' (date, entry) index, so both are read as one stretch in date order, entry by entry, and summed
-  // per entry as they come.
+  // per entry as they come. The accounts are classed once, into a small table of their own that each line
+  // finds its account in: folded into the loop, every line would reach the accounts' id index and then the
+  // account's row, and work out its number again.
   {
     SQLite::Statement st(db,
-                         "WITH moving AS ("
+                         "WITH a AS MATERIALIZED (SELECT id, CAST(account_number AS INTEGER) AS n, "
+                         CASH_ACCOUNT("account_number") " AS is_cash FROM accounts),"
+                         " moving AS ("
                          " SELECT TOTAL(CASE WHEN is_cash THEN l.debit - l.credit END) AS moved,"
                          " TOTAL(CASE WHEN NOT is_cash AND n BETWEEN 1500 AND 1999 THEN l.credit - l.debit END)"
                          " AS investing,"
@@ -61,8 +65,7 @@ CashFlowStatement cash_flow_statement(SQLite::Database& db, const std::string& f
                          " FROM journal_entries je INDEXED BY idx_je_date_entry"
                          " CROSS JOIN journal_entry_lines l INDEXED BY idx_jel_date_entry"
                          " ON l.entry_date = je.entry_date AND l.journal_entry_id = je.id"
-                         " CROSS JOIN (SELECT id, CAST(account_number AS INTEGER) AS n, " CASH_ACCOUNT("account_number")
-                         " AS is_cash FROM accounts) a ON a.id = l.account_id"
+                         " CROSS JOIN a ON a.id = l.account_id"
                          " WHERE je.entry_date BETWEEN ?1 AND ?2"
                          " AND (je.source_type = 'manual' OR je.source_type IS NULL)"
                          " GROUP BY je.entry_date, je.id HAVING ABS(moved) > 0.000001)"
