@@ -1,6 +1,6 @@
 #include "app/local_model.h"
 
-#include <curl/curl.h>
+#include "app/curl_library.h"
 
 #include <mutex>
 
@@ -72,7 +72,7 @@ size_t on_data(char* data, size_t size, size_t count, void* user) {
 
 void init_curl_once() {
   static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  std::call_once(once, [] { libcurl().global_init(CURL_GLOBAL_DEFAULT); });
 }
 
 }  // namespace
@@ -90,28 +90,28 @@ std::optional<std::string> ask_local_model(const std::string& question) {
   init_curl_once();
   const Endpoint ep = endpoint();
   const std::string body = local_model_request(question);
-  CURL* curl = curl_easy_init();
+  CURL* curl = libcurl().easy_init();
   if (!curl) return std::nullopt;
-  curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
+  curl_slist* headers = libcurl().slist_append(nullptr, "Content-Type: application/json");
   Reply reply;
-  curl_easy_setopt(curl, CURLOPT_URL, ep.url.c_str());
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http");
-  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(curl, CURLOPT_PROXY, "");  // a service on this machine, never through a proxy
-  curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(ep.timeout.count()));
-  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-  curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.data());
-  curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_data);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply);
-  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 1L);
-  const CURLcode code = curl_easy_perform(curl);
+  libcurl().easy_setopt(curl, CURLOPT_URL, ep.url.c_str());
+  libcurl().easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  libcurl().easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http");
+  libcurl().easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+  libcurl().easy_setopt(curl, CURLOPT_PROXY, "");  // a service on this machine, never through a proxy
+  libcurl().easy_setopt(curl, CURLOPT_NOPROXY, "*");
+  libcurl().easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(ep.timeout.count()));
+  libcurl().easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+  libcurl().easy_setopt(curl, CURLOPT_POSTFIELDS, body.data());
+  libcurl().easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+  libcurl().easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_data);
+  libcurl().easy_setopt(curl, CURLOPT_WRITEDATA, &reply);
+  libcurl().easy_setopt(curl, CURLOPT_NOPROGRESS, 1L);
+  const CURLcode code = libcurl().easy_perform(curl);
   long status = 0;
-  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-  curl_slist_free_all(headers);
-  curl_easy_cleanup(curl);
+  libcurl().easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+  libcurl().slist_free_all(headers);
+  libcurl().easy_cleanup(curl);
   if (code != CURLE_OK || reply.too_large || status < 200 || status >= 300) return std::nullopt;
 
   try {

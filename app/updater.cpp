@@ -1,6 +1,6 @@
 #include "app/updater.h"
 
-#include <curl/curl.h>
+#include "app/curl_library.h"
 
 #include <charconv>
 #include <fstream>
@@ -71,24 +71,24 @@ struct Response {
 // GET `url`. `total_timeout_ms` 0: no overall limit, but a stalled transfer ends after 30 s.
 Response http_get(const UpdaterSettings& settings, const std::string& url, long total_timeout_ms, size_t limit,
                   const UpdateProgress* progress) {
-  CURL* curl = curl_easy_init();
+  CURL* curl = libcurl().easy_init();
   if (!curl) throw Error("network error: the HTTP client could not start");
   Fetch fetch;
   fetch.progress = progress;
   fetch.limit = limit;
   const char* protocols = settings.allow_loopback_http ? "http,https" : "https";
-  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, protocols);
-  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
-  if (total_timeout_ms > 0) curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, total_timeout_ms);
-  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, 30L);
-  curl_easy_setopt(curl, CURLOPT_USERAGENT, (std::string(kProductName) + "/" + kAppVersion).c_str());
-  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 1L);
+  libcurl().easy_setopt(curl, CURLOPT_URL, url.c_str());
+  libcurl().easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  libcurl().easy_setopt(curl, CURLOPT_PROTOCOLS_STR, protocols);
+  libcurl().easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+  libcurl().easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+  libcurl().easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
+  libcurl().easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
+  if (total_timeout_ms > 0) libcurl().easy_setopt(curl, CURLOPT_TIMEOUT_MS, total_timeout_ms);
+  libcurl().easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  libcurl().easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, 30L);
+  libcurl().easy_setopt(curl, CURLOPT_USERAGENT, (std::string(kProductName) + "/" + kAppVersion).c_str());
+  libcurl().easy_setopt(curl, CURLOPT_NOPROGRESS, 1L);
 
   // "Started" goes out with the first bytes (the headers, and with them the announced size, are in by
   // then), or at the end for an empty body.
@@ -96,34 +96,34 @@ Response http_get(const UpdaterSettings& settings, const std::string& url, long 
     if (fetch.started || !progress || !*progress) return;
     fetch.started = true;
     long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    libcurl().easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     if (status < 200 || status >= 300) {
       fetch.progress = nullptr;  // an error page is not the download
       return;
     }
     curl_off_t length = -1;
-    curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    libcurl().easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
     (*progress)("Started", Json{{"contentLength", length >= 0 ? Json(length) : Json(nullptr)}});
   };
   struct Writer {
     Fetch* fetch;
     std::function<void()>* started;
   } writer{&fetch, &started};
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &writer);
-  curl_easy_setopt(
+  libcurl().easy_setopt(curl, CURLOPT_WRITEDATA, &writer);
+  libcurl().easy_setopt(
       curl, CURLOPT_WRITEFUNCTION, +[](char* data, size_t size, size_t count, void* user) -> size_t {
         auto& w = *static_cast<Writer*>(user);
         (*w.started)();
         return on_data(data, size, count, w.fetch);
       });
 
-  CURLcode code = curl_easy_perform(curl);
+  CURLcode code = libcurl().easy_perform(curl);
   Response response;
-  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
+  libcurl().easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
   if (code == CURLE_OK) started();
-  curl_easy_cleanup(curl);
+  libcurl().easy_cleanup(curl);
   if (fetch.too_large) throw Error("The update service sent more than the updater accepts");
-  if (code != CURLE_OK) throw Error(std::string("network error: ") + curl_easy_strerror(code));
+  if (code != CURLE_OK) throw Error(std::string("network error: ") + libcurl().easy_strerror(code));
   response.body = std::move(fetch.body);
   return response;
 }

@@ -1,9 +1,9 @@
 #include "app/webhook_delivery.h"
 
 #include <arpa/inet.h>
-#include <curl/curl.h>
 #include <netdb.h>
 #include <sys/socket.h>
+#include "app/curl_library.h"
 
 #include <array>
 #include <atomic>
@@ -30,15 +30,15 @@ constexpr std::array<const char*, 4> kMetadataHosts = {"169.254.169.254", "100.1
 std::atomic<int> g_allow_loopback{0};  // how many test receivers are open
 
 struct UrlDeleter {
-  void operator()(CURLU* u) const { curl_url_cleanup(u); }
+  void operator()(CURLU* u) const { libcurl().url_cleanup(u); }
 };
 using UrlHandle = std::unique_ptr<CURLU, UrlDeleter>;
 
 std::optional<std::string> url_part(CURLU* u, CURLUPart part, unsigned flags = 0) {
   char* text = nullptr;
-  if (curl_url_get(u, part, &text, flags) != CURLUE_OK || !text) return std::nullopt;
+  if (libcurl().url_get(u, part, &text, flags) != CURLUE_OK || !text) return std::nullopt;
   std::string out = text;
-  curl_free(text);
+  libcurl().free(text);
   return out;
 }
 
@@ -74,9 +74,9 @@ struct ParsedUrl {
 };
 
 std::optional<ParsedUrl> parse_url(const std::string& raw) {
-  UrlHandle u(curl_url());
+  UrlHandle u(libcurl().url());
   if (!u) return std::nullopt;
-  if (curl_url_set(u.get(), CURLUPART_URL, clean_url_text(raw).c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)
+  if (libcurl().url_set(u.get(), CURLUPART_URL, clean_url_text(raw).c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)
     return std::nullopt;
   ParsedUrl p;
   auto scheme = url_part(u.get(), CURLUPART_SCHEME);
@@ -97,7 +97,7 @@ std::optional<ParsedUrl> parse_url(const std::string& raw) {
   } else {
     p.host = lower_ascii(*host);
   }
-  if (curl_url_set(u.get(), CURLUPART_HOST, p.host.c_str(), 0) != CURLUE_OK) return std::nullopt;
+  if (libcurl().url_set(u.get(), CURLUPART_HOST, p.host.c_str(), 0) != CURLUE_OK) return std::nullopt;
   auto port = url_part(u.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT);
   if (!port) return std::nullopt;
   try {
@@ -183,7 +183,7 @@ std::vector<std::string> resolve(const std::string& host, int port, bool& failed
 
 void init_curl_once() {
   static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  std::call_once(once, [] { libcurl().global_init(CURL_GLOBAL_DEFAULT); });
 }
 
 // The last check before a socket is opened: libcurl connects only to the pinned, vetted addresses, and this
@@ -288,18 +288,18 @@ WebhookOutcome send_webhook(const WebhookTarget& target, const std::optional<std
     outcome.failure = "Bad Header: the secret holds a line break";
     return outcome;
   }
-  CURL* curl = curl_easy_init();
+  CURL* curl = libcurl().easy_init();
   if (!curl) {
     outcome.failure = "Network Error: the HTTP client could not start";
     return outcome;
   }
   curl_slist* headers = nullptr;
-  headers = curl_slist_append(headers, "Content-Type: application/json");
-  headers = curl_slist_append(headers, (std::string("User-Agent: ") + kUserAgent).c_str());
-  headers = curl_slist_append(headers, "Expect:");  // no "100-continue" round for larger bodies
-  if (secret)                                       // "Name;" sends the header with an empty value
-    headers =
-        curl_slist_append(headers, (std::string(kSecretHeader) + (secret->empty() ? ";" : ": " + *secret)).c_str());
+  headers = libcurl().slist_append(headers, "Content-Type: application/json");
+  headers = libcurl().slist_append(headers, (std::string("User-Agent: ") + kUserAgent).c_str());
+  headers = libcurl().slist_append(headers, "Expect:");  // no "100-continue" round for larger bodies
+  if (secret)                                            // "Name;" sends the header with an empty value
+    headers = libcurl().slist_append(headers,
+                                     (std::string(kSecretHeader) + (secret->empty() ? ";" : ": " + *secret)).c_str());
 
   // A host name connects only to the addresses the guard vetted; an address literal needs no resolving.
   curl_slist* pinned = nullptr;
@@ -311,42 +311,42 @@ WebhookOutcome send_webhook(const WebhookTarget& target, const std::optional<std
       const std::string& a = target.addresses[i];
       entry += (i ? "," : "") + (a.find(':') != std::string::npos ? "[" + a + "]" : a);
     }
-    pinned = curl_slist_append(pinned, entry.c_str());
+    pinned = libcurl().slist_append(pinned, entry.c_str());
   }
 
   char error[CURL_ERROR_SIZE] = "";
   size_t reply_bytes = 0;
-  curl_easy_setopt(curl, CURLOPT_URL, target.url.c_str());
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(curl, CURLOPT_PROXY, "");
-  curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
-  curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, kRequestTimeoutMs);
-  if (pinned) curl_easy_setopt(curl, CURLOPT_RESOLVE, pinned);
-  curl_easy_setopt(curl, CURLOPT_OPENSOCKETFUNCTION, open_vetted_socket);
-  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-  curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.data());
-  curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, discard_reply);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply_bytes);
-  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
-  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 1L);
+  libcurl().easy_setopt(curl, CURLOPT_URL, target.url.c_str());
+  libcurl().easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  libcurl().easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  libcurl().easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+  libcurl().easy_setopt(curl, CURLOPT_PROXY, "");
+  libcurl().easy_setopt(curl, CURLOPT_NOPROXY, "*");
+  libcurl().easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+  libcurl().easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
+  libcurl().easy_setopt(curl, CURLOPT_TIMEOUT_MS, kRequestTimeoutMs);
+  if (pinned) libcurl().easy_setopt(curl, CURLOPT_RESOLVE, pinned);
+  libcurl().easy_setopt(curl, CURLOPT_OPENSOCKETFUNCTION, open_vetted_socket);
+  libcurl().easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+  libcurl().easy_setopt(curl, CURLOPT_POSTFIELDS, body.data());
+  libcurl().easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+  libcurl().easy_setopt(curl, CURLOPT_WRITEFUNCTION, discard_reply);
+  libcurl().easy_setopt(curl, CURLOPT_WRITEDATA, &reply_bytes);
+  libcurl().easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
+  libcurl().easy_setopt(curl, CURLOPT_NOPROGRESS, 1L);
 
-  CURLcode code = curl_easy_perform(curl);
-  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &outcome.status);
+  CURLcode code = libcurl().easy_perform(curl);
+  libcurl().easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &outcome.status);
   if (outcome.status <= 0) {
     outcome.status = 0;
     curl_off_t connected_at = 0;
-    curl_easy_getinfo(curl, CURLINFO_CONNECT_TIME_T, &connected_at);
-    std::string detail = error[0] ? error : curl_easy_strerror(code);
+    libcurl().easy_getinfo(curl, CURLINFO_CONNECT_TIME_T, &connected_at);
+    std::string detail = error[0] ? error : libcurl().easy_strerror(code);
     outcome.failure = failure_kind(code, detail, connected_at > 0) + (detail.empty() ? "" : ": " + detail);
   }
-  curl_easy_cleanup(curl);
-  curl_slist_free_all(headers);
-  curl_slist_free_all(pinned);
+  libcurl().easy_cleanup(curl);
+  libcurl().slist_free_all(headers);
+  libcurl().slist_free_all(pinned);
   return outcome;
 }
 
