@@ -80,13 +80,14 @@ TEST(CommandLine, ServeOnPortZeroPrintsTheBoundAddress) {
 }
 
 // `call` and `serve` start without GTK or WebKitGTK: the loader's own account of what it loaded names none.
-TEST(CommandLine, CallLoadsNoWindowLibraries) {
+TEST(CommandLine, CallLoadsNoWindowOrHttpLibraries) {
   TempDir dir;
   ProcessResult r = run_binary({"call", "get_company", "{}"}, dir.path(), "", {{"LD_DEBUG", "libs"}});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("\"name\":\"My Company\""), std::string::npos) << r.out;
   ASSERT_NE(r.err.find("libsqlite3"), std::string::npos) << "the loader reported nothing:\n" << r.err.substr(0, 2000);
-  for (const char* library : {"libgtk-3", "libwebkit2gtk", "libgdk-3", "libjavascriptcoregtk", "plixa-erp-window"})
+  for (const char* library :
+       {"libgtk-3", "libwebkit2gtk", "libgdk-3", "libjavascriptcoregtk", "plixa-erp-window", "libcurl"})
     EXPECT_EQ(r.err.find(library), std::string::npos) << library << " was loaded";
 }
 
