@@ -24,6 +24,43 @@ Written write_stdout(const std::string& text) {
   return err == 0 ? Written::Ok : err == EPIPE ? Written::Closed : Written::Failed;
 }
 
+// Request lines from standard input, read in blocks straight from the descriptor: the standard stream, tied to C
+// stdio, reads a long line (a CSV file in its arguments) one character at a time. A read returns what has
+// arrived, so each line is answered as soon as it is whole.
+class StdinLines {
+ public:
+  bool next(std::string& line) {
+    for (;;) {
+      if (const size_t end = pending_.find('\n', scanned_); end != std::string::npos) {
+        line.assign(pending_, 0, end);
+        pending_.erase(0, end + 1);
+        scanned_ = 0;
+        return true;
+      }
+      scanned_ = pending_.size();
+      if (done_) break;
+      char block[65536];
+      const ssize_t n = ::read(STDIN_FILENO, block, sizeof block);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        done_ = true;
+        continue;
+      }
+      pending_.append(block, static_cast<size_t>(n));
+    }
+    if (pending_.empty()) return false;  // as getline: a last line without its newline still counts
+    line.swap(pending_);
+    pending_.clear();
+    scanned_ = 0;
+    return true;
+  }
+
+ private:
+  std::string pending_;
+  size_t scanned_ = 0;  // pending_ holds no newline before here
+  bool done_ = false;
+};
+
 }  // namespace
 
 int run_call_face(const std::optional<std::string>& command, const std::optional<std::string>& json_args) {
@@ -58,8 +95,9 @@ int run_call_face(const std::optional<std::string>& command, const std::optional
       status = 1;
     }
   } else {
+    StdinLines lines;
     std::string line;
-    while (std::getline(std::cin, line)) {
+    while (lines.next(line)) {
       if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
       Json out;
       try {

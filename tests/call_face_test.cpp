@@ -39,6 +39,14 @@ TEST(CallFace, ADeeplyNestedLineIsAnsweredWithAnErrorAndTheNextLineIsServed) {
   EXPECT_EQ(one.err, "Invalid JSON arguments: JSON nested deeper than 64 levels\n");
 }
 
+TEST(CallFace, BlankLinesAreSkippedAndALastLineWithoutItsNewlineIsAnswered) {
+  TempDir dir;
+  const std::string list = R"({"command":"list_customers","args":{}})";
+  ProcessResult r = run_binary({"call"}, dir.path(), list + "\n\n \t\r\n" + list);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(lines_of(r.out), (std::vector<std::string>{R"({"ok":[]})", R"({"ok":[]})"}));
+}
+
 TEST(CallFace, AttachesNoFileByAPathItWasGiven) {
   TempDir dir, outside;
   write_text(outside.path() / "secret.txt", "not for the records");
