@@ -6,14 +6,15 @@
 namespace plixa {
 
 std::string next_document_number(SQLite::Database& db, const std::string& kind) {
-  auto read = cached_statement(db, "SELECT prefix, next_number FROM number_sequences WHERE entity_type = ?1");
-  read->bind(1, kind);
-  if (!read->executeStep()) throw Error("Query returned no rows");
-  std::string prefix = read->getColumn(0).getString();
-  long long number = read->getColumn(1).getInt64();
-  auto bump = cached_statement(db, "UPDATE number_sequences SET next_number = next_number + 1 WHERE entity_type = ?1");
-  bump->bind(1, kind);
-  bump->exec();
+  // One statement takes the number and moves the sequence on past it.
+  auto take = cached_statement(db,
+                               "UPDATE number_sequences SET next_number = next_number + 1 WHERE entity_type = ?1 "
+                               "RETURNING prefix, next_number - 1");
+  take->bind(1, kind);
+  if (!take->executeStep()) throw Error("Query returned no rows");
+  std::string prefix = take->getColumn(0).getString();
+  long long number = take->getColumn(1).getInt64();
+  take->reset();
   return prefix + std::to_string(number);
 }
 
