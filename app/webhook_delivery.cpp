@@ -128,23 +128,36 @@ std::string address_text(const sockaddr* sa) {
 // What keeps an IPv4 address (host byte order) from being reached: the warn line's words, or none.
 const char* ipv4_block(uint32_t a) {
   if ((a >> 24) == 127 || (a >> 24) == 0) return g_allow_loopback > 0 && (a >> 24) == 127 ? nullptr : "loopback";
+  if (a == (100u << 24 | 100u << 16 | 100u << 8 | 200)) return "metadata host";
   if ((a >> 24) == 10 || (a >> 20) == (172u << 4 | 1) || (a >> 16) == (192u << 8 | 168) ||
-      (a >> 16) == (169u << 8 | 254))
+      (a >> 16) == (169u << 8 | 254) || (a >> 22) == (100u << 2 | 1))  // 100.64.0.0/10, the carriers' shared space
     return "private/link-local";
   if ((a >> 28) == 0xE) return "multicast";
-  if (a == (100u << 24 | 100u << 16 | 100u << 8 | 200)) return "metadata host";
+  if ((a >> 28) == 0xF) return "reserved";  // 240.0.0.0/4, 255.255.255.255 among them
   return nullptr;
+}
+
+uint32_t ipv4_at(const uint8_t* b) {
+  return uint32_t{b[0]} << 24 | uint32_t{b[1]} << 16 | uint32_t{b[2]} << 8 | b[3];
 }
 
 const char* ipv6_block(const in6_addr& a) {
   const uint8_t* b = a.s6_addr;
   static const uint8_t kZero[16] = {};
-  bool first_ten_zero = std::memcmp(b, kZero, 10) == 0;
-  if (first_ten_zero && b[10] == 0xFF && b[11] == 0xFF)  // IPv4-mapped: the IPv4 address decides
-    return ipv4_block(uint32_t{b[12]} << 24 | uint32_t{b[13]} << 16 | uint32_t{b[14]} << 8 | b[15]);
+  static const uint8_t kNat64[12] = {0x00, 0x64, 0xFF, 0x9B};  // 64:ff9b::/96
   if (std::memcmp(b, kZero, 15) == 0 && (b[15] == 0 || b[15] == 1))
     return g_allow_loopback > 0 && b[15] == 1 ? nullptr : "loopback";
-  if ((b[0] & 0xFE) == 0xFC || (b[0] == 0xFE && (b[1] & 0xC0) == 0x80)) return "private IPv6";
+  // The forms that carry an IPv4 address are judged by it: IPv4-mapped (::ffff:a.b.c.d), IPv4-compatible
+  // (::a.b.c.d), NAT64 (64:ff9b::a.b.c.d) and 6to4 (2002:aabb:ccdd::/48).
+  const bool first_ten_zero = std::memcmp(b, kZero, 10) == 0;
+  if ((first_ten_zero && b[10] == 0xFF && b[11] == 0xFF) || std::memcmp(b, kZero, 12) == 0 ||
+      std::memcmp(b, kNat64, 12) == 0)
+    return ipv4_block(ipv4_at(b + 12));
+  if (b[0] == 0x20 && b[1] == 0x02) return ipv4_block(ipv4_at(b + 2));
+  // Teredo (2001::/32) tunnels to an address it hides.
+  if (b[0] == 0x20 && b[1] == 0x01 && b[2] == 0 && b[3] == 0) return "private IPv6";
+  if ((b[0] & 0xFE) == 0xFC || (b[0] == 0xFE && (b[1] & 0xC0) == 0x80) || (b[0] == 0xFE && (b[1] & 0xC0) == 0xC0))
+    return "private IPv6";  // unique local fc00::/7, link-local fe80::/10, site-local fec0::/10
   if (b[0] == 0xFF) return "multicast";
   return nullptr;
 }

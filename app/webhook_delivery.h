@@ -42,7 +42,7 @@ struct WebhookOutcome {
 WebhookOutcome send_webhook(const WebhookTarget& target, const std::optional<std::string>& secret,
                             const std::string& body);
 
-// One delivery, on its own thread: guard, POST, and a log line with the outcome. Never throws.
+// One delivery, on a delivery thread: guard, POST, and a log line with the outcome. Never throws.
 void post_webhook(const std::string& url, const std::optional<std::string>& secret, const std::string& body);
 
 // Tests only (no setting, variable or command reaches it): lets loopback addresses through the guard, so a

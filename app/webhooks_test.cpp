@@ -276,6 +276,68 @@ TEST(WebhookGuard, OneBlockedAddressAmongTheResolvedOnesRefusesTheHost) {
   EXPECT_EQ(first_blocked_address({"93.184.216.34", "2606:4700::1"}), std::nullopt);
 }
 
+// Every form of an address is judged by the IPv4 address it carries, and the special ranges are refused with
+// the private ones; only the address table is consulted, no connection is made.
+TEST(WebhookGuard, EveryFormOfAnAddressIsJudgedByWhatItReaches) {
+  const struct {
+    const char* address;
+    const char* blocked;  // the warn line's kind; null: public
+  } cases[] = {
+      {"127.0.0.1", "loopback"},
+      {"0.0.0.0", "loopback"},
+      {"10.1.2.3", "private/link-local"},
+      {"172.16.0.1", "private/link-local"},
+      {"192.168.1.1", "private/link-local"},
+      {"169.254.169.254", "private/link-local"},
+      {"100.64.0.1", "private/link-local"},
+      {"100.127.255.254", "private/link-local"},
+      {"100.100.100.200", "metadata host"},
+      {"224.0.0.1", "multicast"},
+      {"240.0.0.1", "reserved"},
+      {"255.255.255.255", "reserved"},
+      {"::1", "loopback"},
+      {"::", "loopback"},
+      {"::ffff:127.0.0.1", "loopback"},
+      {"::ffff:10.0.0.1", "private/link-local"},
+      {"::127.0.0.1", "loopback"},
+      {"::10.0.0.1", "private/link-local"},
+      {"::100.64.0.1", "private/link-local"},
+      {"64:ff9b::127.0.0.1", "loopback"},
+      {"64:ff9b::a9fe:a9fe", "private/link-local"},
+      {"64:ff9b::255.255.255.255", "reserved"},
+      {"2002:7f00:1::", "loopback"},
+      {"2002:c0a8:101::1", "private/link-local"},
+      {"2002:f000:1::", "reserved"},
+      {"2001::1", "private IPv6"},
+      {"2001:0:4136:e378:8000:63bf:3fff:fdd2", "private IPv6"},
+      {"fc00::5", "private IPv6"},
+      {"fd12:3456::1", "private IPv6"},
+      {"fe80::1", "private IPv6"},
+      {"fec0::1", "private IPv6"},
+      {"feff::1", "private IPv6"},
+      {"ff02::1", "multicast"},
+      // Public: the same forms carrying a public IPv4 address, and plain public addresses.
+      {"93.184.216.34", nullptr},
+      {"100.63.255.255", nullptr},
+      {"100.128.0.1", nullptr},
+      {"239.255.255.255", "multicast"},
+      {"223.255.255.255", nullptr},
+      {"::ffff:93.184.216.34", nullptr},
+      {"::93.184.216.34", nullptr},
+      {"64:ff9b::93.184.216.34", nullptr},
+      {"2002:5db8:d822::1", nullptr},
+      {"2001:4860:4860::8888", nullptr},
+      {"2606:4700::1111", nullptr},
+  };
+  for (const auto& c : cases) {
+    auto line = first_blocked_address({c.address});
+    if (c.blocked)
+      EXPECT_EQ(line, fmt::format("[Webhook] SSRF block: {} {}", c.blocked, c.address));
+    else
+      EXPECT_EQ(line, std::nullopt) << c.address;
+  }
+}
+
 TEST(WebhookGuard, TheTestSwitchOpensLoopbackOnly) {
   allow_loopback_webhook_targets_for_tests(true);
   EXPECT_TRUE(is_public_webhook_url("http://127.0.0.1:9/"));

@@ -41,6 +41,16 @@ WorkerPool::~WorkerPool() {
   for (auto& t : threads_) t.join();
 }
 
+bool WorkerPool::try_post(std::function<void()> job, size_t max_waiting) {
+  {
+    std::lock_guard lock(mutex_);
+    if (jobs_.size() >= max_waiting) return false;
+    jobs_.push_back(std::move(job));
+  }
+  wake_.notify_one();
+  return true;
+}
+
 void WorkerPool::post(std::function<void()> job) {
   {
     std::lock_guard lock(mutex_);

@@ -19,6 +19,8 @@ class WorkerPool {
 
   // Queues a job; one of the pool's threads runs it. A job's exception is logged and goes no further.
   void post(std::function<void()> job);
+  // The same for a bounded queue: false, and the job dropped, when `max_waiting` jobs are already waiting.
+  bool try_post(std::function<void()> job, size_t max_waiting);
 
  private:
   void work();
