@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "core/platform/log.h"
+#include "core/platform/savepoint.h"
+#include "core/util/bounds.h"
 #include "core/util/error.h"
 
 namespace plixa {
@@ -14,15 +16,31 @@ namespace {
 // The database lock this thread last let go of while an exception was escaping through it, until the catcher
 // of that exception settles it (or the thread takes the lock again, so the failure was caught and handled).
 thread_local Guarded<Database>* t_unwound_db = nullptr;
+
+// A write command that has read a value out of bounds holds the database inside a transaction that is rolled
+// back when the lock goes (core/util/bounds.h): its own checks still answer, and nothing it writes stays. The
+// lock is not re-entrant, so a thread holds at most one of these.
+thread_local std::optional<SavepointGuard> t_undone;
+thread_local BoundsWatch* t_watching = nullptr;
 }  // namespace
 
 DbLock::DbLock(AppState& state)
     : state_(state), lock_(state.db->mutex), failures_at_entry_(std::uncaught_exceptions()) {
   t_unwound_db = nullptr;
   if (state.db->poisoned) throw Error(kPoisonedLock);
+  if (BoundsWatch* watch = bounds_watch()) {
+    if (watch->refusal()) {
+      t_undone.emplace(conn());
+    } else {
+      t_watching = watch;
+      watch->holding_database = true;
+    }
+  }
 }
 
 DbLock::~DbLock() {
+  t_undone.reset();
+  if (t_watching) std::exchange(t_watching, nullptr)->holding_database = false;
   if (std::uncaught_exceptions() > failures_at_entry_) t_unwound_db = state_.db.get();
 }
 

@@ -6,6 +6,7 @@
 #include "app/webhook_delivery.h"
 #include "core/chains/webhook_registry.h"
 #include "core/platform/log.h"
+#include "core/util/bounds.h"
 #include "core/util/clock.h"
 
 namespace plixa {
@@ -29,6 +30,8 @@ uint64_t dropped_webhook_deliveries() { return g_dropped.load(); }
 
 void dispatch_webhook_event(const std::shared_ptr<Guarded<Database>>& db, const std::string& event_key,
                             const std::string& entity_type, const std::string& entity_id, const Json& data) {
+  // A command refused for a value out of bounds has had its writes undone: there is nothing to announce.
+  if (refused_for_bounds()) return;
   try {
     std::vector<WebhookDestination> destinations;
     {

@@ -129,6 +129,103 @@ TEST(BadValues, AreRefusedWithTheirFieldNamedAndChangeNothing) {
          {{"input", {{"id", customer}, {"credit_limit", 0}, {"address", std::string(10'000, 'x')}}}});
 }
 
+// Every write command reads its values through one set of bounds: numbers finite and smaller in size than the
+// ledger's limit (the products and sums it computes from them too), texts of at most 10,000 characters (a
+// request key 200), dates real calendar dates. Each value out of bounds is refused with its field named, after
+// the command's own checks, and the database file stays as it was.
+TEST(BadValues, ValuesOutOfBoundsAreRefusedWhateverTheCommand) {
+  App app;
+  const std::string customer = app.ok("create_customer", {{"input", {{"name", "Acme"}}}})["id"];
+  const std::string vendor = app.ok("create_vendor", {{"input", {{"name", "Steel Co"}}}})["id"];
+  const std::string part = app.ok("create_part", {{"input", {{"description", "Bracket"}, {"qoh", 100}}}})["id"];
+  const std::string bom = app.ok("create_bom", {{"input", {{"output_part_id", part}, {"lines", Json::array()}}}})["id"];
+  const std::string wo = app.ok("create_work_order", {{"input", {{"bom_id", bom}, {"qty_to_produce", 2}}}})["id"];
+  const std::string op =
+      app.ok("add_wo_operation", {{"input", {{"wo_id", wo}, {"operation_name", "Cut"}, {"labor_rate", 100}}}});
+  app.ok("record_wo_labor", {{"operationId", op}, {"hours", 9e10}});  // a labor cost of 9e12, just in range
+  const Json order = app.ok("create_sales_order",
+                            {{"input", {{"customer_id", customer}, {"lines", {{{"part_id", part}, {"qty", 2}, {"unit_price", 5}}}}}}});
+  const std::string so = order["id"];
+  const std::string so_line = app.ok("get_sales_order_detail", {{"id", so}})["lines"][0]["id"];
+
+  const std::string ten_mb(10'000'000, 'x');
+  const std::string limit = "must be greater than -10000000000000 and less than 10000000000000";
+  auto bill = [&](Json amount, Json extra = Json::object()) {
+    Json input = {{"vendor_id", vendor}, {"amount", amount}};
+    input.update(extra);
+    return Json{{"input", input}};
+  };
+  auto po = [&](Json extra, double qty = 1, double cost = 1) {
+    Json input = {{"vendor_id", vendor}, {"lines", {{{"part_id", part}, {"qty_ordered", qty}, {"unit_cost", cost}}}}};
+    input.update(extra);
+    return Json{{"input", input}};
+  };
+  auto shipment = [&](Json extra) {
+    Json input = {{"sales_order_id", so}, {"lines", {{{"so_line_id", so_line}, {"qty", 1}}}}};
+    input.update(extra);
+    return Json{{"input", input}};
+  };
+  auto invoice = [&](Json due) { return Json{{"salesOrderId", so}, {"dueDate", due}}; };
+  const std::string open_bill = app.ok("create_vendor_bill", bill(100))["id"];
+  auto payment = [&](const std::string& key) {
+    return Json{{"input", {{"bill_id", open_bill}, {"amount", 5}, {"payment_date", "2030-01-15"}}}, {"requestKey", key}};
+  };
+  struct Case {
+    std::string command;
+    Json args;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"create_vendor_bill", bill(1e307), "Amount " + limit},
+      {"create_vendor_bill", bill(1e13), "Amount " + limit},
+      {"create_vendor_bill", bill(-1e13), "Bill amount must be positive"},  // the command's own check first
+      {"create_vendor_bill", bill(10, {{"notes", ten_mb}}), "Notes must be at most 100000 characters"},
+      {"create_vendor_bill", bill(10, {{"due_date", "2026-02-30"}}), "Due date must be a valid YYYY-MM-DD date"},
+      {"record_wo_labor", {{"operationId", op}, {"hours", 1e308}}, "Actual hours are out of range"},
+      {"record_wo_labor", {{"operationId", op}, {"hours", 9.99e12}}, "Actual hours are out of range"},
+      {"add_wo_operation",
+       {{"input", {{"wo_id", wo}, {"operation_name", "Weld"}, {"labor_rate", 1e13}}}},
+       "Labor rate " + limit},
+      {"record_wo_labor", {{"operationId", op}, {"hours", 1e10}}, "Labor cost is out of range"},
+      {"create_work_order", {{"input", {{"bom_id", bom}, {"qty_to_produce", 1e308}}}}, "Qty to produce " + limit},
+      {"create_work_order",
+       {{"input", {{"bom_id", bom}, {"qty_to_produce", 1}, {"notes", ten_mb}}}},
+       "Notes must be at most 100000 characters"},
+      {"add_wo_operation",
+       {{"input", {{"wo_id", wo}, {"operation_name", ten_mb}}}},
+       "Operation name must be at most 10000 characters"},
+      {"add_wo_operation",
+       {{"input", {{"wo_id", wo}, {"operation_name", "Weld"}, {"work_center", ten_mb}}}},
+       "Work center must be at most 10000 characters"},
+      {"generate_invoice", invoice(ten_mb), "Due date must be a valid YYYY-MM-DD date"},
+      {"generate_invoice", invoice(""), "Due date must be a valid YYYY-MM-DD date"},
+      {"generate_invoice", invoice("2026-02-30"), "Due date must be a valid YYYY-MM-DD date"},
+      {"generate_invoice", invoice("soon"), "Due date must be a valid YYYY-MM-DD date"},
+      {"create_shipment", shipment({{"ship_date", "2025-02-30"}}), "Ship date must be a valid YYYY-MM-DD date"},
+      {"create_shipment", shipment({{"tracking_number", ten_mb}}), "Tracking number must be at most 10000 characters"},
+      {"create_native_po", po({{"expected_date", "2025-02-30"}}), "Expected date must be a valid YYYY-MM-DD date"},
+      {"create_native_po", po(Json::object(), 4e6, 4e6), "PO total exceeds supported range"},
+      {"create_sales_order",
+       {{"input", {{"customer_id", customer}, {"lines", {{{"part_id", part}, {"qty", 1e7}, {"unit_price", 1e7}}}}}}},
+       "Line amount is out of range"},
+      {"record_bill_payment", payment(ten_mb), "Request key must be at most 200 characters"},
+      {"record_bill_payment", payment(std::string(201, 'k')), "Request key must be at most 200 characters"},
+  };
+  const std::string before = dump_all(app.db());
+  for (const Case& c : cases) {
+    EXPECT_EQ(app.err(c.command, c.args), c.message) << c.command << " " << c.args.dump().substr(0, 200);
+    EXPECT_EQ(dump_all(app.db()), before) << c.command << " changed the database";
+  }
+  // The command's own checks answer first: a bill for no vendor names the vendor, not the amount.
+  EXPECT_EQ(app.err("create_vendor_bill", {{"input", {{"vendor_id", ""}, {"amount", 1e307}}}}),
+            app.err("create_vendor_bill", {{"input", {{"vendor_id", ""}, {"amount", 1}}}}));
+  // The limits themselves are good values, and the ledger then posts the bill.
+  app.ok("create_vendor_bill", bill(9'999'999'999'999.99, {{"due_date", "2199-12-31"}, {"notes", std::string(10'000, 'n')}}));
+  app.ok("record_wo_labor", {{"operationId", op}, {"hours", 1}});
+  app.ok("record_bill_payment", payment(std::string(200, 'k')));
+  EXPECT_EQ(dump_all(app.db()).find("inf"), std::string::npos);
+}
+
 // Statements refuse a malformed date with the message the balance sheet gives, instead of answering empty.
 TEST(BadValues, StatementsRefuseMalformedDates) {
   App app;

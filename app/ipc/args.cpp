@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "core/util/bounds.h"
+
 namespace plixa {
 
 namespace {
@@ -22,6 +24,20 @@ std::optional<std::string> whole_reason(const Json& v, const char* type, int64_t
     return std::nullopt;
   }
   return invalid_type(v, type);
+}
+
+// The bounds of core/util/bounds.h, for the values a write command reads: a value out of bounds is handed to
+// the command's watch, which refuses it once the command's own checks have passed.
+const std::string& bounded(const char* key, const std::string& value) {
+  if (const BoundsWatch* watch = bounds_watch())
+    if (auto refusal = text_out_of_bounds(key, value, watch->dates())) note_out_of_bounds(std::move(*refusal));
+  return value;
+}
+
+double bounded(const char* key, double value) {
+  if (bounds_watch())
+    if (auto refusal = number_out_of_bounds(key, value)) note_out_of_bounds(std::move(*refusal));
+  return value;
 }
 }  // namespace
 
@@ -68,7 +84,7 @@ std::optional<std::string> RecordReader::opt_text(const char* field) const {
   const Json* v = get(field);
   if (!v) return std::nullopt;
   if (!v->is_string()) throw RecordError(invalid_type(*v, "a string"));
-  return v->get<std::string>();
+  return bounded(field, v->get_ref<const std::string&>());
 }
 
 double RecordReader::number(const char* field) const {
@@ -81,7 +97,7 @@ std::optional<double> RecordReader::opt_number(const char* field) const {
   const Json* v = get(field);
   if (!v) return std::nullopt;
   if (!v->is_number()) throw RecordError(invalid_type(*v, "f64"));
-  return v->get<double>();
+  return bounded(field, v->get<double>());
 }
 
 int64_t RecordReader::whole(const char* field, const char* type, int64_t min, int64_t max) const {
@@ -152,27 +168,27 @@ const Json& Args::required(const char* key) const {
 std::string Args::text(const char* key) const {
   const Json& v = required(key);
   if (!v.is_string()) fail(key, invalid_type(v, "a string"));
-  return v.get<std::string>();
+  return bounded(key, v.get_ref<const std::string&>());
 }
 
 std::optional<std::string> Args::opt_text(const char* key) const {
   const Json* v = find(key);
   if (!v || v->is_null()) return std::nullopt;
   if (!v->is_string()) fail(key, invalid_type(*v, "a string"));
-  return v->get<std::string>();
+  return bounded(key, v->get_ref<const std::string&>());
 }
 
 double Args::number(const char* key) const {
   const Json& v = required(key);
   if (!v.is_number()) fail(key, invalid_type(v, "f64"));
-  return v.get<double>();
+  return bounded(key, v.get<double>());
 }
 
 std::optional<double> Args::opt_number(const char* key) const {
   const Json* v = find(key);
   if (!v || v->is_null()) return std::nullopt;
   if (!v->is_number()) fail(key, invalid_type(*v, "f64"));
-  return v->get<double>();
+  return bounded(key, v->get<double>());
 }
 
 int64_t Args::whole(const char* key, const char* type, int64_t min, int64_t max) const {

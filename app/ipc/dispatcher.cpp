@@ -3,6 +3,7 @@
 #include "app/ipc/worker_pool.h"
 #include "core/platform/database.h"
 #include "core/platform/log.h"
+#include "core/util/bounds.h"
 
 #include <fmt/ranges.h>
 #include <stdexcept>
@@ -64,6 +65,13 @@ Reply run(const CommandSpec& spec, const Json& args, AppState* state) {
         command.name);
     return r;
   }
+  // A write command's values are held to their bounds (core/util/bounds.h); a command that only reads is not.
+  // The dates of the production board (subsystem 3) are the planner's own texts.
+  std::optional<BoundsWatch> bounds;
+  if (spec.access == Access::Write || spec.access == Access::Admin) {
+    const CommandName* known = find_command_name(spec.name);
+    bounds.emplace(!(known && known->subsystem == 3));
+  }
   try {
     Args a(std::string(command.name), args);
     // A session id sent with any command is checked, with the command's access need. Commands that take no
@@ -81,6 +89,7 @@ Reply run(const CommandSpec& spec, const Json& args, AppState* state) {
     }
     r.value = spec.handler(command.uses_state ? state : nullptr, a);
     r.ok = true;
+    if (bounds && bounds->refusal()) r = Reply{false, nullptr, *bounds->refusal()};
   } catch (const SQLite::Exception& e) {
     settle_lock_failure(std::current_exception());
     r.error = database_error_text(e);

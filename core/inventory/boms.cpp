@@ -8,6 +8,7 @@
 #include "core/platform/numbers.h"
 #include "core/platform/row_reading.h"
 #include "core/platform/savepoint.h"
+#include "core/util/bounds.h"
 #include "core/util/error.h"
 #include "core/util/ids.h"
 #include "core/util/input_checks.h"
@@ -48,7 +49,7 @@ std::string add_bom_line_core(SQLite::Database& db, const std::string& bom_id, c
   ins.bind(3, line.component_part_id);
   ins.bind(4, line.qty);
   ins.bind(5, unit_cost);
-  ins.bind(6, line.qty * unit_cost);
+  ins.bind(6, check_sum("Line cost is out of range", line.qty * unit_cost));
   ins.exec();
   return id;
 }

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "core/platform/row_reading.h"
+#include "core/util/bounds.h"
 #include "core/util/error.h"
 #include "core/util/ids.h"
 #include "core/util/money.h"
@@ -98,8 +99,23 @@ void start_wo_operation(SQLite::Database& db, const std::string& operation_id) {
   if (st.exec() == 0) throw Error("Operation not found or not in pending status");
 }
 
+namespace {
+
+// The hours an operation would hold, refused when they or their labor cost leave the range money can hold.
+void check_operation_hours(SQLite::Database& db, const std::string& operation_id, double hours, bool added) {
+  SQLite::Statement st(db, "SELECT actual_hours, labor_rate FROM work_order_operations WHERE id = ?1");
+  st.bind(1, operation_id);
+  if (!st.executeStep()) return;  // the update reports the missing operation
+  const double before = added ? st.getColumn(0).getDouble() : 0.0;
+  const double total = check_sum("Actual hours are out of range", before + hours);
+  check_sum("Labor cost is out of range", total * st.getColumn(1).getDouble());
+}
+
+}  // namespace
+
 void complete_wo_operation(SQLite::Database& db, const std::string& operation_id, double actual_hours) {
   if (actual_hours < 0.0) throw Error("actual_hours cannot be negative");
+  check_operation_hours(db, operation_id, actual_hours, false);
   SQLite::Statement st(db,
                        "UPDATE work_order_operations SET status = 'complete', completed_at = datetime('now'), "
                        "actual_hours = ?2 WHERE id = ?1 AND status = 'in_progress'");
@@ -111,6 +127,7 @@ void complete_wo_operation(SQLite::Database& db, const std::string& operation_id
 void record_wo_labor(SQLite::Database& db, const std::string& operation_id, double hours) {
   if (!(hours > 0.0)) throw Error("hours must be positive");
   read_status(db, "SELECT status FROM work_order_operations WHERE id = ?1", operation_id, "Operation not found");
+  check_operation_hours(db, operation_id, hours, true);
   SQLite::Statement st(db, "UPDATE work_order_operations SET actual_hours = actual_hours + ?2 WHERE id = ?1");
   st.bind(1, operation_id);
   st.bind(2, hours);

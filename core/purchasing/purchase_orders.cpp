@@ -8,8 +8,10 @@
 #include "core/platform/bind.h"
 #include "core/platform/numbers.h"
 #include "core/platform/savepoint.h"
+#include "core/util/bounds.h"
 #include "core/util/error.h"
 #include "core/util/ids.h"
+#include "core/util/money.h"
 
 namespace plixa::purchasing {
 
@@ -45,6 +47,8 @@ void update_status(SQLite::Database& db, const char* sql, const std::string& po_
 
 }  // namespace
 
+constexpr const char* kTotalOutOfRange = "PO total exceeds supported range";
+
 CreatedPo create_native_po(SQLite::Database& db, const CreateNativePo& input) {
   SavepointGuard sp(db);
   CreatedPo out{new_uuid_v4(), next_document_number(db, "native_po")};
@@ -53,8 +57,8 @@ CreatedPo create_native_po(SQLite::Database& db, const CreateNativePo& input) {
   for (const NativePoLineInput& l : input.lines)
     if (!valid_line(l)) throw Error(kBadLines);
   double subtotal = 0.0;
-  for (const NativePoLineInput& l : input.lines) subtotal += line_total(l);
-  if (!std::isfinite(subtotal)) throw Error("PO total exceeds supported range");
+  for (const NativePoLineInput& l : input.lines) subtotal += check_sum(kTotalOutOfRange, line_total(l));
+  check_sum(kTotalOutOfRange, subtotal);
 
   SQLite::Statement header(db,
                            "INSERT INTO native_purchase_orders (id, po_number, vendor_id, status, expected_date, "
@@ -76,7 +80,7 @@ CreatedPo create_native_po(SQLite::Database& db, const CreateNativePo& input) {
     const std::string line_id = new_uuid_v4();
     const PurchaseUnits units = resolve_purchase_units(db, l.part_id);
     const double stock_qty = l.qty_ordered * units.stock_per_purchase;
-    if (!std::isfinite(stock_qty) || stock_qty <= 0 || !std::isfinite(l.unit_cost / units.stock_per_purchase))
+    if (!(stock_qty > 0 && stock_qty < kAmountLimit) || !std::isfinite(l.unit_cost / units.stock_per_purchase))
       throw Error("Converted quantity exceeds supported range");
 
     ins.reset();

@@ -97,7 +97,7 @@ TEST_F(NativePos, ARefusedOrderLeavesNothingAndUsesNoNumber) {
     EXPECT_EQ(counts(), before) << c.args.dump();
   }
   // A conversion out of range on the last line undoes the header and the lines before it.
-  app.ok("set_purchase_units", {{"partId", "wire"}, {"purchaseUom", "TON"}, {"stockPerPurchase", 1e300}});
+  app.ok("set_purchase_units", {{"partId", "wire"}, {"purchaseUom", "TON"}, {"stockPerPurchase", 1e12}});
   EXPECT_EQ(app.err("create_native_po", input({line("bolt", 1, 1), line("wire", 1e10, 0)})),
             "Converted quantity exceeds supported range");
   EXPECT_EQ(counts(), before);

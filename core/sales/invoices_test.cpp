@@ -84,9 +84,11 @@ TEST_F(Invoices, TermsThatPutTheDueDateOutOfRangeAreRefusedAndNothingIsWritten) 
     EXPECT_EQ(counter(), before);
   }
   EXPECT_EQ(b.rows("SELECT COUNT(*) FROM invoices"), "0|\n");
-  // A due date sent with the call is stored as sent, and the terms text is still recorded.
-  Json inv = generate(order(), {{"dueDate", "2026-02-30"}});
-  EXPECT_EQ(b.rows("SELECT due_date, payment_terms FROM invoices"), "2026-02-30|Net -9223372036854775808|\n");
+  // A due date sent with the call must be a real date; it is stored as sent, and the terms text is still recorded.
+  EXPECT_EQ(app.err("generate_invoice", {{"salesOrderId", order()}, {"dueDate", "2026-02-30"}}),
+            "Due date must be a valid YYYY-MM-DD date");
+  Json inv = generate(order(), {{"dueDate", "2026-02-28"}});
+  EXPECT_EQ(b.rows("SELECT due_date, payment_terms FROM invoices"), "2026-02-28|Net -9223372036854775808|\n");
   EXPECT_EQ(inv["invoice_number"], "INV-1001");
 }
 

@@ -4,6 +4,7 @@
 
 #include "core/platform/bind.h"
 #include "core/platform/row_reading.h"
+#include "core/util/bounds.h"
 #include "core/util/error.h"
 #include "core/util/ids.h"
 #include "core/util/money.h"
@@ -29,8 +30,7 @@ std::optional<std::string> line_description(SQLite::Database& db, const LineItem
 }
 
 double finite_money(double amount) {
-  if (!std::isfinite(amount)) throw Error("Line amount is out of range");
-  return round_cents(amount);
+  return round_cents(check_sum("Line amount is out of range", amount));
 }
 
 }  // namespace

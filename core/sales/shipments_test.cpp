@@ -102,7 +102,7 @@ TEST_F(Shipments, AShipmentIsNumberedAndIssuesEachLineAgainstIt) {
   Json second = app.ok(
       "create_shipment",
       shipment_input({el(bl, 5), el(a, 1)},
-                     {{"carrier", "UPS"}, {"tracking_number", "1Z9"}, {"ship_date", "someday"}, {"notes", "dock 2"}}));
+                     {{"carrier", "UPS"}, {"tracking_number", "1Z9"}, {"ship_date", "2026-12-16"}, {"notes", "dock 2"}}));
   EXPECT_EQ(second["shipment_number"], "SHP-1002");
   EXPECT_EQ(stock(), "10.0|\n1.0|\n");
   Json third = app.ok("create_shipment", shipment_input({el(a, 1)}));
@@ -118,7 +118,7 @@ TEST_F(Shipments, AShipmentIsNumberedAndIssuesEachLineAgainstIt) {
                                 {"shipment_number", "SHP-1002"},
                                 {"carrier", "UPS"},
                                 {"tracking_number", "1Z9"},
-                                {"ship_date", "someday"},
+                                {"ship_date", "2026-12-16"},
                                 {"notes", "dock 2"},
                                 {"line_count", 1}})
                               .dump());

@@ -58,6 +58,10 @@ void check_optional_date(std::string_view field, const std::optional<std::string
 
 void check_text(std::string_view field, std::string_view value, size_t max_chars) {
   if (value.find('\0') != std::string_view::npos) throw Error(fmt::format("{} must not contain NUL characters", field));
+  check_length(field, value, max_chars);
+}
+
+void check_length(std::string_view field, std::string_view value, size_t max_chars) {
   if (value.size() > max_chars && count_chars(value) > max_chars)
     throw Error(fmt::format("{} must be at most {} characters", field, max_chars));
 }

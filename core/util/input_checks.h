@@ -30,6 +30,8 @@ void check_optional_date(std::string_view field, const std::optional<std::string
 void check_date_format(std::string_view field, std::string_view value);
 void check_optional_date_format(std::string_view field, const std::optional<std::string>& value);
 
+// At most `max_chars` characters.
+void check_length(std::string_view field, std::string_view value, size_t max_chars = kMaxTextChars);
 // No NUL character and at most `max_chars` characters.
 void check_text(std::string_view field, std::string_view value, size_t max_chars = kMaxTextChars);
 void check_optional_text(std::string_view field, const std::optional<std::string>& value,
