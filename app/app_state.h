@@ -37,11 +37,21 @@ struct RwGuarded {
   explicit RwGuarded(T v) : value(std::move(v)) {}
 };
 
-// The one bearer token the mobile server accepts. Only its SHA-256 digest is kept; a pairing's token
-// expires, one set directly does not.
+// A bearer token the mobile server accepts. Only its SHA-256 digest is kept; a pairing's token expires, one set
+// directly does not.
+struct PairedToken {
+  std::string digest;
+  std::optional<std::chrono::system_clock::time_point> expires_at;
+};
+
+// The newest token, whether a device has been let in with it yet, and the tokens of earlier pairings that a
+// device was let in with: a new pairing does not take those from their devices; they last until they expire,
+// a token is set by hand or the program ends.
 struct MobileToken {
   std::string digest;
   std::optional<std::chrono::system_clock::time_point> expires_at;
+  bool used = false;
+  std::vector<PairedToken> kept;
 };
 
 // The chains the mobile server serves: the page's last mirror and what a device merged since, each with the

@@ -76,13 +76,39 @@ bool store_mobile_token(TokenCell& cell, const std::string& token, std::optional
   if (token.empty())
     cell.value.reset();
   else
-    cell.value = MobileToken{sha256_hex(token), expires_at};
+    cell.value = MobileToken{sha256_hex(token), expires_at, false, {}};
+  return true;
+}
+
+bool pair_mobile_token(TokenCell& cell, const std::string& token, TimePoint expires_at) {
+  std::unique_lock lock(cell.mutex);
+  if (cell.poisoned) return false;
+  std::vector<PairedToken> kept;
+  if (cell.value) {
+    const TimePoint at = now();
+    for (PairedToken& t : cell.value->kept)
+      if (!t.expires_at || at < *t.expires_at) kept.push_back(std::move(t));
+    if (cell.value->used) kept.push_back(PairedToken{cell.value->digest, cell.value->expires_at});
+    if (kept.size() > kMaxPairedDevices) kept.erase(kept.begin(), kept.end() - kMaxPairedDevices);
+  }
+  cell.value = MobileToken{sha256_hex(token), expires_at, false, std::move(kept)};
   return true;
 }
 
 namespace {
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+}  // namespace
+
+namespace {
+
+// Digests of equal length compared in full: the time taken says nothing of the token.
+bool same_digest(const std::string& given, const PairedToken& stored) {
+  if (stored.expires_at && now() >= *stored.expires_at) return false;
+  return given.size() == stored.digest.size() &&
+         sodium_memcmp(given.data(), stored.digest.data(), given.size()) == 0;
+}
 
 }  // namespace
 
@@ -93,7 +119,6 @@ bool check_mobile_bearer(const std::string* authorization, TokenCell& cell) {
     if (cell.poisoned || !cell.value || cell.value->digest.empty()) return false;
     stored = cell.value;
   }
-  if (stored->expires_at && now() >= *stored->expires_at) return false;
   if (!authorization) return false;
   std::string_view v = *authorization;
   for (char c : v) {
@@ -103,9 +128,17 @@ bool check_mobile_bearer(const std::string* authorization, TokenCell& cell) {
   if (v.size() >= 7 && v.substr(0, 7) == "Bearer ") v.remove_prefix(7);
   while (!v.empty() && is_blank(v.front())) v.remove_prefix(1);
   while (!v.empty() && is_blank(v.back())) v.remove_suffix(1);
-  // Digests of equal length compared in full: the time taken says nothing of the token.
   const std::string given = sha256_hex(std::string(v));
-  return given.size() == stored->digest.size() && sodium_memcmp(given.data(), stored->digest.data(), given.size()) == 0;
+  bool kept = false;
+  for (const PairedToken& t : stored->kept) kept = same_digest(given, t) || kept;
+  if (same_digest(given, PairedToken{stored->digest, stored->expires_at})) {
+    if (!stored->used) {
+      std::unique_lock lock(cell.mutex);
+      if (!cell.poisoned && cell.value && cell.value->digest == stored->digest) cell.value->used = true;
+    }
+    return true;
+  }
+  return kept;
 }
 
 Json with_sorted_keys(const Json& value) {

@@ -33,12 +33,17 @@ std::string new_pairing_token();
 // as many characters (24), visible ASCII only, and at least 6 different ones. The empty text is no token.
 std::optional<std::string> weak_token_reason(const std::string& token);
 
-// Replaces the stored token with the digest of `token` (the empty text leaves none, so every chain request
-// is refused). False when the lock was left broken; the stored token is then unchanged.
+// Replaces every stored token with the digest of `token` (the empty text leaves none, so every chain request
+// is refused). False when the lock was left broken; the stored tokens are then unchanged.
 bool store_mobile_token(TokenCell& cell, const std::string& token, std::optional<TimePoint> expires_at);
+// A new pairing's token: it replaces the newest token unless a device has been let in with that one, which is
+// kept (with the other kept tokens, unexpired, at most kMaxPairedDevices of them, the oldest going first).
+inline constexpr size_t kMaxPairedDevices = 16;
+bool pair_mobile_token(TokenCell& cell, const std::string& token, TimePoint expires_at);
 
-// Whether a request's Authorization value (null: no such header) carries the stored token, unexpired.
-// "Bearer " may precede it and white space surround it; the comparison takes the same time whatever matches.
+// Whether a request's Authorization value (null: no such header) carries a stored token, unexpired; the newest
+// token is then marked as used by a device. "Bearer " may precede it and white space surround it; the
+// comparison takes the same time whatever matches.
 bool check_mobile_bearer(const std::string* authorization, TokenCell& cell);
 
 // A JSON value with the members of every object in ascending byte order of their names, as the cache keeps

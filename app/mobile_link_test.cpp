@@ -72,6 +72,32 @@ TEST_F(MobileLink, APairingTokenExpiresAYearOnAndOneSetDirectlyDoesNot) {
   EXPECT_TRUE(accepts("desk-7f3a9c2e8b1d4f6a0c5e"));
 }
 
+// The pairing card asks for a new code every five minutes while it is open: a code a device has already been let
+// in with stays valid through later pairings until it expires, while one no device used is replaced; a token
+// set by hand replaces them all.
+TEST_F(MobileLink, ATokenADeviceUsesOutlivesLaterPairingsUntilItExpires) {
+  const TimePoint start = sys_days{year{2030} / 1 / 1};
+  set_clock_for_tests(start);
+  const std::string used = app.ok("generate_pairing_qr")["token"];
+  EXPECT_TRUE(accepts("Bearer " + used));  // the device scans the code and asks
+  std::string unused;
+  for (int card_refresh = 1; card_refresh <= 3; ++card_refresh) {
+    set_clock_for_tests(start + minutes(5 * card_refresh));
+    const std::string before = unused;
+    unused = app.ok("generate_pairing_qr")["token"];
+    if (!before.empty()) EXPECT_FALSE(accepts("Bearer " + before)) << "a code no device used is replaced";
+    EXPECT_TRUE(accepts("Bearer " + used)) << card_refresh;
+  }
+  EXPECT_TRUE(accepts("Bearer " + unused));
+  set_clock_for_tests(start + hours(24 * 365));
+  EXPECT_FALSE(accepts("Bearer " + used));  // a year on, as any pairing
+  EXPECT_TRUE(accepts("Bearer " + unused));
+
+  app.ok("set_mobile_token", {{"token", "desk-7f3a9c2e8b1d4f6a0c5e"}});
+  EXPECT_FALSE(accepts("Bearer " + unused));
+  EXPECT_TRUE(accepts("Bearer desk-7f3a9c2e8b1d4f6a0c5e"));
+}
+
 TEST_F(MobileLink, SetTokenIsAcceptedExactlyAndTheEmptyTokenRefusesEveryone) {
   log::capture_for_tests(true);
   app.ok("set_mobile_token", {{"token", "desk-7f3a9c2e8b1d4f6a0c5e"}});

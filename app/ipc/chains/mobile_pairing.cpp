@@ -22,7 +22,7 @@ void register_mobile_link(CommandTable& t) {
     const std::string address = local_network_address();
     const std::string token = new_pairing_token();
     const TimePoint expires = now() + kPairingLifetime;
-    store_mobile_token(*st->mobile_token, token, expires);  // a broken lock keeps the old token
+    pair_mobile_token(*st->mobile_token, token, expires);  // a broken lock keeps the old token
     return Json{{"url", fmt::format("http://{}:{}", address, mobile_server_port(*st))},
                 {"token", token},
                 {"expires_at", format_instant(expires, "+00:00")}};
