@@ -250,7 +250,11 @@ std::optional<std::string> first_blocked_address(const std::vector<std::string>&
   return std::nullopt;
 }
 
-std::optional<WebhookTarget> vet_webhook_url(const std::string& url) {
+namespace {
+
+// The guard itself; `unresolved` tells a host that did not resolve from every other refusal.
+std::optional<WebhookTarget> vet(const std::string& url, bool& unresolved) {
+  unresolved = false;
   init_curl_once();
   auto parsed = parse_url(url);
   if (!parsed) return std::nullopt;
@@ -263,7 +267,10 @@ std::optional<WebhookTarget> vet_webhook_url(const std::string& url) {
     }
   bool failed = false;
   std::vector<std::string> addresses = resolve(parsed->host, parsed->port, failed);
-  if (failed) return std::nullopt;
+  if (failed) {
+    unresolved = true;
+    return std::nullopt;
+  }
   if (auto line = first_blocked_address(addresses)) {
     LOG_WARN("{}", *line);
     return std::nullopt;
@@ -271,6 +278,18 @@ std::optional<WebhookTarget> vet_webhook_url(const std::string& url) {
   auto normalized = url_part(parsed->handle.get(), CURLUPART_URL, CURLU_NO_DEFAULT_PORT);
   if (!normalized) return std::nullopt;
   return WebhookTarget{*normalized, log_form(*parsed), parsed->host, parsed->port, std::move(addresses)};
+}
+
+}  // namespace
+
+std::optional<WebhookTarget> vet_webhook_url(const std::string& url) {
+  bool unresolved = false;
+  return vet(url, unresolved);
+}
+
+bool is_refused_webhook_url(const std::string& url) {
+  bool unresolved = false;
+  return !vet(url, unresolved) && !unresolved;
 }
 
 bool is_public_webhook_url(const std::string& url) { return vet_webhook_url(url).has_value(); }

@@ -20,6 +20,9 @@ struct WebhookTarget {
 // a host that does not resolve, or one that resolves to any address that is not public (logged at warn level).
 std::optional<WebhookTarget> vet_webhook_url(const std::string& url);
 bool is_public_webhook_url(const std::string& url);
+// What a webhook is refused for when it is saved: whatever the guard refuses, except a host that does not
+// resolve now (it may later; each delivery vets the URL again).
+bool is_refused_webhook_url(const std::string& url);
 
 // Among resolved addresses (text form), the warn line of the first one that may not be reached, or none.
 std::optional<std::string> first_blocked_address(const std::vector<std::string>& addresses);

@@ -94,13 +94,25 @@ TEST(WebhookRegistry, CreateRepliesWithTheRecordAndListShowsTheStoredRowWithoutT
 
 TEST(WebhookRegistry, StoresTheFieldsUncheckedAndAcceptsTheArrayForm) {
   App app;
-  app.ok("create_webhook", hook_input("   ", nullptr, "", ""));         // blanks, no secret, no events
-  app.ok("create_webhook", hook_input("ftp://10.0.0.1/", "", "nope"));  // checked only when delivering
+  app.ok("create_webhook", hook_input("https://hooks.example.org/in", nullptr, "", ""));  // no secret, no events
+  app.ok("create_webhook", hook_input("https://a.example/x", "", "nope"));
   app.ok("create_webhook", Json{{"input", {"Arr", "https://a.example/", nullptr, "*"}}});
   EXPECT_EQ(query_rows(app.db(), "SELECT name, url, secret, events FROM webhooks ORDER BY rowid"),
-            "|   |<null>||\n"
-            "n|ftp://10.0.0.1/||nope|\n"
+            "|https://hooks.example.org/in|<null>||\n"
+            "n|https://a.example/x||nope|\n"
             "Arr|https://a.example/|<null>|*|\n");
+}
+
+// A URL every delivery would be refused for is refused when saved, and nothing is stored; a host name that
+// does not resolve now is kept, each delivery vetting it again.
+TEST(WebhookRegistry, AUrlTheGuardRefusesIsNotSaved) {
+  App app;
+  for (const char* url : {"   ", "ftp://10.0.0.1/", "http://127.0.0.1:9/hook", "http://[::127.0.0.1]/",
+                          "http://[::ffff:10.0.0.1]/", "http://100.64.0.1/", "http://169.254.169.254/latest",
+                          "http://[64:ff9b::7f00:1]/", "http://[fec0::1]/"})
+    EXPECT_EQ(app.err("create_webhook", hook_input(url, nullptr, "*")), kRejected) << url;
+  EXPECT_EQ(query_rows(app.db(), "SELECT COUNT(*) FROM webhooks"), "0|\n");
+  app.ok("create_webhook", hook_input("https://no-such-host.invalid/in", nullptr, "*"));
 }
 
 TEST(WebhookRegistry, RefusalsStoreNothing) {
@@ -455,7 +467,10 @@ TEST(WebhookDelivery, LogLinesLeaveOutUserInfoQueryAndSecret) {
   std::string base = "http://127.0.0.1:" + std::to_string(hook.port());
   create_hook(app, "http://agent:pa55@127.0.0.1:" + std::to_string(hook.port()) + "/ok?token=t0k", "so.created",
               "zq-secret-zq");
-  create_hook(app, "http://agent:pa55@10.0.0.1/in?token=t0k#frag", "so.created", "zq-secret-zq");
+  // Saved before the registry vetted addresses: a delivery still refuses it.
+  app.db().exec(
+      "INSERT INTO webhooks (id, name, url, secret, events) "
+      "VALUES ('old', 'n', 'http://agent:pa55@10.0.0.1/in?token=t0k#frag', 'zq-secret-zq', 'so.created')");
   dispatch_webhook_event(app.state().db, "so.created", "sales_order", "S", Json{{"order_number", "SO-1"}});
   auto got = hook.wait_for(1);
   ASSERT_EQ(got.size(), 1u);

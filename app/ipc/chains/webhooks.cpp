@@ -38,6 +38,8 @@ void register_webhooks(CommandTable& t) {
         positional_record(a, "input", "struct CreateWebhook", {"name", "url", "secret", "events"}, [](RecordReader& r) {
           return CreateWebhook{r.text("name"), r.text("url"), r.opt_text("secret"), r.text("events")};
         });
+    // A URL every delivery would be refused for is refused now; an empty one is missing, which the registry says.
+    if (!input.url.empty() && is_refused_webhook_url(input.url)) throw Error(kRejected);
     DbLock db(*st);
     return to_json(create_webhook(db.conn(), input, format_instant(now(), "+00:00")));
   });
