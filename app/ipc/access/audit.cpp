@@ -2,6 +2,7 @@
 #include <limits>
 
 #include "app/ipc/dispatcher.h"
+#include "app/ipc/handler_kit.h"
 #include "core/access/audit.h"
 
 namespace plixa {
@@ -27,9 +28,7 @@ void register_audit(CommandTable& t) {
     f.limit = a.opt_whole("limit", "i64", std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max())
                   .value_or(100);
     DbLock db(*st);
-    Json out = Json::array();
-    for (const auto& e : list_audit_log(db.conn(), f)) out.push_back(to_json(e));
-    return out;
+    return json_array(list_audit_log(db.conn(), f), to_json);
   });
 }
 

@@ -1,6 +1,7 @@
 // Users, logins and sessions.
 #include "core/access/users.h"
 #include "app/ipc/dispatcher.h"
+#include "app/ipc/handler_kit.h"
 #include "core/access/sessions.h"
 
 namespace plixa {
@@ -46,18 +47,11 @@ void register_users(CommandTable& t) {
     return Json{{"user_id", user->user_id}, {"username", user->username}, {"role", user->role}};
   });
 
-  t.on("logout", [](AppState* st, const Args& a) -> Json {
-    auto session_id = a.text("sessionId");
-    DbLock db(*st);
-    revoke_session(db.conn(), session_id);
-    return nullptr;
-  });
+  t.on("logout", by_id("sessionId", revoke_session));
 
   t.on("list_users", [](AppState* st, const Args& a) -> Json {
     DbLock db(*st);
-    Json out = Json::array();
-    for (const auto& u : list_users(db.conn())) out.push_back(to_json(u));
-    return out;
+    return json_array(list_users(db.conn()), to_json);
   });
 }
 

@@ -1,5 +1,6 @@
 // Commands of the production board: customer purchase orders, order lines, stations and the daily snapshot.
 #include "app/ipc/dispatcher.h"
+#include "app/ipc/handler_kit.h"
 #include "app/ipc/record_arrays.h"
 #include "core/board/customer_pos.h"
 #include "core/board/order_lines.h"
@@ -67,12 +68,7 @@ void register_production(CommandTable& t) {
     update_po(db.conn(), in.po_id, in.total, in.status);
     return nullptr;
   });
-  t.on("close_po", [](AppState* st, const Args& a) -> Json {
-    auto po_id = a.text("poId");
-    DbLock db(*st);
-    close_po(db.conn(), po_id);
-    return nullptr;
-  });
+  t.on("close_po", by_id("poId", close_po));
   t.on("list_pos", [](AppState* st, const Args& a) -> Json {
     auto filter = a.opt_text("statusFilter");
     DbLock db(*st);
@@ -122,12 +118,7 @@ void register_production(CommandTable& t) {
     update_promise_date(db.conn(), line_id, new_date);
     return nullptr;
   });
-  t.on("complete_order_line", [](AppState* st, const Args& a) -> Json {
-    auto line_id = a.text("lineId");
-    DbLock db(*st);
-    complete_order_line(db.conn(), line_id);
-    return nullptr;
-  });
+  t.on("complete_order_line", by_id("lineId", complete_order_line));
   t.on("get_order_line_history", [](AppState* st, const Args& a) -> Json {
     auto line_id = a.text("lineId");
     DbLock db(*st);

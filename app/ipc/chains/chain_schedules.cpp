@@ -3,6 +3,7 @@
 #include "core/chains/chain_schedules.h"
 
 #include "app/ipc/dispatcher.h"
+#include "app/ipc/handler_kit.h"
 #include "app/ipc/record_arrays.h"
 
 namespace plixa {
@@ -37,9 +38,7 @@ Json to_json(const ChainSchedule& s) {
 void register_chain_schedules(CommandTable& t) {
   t.on("list_chain_schedules", [](AppState* st, const Args&) -> Json {
     DbLock db(*st);
-    Json out = Json::array();
-    for (const ChainSchedule& s : list_chain_schedules(db.conn())) out.push_back(to_json(s));
-    return out;
+    return json_array(list_chain_schedules(db.conn()), to_json);
   });
   t.on("save_chain_schedule", [](AppState* st, const Args& a) -> Json {
     ChainSchedule s = read_schedule(a);
@@ -48,12 +47,7 @@ void register_chain_schedules(CommandTable& t) {
     save_chain_schedule(db.conn(), s);
     return to_json(s);
   });
-  t.on("delete_chain_schedule", [](AppState* st, const Args& a) -> Json {
-    auto id = a.text("id");
-    DbLock db(*st);
-    delete_chain_schedule(db.conn(), id);
-    return nullptr;
-  });
+  t.on("delete_chain_schedule", by_id("id", delete_chain_schedule));
   t.on("toggle_chain_schedule", [](AppState* st, const Args& a) -> Json {
     auto id = a.text("id");
     bool enabled = a.yes_no("enabled");

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "app/ipc/command_records.h"
+#include "app/ipc/handler_kit.h"
 #include "app/ipc/input_records.h"
 #include "core/exchange/csv_imports.h"
 #include "core/inventory/adjustments.h"
@@ -39,8 +40,6 @@ T link_record(const Json& args, const char* struct_name, T (*read)(const RecordR
   if (!v) missing("input");
   return read(RecordReader(*v, struct_name));
 }
-
-Json number_reply(double value) { return std::isfinite(value) ? Json(value) : Json(nullptr); }
 
 Json pair(const char* number_key, const std::string& id, const std::string& number) {
   return Json{{"id", id}, {number_key, number}};
@@ -132,7 +131,7 @@ const std::map<std::string, Step>& steps() {
       {"record_payment",
        [](SQLite::Database& db, const Json& a, const auto&) {
          std::string invoice_id = get_link_string_arg(a, "invoiceId");
-         return number_reply(record_payment(db, invoice_id, get_link_amount_arg(a)));
+         return number_or_null(record_payment(db, invoice_id, get_link_amount_arg(a)));
        }},
       {"create_native_po",
        [](SQLite::Database& db, const Json& a, const auto&) {
@@ -168,7 +167,7 @@ const std::map<std::string, Step>& steps() {
        [](SQLite::Database& db, const Json& a, const auto&) {
          // No counted quantity and no expected stock: a physical count is refused by the operation.
          auto movement = link_record(a, "struct CreateAdjustment", read_create_adjustment);
-         return number_reply(apply_stock_adjustment(db, movement, std::nullopt, std::nullopt));
+         return number_or_null(apply_stock_adjustment(db, movement, std::nullopt, std::nullopt));
        }},
       {"sync_gl",
        [](SQLite::Database& db, const Json&, const auto&) { return gl_sync_result_to_json(post_unposted_to_gl(db)); }},

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "app/ipc/dispatcher.h"
+#include "app/ipc/handler_kit.h"
 #include "app/ipc/record_arrays.h"
 
 namespace plixa {
@@ -54,9 +55,7 @@ Json to_json(const SharedChain& c) {
 void register_shared_chains(CommandTable& t) {
   t.on("list_shared_chains", [](AppState* st, const Args&) -> Json {
     DbLock db(*st);
-    Json out = Json::array();
-    for (const SharedChain& c : list_shared_chains(db.conn())) out.push_back(to_json(c));
-    return out;
+    return json_array(list_shared_chains(db.conn()), to_json);
   });
   t.on("save_shared_chain", [](AppState* st, const Args& a) -> Json {
     SharedChain chain = read_chain(a);
@@ -64,17 +63,8 @@ void register_shared_chains(CommandTable& t) {
     chain.version = save_shared_chain(db.conn(), chain);
     return to_json(chain);
   });
-  t.on("delete_shared_chain", [](AppState* st, const Args& a) -> Json {
-    auto id = a.text("id");
-    DbLock db(*st);
-    delete_shared_chain(db.conn(), id);
-    return nullptr;
-  });
-  t.on("increment_shared_chain_use", [](AppState* st, const Args& a) -> Json {
-    auto id = a.text("id");
-    DbLock db(*st);
-    return increment_shared_chain_use(db.conn(), id);
-  });
+  t.on("delete_shared_chain", by_id("id", delete_shared_chain));
+  t.on("increment_shared_chain_use", by_id("id", increment_shared_chain_use));
 }
 
 const CommandRegistration reg(register_shared_chains);

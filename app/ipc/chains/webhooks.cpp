@@ -2,6 +2,7 @@
 #include <fmt/format.h>
 
 #include "app/ipc/dispatcher.h"
+#include "app/ipc/handler_kit.h"
 #include "app/ipc/record_arrays.h"
 #include "app/webhook_delivery.h"
 #include "core/chains/webhook_registry.h"
@@ -28,9 +29,7 @@ Json to_json(const Webhook& w) {
 void register_webhooks(CommandTable& t) {
   t.on("list_webhooks", [](AppState* st, const Args&) -> Json {
     DbLock db(*st);
-    Json out = Json::array();
-    for (const Webhook& w : list_webhooks(db.conn())) out.push_back(to_json(w));
-    return out;
+    return json_array(list_webhooks(db.conn()), to_json);
   });
 
   t.on("create_webhook", [](AppState* st, const Args& a) -> Json {
@@ -44,12 +43,7 @@ void register_webhooks(CommandTable& t) {
     return to_json(create_webhook(db.conn(), input, format_instant(now(), "+00:00")));
   });
 
-  t.on("delete_webhook", [](AppState* st, const Args& a) -> Json {
-    std::string id = a.text("id");
-    DbLock db(*st);
-    delete_webhook(db.conn(), id);
-    return nullptr;
-  });
+  t.on("delete_webhook", by_id("id", delete_webhook));
 
   t.on("toggle_webhook", [](AppState* st, const Args& a) -> Json {
     std::string id = a.text("id");

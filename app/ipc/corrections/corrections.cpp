@@ -2,6 +2,7 @@
 // runs in the shared frame of correction_frame.h.
 #include "app/ipc/corrections/correction_frame.h"
 #include "app/ipc/dispatcher.h"
+#include "app/ipc/handler_kit.h"
 #include "core/corrections/money_corrections.h"
 #include "core/production/production_reports.h"
 #include "core/corrections/receipt_corrections.h"
@@ -84,17 +85,11 @@ void register_corrections(CommandTable& t) {
                                         return nullptr;
                                       }));
 
-  t.on("get_invoice_recovery", [](AppState* st, const Args& a) -> Json {
-    std::string invoice_id = a.text("invoiceId");
-    DbLock db(*st);
-    return to_json(invoice_recovery(db.conn(), invoice_id));
-  });
+  t.on("get_invoice_recovery", by_id("invoiceId", invoice_recovery, to_json));
   t.on("get_production_history", [](AppState* st, const Args& a) -> Json {
     std::string wo_id = a.text("woId");
     DbLock db(*st);
-    Json out = Json::array();
-    for (const ProductionHistoryLine& l : production_history(db.conn(), wo_id)) out.push_back(to_json(l));
-    return out;
+    return json_array(production_history(db.conn(), wo_id), to_json);
   });
 }
 

@@ -1,6 +1,7 @@
 // The checks the page runs before deactivating a customer, vendor or part, the restores that bring one back,
 // and the previews before a stock issue or a customer payment.
 #include "app/ipc/dispatcher.h"
+#include "app/ipc/handler_kit.h"
 #include "core/master_data/reactivations.h"
 #include "core/corrections/safety_checks.h"
 #include "core/corrections/pre_checks.h"
@@ -8,28 +9,14 @@
 namespace plixa {
 namespace {
 
-Handler checking(SafetyCheckResult (*check)(SQLite::Database&, const std::string&)) {
-  return [check](AppState* st, const Args& a) -> Json {
-    auto id = a.text("id");
-    DbLock db(*st);
-    auto result = check(db.conn(), id);
-    return Json{{"warnings", result.warnings}, {"blocking", result.blocking}};
-  };
-}
-
-Handler restoring(void (*restore)(SQLite::Database&, const std::string&)) {
-  return [restore](AppState* st, const Args& a) -> Json {
-    auto id = a.text("id");
-    DbLock db(*st);
-    restore(db.conn(), id);
-    return nullptr;
-  };
+Json to_json(const SafetyCheckResult& result) {
+  return Json{{"warnings", result.warnings}, {"blocking", result.blocking}};
 }
 
 void register_safety(CommandTable& t) {
-  t.on("check_customer_safety", checking(check_customer_safety));
-  t.on("check_vendor_safety", checking(check_vendor_safety));
-  t.on("check_part_safety", checking(check_part_safety));
+  t.on("check_customer_safety", by_id("id", check_customer_safety, to_json));
+  t.on("check_vendor_safety", by_id("id", check_vendor_safety, to_json));
+  t.on("check_part_safety", by_id("id", check_part_safety, to_json));
   t.on("check_qoh_before_issue", [](AppState* st, const Args& a) -> Json {
     auto part_id = a.text("partId");
     auto qty = a.number("qtyToIssue");
@@ -49,9 +36,9 @@ void register_safety(CommandTable& t) {
                 {"would_overpay", p.would_overpay}};
   });
   // Writes: a session sent with them must be allowed to change records.
-  t.on("restore_customer", restoring(restore_customer));
-  t.on("restore_vendor", restoring(restore_vendor));
-  t.on("restore_part", restoring(restore_part));
+  t.on("restore_customer", by_id("id", restore_customer));
+  t.on("restore_vendor", by_id("id", restore_vendor));
+  t.on("restore_part", by_id("id", restore_part));
 }
 
 const CommandRegistration reg(register_safety);

@@ -2,6 +2,7 @@
 #include <limits>
 
 #include "app/ipc/dispatcher.h"
+#include "app/ipc/handler_kit.h"
 #include "core/exchange/notes.h"
 
 namespace plixa {
@@ -30,9 +31,7 @@ Json to_json(const RecentNote& n) {
 
 template <typename Row>
 Json to_json(const std::vector<Row>& rows) {
-  Json out = Json::array();
-  for (const auto& r : rows) out.push_back(to_json(r));
-  return out;
+  return json_array(rows, to_json);
 }
 
 void register_notes(CommandTable& t) {
@@ -51,12 +50,7 @@ void register_notes(CommandTable& t) {
     update_note(db.conn(), input);
     return nullptr;
   });
-  t.on("delete_note", [](AppState* st, const Args& a) -> Json {
-    auto id = a.text("id");
-    DbLock db(*st);
-    delete_note(db.conn(), id);
-    return nullptr;
-  });
+  t.on("delete_note", by_id("id", delete_note));
   t.on("pin_note", [](AppState* st, const Args& a) -> Json {
     auto id = a.text("id");
     auto pinned = a.yes_no("pinned");

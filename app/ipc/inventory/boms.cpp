@@ -2,6 +2,7 @@
 // and routing operations.
 #include "core/inventory/boms.h"
 #include "app/ipc/dispatcher.h"
+#include "app/ipc/handler_kit.h"
 #include "core/inventory/bom_operations.h"
 #include "core/inventory/bom_substitutes.h"
 #include "core/inventory/bom_explosion.h"
@@ -75,9 +76,7 @@ Json to_json(const BomSubstitute& s) {
 }
 
 Json to_json(const std::vector<BomSubstitute>& subs) {
-  Json out = Json::array();
-  for (const auto& s : subs) out.push_back(to_json(s));
-  return out;
+  return json_array(subs, to_json);
 }
 
 // The flat list: each distinct line's row is built once, and each path's row is a copy of it with the
@@ -131,13 +130,6 @@ Json to_json(const BomOperation& op) {
               {"created_at", op.created_at}};
 }
 
-template <typename T>
-Json array_of(const std::vector<T>& items) {
-  Json out = Json::array();
-  for (const auto& item : items) out.push_back(to_json(item));
-  return out;
-}
-
 void register_boms(CommandTable& t) {
   t.on("create_bom", [](AppState* st, const Args& a) -> Json {
     auto input = a.record("input", "struct CreateBom", read_create_bom);
@@ -151,12 +143,7 @@ void register_boms(CommandTable& t) {
     DbLock db(*st);
     return add_bom_line(db.conn(), bom_id, line);
   });
-  t.on("remove_bom_line", [](AppState* st, const Args& a) -> Json {
-    auto line_id = a.text("lineId");
-    DbLock db(*st);
-    remove_bom_line(db.conn(), line_id);
-    return nullptr;
-  });
+  t.on("remove_bom_line", by_id("lineId", remove_bom_line));
   t.on("update_bom", [](AppState* st, const Args& a) -> Json {
     auto id = a.text("id");
     auto input = a.record("input", "struct UpdateBom", [](RecordReader& r) {
@@ -166,22 +153,13 @@ void register_boms(CommandTable& t) {
     update_bom(db.conn(), id, input);
     return nullptr;
   });
-  t.on("delete_bom", [](AppState* st, const Args& a) -> Json {
-    auto id = a.text("id");
-    DbLock db(*st);
-    delete_bom(db.conn(), id);
-    return nullptr;
-  });
+  t.on("delete_bom", by_id("id", delete_bom));
   t.on("list_boms", [](AppState* st, const Args& a) -> Json {
     auto search = a.opt_text("search");
     DbLock db(*st);
-    return array_of(list_boms(db.conn(), search));
+    return json_array(list_boms(db.conn(), search), to_json);
   });
-  t.on("get_bom_detail", [](AppState* st, const Args& a) -> Json {
-    auto id = a.text("id");
-    DbLock db(*st);
-    return to_json(get_bom_detail(db.conn(), id));
-  });
+  t.on("get_bom_detail", by_id("id", get_bom_detail, to_json));
 
   t.on("add_bom_line_substitute", [](AppState* st, const Args& a) -> Json {
     auto input = a.record("input", "struct AddBomLineSubstitute", [](RecordReader& r) {
@@ -191,12 +169,7 @@ void register_boms(CommandTable& t) {
     DbLock db(*st);
     return add_bom_line_substitute(db.conn(), input);
   });
-  t.on("remove_bom_line_substitute", [](AppState* st, const Args& a) -> Json {
-    auto id = a.text("id");
-    DbLock db(*st);
-    remove_bom_line_substitute(db.conn(), id);
-    return nullptr;
-  });
+  t.on("remove_bom_line_substitute", by_id("id", remove_bom_line_substitute));
   t.on("link_sub_bom", [](AppState* st, const Args& a) -> Json {
     auto line_id = a.text("bomLineId");
     auto sub_bom_id = a.opt_text("subBomId");
@@ -218,13 +191,9 @@ void register_boms(CommandTable& t) {
     auto bom_id = a.text("bomId");
     auto qty = a.number("qty");
     DbLock db(*st);
-    return array_of(explode_bom(db.conn(), bom_id, qty));
+    return json_array(explode_bom(db.conn(), bom_id, qty), to_json);
   });
-  t.on("get_bom_line_substitutes", [](AppState* st, const Args& a) -> Json {
-    auto line_id = a.text("bomLineId");
-    DbLock db(*st);
-    return to_json(list_line_substitutes(db.conn(), line_id));
-  });
+  t.on("get_bom_line_substitutes", by_id("bomLineId", list_line_substitutes, to_json));
 
   t.on("add_bom_operation", [](AppState* st, const Args& a) -> Json {
     auto input = a.record("input", "struct AddBomOperation", [](RecordReader& r) {
@@ -235,17 +204,8 @@ void register_boms(CommandTable& t) {
     DbLock db(*st);
     return add_bom_operation(db.conn(), input);
   });
-  t.on("remove_bom_operation", [](AppState* st, const Args& a) -> Json {
-    auto id = a.text("id");
-    DbLock db(*st);
-    remove_bom_operation(db.conn(), id);
-    return nullptr;
-  });
-  t.on("list_bom_operations", [](AppState* st, const Args& a) -> Json {
-    auto bom_id = a.text("bomId");
-    DbLock db(*st);
-    return array_of(list_bom_operations(db.conn(), bom_id));
-  });
+  t.on("remove_bom_operation", by_id("id", remove_bom_operation));
+  t.on("list_bom_operations", rows_by_id("bomId", list_bom_operations, to_json));
 }
 
 const CommandRegistration reg(register_boms);

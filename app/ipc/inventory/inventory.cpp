@@ -1,5 +1,6 @@
 // Commands of stock: manual movements and physical counts, the journal of stock changes, and lots.
 #include "app/ipc/dispatcher.h"
+#include "app/ipc/handler_kit.h"
 #include "app/ipc/input_records.h"
 #include "app/ipc/record_arrays.h"
 #include "core/inventory/adjustments.h"
@@ -54,13 +55,6 @@ Json to_json(const Lot& l) {
               {"created_at", l.created_at}};
 }
 
-template <typename T>
-Json to_json_array(const std::vector<T>& rows) {
-  Json out = Json::array();
-  for (const T& r : rows) out.push_back(to_json(r));
-  return out;
-}
-
 void register_inventory(CommandTable& t) {
   t.on("create_adjustment", [](AppState* st, const Args& a) -> Json {
     CreateAdjustment input = read_adjustment(a);
@@ -74,7 +68,7 @@ void register_inventory(CommandTable& t) {
   t.on("list_adjustments", [](AppState* st, const Args& a) -> Json {
     auto part_id = a.opt_text("partId");
     DbLock db(*st);
-    return to_json_array(list_adjustments(db.conn(), part_id));
+    return json_array(list_adjustments(db.conn(), part_id), to_json);
   });
 
   t.on("create_lot", [](AppState* st, const Args& a) -> Json {
@@ -91,25 +85,11 @@ void register_inventory(CommandTable& t) {
     return nullptr;
   });
 
-  t.on("reserve_lot", [](AppState* st, const Args& a) -> Json {
-    auto lot_id = a.text("lotId");
-    DbLock db(*st);
-    reserve_lot(db.conn(), lot_id);
-    return nullptr;
-  });
+  t.on("reserve_lot", by_id("lotId", reserve_lot));
 
-  t.on("quarantine_lot", [](AppState* st, const Args& a) -> Json {
-    auto lot_id = a.text("lotId");
-    DbLock db(*st);
-    quarantine_lot(db.conn(), lot_id);
-    return nullptr;
-  });
+  t.on("quarantine_lot", by_id("lotId", quarantine_lot));
 
-  t.on("list_lots_for_part", [](AppState* st, const Args& a) -> Json {
-    auto part_id = a.text("partId");
-    DbLock db(*st);
-    return to_json_array(list_lots_for_part(db.conn(), part_id));
-  });
+  t.on("list_lots_for_part", rows_by_id("partId", list_lots_for_part, to_json));
 }
 
 const CommandRegistration reg(register_inventory);

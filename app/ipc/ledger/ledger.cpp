@@ -2,6 +2,7 @@
 #include <fmt/format.h>
 
 #include "app/ipc/dispatcher.h"
+#include "app/ipc/handler_kit.h"
 #include "core/ledger/accounts.h"
 #include "core/ledger/fiscal_periods.h"
 #include "core/ledger/manual_journal.h"
@@ -57,13 +58,6 @@ Json to_json(const JournalEntryDetail& d) {
               {"lines", lines}};
 }
 
-template <typename T>
-Json to_json_array(const std::vector<T>& rows) {
-  Json out = Json::array();
-  for (const auto& r : rows) out.push_back(to_json(r));
-  return out;
-}
-
 // A journal line comes as an object {account_id, debit, credit, description?} or as an array of exactly those
 // four values in that order.
 JeLineInput read_line(const Json& v) {
@@ -104,7 +98,7 @@ void register_ledger(CommandTable& t) {
   t.on("list_accounts", [](AppState* st, const Args& a) -> Json {
     bool include_inactive = a.yes_no("includeInactive");
     DbLock db(*st);
-    return to_json_array(list_accounts(db.conn(), include_inactive));
+    return json_array(list_accounts(db.conn(), include_inactive), to_json);
   });
 
   t.on("create_account", [](AppState* st, const Args& a) -> Json {
@@ -124,7 +118,7 @@ void register_ledger(CommandTable& t) {
   // ---- fiscal periods
   t.on("list_fiscal_periods", [](AppState* st, const Args&) -> Json {
     DbLock db(*st);
-    return to_json_array(list_fiscal_periods(db.conn()));
+    return json_array(list_fiscal_periods(db.conn()), to_json);
   });
 
   t.on("set_period_lock", [](AppState* st, const Args& a) -> Json {
@@ -148,14 +142,10 @@ void register_ledger(CommandTable& t) {
     auto from = a.opt_text("from");
     auto to = a.opt_text("to");
     DbLock db(*st);
-    return to_json_array(list_journal_entries(db.conn(), from, to));
+    return json_array(list_journal_entries(db.conn(), from, to), to_json);
   });
 
-  t.on("get_journal_entry_detail", [](AppState* st, const Args& a) -> Json {
-    auto id = a.text("id");
-    DbLock db(*st);
-    return to_json(get_journal_entry_detail(db.conn(), id));
-  });
+  t.on("get_journal_entry_detail", by_id("id", get_journal_entry_detail, to_json));
 }
 
 const CommandRegistration reg(register_ledger);

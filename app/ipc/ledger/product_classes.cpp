@@ -1,6 +1,7 @@
 // The product-class commands: the classes themselves, putting parts into them, and the mapping coverage.
 #include "core/ledger/product_classes.h"
 #include "app/ipc/dispatcher.h"
+#include "app/ipc/handler_kit.h"
 
 namespace plixa {
 namespace {
@@ -63,16 +64,10 @@ void register_product_classes(CommandTable& t) {
   t.on("list_product_classes", [](AppState* st, const Args& a) -> Json {
     bool include_inactive = a.opt_yes_no("includeInactive").value_or(false);
     DbLock db(*st);
-    Json out = Json::array();
-    for (const ProductClass& c : list_product_classes(db.conn(), include_inactive)) out.push_back(to_json(c));
-    return out;
+    return json_array(list_product_classes(db.conn(), include_inactive), to_json);
   });
 
-  t.on("get_product_class", [](AppState* st, const Args& a) -> Json {
-    auto id = a.text("id");
-    DbLock db(*st);
-    return to_json(get_product_class(db.conn(), id));
-  });
+  t.on("get_product_class", by_id("id", get_product_class, to_json));
 
   t.on("create_product_class", [](AppState* st, const Args& a) -> Json {
     auto input = read_input(a);
@@ -88,11 +83,7 @@ void register_product_classes(CommandTable& t) {
     return nullptr;
   });
 
-  t.on("delete_product_class", [](AppState* st, const Args& a) -> Json {
-    auto id = a.text("id");
-    DbLock db(*st);
-    return delete_product_class(db.conn(), id);
-  });
+  t.on("delete_product_class", by_id("id", delete_product_class));
 
   t.on("assign_parts_to_class", [](AppState* st, const Args& a) -> Json {
     auto part_ids = a.texts("partIds");

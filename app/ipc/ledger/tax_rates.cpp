@@ -1,6 +1,7 @@
 // The tax-rate commands of the settings card.
 #include "core/ledger/tax_rates.h"
 #include "app/ipc/dispatcher.h"
+#include "app/ipc/handler_kit.h"
 
 namespace plixa {
 namespace {
@@ -18,9 +19,7 @@ void register_tax_rates(CommandTable& t) {
   t.on("list_tax_rates", [](AppState* st, const Args& a) -> Json {
     bool include_inactive = a.opt_yes_no("includeInactive").value_or(false);
     DbLock db(*st);
-    Json out = Json::array();
-    for (const TaxRate& r : list_tax_rates(db.conn(), include_inactive)) out.push_back(to_json(r));
-    return out;
+    return json_array(list_tax_rates(db.conn(), include_inactive), to_json);
   });
 
   t.on("create_tax_rate", [](AppState* st, const Args& a) -> Json {
@@ -41,12 +40,7 @@ void register_tax_rates(CommandTable& t) {
     return nullptr;
   });
 
-  t.on("delete_tax_rate", [](AppState* st, const Args& a) -> Json {
-    auto id = a.text("id");
-    DbLock db(*st);
-    delete_tax_rate(db.conn(), id);
-    return nullptr;
-  });
+  t.on("delete_tax_rate", by_id("id", delete_tax_rate));
 }
 
 const CommandRegistration reg(register_tax_rates);

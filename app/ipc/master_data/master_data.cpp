@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "app/ipc/dispatcher.h"
+#include "app/ipc/handler_kit.h"
 #include "app/ipc/input_records.h"
 #include "core/master_data/company.h"
 #include "core/master_data/contacts.h"
@@ -58,18 +59,6 @@ Json to_json(const std::vector<VendorListItem>& rows) {
                        {"terms", opt_json(v.terms)},
                        {"is_active", v.is_active}});
   return out;
-}
-
-// A deletion (a deactivation for customers and vendors): `id`, then the
-// optional session id.
-Handler removing(void (*remove)(SQLite::Database&, const std::string&, const std::optional<std::string>&)) {
-  return [remove](AppState* st, const Args& a) -> Json {
-    auto id = a.text("id");
-    auto user = a.caller();
-    DbLock db(*st);
-    remove(db.conn(), id, user);
-    return nullptr;
-  };
 }
 
 // A list command: `search`, then `includeInactive` (absent or null is false).
@@ -162,7 +151,7 @@ void register_customers(CommandTable& t) {
     update_customer(db.conn(), input, user);
     return nullptr;
   });
-  t.on("delete_customer", removing(delete_customer));
+  t.on("delete_customer", by_id_as_caller("id", delete_customer));
   t.on("list_customers", listing(list_customers));
 }
 
@@ -181,7 +170,7 @@ void register_vendors(CommandTable& t) {
     update_vendor(db.conn(), input, user);
     return nullptr;
   });
-  t.on("delete_vendor", removing(delete_vendor));
+  t.on("delete_vendor", by_id_as_caller("id", delete_vendor));
   t.on("list_vendors", listing(list_vendors));
 }
 
@@ -192,7 +181,7 @@ void register_contacts(CommandTable& t) {
     DbLock db(*st);
     return create_contact(db.conn(), input, user);
   });
-  t.on("delete_contact", removing(delete_contact));
+  t.on("delete_contact", by_id_as_caller("id", delete_contact));
 }
 
 void register_master_data(CommandTable& t) {

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "app/ipc/dispatcher.h"
+#include "app/ipc/handler_kit.h"
 #include "app/ipc/input_records.h"
 #include "core/master_data/parts.h"
 #include "core/purchasing/preferred_vendors.h"
@@ -103,13 +104,7 @@ void register_parts(CommandTable& t) {
     update_part_once(db.conn(), input, key, user);
     return nullptr;
   });
-  t.on("delete_part", [](AppState* st, const Args& a) -> Json {
-    auto id = a.text("id");
-    auto user = a.caller();
-    DbLock db(*st);
-    delete_part(db.conn(), id, user);
-    return nullptr;
-  });
+  t.on("delete_part", by_id_as_caller("id", delete_part));
   t.on("list_parts", [](AppState* st, const Args& a) -> Json {
     PartListQuery q;
     q.search = a.opt_text("search");
@@ -119,11 +114,7 @@ void register_parts(CommandTable& t) {
     DbLock db(*st);
     return to_json(list_parts(db.conn(), q));
   });
-  t.on("get_part_where_used", [](AppState* st, const Args& a) -> Json {
-    auto part_id = a.text("partId");
-    DbLock db(*st);
-    return to_json(get_part_where_used(db.conn(), part_id));
-  });
+  t.on("get_part_where_used", by_id("partId", get_part_where_used, to_json));
   t.on("backfill_preferred_vendors", [](AppState* st, const Args&) -> Json {
     DbLock db(*st);
     return backfill_preferred_vendors(db.conn());

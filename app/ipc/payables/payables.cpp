@@ -4,6 +4,7 @@
 
 #include "app/ipc/aging_json.h"
 #include "app/ipc/dispatcher.h"
+#include "app/ipc/handler_kit.h"
 #include "app/ipc/record_arrays.h"
 #include "core/payables/bill_payments.h"
 #include "core/payables/vendor_bills.h"
@@ -70,9 +71,7 @@ void register_vendor_bills(CommandTable& t) {
                       a.opt_whole("offset", "i64", kI64Min, kI64Max).value_or(0),
                       a.opt_whole("limit", "i64", kI64Min, kI64Max).value_or(200)};
     DbLock db(*st);
-    Json out = Json::array();
-    for (const VendorBill& b : list_vendor_bills(db.conn(), q)) out.push_back(to_json(b));
-    return out;
+    return json_array(list_vendor_bills(db.conn(), q), to_json);
   });
 
   // The two voids differ only in nesting: the first wraps the operation in a savepoint of its own.
@@ -85,12 +84,7 @@ void register_vendor_bills(CommandTable& t) {
     return nullptr;
   });
 
-  t.on("void_vendor_bill_with_reversal", [](AppState* st, const Args& a) -> Json {
-    auto id = a.text("id");
-    DbLock db(*st);
-    void_vendor_bill(db.conn(), id);
-    return nullptr;
-  });
+  t.on("void_vendor_bill_with_reversal", by_id("id", void_vendor_bill));
 }
 
 void register_bill_payments(CommandTable& t) {
@@ -104,9 +98,7 @@ void register_bill_payments(CommandTable& t) {
   t.on("get_bill_payment_history", [](AppState* st, const Args& a) -> Json {
     auto bill_id = a.text("billId");
     DbLock db(*st);
-    Json out = Json::array();
-    for (const VendorBillPayment& p : bill_payment_history(db.conn(), bill_id)) out.push_back(to_json(p));
-    return out;
+    return json_array(bill_payment_history(db.conn(), bill_id), to_json);
   });
 
   t.on("reverse_bill_payment", [](AppState* st, const Args& a) -> Json {

@@ -1,6 +1,7 @@
 // Commands that read what a work order needs and costs: its pick list, its detail with routing and job cost,
 // and the job cost alone. Nothing here writes.
 #include "app/ipc/dispatcher.h"
+#include "app/ipc/handler_kit.h"
 #include "app/ipc/production/work_order_json.h"
 #include "core/production/wo_job_cost.h"
 #include "core/production/wo_pick_list.h"
@@ -54,20 +55,10 @@ void register_work_order_costing(CommandTable& t) {
   t.on("get_wo_pick_list", [](AppState* st, const Args& a) -> Json {
     std::string id = a.text("id");
     DbLock db(*st);
-    Json out = Json::array();
-    for (const PickListLine& l : get_wo_pick_list(db.conn(), id)) out.push_back(to_json(l));
-    return out;
+    return json_array(get_wo_pick_list(db.conn(), id), to_json);
   });
-  t.on("get_work_order_detail", [](AppState* st, const Args& a) -> Json {
-    std::string id = a.text("id");
-    DbLock db(*st);
-    return to_json(load_work_order_detail(db.conn(), id));
-  });
-  t.on("get_wo_job_cost", [](AppState* st, const Args& a) -> Json {
-    std::string wo_id = a.text("woId");
-    DbLock db(*st);
-    return to_json(compute_job_cost(db.conn(), wo_id));
-  });
+  t.on("get_work_order_detail", by_id("id", load_work_order_detail, to_json));
+  t.on("get_wo_job_cost", by_id("woId", compute_job_cost, to_json));
 }
 
 const CommandRegistration reg(register_work_order_costing);

@@ -3,6 +3,7 @@
 #include "core/production/work_orders.h"
 
 #include "app/ipc/dispatcher.h"
+#include "app/ipc/handler_kit.h"
 #include "app/ipc/input_records.h"
 #include "app/ipc/record_arrays.h"
 #include "app/ipc/production/work_order_json.h"
@@ -67,36 +68,6 @@ Json to_json(const GanttWorkOrder& g) {
               {"completed_at", opt_json(g.completed_at)}};
 }
 
-template <typename T>
-Json to_json_array(const std::vector<T>& rows) {
-  Json out = Json::array();
-  for (const T& row : rows) out.push_back(to_json(row));
-  return out;
-}
-
-// A status change of one work order by id, announced once the lock is released.
-Handler lifecycle(void (*change)(SQLite::Database&, const std::string&), const char* event_key) {
-  return [change, event_key](AppState* st, const Args& a) -> Json {
-    std::string id = a.text("id");
-    {
-      DbLock db(*st);
-      change(db.conn(), id);
-    }
-    dispatch_webhook_event(st->db, event_key, kEntityType, id, Json{{"id", id}});
-    return nullptr;
-  };
-}
-
-// A command on one routing operation by its id.
-Handler on_operation(void (*run)(SQLite::Database&, const std::string&)) {
-  return [run](AppState* st, const Args& a) -> Json {
-    std::string operation_id = a.text("operationId");
-    DbLock db(*st);
-    run(db.conn(), operation_id);
-    return nullptr;
-  };
-}
-
 // The same with a number of hours under `hours_key`.
 Handler on_operation_hours(const char* hours_key, void (*run)(SQLite::Database&, const std::string&, double)) {
   return [hours_key, run](AppState* st, const Args& a) -> Json {
@@ -119,10 +90,10 @@ void register_work_orders(CommandTable& t) {
     dispatch_webhook_event(st->db, "wo.created", kEntityType, made.id, Json{{"wo_number", made.wo_number}});
     return Json{{"id", made.id}, {"wo_number", made.wo_number}};
   });
-  t.on("start_work_order", lifecycle(mark_work_order_started, "wo.started"));
+  t.on("start_work_order", announced_by_id("id", mark_work_order_started, "wo.started", kEntityType));
   // Reports what is left as good output; the report completes the work order unless rework is still held.
-  t.on("complete_work_order", lifecycle(complete_work_order, "wo.completed"));
-  t.on("cancel_work_order", lifecycle(cancel_work_order, "wo.cancelled"));
+  t.on("complete_work_order", announced_by_id("id", complete_work_order, "wo.completed", kEntityType));
+  t.on("cancel_work_order", announced_by_id("id", cancel_work_order, "wo.cancelled", kEntityType));
   t.on("update_work_order", [](AppState* st, const Args& a) -> Json {
     std::string id = a.text("id");
     UpdateWorkOrder in = read_update(a);
@@ -135,11 +106,11 @@ void register_work_orders(CommandTable& t) {
     auto search = a.opt_text("search");
     auto status_filter = a.opt_text("statusFilter");
     DbLock db(*st);
-    return to_json_array(list_work_orders(db.conn(), search, status_filter));
+    return json_array(list_work_orders(db.conn(), search, status_filter), to_json);
   });
   t.on("list_work_orders_for_gantt", [](AppState* st, const Args&) -> Json {
     DbLock db(*st);
-    return to_json_array(list_work_orders_for_gantt(db.conn()));
+    return json_array(list_work_orders_for_gantt(db.conn()), to_json);
   });
 
   t.on("add_wo_operation", [](AppState* st, const Args& a) -> Json {
@@ -147,15 +118,11 @@ void register_work_orders(CommandTable& t) {
     DbLock db(*st);
     return add_wo_operation(db.conn(), in);
   });
-  t.on("remove_wo_operation", on_operation(remove_wo_operation));
-  t.on("start_wo_operation", on_operation(start_wo_operation));
+  t.on("remove_wo_operation", by_id("operationId", remove_wo_operation));
+  t.on("start_wo_operation", by_id("operationId", start_wo_operation));
   t.on("complete_wo_operation", on_operation_hours("actualHours", complete_wo_operation));
   t.on("record_wo_labor", on_operation_hours("hours", record_wo_labor));
-  t.on("get_wo_operations", [](AppState* st, const Args& a) -> Json {
-    std::string wo_id = a.text("woId");
-    DbLock db(*st);
-    return to_json_array(load_wo_operations(db.conn(), wo_id));
-  });
+  t.on("get_wo_operations", rows_by_id("woId", load_wo_operations, to_json));
 }
 
 const CommandRegistration reg(register_work_orders);

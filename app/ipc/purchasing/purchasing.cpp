@@ -1,6 +1,7 @@
 // Commands of purchasing: purchase units, purchase orders to vendors (create, send, cancel, detail, list),
 // receiving, and the reorder run. Webhooks go out after the database lock is released.
 #include "app/ipc/dispatcher.h"
+#include "app/ipc/handler_kit.h"
 #include "app/ipc/input_records.h"
 #include "app/ipc/record_arrays.h"
 #include "app/webhooks.h"
@@ -122,35 +123,16 @@ void register_purchase_orders(CommandTable& t) {
     return Json{{"id", po.id}, {"po_number", po.po_number}};
   });
 
-  t.on("send_native_po", [](AppState* st, const Args& a) -> Json {
-    auto po_id = a.text("poId");
-    {
-      DbLock db(*st);
-      send_native_po(db.conn(), po_id);
-    }
-    dispatch_webhook_event(st->db, "po.sent", kPoEntity, po_id, Json{{"id", po_id}});
-    return nullptr;
-  });
+  t.on("send_native_po", announced_by_id("poId", send_native_po, "po.sent", kPoEntity));
 
-  t.on("cancel_native_po", [](AppState* st, const Args& a) -> Json {
-    auto po_id = a.text("poId");
-    DbLock db(*st);
-    cancel_native_po(db.conn(), po_id);
-    return nullptr;
-  });
+  t.on("cancel_native_po", by_id("poId", cancel_native_po));
 
-  t.on("get_native_po_detail", [](AppState* st, const Args& a) -> Json {
-    auto id = a.text("id");
-    DbLock db(*st);
-    return to_json(get_native_po_detail(db.conn(), id));
-  });
+  t.on("get_native_po_detail", by_id("id", get_native_po_detail, to_json));
 
   t.on("list_native_pos", [](AppState* st, const Args& a) -> Json {
     NativePoFilter filter{a.opt_text("vendorId"), a.opt_text("search"), a.opt_text("statusFilter")};
     DbLock db(*st);
-    Json out = Json::array();
-    for (const NativePoListRow& r : list_native_pos(db.conn(), filter)) out.push_back(to_json(r));
-    return out;
+    return json_array(list_native_pos(db.conn(), filter), to_json);
   });
 
   t.on("create_reorder_pos", [](AppState* st, const Args&) -> Json {
@@ -171,15 +153,7 @@ void register_receiving(CommandTable& t) {
     return nullptr;
   });
 
-  t.on("receive_native_po", [](AppState* st, const Args& a) -> Json {
-    auto po_id = a.text("poId");
-    {
-      DbLock db(*st);
-      receive_native_po(db.conn(), po_id);
-    }
-    dispatch_webhook_event(st->db, "po.received", kPoEntity, po_id, Json{{"id", po_id}});
-    return nullptr;
-  });
+  t.on("receive_native_po", announced_by_id("poId", receive_native_po, "po.received", kPoEntity));
 }
 
 void register_purchasing(CommandTable& t) {

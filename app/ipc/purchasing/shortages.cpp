@@ -1,6 +1,7 @@
 // Commands of material planning for work orders: the shortage analysis and the purchase orders raised from it.
 // Neither sends a webhook.
 #include "app/ipc/dispatcher.h"
+#include "app/ipc/handler_kit.h"
 #include "core/purchasing/shortage_pos.h"
 #include "core/purchasing/material_shortages.h"
 
@@ -21,9 +22,7 @@ void register_shortages(CommandTable& t) {
   t.on("analyze_shortages", [](AppState* st, const Args& a) -> Json {
     std::string wo_id = a.text("woId");
     DbLock db(*st);
-    Json out = Json::array();
-    for (const MaterialShortage& s : compute_material_shortages(db.conn(), wo_id)) out.push_back(to_json(s));
-    return out;
+    return json_array(compute_material_shortages(db.conn(), wo_id), to_json);
   });
   t.on("generate_shortage_pos", [](AppState* st, const Args& a) -> Json {
     std::string wo_id = a.text("woId");

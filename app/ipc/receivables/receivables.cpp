@@ -1,9 +1,9 @@
 // Receivables commands: customer payments, credit applied to open invoices, the aging summary and the payment
 // terms. A payment announces itself to the webhooks after the database lock
 // is released, since the webhook dispatcher takes that lock itself.
-#include <cmath>
 
 #include "app/ipc/dispatcher.h"
+#include "app/ipc/handler_kit.h"
 #include "app/webhooks.h"
 #include "core/receivables/customer_credit.h"
 #include "core/receivables/payments.h"
@@ -13,8 +13,6 @@
 
 namespace plixa {
 namespace {
-
-Json number_or_null(double v) { return std::isfinite(v) ? Json(v) : Json(nullptr); }
 
 void register_receivables(CommandTable& t) {
   t.on("record_payment", [](AppState* st, const Args& a) -> Json {

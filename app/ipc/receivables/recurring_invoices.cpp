@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "app/ipc/dispatcher.h"
+#include "app/ipc/handler_kit.h"
 #include "core/receivables/recurring_invoices.h"
 #include "core/util/clock.h"
 
@@ -53,18 +54,9 @@ void register_recurring_invoices(CommandTable& t) {
     return out;
   });
 
-  t.on("toggle_recurring_invoice", [](AppState* st, const Args& a) -> Json {
-    auto id = a.text("id");
-    DbLock db(*st);
-    return toggle_recurring_invoice(db.conn(), id);
-  });
+  t.on("toggle_recurring_invoice", by_id("id", toggle_recurring_invoice));
 
-  t.on("delete_recurring_invoice", [](AppState* st, const Args& a) -> Json {
-    auto id = a.text("id");
-    DbLock db(*st);
-    delete_recurring_invoice(db.conn(), id);
-    return nullptr;
-  });
+  t.on("delete_recurring_invoice", by_id("id", delete_recurring_invoice));
 
   t.on("generate_due_invoices", [](AppState* st, const Args& a) -> Json {
     auto request_key = a.opt_text("requestKey");

@@ -1,6 +1,7 @@
 // Return authorization commands: the returns with their lines and states, and the receipt of the goods.
 #include "core/receivables/returns.h"
 #include "app/ipc/dispatcher.h"
+#include "app/ipc/handler_kit.h"
 #include "core/receivables/return_receipts.h"
 
 namespace plixa {
@@ -46,33 +47,13 @@ void register_returns(CommandTable& t) {
     return add_rma_line(db.conn(), input);
   });
 
-  t.on("remove_rma_line", [](AppState* st, const Args& a) -> Json {
-    auto line_id = a.text("lineId");
-    DbLock db(*st);
-    remove_rma_line(db.conn(), line_id);
-    return nullptr;
-  });
+  t.on("remove_rma_line", by_id("lineId", remove_rma_line));
 
-  t.on("authorize_rma", [](AppState* st, const Args& a) -> Json {
-    auto id = a.text("id");
-    DbLock db(*st);
-    authorize_rma(db.conn(), id);
-    return nullptr;
-  });
+  t.on("authorize_rma", by_id("id", authorize_rma));
 
-  t.on("receive_rma", [](AppState* st, const Args& a) -> Json {
-    auto id = a.text("id");
-    DbLock db(*st);
-    receive_rma(db.conn(), id);
-    return nullptr;
-  });
+  t.on("receive_rma", by_id("id", receive_rma));
 
-  t.on("close_rma", [](AppState* st, const Args& a) -> Json {
-    auto id = a.text("id");
-    DbLock db(*st);
-    close_rma(db.conn(), id);
-    return nullptr;
-  });
+  t.on("close_rma", by_id("id", close_rma));
 
   t.on("list_rmas", [](AppState* st, const Args&) -> Json {
     DbLock db(*st);

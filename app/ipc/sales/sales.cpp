@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "app/ipc/dispatcher.h"
+#include "app/ipc/handler_kit.h"
 #include "app/ipc/input_records.h"
 #include "app/webhooks.h"
 #include "core/sales/invoices.h"
@@ -27,9 +28,7 @@ Json to_json(const DocumentLine& l) {
 }
 
 Json lines_json(const std::vector<DocumentLine>& lines) {
-  Json out = Json::array();
-  for (const DocumentLine& l : lines) out.push_back(to_json(l));
-  return out;
+  return json_array(lines, to_json);
 }
 
 Json order_created_json(const SalesOrderCreated& c) { return Json{{"id", c.id}, {"order_number", c.order_number}}; }

@@ -1,6 +1,7 @@
 // Backup commands: the manual backups of the diagnostics screen, the backups of the settings view and the
 // page's automatic ones, and the listings of both backup folders.
 #include "app/ipc/dispatcher.h"
+#include "app/ipc/handler_kit.h"
 #include "core/exchange/attachments.h"
 #include "core/exchange/files.h"
 #include "core/system/backup.h"
@@ -47,9 +48,7 @@ void register_backups(CommandTable& t) {
       throw Error(std::string("Failed to get backup status: ") + e.what());
     }
     log_generic(ctx, fmt::format("Found {} backups", found.size()));
-    Json out = Json::array();
-    for (const auto& b : found) out.push_back(to_json(b));
-    return out;
+    return json_array(found, to_json);
   });
 
   // A verified manual backup. An attachment file that could not be read, or lies outside the attachments
