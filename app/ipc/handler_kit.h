@@ -72,4 +72,20 @@ Handler by_id_as_caller(const char* id_key,
 Handler announced_by_id(const char* id_key, void (*operation)(SQLite::Database&, const std::string&),
                         const char* event_key, const char* entity_type);
 
+// Adds a routing operation, a BOM's or a work order's: the `input` record `struct_name` read as the owner's id under
+// `owner_field`, then the operation's name, work center, estimated hours, labor rate and sort order, in that order;
+// answers the new operation's id.
+template <typename Operation>
+Handler adding_routing_operation(const char* struct_name, const char* owner_field,
+                                 std::string (*add)(SQLite::Database&, const Operation&)) {
+  return [struct_name, owner_field, add](AppState* st, const Args& a) -> Json {
+    const Operation input = a.record("input", struct_name, [owner_field](RecordReader& r) {
+      return Operation{r.text(owner_field),         r.text("operation_name"),  r.opt_text("work_center"),
+                       r.opt_number("estimated_hours"), r.opt_number("labor_rate"), r.opt_whole("sort_order")};
+    });
+    DbLock db(*st);
+    return add(db.conn(), input);
+  };
+}
+
 }  // namespace plixa

@@ -195,15 +195,7 @@ void register_boms(CommandTable& t) {
   });
   t.on("get_bom_line_substitutes", by_id("bomLineId", list_line_substitutes, to_json));
 
-  t.on("add_bom_operation", [](AppState* st, const Args& a) -> Json {
-    auto input = a.record("input", "struct AddBomOperation", [](RecordReader& r) {
-      return AddBomOperation{r.text("bom_id"),           r.text("operation_name"),
-                             r.opt_text("work_center"),  r.opt_number("estimated_hours"),
-                             r.opt_number("labor_rate"), r.opt_whole("sort_order")};
-    });
-    DbLock db(*st);
-    return add_bom_operation(db.conn(), input);
-  });
+  t.on("add_bom_operation", adding_routing_operation("struct AddBomOperation", "bom_id", add_bom_operation));
   t.on("remove_bom_operation", by_id("id", remove_bom_operation));
   t.on("list_bom_operations", rows_by_id("bomId", list_bom_operations, to_json));
 }

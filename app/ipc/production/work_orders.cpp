@@ -29,17 +29,6 @@ UpdateWorkOrder read_update(const Args& a) {
   });
 }
 
-AddOperation read_add_operation(const Args& a) {
-  return a.record("input", "struct AddOperation", [](RecordReader& r) {
-    return AddOperation{r.text("wo_id"),
-                        r.text("operation_name"),
-                        r.opt_text("work_center"),
-                        r.opt_number("estimated_hours"),
-                        r.opt_number("labor_rate"),
-                        r.opt_whole("sort_order")};
-  });
-}
-
 Json to_json(const WorkOrderOperation& op) { return wo_operation_json(op); }
 
 Json to_json(const WorkOrderListRow& w) {
@@ -113,11 +102,7 @@ void register_work_orders(CommandTable& t) {
     return json_array(list_work_orders_for_gantt(db.conn()), to_json);
   });
 
-  t.on("add_wo_operation", [](AppState* st, const Args& a) -> Json {
-    AddOperation in = read_add_operation(a);
-    DbLock db(*st);
-    return add_wo_operation(db.conn(), in);
-  });
+  t.on("add_wo_operation", adding_routing_operation("struct AddOperation", "wo_id", add_wo_operation));
   t.on("remove_wo_operation", by_id("operationId", remove_wo_operation));
   t.on("start_wo_operation", by_id("operationId", start_wo_operation));
   t.on("complete_wo_operation", on_operation_hours("actualHours", complete_wo_operation));
