@@ -68,10 +68,7 @@ Reply run(const CommandSpec& spec, const Json& args, AppState* state) {
   // A write command's values are held to their bounds (core/util/bounds.h); a command that only reads is not.
   // The dates of the production board (subsystem 3) are the planner's own texts.
   std::optional<BoundsWatch> bounds;
-  if (spec.access == Access::Write || spec.access == Access::Admin) {
-    const CommandName* known = find_command_name(spec.name);
-    bounds.emplace(!(known && known->subsystem == 3));
-  }
+  if (command.access == Access::Write || command.access == Access::Admin) bounds.emplace(command.subsystem != 3);
   try {
     Args a(std::string(command.name), args);
     // A session id sent with any command is checked, with the command's access need. Commands that take no
