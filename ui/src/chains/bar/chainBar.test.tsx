@@ -115,7 +115,7 @@ describe("the chain bar's rules", () => {
     ).toEqual(["Pay it (record payment)"]);
   });
 
-  it("flags every node whose command writes and every import node, whatever their labels say", () => {
+  it("flags every node whose command writes and every import node, whatever their labels say, and no read", () => {
     const node = (id: string, type: string, label: string, config?: object) => ({ id, type, label, x: 0, y: 0, ports: [], config });
     const run = (command: string) => ({ action: { command, params: {} } });
     expect(
@@ -130,6 +130,7 @@ describe("the chain bar's rules", () => {
             node("n5", "import", "Load parts", { import: { entity: "parts", csvData: "a,b\n" } }),
             node("n6", "action", "Mystery", run("some_new_command")),
             node("n7", "condition", "Enough stock?"),
+            node("n8", "action", "Look them up", run("list_customers")),
           ],
           edges: [],
         },
