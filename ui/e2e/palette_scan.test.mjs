@@ -97,8 +97,8 @@ describe("the command palette and the scan box", () => {
     await page.locator(".hv-scan__auto").click();
     assert.equal(await page.getByLabel("Scan barcode").getAttribute("placeholder"), "Auto-scanning...");
     await page.locator("main").click({ position: { x: 5, y: 5 } });
-    await page.keyboard.type("g/7731", { delay: 5 });
-    await page.keyboard.press("Enter");
+    // A burst as a scanner sends it, whatever the machine's load (see scanBurst).
+    await scanBurst(page, "g/7731");
     const match = page.locator(".hv-scan__part", { hasText: part.part_number });
     await match.waitFor();
     assert.equal(await page.getByLabel("Scan barcode").inputValue(), "g/7731");
