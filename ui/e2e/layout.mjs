@@ -2,10 +2,12 @@
 // or open, and buttons that stay inside the window and their own card.
 import assert from "node:assert/strict";
 
+// Each size is seen in one of the three themes (the label of its button in the theme switch), so a check
+// made at every size is made in every theme too.
 export const SIZES = [
-  { name: "1440", width: 1440, height: 900, collapsed: false },
-  { name: "1024", width: 1024, height: 700, collapsed: false },
-  { name: "1024-collapsed", width: 1024, height: 700, collapsed: true },
+  { name: "1440", width: 1440, height: 900, collapsed: false, theme: "WRK" },
+  { name: "1024", width: 1024, height: 700, collapsed: false, theme: "MNL" },
+  { name: "1024-collapsed", width: 1024, height: 700, collapsed: true, theme: "INK" },
 ];
 
 /** Folds or opens the sidebar. */
@@ -14,11 +16,33 @@ export async function setCollapsed(page, collapsed) {
   if (now !== collapsed) await page.locator(".hv-nav__collapse").click();
 }
 
-/** Every button of the element lies inside the window and inside the element's own box. */
+/** Shows the page at one of the SIZES: the window's size, the sidebar and the theme. */
+export async function showAt(page, size) {
+  await page.setViewportSize({ width: size.width, height: size.height });
+  await setCollapsed(page, size.collapsed);
+  await page.locator(".hv-themeswitch button", { hasText: size.theme }).click();
+}
+
+/** Whether the button lies sideways outside the shown part of a card that scrolls sideways (a row's
+ *  actions at the end of a wide table): it is reached by scrolling, it does not stick out. */
+const scrolledAside = (button) =>
+  button.evaluate((el) => {
+    const r = el.getBoundingClientRect();
+    for (let box = el.parentElement; box; box = box.parentElement) {
+      if (!["auto", "scroll"].includes(getComputedStyle(box).overflowX) || box.scrollWidth <= box.clientWidth) continue;
+      const c = box.getBoundingClientRect();
+      return r.left < c.left - 1 || r.right > c.right + 1;
+    }
+    return false;
+  });
+
+/** Every button of the element lies inside the window and inside the element's own box, but for those
+ *  scrolled aside inside a card that scrolls sideways. */
 export async function allInView(page, locator) {
   const view = page.viewportSize();
   const box = await locator.boundingBox();
   for (const b of await locator.getByRole("button").all()) {
+    if (await scrolledAside(b)) continue;
     const r = await b.boundingBox();
     assert.ok(r && r.x >= box.x - 1 && r.x + r.width <= box.x + box.width + 1 && r.x + r.width <= view.width, `${await b.textContent()} sticks out`);
   }
@@ -26,10 +50,11 @@ export async function allInView(page, locator) {
 
 /** No money or quantity cell of the element is covered: the element at each `td.rec-num` cell's centre is the
  *  cell itself or something inside it (a sticky action column, a pane or a dialog on top would be caught).
- *  Cells scrolled out of their card's view are left out. */
-export async function moneyUncovered(page, locator) {
-  const covered = await locator.evaluate((root) =>
-    [...root.querySelectorAll("td.rec-num")]
+ *  `cells` adds the selectors of a screen's money cells that are not `td.rec-num`. Cells scrolled out of
+ *  their card's view are left out. */
+export async function moneyUncovered(page, locator, cells = []) {
+  const covered = await locator.evaluate((root, selector) =>
+    [...root.querySelectorAll(selector)]
       .filter((cell) => cell.getClientRects().length > 0)
       .flatMap((cell) => {
         const r = cell.getBoundingClientRect();
@@ -46,6 +71,7 @@ export async function moneyUncovered(page, locator) {
         const top = document.elementFromPoint(x, y);
         return top && (top === cell || cell.contains(top)) ? [] : [`${cell.textContent} under ${top?.outerHTML.slice(0, 80)}`];
       }),
+    ["td.rec-num", ...cells].join(", "),
   );
   assert.deepEqual(covered, [], "money cells covered");
 }

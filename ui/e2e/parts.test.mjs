@@ -5,6 +5,7 @@ import assert from "node:assert/strict";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { SCREENSHOTS, openServedPage } from "./harness.mjs";
+import { SIZES, allInView, moneyUncovered, showAt, uncovered } from "./layout.mjs";
 import { fillDialog } from "./records.mjs";
 
 describe("the parts screen", () => {
@@ -124,5 +125,72 @@ describe("the parts screen", () => {
     await row("Bolt M6").getByRole("button", { name: "Delete" }).waitFor();
     await shot("parts-restored.png");
     assert.deepEqual(problems, []);
+  });
+
+  describe("at every size", () => {
+    // The lines a text takes: the distinct tops of the boxes its characters lie in.
+    const lines = (locator) =>
+      locator.evaluate((el) => {
+        const range = document.createRange();
+        range.selectNodeContents(el);
+        return new Set([...range.getClientRects()].map((r) => Math.round(r.top))).size;
+      });
+    const oneLine = async (locator) => assert.equal(await lines(locator), 1, `${await locator.textContent()} keeps to one line`);
+
+    before(async () => {
+      await ok("create_part", {
+        input: { description: "Towels", category: "Consumables", uom: "BOX", avg_cost: 35, list_price: 123456.5, qoh: 12500, reorder_point: 100, barcode: "0012345678905" },
+      });
+      await page.getByRole("button", { name: "Refresh" }).click();
+      await rowCount(3);
+    });
+
+    for (const size of SIZES) {
+      it(`keeps the list's figures clear of its icons, and a long category whole, at ${size.name}`, async () => {
+        await showAt(page, size);
+        const list = page.locator(".rec-split__list");
+        await moneyUncovered(page, list);
+        await allInView(page, list);
+        assert.ok((await row("Towels").boundingBox()).height < 40, "the row keeps the height of one line");
+
+        // With the detail beside it the list scrolls sideways inside its card, icons and all.
+        await row("Towels").locator("td").nth(1).click();
+        await page.getByTestId("part-detail").waitFor();
+        await moneyUncovered(page, list);
+        await allInView(page, list);
+        assert.ok((await list.boundingBox()).x + (await list.boundingBox()).width <= size.width, "the list's card stays inside the window");
+        await oneLine(row("Towels").locator("td").nth(2));
+        for (const label of ["Category", "List Price", "QOH"]) {
+          const value = page.getByTestId(`tile-${label}`).locator(".hv-stat__value");
+          await oneLine(value);
+          assert.ok(await value.evaluate((el) => el.scrollWidth <= el.clientWidth), `${await value.textContent()} is shown whole`);
+        }
+        await shot(`parts-layout-${size.name}.png`);
+        await page.locator(".rec-split__close").click();
+      });
+
+      it(`keeps the New Part dialog's title and buttons in view at ${size.name}`, async () => {
+        await showAt(page, size);
+        await page.getByRole("button", { name: "+ New Part" }).click();
+        const dialog = page.getByRole("dialog", { name: "New Part" });
+        await allInView(page, dialog);
+        for (const control of [dialog.getByRole("heading", { name: "New Part" }), dialog.getByRole("button", { name: "Cancel" }), dialog.getByRole("button", { name: "Create" })]) {
+          const box = await control.boundingBox();
+          assert.ok(box.y >= 0 && box.y + box.height <= size.height, `${await control.textContent()} lies inside the window`);
+          await uncovered(page, control);
+        }
+        // The last field is reached by scrolling the fields, the buttons staying where they were.
+        const create = await dialog.getByRole("button", { name: "Create" }).boundingBox();
+        await dialog.getByLabel("Barcode").fill("B-1");
+        assert.deepEqual(await dialog.getByRole("button", { name: "Create" }).boundingBox(), create);
+        await shot(`parts-new-dialog-${size.name}.png`);
+        await dialog.getByRole("button", { name: "Cancel" }).click();
+        await dialog.waitFor({ state: "detached" });
+      });
+    }
+
+    it("left nothing in the console", () => {
+      assert.deepEqual(problems, []);
+    });
   });
 });

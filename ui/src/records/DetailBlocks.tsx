@@ -1,5 +1,5 @@
 // The pieces of a record's detail panel: the labelled fields in two columns and the figure tiles.
-import type { ReactNode } from "react";
+import type { CSSProperties, ReactNode } from "react";
 import { orDash } from "../lib/format";
 import "./records.css";
 
@@ -20,11 +20,15 @@ export function Field({ label, value, mono = false, wide = false }: { label: str
 
 export type Tone = "muted" | "blue" | "orange" | "green" | "red" | "accent" | "plain";
 
+/** A figure under its label. The value keeps to one line: the style sheet sizes its font by its length
+ *  (a long category, a large sum) so it fits the tile's width. */
 export function StatTile({ label, value, tone = "plain" }: { label: string; value: ReactNode; tone?: Tone }) {
+  const length = typeof value === "string" || typeof value === "number" ? String(value).length : null;
+  const fit = length ? ({ "--rec-tile-chars": length } as CSSProperties) : undefined;
   return (
-    <div className={`hv-stat rec-tone--${tone}`} data-testid={`tile-${label}`}>
+    <div className={`hv-stat rec-tile rec-tone--${tone}`} data-testid={`tile-${label}`}>
       <div className="hv-stat__label">{label}</div>
-      <div className="hv-stat__value">{value}</div>
+      <div className="hv-stat__value" style={fit}>{value}</div>
     </div>
   );
 }

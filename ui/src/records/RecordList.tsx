@@ -96,7 +96,7 @@ export interface RecordTableProps<R> {
 
 export function RecordTable<R>({ columns, rows, rowId, inactive, selectedId, onSelect, onRowMenu, actions, loading, emptyText, loadingText = "Loading..." }: RecordTableProps<R>) {
   const span = columns.length + (actions ? 1 : 0);
-  // The table scrolls sideways inside its own card; the actions column stays in view at its right edge.
+  // The table scrolls sideways inside its own card, its actions column with it.
   return (
     <div className="rec-table-wrap">
       <table className="rec-table">
