@@ -10,6 +10,7 @@ import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { SCREENSHOTS, openServedPage, readPdf } from "./harness.mjs";
+import { SIZES, allInView, moneyUncovered, showAt } from "./layout.mjs";
 
 describe("the purchasing and vendor bills screens", () => {
   let served;
@@ -235,5 +236,74 @@ describe("the purchasing and vendor bills screens", () => {
     await shot("vendor-bills-small.png");
     await page.setViewportSize({ width: 1400, height: 900 });
     assert.deepEqual(problems, []);
+  });
+
+  describe("at every size", () => {
+    const go = (view) => page.locator(`.hv-nav__entry[data-view="${view}"]`).first().click();
+    // Each figure cell of the list shows its whole text on one line: no wrapping, nothing cut at its edges.
+    const figuresWhole = (list) =>
+      list.locator("td.rec-num").evaluateAll((cells) =>
+        cells.flatMap((cell) => {
+          const range = document.createRange();
+          range.selectNodeContents(cell);
+          const text = range.getBoundingClientRect();
+          const box = cell.getBoundingClientRect();
+          const lines = new Set([...range.getClientRects()].map((r) => Math.round(r.top))).size;
+          return lines <= 1 && text.left >= box.left - 1 && text.right <= box.right + 1 ? [] : [cell.textContent];
+        }),
+      );
+
+    before(async () => {
+      await ok("create_vendor_bill", { input: { vendor_id: ids.vendor, amount: 35, vendor_invoice_number: "SS-45102", due_date: "2027-02-15" } });
+    });
+
+    for (const size of SIZES) {
+      it(`shows the bills' amounts whole and uncovered, a bill open beside them, at ${size.name}`, async () => {
+        await showAt(page, size);
+        await go("vendor_bills");
+        await page.getByRole("button", { name: "Refresh" }).click();
+        const open = row("SS-45102");
+        await open.locator(".rec-status", { hasText: "open" }).waitFor();
+        const list = page.locator(".rec-split__list");
+        await allInView(page, list);
+        await moneyUncovered(page, list);
+        assert.deepEqual(await figuresWhole(list), []);
+
+        await open.locator("td").nth(1).click();
+        const bill = page.getByTestId("vb-bill");
+        await bill.waitFor();
+        await allInView(page, list);
+        await moneyUncovered(page, list);
+        await moneyUncovered(page, bill, [".hv-stat__value"]);
+        assert.deepEqual(await figuresWhole(list), []);
+        for (const tile of await bill.locator(".hv-stat__value").all())
+          assert.ok(await tile.evaluate((el) => el.scrollWidth <= el.clientWidth), `${await tile.textContent()} is shown whole`);
+        await shot(`vendor-bills-${size.name}.png`);
+        await page.getByRole("button", { name: "Close panel" }).click();
+        await bill.waitFor({ state: "detached" });
+      });
+
+      it(`keeps the orders' figures and the order's actions clear at ${size.name}`, async () => {
+        await showAt(page, size);
+        await go("purchasing");
+        await row("PO-1001").click();
+        await detail().waitFor();
+        const list = page.locator(".po-screen > .card").first();
+        await allInView(page, list);
+        await moneyUncovered(page, list);
+        assert.deepEqual(await figuresWhole(list), []);
+        // The order opens under the list: its lines are scrolled to, as a clerk would.
+        await detail().getByTestId("po-line-row").last().scrollIntoViewIfNeeded();
+        await allInView(page, detail());
+        await moneyUncovered(page, detail(), [".hv-stat__value"]);
+        await shot(`purchasing-${size.name}.png`);
+        await detail().getByRole("button", { name: "Close panel" }).click();
+        await detail().waitFor({ state: "detached" });
+      });
+    }
+
+    it("left nothing in the console", () => {
+      assert.deepEqual(problems, []);
+    });
   });
 });
