@@ -8,7 +8,7 @@ import { tmpdir } from "node:os";
 import { basename, join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { SCREENSHOTS, openServedPage, readPdf } from "./harness.mjs";
-import { SIZES, allInView, setCollapsed } from "./layout.mjs";
+import { SIZES, allInView, moneyUncovered, showAt } from "./layout.mjs";
 
 
 describe("the invoices screen", () => {
@@ -154,14 +154,15 @@ describe("the invoices screen", () => {
   });
 
   for (const size of SIZES) {
-    it(`keeps the list's and the invoice's actions in view at ${size.name}`, async () => {
-      await page.setViewportSize({ width: size.width, height: size.height });
-      await setCollapsed(page, size.collapsed);
+    it(`keeps the list's and the invoice's actions in view and its figures uncovered at ${size.name}`, async () => {
+      await showAt(page, size);
       await go("invoices");
       await openInvoice("INV-1003");
       await allInView(page, page.locator(".rec-split__list"));
       await allInView(page, detail());
       await allInView(page, page.getByTestId("payments-credit"));
+      await moneyUncovered(page, page.locator(".rec-split__list"));
+      await moneyUncovered(page, detail(), [".hv-stat__value"]);
       await shot(`invoices-${size.name}.png`);
       for (const cell of [row("INV-1003").locator("td .mono").first(), row("INV-1003").locator("td").nth(5).locator("span")])
         assert.ok((await cell.boundingBox()).height < 24, `${await cell.textContent()} keeps to one line`);
