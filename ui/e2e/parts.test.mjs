@@ -152,6 +152,7 @@ describe("the parts screen", () => {
         await moneyUncovered(page, list);
         await allInView(page, list);
         assert.ok((await row("Towels").boundingBox()).height < 40, "the row keeps the height of one line");
+        await shot(`parts-list-${size.name}.png`);
 
         // With the detail beside it the list scrolls sideways inside its card, icons and all.
         await row("Towels").locator("td").nth(1).click();
