@@ -48,6 +48,21 @@ export async function allInView(page, locator) {
   }
 }
 
+/** The texts of the element's `cells` (a selector) not shown whole: on more than one line, or running past
+ *  their own cell's edges. A cell scrolled aside with its table still counts as whole. */
+export async function cutTexts(locator, cells) {
+  return locator.locator(cells).evaluateAll((all) =>
+    all.flatMap((cell) => {
+      const range = document.createRange();
+      range.selectNodeContents(cell);
+      const text = range.getBoundingClientRect();
+      const box = cell.getBoundingClientRect();
+      const lines = new Set([...range.getClientRects()].map((r) => Math.round(r.top))).size;
+      return lines <= 1 && text.left >= box.left - 1 && text.right <= box.right + 1 ? [] : [cell.textContent];
+    }),
+  );
+}
+
 /** No money or quantity cell of the element is covered: the element at each `td.rec-num` cell's centre is the
  *  cell itself or something inside it (a sticky action column, a pane or a dialog on top would be caught).
  *  `cells` adds the selectors of a screen's money cells that are not `td.rec-num`. Cells scrolled out of

@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { SCREENSHOTS, openServedPage } from "./harness.mjs";
-import { SIZES, allInView, moneyUncovered, showAt, uncovered } from "./layout.mjs";
+import { SIZES, allInView, cutTexts, moneyUncovered, showAt, uncovered } from "./layout.mjs";
 import { fillDialog } from "./records.mjs";
 
 describe("the parts screen", () => {
@@ -128,15 +128,6 @@ describe("the parts screen", () => {
   });
 
   describe("at every size", () => {
-    // The lines a text takes: the distinct tops of the boxes its characters lie in.
-    const lines = (locator) =>
-      locator.evaluate((el) => {
-        const range = document.createRange();
-        range.selectNodeContents(el);
-        return new Set([...range.getClientRects()].map((r) => Math.round(r.top))).size;
-      });
-    const oneLine = async (locator) => assert.equal(await lines(locator), 1, `${await locator.textContent()} keeps to one line`);
-
     before(async () => {
       await ok("create_part", {
         input: { description: "Towels", category: "Consumables", uom: "BOX", avg_cost: 35, list_price: 123456.5, qoh: 12500, reorder_point: 100, barcode: "0012345678905" },
@@ -160,12 +151,8 @@ describe("the parts screen", () => {
         await moneyUncovered(page, list);
         await allInView(page, list);
         assert.ok((await list.boundingBox()).x + (await list.boundingBox()).width <= size.width, "the list's card stays inside the window");
-        await oneLine(row("Towels").locator("td").nth(2));
-        for (const label of ["Category", "List Price", "QOH"]) {
-          const value = page.getByTestId(`tile-${label}`).locator(".hv-stat__value");
-          await oneLine(value);
-          assert.ok(await value.evaluate((el) => el.scrollWidth <= el.clientWidth), `${await value.textContent()} is shown whole`);
-        }
+        assert.deepEqual(await cutTexts(row("Towels"), "td:not(.rec-actions)"), [], "the row's texts are whole, each on one line");
+        assert.deepEqual(await cutTexts(page.locator(".rec-split__detail"), ".hv-stat__value"), [], "the tiles' values are whole, each on one line");
         await shot(`parts-layout-${size.name}.png`);
         await page.locator(".rec-split__close").click();
       });

@@ -10,7 +10,7 @@ import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { SCREENSHOTS, openServedPage, readPdf } from "./harness.mjs";
-import { SIZES, allInView, moneyUncovered, showAt } from "./layout.mjs";
+import { SIZES, allInView, cutTexts, moneyUncovered, showAt } from "./layout.mjs";
 
 describe("the purchasing and vendor bills screens", () => {
   let served;
@@ -240,18 +240,7 @@ describe("the purchasing and vendor bills screens", () => {
 
   describe("at every size", () => {
     const go = (view) => page.locator(`.hv-nav__entry[data-view="${view}"]`).first().click();
-    // Each figure cell of the list shows its whole text on one line: no wrapping, nothing cut at its edges.
-    const figuresWhole = (list) =>
-      list.locator("td.rec-num").evaluateAll((cells) =>
-        cells.flatMap((cell) => {
-          const range = document.createRange();
-          range.selectNodeContents(cell);
-          const text = range.getBoundingClientRect();
-          const box = cell.getBoundingClientRect();
-          const lines = new Set([...range.getClientRects()].map((r) => Math.round(r.top))).size;
-          return lines <= 1 && text.left >= box.left - 1 && text.right <= box.right + 1 ? [] : [cell.textContent];
-        }),
-      );
+    const figuresWhole = (list) => cutTexts(list, "td.rec-num");
 
     before(async () => {
       await ok("create_vendor_bill", { input: { vendor_id: ids.vendor, amount: 35, vendor_invoice_number: "SS-45102", due_date: "2027-02-15" } });
@@ -276,8 +265,7 @@ describe("the purchasing and vendor bills screens", () => {
         await moneyUncovered(page, list);
         await moneyUncovered(page, bill, [".hv-stat__value"]);
         assert.deepEqual(await figuresWhole(list), []);
-        for (const tile of await bill.locator(".hv-stat__value").all())
-          assert.ok(await tile.evaluate((el) => el.scrollWidth <= el.clientWidth), `${await tile.textContent()} is shown whole`);
+        assert.deepEqual(await cutTexts(bill, ".hv-stat__value"), []);
         await shot(`vendor-bills-${size.name}.png`);
         await page.getByRole("button", { name: "Close panel" }).click();
         await bill.waitFor({ state: "detached" });
