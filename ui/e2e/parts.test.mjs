@@ -167,9 +167,11 @@ describe("the parts screen", () => {
           assert.ok(box.y >= 0 && box.y + box.height <= size.height, `${await control.textContent()} lies inside the window`);
           await uncovered(page, control);
         }
-        // The last field is reached by scrolling the fields, the buttons staying where they were.
+        // Focusing the last field scrolls the fields to show it whole; the buttons stay where they were.
         const create = await dialog.getByRole("button", { name: "Create" }).boundingBox();
+        await dialog.getByLabel("Barcode").focus();
         await dialog.getByLabel("Barcode").fill("B-1");
+        await uncovered(page, dialog.getByLabel("Barcode"));
         assert.deepEqual(await dialog.getByRole("button", { name: "Create" }).boundingBox(), create);
         await shot(`parts-new-dialog-${size.name}.png`);
         await dialog.getByRole("button", { name: "Cancel" }).click();
