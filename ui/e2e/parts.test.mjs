@@ -1,6 +1,7 @@
 // The parts screen in a browser on a fresh database: create, edit, search, deactivate with the safety
 // check's warning, restore, and a stock adjustment and a physical count that change the quantity shown,
-// with the movement history and the detail, with screenshots.
+// with the movement history and the detail; then at every size and theme the list's figures clear of its
+// icons, the tiles whole on one line and the New Part dialog's buttons in view; with screenshots.
 import assert from "node:assert/strict";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";

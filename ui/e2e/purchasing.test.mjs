@@ -1,8 +1,8 @@
 // The purchasing and vendor bills screens in a browser over the real program: a part set to be bought by the
 // box in its purchasing-units dialog, a purchase order made through the form with that part, a refused order,
 // sending, receiving part of it and then the rest, a receipt correction, the order's PDF, the list filtered
-// by status; then the order billed, the bill paid, the payment reversed and the bill voided. Screenshots at
-// 1400×900 and 1024×700.
+// by status; then the order billed, the bill paid, the payment reversed and the bill voided; then at every
+// size and theme the bills' and the orders' figures whole and uncovered. Screenshots at 1400×900 and 1024×700.
 //
 // The company, the vendor and the parts are made through the served commands.
 import assert from "node:assert/strict";
