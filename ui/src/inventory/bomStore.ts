@@ -6,6 +6,7 @@ import type {
   BomSummary,
   BomTreeRow,
   CreateBomInput,
+  CreatedBom,
   MaterialRequirement,
   UpdateBomInput,
 } from "../production/commands";
@@ -15,7 +16,7 @@ export interface BomState extends ListMembers {
   boms: BomSummary[];
   setSearch(search: string): void;
   fetchBoms(): Promise<void>;
-  createBom(input: CreateBomInput): Promise<string | undefined>;
+  createBom(input: CreateBomInput): Promise<CreatedBom | undefined>;
   updateBom(id: string, input: UpdateBomInput): Promise<void>;
   deleteBom(id: string): Promise<void>;
   getBomDetail(id: string): Promise<BomDetail>;
@@ -34,10 +35,7 @@ export const useBomStore = create<BomState>()((set, get) => {
     error: null,
     setSearch: (search) => set({ search }),
     fetchBoms: kit.load,
-    createBom: async (input) => {
-      const answer = await kit.create("create_bom", input, (a) => ({ bom_id: a.id, bom_number: a.bom_number }));
-      return answer?.id;
-    },
+    createBom: async (input) => (await kit.create("create_bom", input, (a) => ({ bom_id: a.id, bom_number: a.bom_number }))) ?? undefined,
     updateBom: async (id, input) => {
       await kit.thenLoad("update_bom", { id, input });
     },

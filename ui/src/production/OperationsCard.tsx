@@ -1,10 +1,10 @@
 // A work order's routing: its operations with their hours and rates, the form that adds one, and the row
 // buttons that start, complete, charge hours to and remove them. Each change reloads the operations.
-import { useState } from "react";
+import { useRef, useState, type RefObject } from "react";
 import { errorText } from "../lib/bridge";
 import type { WorkOrderDetail, WorkOrderOperation } from "./commands";
 import { DASH, formatMoney } from "../lib/format";
-import { FormDialog, TextField } from "../shell/dialogs";
+import { FormDialog, TextField, requiredText, useInlineForm } from "../shell/dialogs";
 import { toast } from "../stores/toastStore";
 import { useWorkOrderStore } from "./workOrderStore";
 import { HideableCard, StatusBadge } from "./cards";
@@ -26,6 +26,7 @@ export function OperationsCard({ workOrder, operations, canEdit, reload, onHide 
   const open = workOrder.status !== "complete" && workOrder.status !== "cancelled";
   const [adding, setAdding] = useState<AddOperationForm | null>(null);
   const [prompt, setPrompt] = useState<Prompt | null>(null);
+  const addButton = useRef<HTMLButtonElement>(null);
 
   /** Runs one change, reloads, and says so; a failure is an error toast with `prefix` before it. */
   const run = async (change: () => Promise<unknown>, done?: string, prefix = "") => {
@@ -64,48 +65,16 @@ export function OperationsCard({ workOrder, operations, canEdit, reload, onHide 
     if (ok) setPrompt(null);
   };
 
-  const field = (key: keyof AddOperationForm, label: string, numeric = false) =>
-    adding && (
-      <input
-        aria-label={label}
-        placeholder={label}
-        type={numeric ? "number" : "text"}
-        step={numeric ? "any" : undefined}
-        value={adding[key]}
-        onChange={(e) => setAdding({ ...adding, [key]: e.target.value })}
-      />
-    );
-
   const extra =
     canEdit && open && !adding ? (
-      <button type="button" className="btn" onClick={() => setAdding(emptyOperationForm())}>
+      <button ref={addButton} type="button" className="btn" onClick={() => setAdding(emptyOperationForm())}>
         + Add
       </button>
     ) : undefined;
 
   return (
     <HideableCard title={`Operations (${operations.length})`} testId="wo-operations" extra={extra} onHide={onHide}>
-      {adding && (
-        <form
-          className="wo-op-form"
-          aria-label="New operation"
-          onSubmit={(e) => {
-            e.preventDefault();
-            void save();
-          }}
-        >
-          {field("name", "Name *")}
-          {field("workCenter", "Work Center")}
-          {field("estHours", "Est Hours", true)}
-          {field("rate", "Rate ($/hr)", true)}
-          <button type="submit" className="btn btn-primary">
-            Save
-          </button>
-          <button type="button" className="btn" onClick={() => setAdding(null)}>
-            Cancel
-          </button>
-        </form>
-      )}
+      {adding && <NewOperationForm form={adding} opener={addButton} onChange={setAdding} onSave={() => void save()} onCancel={() => setAdding(null)} />}
       {operations.length === 0 ? (
         <p className="wo-empty">No operations defined.</p>
       ) : (
@@ -185,5 +154,72 @@ export function OperationsCard({ workOrder, operations, canEdit, reload, onHide 
         </FormDialog>
       )}
     </HideableCard>
+  );
+}
+
+interface NewOperationFormProps {
+  form: AddOperationForm;
+  /** The "+ Add" button, which the form stands in for while it shows. */
+  opener: RefObject<HTMLButtonElement>;
+  onChange(form: AddOperationForm): void;
+  onSave(): void;
+  onCancel(): void;
+}
+
+/** The form row of a new operation: it opens on its name, Escape cancels, and a save without a name
+ *  says so at the name. */
+function NewOperationForm({ form, opener, onChange, onSave, onCancel }: NewOperationFormProps) {
+  const root = useInlineForm<HTMLFormElement>(onCancel, opener);
+  const [tried, setTried] = useState(false);
+  const nameMissing = tried && form.name === "";
+
+  const field = (key: keyof AddOperationForm, label: string, numeric = false) => (
+    <input
+      aria-label={label}
+      placeholder={label}
+      type={numeric ? "number" : "text"}
+      step={numeric ? "any" : undefined}
+      value={form[key]}
+      onChange={(e) => onChange({ ...form, [key]: e.target.value })}
+    />
+  );
+
+  return (
+    <form
+      ref={root}
+      className="wo-op-form"
+      aria-label="New operation"
+      noValidate
+      onSubmit={(e) => {
+        e.preventDefault();
+        setTried(true);
+        if (form.name === "") root.current?.querySelector("input")?.focus();
+        else onSave();
+      }}
+    >
+      <input
+        aria-label="Name *"
+        placeholder="Name *"
+        className={nameMissing ? "hv-field__input--error" : undefined}
+        aria-invalid={nameMissing || undefined}
+        aria-describedby={nameMissing ? "wo-op-name-error" : undefined}
+        value={form.name}
+        onChange={(e) => onChange({ ...form, name: e.target.value })}
+      />
+      {field("workCenter", "Work Center")}
+      {field("estHours", "Est Hours", true)}
+      {field("rate", "Rate ($/hr)", true)}
+      <button type="submit" className="btn btn-primary">
+        Save
+      </button>
+      <button type="button" className="btn" onClick={onCancel}>
+        Cancel
+      </button>
+      {nameMissing && (
+        <div id="wo-op-name-error" className="hv-field__error wo-op-form__error">
+          {requiredText("Name")}
+        </div>
+      )}
+    </form>
   );
 }

@@ -1,12 +1,13 @@
 // The open work order: its header with the lifecycle and loading buttons, the four tiles with the due-date
 // editor, and the cards its buttons load (pick list, operations, job cost, shortages). Everything loaded
 // here belongs to this opening of the work order; the screen draws a fresh panel for the next one.
-import { useState, type ReactNode } from "react";
+import { useRef, useState, type ReactNode, type RefObject } from "react";
 import { errorText } from "../lib/bridge";
 import type { JobCost, PickListLine, WorkOrderDetail, WorkOrderOperation } from "./commands";
 import type { GeneratedPo, MaterialShortage } from "../purchasing/commands";
 import { DASH, dateText } from "../lib/format";
 import { useCompanyStore } from "../master_data/companyStore";
+import { useInlineForm } from "../shell/dialogs";
 import { toast } from "../stores/toastStore";
 import { useWorkOrderStore } from "./workOrderStore";
 import { StatusBadge, Tile } from "./cards";
@@ -69,6 +70,7 @@ export function WorkOrderDetailPanel(props: WorkOrderDetailPanelProps) {
   const [includeRates, setIncludeRates] = useState(false);
   const [dueDraft, setDueDraft] = useState<string | null>(null);
   const [dueSaving, setDueSaving] = useState(false);
+  const dueEditButton = useRef<HTMLButtonElement>(null);
   const ops = useLoader();
   const cost = useLoader();
   const short = useLoader();
@@ -195,28 +197,20 @@ export function WorkOrderDetailPanel(props: WorkOrderDetailPanelProps) {
                   {due ?? DASH}
                 </span>
                 {canEdit && (
-                  <button type="button" className="btn btn-sm" onClick={() => setDueDraft(due ? due.slice(0, 10) : "")}>
+                  <button ref={dueEditButton} type="button" className="btn btn-sm" onClick={() => setDueDraft(due ? due.slice(0, 10) : "")}>
                     Edit
                   </button>
                 )}
               </span>
             ) : (
-              <span className="wo-due">
-                <input type="date" aria-label="Due date" value={dueDraft} onChange={(e) => setDueDraft(e.target.value)} />
-                {/* A stored due date cannot be cleared (an empty date changes nothing), so an empty input saves nothing. */}
-                <button
-                  type="button"
-                  className="btn btn-sm btn-primary"
-                  disabled={dueSaving || dueDraft === ""}
-                  title={dueDraft === "" ? "Choose a date to save" : undefined}
-                  onClick={() => void saveDue()}
-                >
-                  Save
-                </button>
-                <button type="button" className="btn btn-sm" title="Stop editing" onClick={() => setDueDraft(null)}>
-                  X
-                </button>
-              </span>
+              <DueDateEditor
+                draft={dueDraft}
+                saving={dueSaving}
+                opener={dueEditButton}
+                onChange={setDueDraft}
+                onSave={() => void saveDue()}
+                onCancel={() => setDueDraft(null)}
+              />
             )}
           </Tile>
         </div>
@@ -237,5 +231,39 @@ export function WorkOrderDetailPanel(props: WorkOrderDetailPanelProps) {
         />
       )}
     </>
+  );
+}
+
+interface DueDateEditorProps {
+  draft: string;
+  saving: boolean;
+  /** The tile's "Edit" button, which the editor stands in for while it shows. */
+  opener: RefObject<HTMLButtonElement>;
+  onChange(draft: string): void;
+  onSave(): void;
+  onCancel(): void;
+}
+
+/** The due date being edited in its tile: it opens on the date, Enter saves, Escape stops editing. */
+function DueDateEditor({ draft, saving, opener, onChange, onSave, onCancel }: DueDateEditorProps) {
+  const root = useInlineForm<HTMLFormElement>(onCancel, opener);
+  return (
+    <form
+      ref={root}
+      className="wo-due"
+      onSubmit={(e) => {
+        e.preventDefault();
+        if (!saving && draft !== "") onSave();
+      }}
+    >
+      <input type="date" aria-label="Due date" value={draft} onChange={(e) => onChange(e.target.value)} />
+      {/* A stored due date cannot be cleared (an empty date changes nothing), so an empty input saves nothing. */}
+      <button type="submit" className="btn btn-sm btn-primary" disabled={saving || draft === ""} title={draft === "" ? "Choose a date to save" : undefined}>
+        Save
+      </button>
+      <button type="button" className="btn btn-sm" title="Stop editing" onClick={onCancel}>
+        X
+      </button>
+    </form>
   );
 }

@@ -1,8 +1,10 @@
 // "Webhooks & API Hooks": the registered webhooks with their events, a form to add one, and a test
-// delivery to any address. Every change reloads the list; the back end's texts show as notices.
-import { useCallback, useEffect, useState } from "react";
+// delivery to any address. Every change reloads the list; a refused save is shown in the form, other
+// refusals as notices, and deleting a webhook asks first.
+import { useCallback, useEffect, useRef, useState } from "react";
 import { errorText, invoke } from "../../lib/bridge";
 import type { Webhook, WebhookEvent } from "../commands";
+import { ConfirmDialog, useInlineForm } from "../../shell/dialogs";
 import { toast } from "../../stores/toastStore";
 import "./chainSettings.css";
 
@@ -35,6 +37,9 @@ export function WebhooksCard() {
   const [formOpen, setFormOpen] = useState(false);
   const [form, setForm] = useState(EMPTY_FORM);
   const [saving, setSaving] = useState(false);
+  const [tried, setTried] = useState(false);
+  const [saveError, setSaveError] = useState<string | null>(null);
+  const [deleting, setDeleting] = useState<Webhook | null>(null);
   const [testUrl, setTestUrl] = useState("");
   const [testSecret, setTestSecret] = useState("");
   const [testing, setTesting] = useState(false);
@@ -64,24 +69,37 @@ export function WebhooksCard() {
     await load();
   };
 
-  const save = async () => {
+  const closeForm = () => {
+    setFormOpen(false);
+    setTried(false);
+    setSaveError(null);
+  };
+
+  /** False when the URL is missing (the form says so at the field); a refusal is shown in the form. */
+  const save = async (): Promise<boolean> => {
     const url = form.url.trim();
-    if (!url) {
-      toast.error("URL is required");
-      return;
-    }
+    setTried(true);
+    if (!url) return false;
     setSaving(true);
+    setSaveError(null);
     try {
       await invoke("create_webhook", { input: { name: form.name.trim() || url, url, secret: form.secret || null, events: eventsText(form.events) } });
-      setFormOpen(false);
+      closeForm();
       setForm(EMPTY_FORM);
       await load();
       toast.success("Webhook saved");
     } catch (e) {
-      toast.error(errorText(e));
+      setSaveError(errorText(e));
     } finally {
       setSaving(false);
     }
+    return true;
+  };
+
+  const remove = async (hook: Webhook) => {
+    await invoke("delete_webhook", { id: hook.id });
+    setDeleting(null);
+    await load();
   };
 
   const sendTest = async () => {
@@ -99,58 +117,27 @@ export function WebhooksCard() {
     }
   };
 
-  const allSelected = form.events.includes(ALL_EVENTS);
-  const chip = (key: string, label: string, selected: boolean) => (
-    <button
-      key={key}
-      type="button"
-      className={selected ? "cl-chip cl-chip--on" : "cl-chip"}
-      aria-pressed={selected}
-      onClick={() => setForm((f) => ({ ...f, events: chooseEvent(f.events, key) }))}
-    >
-      {label}
-    </button>
-  );
-
   return (
     <section className="card hv-settings__card" data-testid="settings-card-webhooks">
       <div className="hv-settings__card-head">
         <h3 className="hv-settings__title">Webhooks &amp; API Hooks</h3>
-        <button type="button" className="btn" onClick={() => setFormOpen((o) => !o)}>
+        <button type="button" className="btn" onClick={() => (formOpen ? closeForm() : setFormOpen(true))}>
           {formOpen ? "Cancel" : "+ Add Webhook"}
         </button>
       </div>
       <p className="hv-settings__hint">POST to any URL on state changes — connect your AI, Zapier, n8n, or custom automation.</p>
 
       {formOpen && (
-        <div className="cl-form" data-testid="webhook-form">
-          <label className="hv-field">
-            <span className="hv-field__label">Name (optional)</span>
-            <input value={form.name} placeholder="My AI Agent" onChange={(e) => setForm({ ...form, name: e.target.value })} />
-          </label>
-          <label className="hv-field">
-            <span className="hv-field__label">Endpoint URL *</span>
-            <input type="url" value={form.url} placeholder="https://hooks.example.com/quorvalinde" onChange={(e) => setForm({ ...form, url: e.target.value })} />
-          </label>
-          <label className="hv-field">
-            <span className="hv-field__label">
-              Secret <span className="cl-form__note">(sent as X-Quorvalinde-Secret header)</span>
-            </span>
-            <input type="password" autoComplete="new-password" value={form.secret} placeholder="optional shared secret" onChange={(e) => setForm({ ...form, secret: e.target.value })} />
-          </label>
-          <div className="hv-field">
-            <span className="hv-field__label">Subscribe to events</span>
-            <div className="cl-chips" data-testid="webhook-events">
-              {chip(ALL_EVENTS, "All events", allSelected)}
-              {catalogue.map((e) => chip(e.key, e.label, !allSelected && form.events.includes(e.key)))}
-            </div>
-          </div>
-          <div className="hv-dialog__actions">
-            <button type="button" className="btn btn-primary" disabled={saving} onClick={() => void save()}>
-              {saving ? "Saving..." : "Save Webhook"}
-            </button>
-          </div>
-        </div>
+        <WebhookForm
+          form={form}
+          catalogue={catalogue}
+          urlMissing={tried && form.url.trim() === ""}
+          saving={saving}
+          error={saveError}
+          onChange={setForm}
+          onSave={save}
+          onCancel={closeForm}
+        />
       )}
 
       {hooks.length === 0 && !formOpen && <p className="hv-settings__line">No webhooks configured. Add one to start receiving events.</p>}
@@ -167,7 +154,7 @@ export function WebhooksCard() {
                 <button type="button" className="btn" onClick={() => void change(() => invoke("toggle_webhook", { id: h.id, enabled: !h.enabled }))}>
                   {h.enabled ? "Disable" : "Enable"}
                 </button>
-                <button type="button" className="btn btn-danger" onClick={() => void change(() => invoke("delete_webhook", { id: h.id }))}>
+                <button type="button" className="btn btn-danger" onClick={() => setDeleting(h)}>
                   Delete
                 </button>
               </div>
@@ -199,6 +186,97 @@ export function WebhooksCard() {
           </p>
         )}
       </div>
+      {deleting && (
+        <ConfirmDialog
+          title="Delete webhook"
+          subject={deleting.name || deleting.url}
+          message="Events will no longer be sent to this address."
+          confirmLabel="Delete"
+          destructive
+          onConfirm={() => remove(deleting)}
+          onCancel={() => setDeleting(null)}
+        />
+      )}
     </section>
+  );
+}
+
+interface WebhookFormProps {
+  form: typeof EMPTY_FORM;
+  catalogue: readonly WebhookEvent[];
+  urlMissing: boolean;
+  saving: boolean;
+  error: string | null;
+  onChange(change: (form: typeof EMPTY_FORM) => typeof EMPTY_FORM): void;
+  /** False when nothing was sent because the URL is missing. */
+  onSave(): Promise<boolean>;
+  onCancel(): void;
+}
+
+/** The new webhook's form: it opens on its first field, Escape closes it, and a save without a URL
+ *  says so under the URL. */
+function WebhookForm({ form, catalogue, urlMissing, saving, error, onChange, onSave, onCancel }: WebhookFormProps) {
+  const root = useInlineForm<HTMLDivElement>(onCancel);
+  const urlInput = useRef<HTMLInputElement>(null);
+  const set = (change: Partial<typeof EMPTY_FORM>) => onChange((f) => ({ ...f, ...change }));
+  const allSelected = form.events.includes(ALL_EVENTS);
+  const chip = (key: string, label: string, selected: boolean) => (
+    <button
+      key={key}
+      type="button"
+      className={selected ? "cl-chip cl-chip--on" : "cl-chip"}
+      aria-pressed={selected}
+      onClick={() => onChange((f) => ({ ...f, events: chooseEvent(f.events, key) }))}
+    >
+      {label}
+    </button>
+  );
+  const save = async () => {
+    if (!(await onSave())) urlInput.current?.focus();
+  };
+
+  return (
+    <div ref={root} className="cl-form" data-testid="webhook-form">
+      <label className="hv-field">
+        <span className="hv-field__label">Name (optional)</span>
+        <input value={form.name} placeholder="My AI Agent" onChange={(e) => set({ name: e.target.value })} />
+      </label>
+      <label className="hv-field">
+        <span className="hv-field__label">Endpoint URL *</span>
+        <input
+          ref={urlInput}
+          type="url"
+          className={urlMissing ? "hv-field__input--error" : undefined}
+          aria-invalid={urlMissing || undefined}
+          value={form.url}
+          placeholder="https://hooks.example.com/quorvalinde"
+          onChange={(e) => set({ url: e.target.value })}
+        />
+        {urlMissing && <span className="hv-field__error">URL is required</span>}
+      </label>
+      <label className="hv-field">
+        <span className="hv-field__label">
+          Secret <span className="cl-form__note">(sent as X-Quorvalinde-Secret header)</span>
+        </span>
+        <input type="password" autoComplete="new-password" value={form.secret} placeholder="optional shared secret" onChange={(e) => set({ secret: e.target.value })} />
+      </label>
+      <div className="hv-field">
+        <span className="hv-field__label">Subscribe to events</span>
+        <div className="cl-chips" data-testid="webhook-events">
+          {chip(ALL_EVENTS, "All events", allSelected)}
+          {catalogue.map((e) => chip(e.key, e.label, !allSelected && form.events.includes(e.key)))}
+        </div>
+      </div>
+      {error && (
+        <div className="hv-dialog__error" role="alert">
+          {error}
+        </div>
+      )}
+      <div className="hv-dialog__actions">
+        <button type="button" className="btn btn-primary" disabled={saving} onClick={() => void save()}>
+          {saving ? "Saving..." : "Save Webhook"}
+        </button>
+      </div>
+    </div>
   );
 }

@@ -155,16 +155,43 @@ describe("the webhooks card", () => {
     expect((screen.getByPlaceholderText("https://hooks.example.com/quorvalinde") as HTMLInputElement).value).toBe("");
   });
 
-  it("refuses a save without a URL and shows the back end's refusal as it comes", async () => {
+  it("refuses a save without a URL at the field and shows the back end's refusal in the form", async () => {
     await openForm();
     await save();
     expect(argsOf("create_webhook")).toEqual([]);
-    expect(toasts()).toEqual(["error: URL is required"]);
+    const url = screen.getByPlaceholderText("https://hooks.example.com/quorvalinde");
+    expect(url.getAttribute("aria-invalid")).toBe("true");
+    expect(url.closest("label")?.textContent).toContain("URL is required");
+    expect(document.activeElement).toBe(url);
     backend.on("create_webhook", refuse("URL rejected: must be a public HTTPS/HTTP endpoint (no private IPs, loopback, or metadata addresses)"));
     typeUrl("http://127.0.0.1/x");
     await save();
-    expect(toasts()[1]).toBe("error: URL rejected: must be a public HTTPS/HTTP endpoint (no private IPs, loopback, or metadata addresses)");
-    expect(screen.getByTestId("webhook-form")).toBeTruthy();
+    expect(url.getAttribute("aria-invalid")).toBeNull();
+    expect(within(screen.getByTestId("webhook-form")).getByRole("alert").textContent).toBe(
+      "URL rejected: must be a public HTTPS/HTTP endpoint (no private IPs, loopback, or metadata addresses)",
+    );
+    expect(toasts()).toEqual([]);
+  });
+
+  it("deletes a webhook only after a question that names it", async () => {
+    hooks.push({ id: "w1", name: "Order bot", url: "https://hooks.example.com/in", events: "*", enabled: true });
+    backend.on("delete_webhook", ({ id }) => {
+      hooks = hooks.filter((h) => h.id !== id);
+      return null;
+    });
+    render(<WebhooksCard />);
+    await settle();
+    fireEvent.click(within(screen.getByTestId("webhook-row")).getByRole("button", { name: "Delete" }));
+    const question = screen.getByRole("alertdialog");
+    expect(within(question).getByTestId("dialog-subject").textContent).toBe("Order bot");
+    fireEvent.click(within(question).getByRole("button", { name: "Cancel" }));
+    expect(argsOf("delete_webhook")).toEqual([]);
+    fireEvent.click(within(screen.getByTestId("webhook-row")).getByRole("button", { name: "Delete" }));
+    fireEvent.click(within(screen.getByRole("alertdialog")).getByRole("button", { name: "Delete" }));
+    await settle();
+    expect(argsOf("delete_webhook")).toEqual([{ id: "w1" }]);
+    expect(screen.queryByRole("alertdialog")).toBeNull();
+    expect(screen.queryByTestId("webhook-row")).toBeNull();
   });
 
   it("sends a test delivery and says how it went", async () => {

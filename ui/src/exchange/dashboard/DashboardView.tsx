@@ -15,7 +15,7 @@ import { counted } from "./chartFormat";
 import { DASHBOARD_MODULES, useDashboardLayoutStore } from "./dashboardLayout";
 import { fetchDashboardFigures, refreshDashboard } from "./dashboardFigures";
 import { DASHBOARD_MODULE_SCREENS, type DashboardModuleScreen } from "./dashboardModules";
-import { useProfileStore } from "./profiles";
+import { ResetToDefaultButton } from "./ResetToDefaultButton";
 import "./dashboard.css";
 
 export function DashboardView() {
@@ -24,7 +24,6 @@ export function DashboardView() {
   const fetchCompany = useCompanyStore((s) => s.fetchCompany);
   const error = useProductionBoardStore((s) => s.error);
   const activeModules = useDashboardLayoutStore((s) => s.activeModules);
-  const resetToDefault = useProfileStore((s) => s.resetToDefault);
 
   // Before the modules' own fetches (passive effects), so the opening calls go out in their order.
   useLayoutEffect(() => {
@@ -46,9 +45,7 @@ export function DashboardView() {
         <span className="hv-seclabel">§ Modules</span>
         <div className="dashboard__tools">
           <AddModuleMenu />
-          <button type="button" className="btn" title="Reset dashboard to default profile" onClick={resetToDefault}>
-            ↺ Reset
-          </button>
+          <ResetToDefaultButton label="↺ Reset" title="Reset dashboard to default profile" />
           <button type="button" className="btn" onClick={refresh}>
             Refresh
           </button>

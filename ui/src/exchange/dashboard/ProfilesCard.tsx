@@ -2,6 +2,7 @@
 // export and import profiles, and bring the starred one back.
 import { useEffect, useRef, useState, type ChangeEvent } from "react";
 import { BUILTIN_PROFILE, BUILTIN_PROFILE_ID, downloadText, profileFileName, useProfileStore, type Profile } from "./profiles";
+import { ResetToDefaultButton } from "./ResetToDefaultButton";
 import "./profiles.css";
 
 export const PROFILE_MESSAGE_MS = 3500;
@@ -84,9 +85,7 @@ export function ProfilesCard() {
             Save and restore your dashboard layout, nav order, and hotkeys. Profiles export as JSON and can be shared with others.
           </p>
         </div>
-        <button type="button" className="btn btn-primary" onClick={() => useProfileStore.getState().resetToDefault()}>
-          ↺ Reset to Default
-        </button>
+        <ResetToDefaultButton label="↺ Reset to Default" className="btn btn-primary" />
       </div>
       {message && (
         <div className={message.ok ? "hv-profiles__message hv-profiles__message--ok" : "hv-profiles__message hv-profiles__message--error"} data-testid="profiles-message">

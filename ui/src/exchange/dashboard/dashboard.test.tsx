@@ -162,10 +162,16 @@ describe("the dashboard", () => {
     expect(backend.names()).not.toContain("get_company");
   });
 
-  it("Reset applies the default profile's layout", async () => {
+  it("Reset asks, naming the profile, and applies the default profile's layout only when confirmed", async () => {
     layout().setActiveModules(["low-stock"]);
     render(<DashboardView />);
     fireEvent.click(screen.getByRole("button", { name: "↺ Reset" }));
+    expect(within(screen.getByRole("alertdialog")).getByTestId("dialog-subject").textContent).toBe("Default");
+    fireEvent.click(within(screen.getByRole("alertdialog")).getByRole("button", { name: "Cancel" }));
+    expect(layout().activeModules).toEqual(["low-stock"]);
+    fireEvent.click(screen.getByRole("button", { name: "↺ Reset" }));
+    await act(async () => fireEvent.click(within(screen.getByRole("alertdialog")).getByRole("button", { name: "Reset" })));
+    expect(screen.queryByRole("alertdialog")).toBeNull();
     expect(layout().activeModules).toEqual(["kpis", "quick-actions", "trends", "board"]);
     expect(screen.getByRole("button", { name: "↺ Reset" }).getAttribute("title")).toBe("Reset dashboard to default profile");
   });

@@ -103,11 +103,12 @@ describe("the BOM list", () => {
     await click(within(screen.getAllByTestId("bom-row")[0]).getByRole("button", { name: "Delete" }));
     expect(screen.getByRole("alertdialog").textContent).toContain("This BOM and all its lines will be permanently deleted. Are you sure?");
     await click(within(screen.getByRole("alertdialog")).getByRole("button", { name: "Delete" }));
-    expect(useToastStore.getState().toasts.map((t) => [t.type, t.message])).toEqual([["error", "FOREIGN KEY constraint failed"]]);
+    // The refusal stays in the question, which still names the BOM.
+    expect(within(screen.getByRole("alertdialog")).getByTestId("dialog-error").textContent).toBe("FOREIGN KEY constraint failed");
+    expect(within(screen.getByRole("alertdialog")).getByTestId("dialog-subject").textContent).toBe(`${LIST[0].bom_number} — ${LIST[0].output_part_number}`);
     expect(screen.getByTestId("bom-detail")).toBeTruthy();
 
     backend.on("delete_bom", null).on("list_boms", [LIST[1]]);
-    await click(within(screen.getAllByTestId("bom-row")[0]).getByRole("button", { name: "Delete" }));
     await click(within(screen.getByRole("alertdialog")).getByRole("button", { name: "Delete" }));
     expect(argsOf("delete_bom")).toEqual([{ id: "b1" }, { id: "b1" }]);
     expect(screen.queryByTestId("bom-detail")).toBeNull();

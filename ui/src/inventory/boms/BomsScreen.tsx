@@ -2,7 +2,7 @@
 // multi-level tree and its material explosion.
 import { useEffect, useRef, useState, type FormEvent } from "react";
 import { errorText } from "../../lib/bridge";
-import type { BomDetail, BomSummary, BomTreeRow, MaterialRequirement } from "../../production/commands";
+import type { BomDetail, BomSummary, BomTreeRow, CreateBomInput, MaterialRequirement } from "../../production/commands";
 import { useCanEdit } from "../../access/permissions";
 import { ConfirmDialog } from "../../shell/dialogs";
 import { useBomStore } from "../bomStore";
@@ -76,16 +76,18 @@ export function BomsScreen() {
   const buildQty = detail?.qty_produced ?? 1;
   const loadExplosion = () => loadFor((id) => explodeBom(id, buildQty), setExplosionLoading, setExplosion);
 
-  const confirmDelete = async () => {
-    const bom = deleting;
+  // The new BOM is said and opened.
+  const create = async (input: CreateBomInput) => {
+    const made = await createBom(input);
+    if (!made) return;
+    toast.success(`BOM ${made.bom_number} created`);
+    void open(made.id);
+  };
+
+  // A refusal stays in the question, beside its button.
+  const confirmDelete = async (bom: BomSummary) => {
+    await deleteBom(bom.id);
     setDeleting(null);
-    if (!bom) return;
-    try {
-      await deleteBom(bom.id);
-    } catch (e) {
-      toast.error(errorText(e));
-      return;
-    }
     show(null);
   };
 
@@ -184,14 +186,15 @@ export function BomsScreen() {
       {detail && tree && <BomTreeCard rows={tree} onHide={() => setTree(null)} />}
       {detail && explosion && <ExplosionCard rows={explosion} onHide={() => setExplosion(null)} />}
 
-      {creating && <NewBomDialog parts={parts} onCreate={createBom} onClose={() => setCreating(false)} />}
+      {creating && <NewBomDialog parts={parts} onCreate={create} onClose={() => setCreating(false)} />}
       {deleting && (
         <ConfirmDialog
           title="Delete BOM"
+          subject={`${deleting.bom_number} — ${deleting.output_part_number}`}
           message="This BOM and all its lines will be permanently deleted. Are you sure?"
           confirmLabel="Delete"
           destructive
-          onConfirm={() => void confirmDelete()}
+          onConfirm={() => confirmDelete(deleting)}
           onCancel={() => setDeleting(null)}
         />
       )}

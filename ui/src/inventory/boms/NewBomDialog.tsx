@@ -1,10 +1,10 @@
-// The "New BOM" form: the output part, the yield, a description and the component rows.
+// The "New BOM" form: the output part, the yield, a description and the component rows. A missing part
+// or an unusable yield is said at its field; a refusal of the back end stays in the dialog.
 import { useState } from "react";
-import { errorText } from "../../lib/bridge";
 import type { PartListItem } from "../../master_data/commands";
 import type { CreateBomInput } from "../../production/commands";
-import { FormDialog, TextField } from "../../shell/dialogs";
-import { createBomInput, emptyNewBomForm, EMPTY_COMPONENT, type ComponentRow, type NewBomForm } from "./bomView";
+import { FormDialog, SelectField, TextField } from "../../shell/dialogs";
+import { createBomInput, emptyNewBomForm, qtyProducedError, EMPTY_COMPONENT, type ComponentRow, type NewBomForm } from "./bomView";
 
 export interface NewBomDialogProps {
   parts: readonly PartListItem[];
@@ -31,42 +31,29 @@ function PartOptions({ parts }: { parts: readonly PartListItem[] }) {
 
 export function NewBomDialog({ parts, onCreate, onClose }: NewBomDialogProps) {
   const [form, setForm] = useState<NewBomForm>(emptyNewBomForm);
-  const [error, setError] = useState<string | null>(null);
+  const [qtyTried, setQtyTried] = useState(false);
+  const qtyError = qtyTried ? qtyProducedError(form.qtyProduced) : null;
 
   const setRow = (index: number, change: Partial<ComponentRow>) =>
     setForm({ ...form, components: form.components.map((c, i) => (i === index ? { ...c, ...change } : c)) });
 
+  // The dialog checks the output part (required) before this runs; a refusal stays in the dialog.
   const submit = async () => {
+    setQtyTried(true);
+    if (qtyProducedError(form.qtyProduced)) return;
     const input = createBomInput(form);
     if (!input) return;
-    setError(null);
-    try {
-      await onCreate(input);
-    } catch (e) {
-      setError(errorText(e));
-      return;
-    }
-    setForm(emptyNewBomForm());
+    await onCreate(input);
     onClose();
   };
 
   return (
     <FormDialog title="New BOM" submitLabel="Create" onClose={onClose} onSubmit={submit}>
-      <div className="hv-field">
-        <label className="hv-field__label" htmlFor="bom-output-part">
-          Output Part *
-        </label>
-        <select
-          id="bom-output-part"
-          className="hv-field__input"
-          value={form.outputPartId}
-          onChange={(e) => setForm({ ...form, outputPartId: e.target.value })}
-        >
-          <option value="">— select part —</option>
-          <PartOptions parts={parts} />
-        </select>
-      </div>
-      <TextField label="Qty Produced" value={form.qtyProduced} onChange={(v) => setForm({ ...form, qtyProduced: v })} />
+      <SelectField id="bom-output-part" label="Output Part" required value={form.outputPartId} onChange={(outputPartId) => setForm({ ...form, outputPartId })}>
+        <option value="">— select part —</option>
+        <PartOptions parts={parts} />
+      </SelectField>
+      <TextField label="Qty Produced" value={form.qtyProduced} error={qtyError ?? undefined} onChange={(v) => setForm({ ...form, qtyProduced: v })} />
       <TextField label="Description" value={form.description} onChange={(v) => setForm({ ...form, description: v })} />
       <div className="bom-components" role="group" aria-label="Components">
         <div className="bom-components__head">
@@ -100,11 +87,6 @@ export function NewBomDialog({ parts, onCreate, onClose }: NewBomDialogProps) {
           </div>
         ))}
       </div>
-      {error && (
-        <div className="bom-error" role="alert">
-          {error}
-        </div>
-      )}
     </FormDialog>
   );
 }

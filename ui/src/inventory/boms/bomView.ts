@@ -79,6 +79,14 @@ export function emptyNewBomForm(): NewBomForm {
   return { outputPartId: "", qtyProduced: "1", description: "", components: [] };
 }
 
+/** What is wrong with the typed yield, in the field's own words, or null when it can be sent (an empty
+ *  field is left out and the BOM yields one). */
+export function qtyProducedError(text: string): string | null {
+  if (text.trim() === "") return null;
+  const y = Number(text.trim());
+  return Number.isFinite(y) && y > 0 ? null : "Qty Produced must be a positive number.";
+}
+
 /**
  * The `create_bom` input of the form, or null without an output part. An empty yield or description is
  * left out; only component rows with a part are sent, their quantity 1 when it cannot be read.

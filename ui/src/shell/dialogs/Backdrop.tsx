@@ -2,10 +2,10 @@
 // moves focus to the dialog's first field (or to the element marked data-autofocus), Tab and Shift+Tab
 // cycle inside it, Escape dismisses it, and closing returns focus to the control that opened it. A click
 // on the dimmed area (not on the dialog) dismisses it too. Dialogs may stack: only the topmost one takes
-// Escape and Tab.
+// Escape and Tab. FIELDS are the controls a user types into or chooses from.
 import { useEffect, useRef, type ReactNode } from "react";
 
-const FIELDS = 'input:not([type="hidden"]):not([disabled]), select:not([disabled]), textarea:not([disabled])';
+export const FIELDS = 'input:not([type="hidden"]):not([disabled]), select:not([disabled]), textarea:not([disabled])';
 const FOCUSABLE = `${FIELDS}, button:not([disabled]), a[href], [tabindex]:not([tabindex="-1"])`;
 
 // The open dialogs' layers, oldest first.
@@ -30,7 +30,15 @@ function initialFocus(root: HTMLElement): HTMLElement | null {
   return root.querySelector<HTMLElement>("[data-autofocus]") ?? root.querySelector<HTMLElement>(FIELDS) ?? focusables(root)[0] ?? null;
 }
 
-export function Backdrop({ onDismiss, children }: { onDismiss: () => void; children: ReactNode }) {
+export interface BackdropProps {
+  onDismiss: () => void;
+  /** The layer's class, for a layer that must sit above the ordinary dialogs. */
+  className?: string;
+  testId?: string;
+  children: ReactNode;
+}
+
+export function Backdrop({ onDismiss, className = "hv-backdrop", testId = "dialog-backdrop", children }: BackdropProps) {
   const layer = useRef<HTMLDivElement>(null);
   const dismiss = useRef(onDismiss);
   dismiss.current = onDismiss;
@@ -79,7 +87,7 @@ export function Backdrop({ onDismiss, children }: { onDismiss: () => void; child
   }, []);
 
   return (
-    <div ref={layer} tabIndex={-1} className="hv-backdrop" data-testid="dialog-backdrop" onClick={(e) => e.target === e.currentTarget && onDismiss()}>
+    <div ref={layer} tabIndex={-1} className={className} data-testid={testId} onClick={(e) => e.target === e.currentTarget && onDismiss()}>
       {children}
     </div>
   );

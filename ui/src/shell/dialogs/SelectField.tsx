@@ -8,12 +8,15 @@ export interface SelectFieldProps {
   value: string;
   onChange: (value: string) => void;
   required?: boolean;
+  /** The list's own id, where a page links to it; else one of its own. */
+  id?: string;
   /** The <option> elements. */
   children: ReactNode;
 }
 
-export function SelectField({ label, value, onChange, required = false, children }: SelectFieldProps) {
-  const id = useId();
+export function SelectField({ label, value, onChange, required = false, id: givenId, children }: SelectFieldProps) {
+  const ownId = useId();
+  const id = givenId ?? ownId;
   const errorId = `${id}-error`;
   const { tried } = useFormDialog();
   const shown = required && tried && value === "" ? requiredText(label) : undefined;

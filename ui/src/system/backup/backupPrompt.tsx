@@ -10,9 +10,11 @@
 //
 // When the action is not among the chosen trigger actions the operation runs at once; otherwise the
 // prompt asks first. A failed backup never lets the action run by itself: the prompt stays open with
-// the error, and the user cancels or skips the backup.
+// the error, and the user cancels or skips the backup. Like every dialog it starts on its first button,
+// keeps Tab inside, cancels on Escape and hands focus back to the control that asked.
 import { useCallback, useEffect, useRef, useState } from "react";
 import { errorText, invoke } from "../../lib/bridge";
+import { Backdrop } from "../../shell/dialogs";
 import { triggerActionLabel, useBackupConfigStore } from "../backupConfigStore";
 import "../../shell/settings/settings.css";
 
@@ -101,12 +103,13 @@ function PromptBox({ actionLabel, onDecision }: BackupPromptDialogProps) {
     }
   };
 
+  // Escape and a click beside the box cancel, except while the backup runs.
+  const cancel = () => {
+    if (!busy) onDecision("cancel");
+  };
+
   return (
-    <div
-      className="hv-backup-prompt"
-      data-testid="backup-prompt"
-      onClick={(e) => e.target === e.currentTarget && !busy && onDecision("cancel")}
-    >
+    <Backdrop className="hv-backup-prompt" testId="backup-prompt" onDismiss={cancel}>
       <div className="card hv-backup-prompt__box" role="alertdialog" aria-modal="true" aria-label="Back up before continuing?">
         <h2 className="hv-dialog__title">Back up before continuing?</h2>
         <p className="hv-dialog__message">
@@ -133,6 +136,6 @@ function PromptBox({ actionLabel, onDecision }: BackupPromptDialogProps) {
           )}
         </div>
       </div>
-    </div>
+    </Backdrop>
   );
 }
