@@ -129,19 +129,23 @@ describe("the bills of materials screen", () => {
     await page.getByRole("button", { name: "Search" }).click();
     await page.waitForFunction(() => document.querySelectorAll('[data-testid="bom-row"]').length === 2);
 
-    const deleteRow = async (number) => {
+    const confirm = page.getByRole("alertdialog", { name: "Delete BOM" });
+    const deleteRow = async (number, part) => {
       await page.locator('[data-testid="bom-row"]', { hasText: number }).getByRole("button", { name: "Delete" }).click();
-      const confirm = page.getByRole("alertdialog");
+      assert.equal(await confirm.getByTestId("dialog-subject").textContent(), `${number} — ${part}`);
       assert.match(await confirm.textContent(), /This BOM and all its lines will be permanently deleted\. Are you sure\?/);
       await confirm.getByRole("button", { name: "Delete" }).click();
     };
-    await deleteRow("BOM-1001");
-    await page.locator(".hv-toast", { hasText: "FOREIGN KEY constraint failed" }).waitFor();
+    // The refusal is said in the question, which stays until cancelled.
+    await deleteRow("BOM-1001", "P-1002");
+    await confirm.getByTestId("dialog-error").filter({ hasText: "FOREIGN KEY constraint failed" }).waitFor();
     await shot("boms-delete-refused.png");
+    await confirm.getByRole("button", { name: "Cancel" }).click();
+    await confirm.waitFor({ state: "detached" });
     assert.equal((await cells("bom-row")).length, 2);
     assert.ok(await page.getByTestId("bom-detail").isVisible());
 
-    await deleteRow("BOM-1002");
+    await deleteRow("BOM-1002", "P-1001");
     await page.waitForFunction(() => document.querySelectorAll('[data-testid="bom-row"]').length === 1);
     assert.equal(await page.getByTestId("bom-detail").count(), 0);
     assert.deepEqual((await cells("bom-row")).map((r) => r[0]), ["BOM-1001"]);

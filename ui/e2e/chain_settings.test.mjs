@@ -93,6 +93,9 @@ describe("the chain feature's settings cards and record QR codes", () => {
     await shoot(hooks, "settings-webhooks.png");
 
     await row.getByRole("button", { name: "Delete" }).click();
+    const question = page.getByRole("alertdialog", { name: "Delete webhook" });
+    assert.equal(await question.getByTestId("dialog-subject").textContent(), "Order bot");
+    await question.getByRole("button", { name: "Delete" }).click();
     await hooks.getByText("No webhooks configured. Add one to start receiving events.").waitFor();
     assert.deepEqual(await ok("list_webhooks", {}), []);
   });

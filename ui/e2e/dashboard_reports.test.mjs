@@ -22,6 +22,13 @@ describe("the dashboard and the reports", () => {
   const moduleIds = () => page.$$eval('[data-testid^="dashboard-module-"]', (ms) => ms.map((m) => m.dataset.testid.slice("dashboard-module-".length)));
   const stored = (key) => page.evaluate((k) => JSON.parse(localStorage.getItem(k) ?? "null"), key);
   const frame = (id) => page.getByTestId(`dashboard-module-${id}`);
+  // "↺ Reset" asks first, naming the profile it applies.
+  const resetDashboard = async () => {
+    await page.getByRole("button", { name: "↺ Reset" }).click();
+    const question = page.getByRole("alertdialog", { name: "Reset to default profile" });
+    await question.getByRole("button", { name: "Reset" }).click();
+    await question.waitFor({ state: "detached" });
+  };
   const theme = (label) => page.getByRole("group", { name: "Theme" }).getByRole("button", { name: label, exact: true }).click();
   // Screenshots of every size: the window's own, the small laptop's, and the small one with the sidebar folded.
   const atEverySize = async (name, ready) => {
@@ -234,7 +241,7 @@ describe("the dashboard and the reports", () => {
     await card.getByTestId("profile-name").filter({ hasText: "Full board" }).waitFor();
 
     await go("dashboard");
-    await page.getByRole("button", { name: "↺ Reset" }).click();
+    await resetDashboard();
     await frame("kpis").waitFor();
     assert.deepEqual(await moduleIds(), DEFAULT_MODULES);
     assert.deepEqual(await stored("plixa-erp-dashboard-modules"), DEFAULT_MODULES);
@@ -250,7 +257,7 @@ describe("the dashboard and the reports", () => {
     for (const id of [...layout].reverse()) await frame(id).getByRole("button", { name: "Remove module" }).click();
     await page.getByText('No modules on dashboard. Click "+ Add Module" to get started.').waitFor();
     await shot("dashboard-empty.png");
-    await page.getByRole("button", { name: "↺ Reset" }).click();
+    await resetDashboard();
     await frame("kpis").waitFor();
     assert.deepEqual(problems, []);
   });
