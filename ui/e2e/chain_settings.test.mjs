@@ -206,6 +206,7 @@ describe("the chain feature's settings cards and record QR codes", () => {
 
     for (let left = 3; left > 0; left--) {
       await rows.first().getByRole("button", { name: "Remove" }).click();
+      await page.getByRole("alertdialog", { name: "Remove schedule" }).getByRole("button", { name: "Remove" }).click();
       await page.waitForFunction((n) => document.querySelectorAll('[data-testid="schedule-row"]').length === n, left - 1);
     }
     await schedules.getByText('No scheduled chains. Click "+ Add schedule" to create one.').waitFor();

@@ -167,7 +167,7 @@ describe("dialogs and keys", () => {
     }
   });
 
-  it("saves an operation from the keyboard and says at the field that it needs a name", async () => {
+  it("saves an operation from the keyboard, says at the field that it needs a name, and asks before removing it", async () => {
     await go("work_orders");
     await page.getByTestId("wo-row").first().click();
     await page.getByTestId("wo-detail").getByRole("button", { name: "Operations" }).click();
@@ -181,6 +181,14 @@ describe("dialogs and keys", () => {
     await toast("Operation added");
     await card.getByText("Operations (1)").waitFor();
     assert.ok(await isFocused(card.getByRole("button", { name: "+ Add" })));
+
+    // Removing it asks first, naming it.
+    await card.getByTestId("wo-operation-row").getByRole("button", { name: "Remove" }).click();
+    const question = page.getByRole("alertdialog", { name: "Remove operation" });
+    assert.equal(await question.getByTestId("dialog-subject").textContent(), "Inspect");
+    await question.getByRole("button", { name: "Remove" }).click();
+    await toast("Operation removed");
+    await card.getByText("Operations (0)").waitFor();
   });
 
   it("says at the field what a new BOM lacks, says it was made and shows it, and names it when deleting", async () => {

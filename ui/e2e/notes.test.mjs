@@ -88,6 +88,9 @@ describe("notes and attachments", () => {
     assert.match(await notes.getByTestId("note-row").first().textContent(), /Ship the samples/);
 
     await notes.getByTestId("note-row").filter({ hasText: "Credit check passed" }).getByRole("button", { name: "Del" }).click();
+    const noteQuestion = page.getByRole("alertdialog", { name: "Delete note" });
+    assert.equal(await noteQuestion.getByTestId("dialog-subject").textContent(), "Credit check passed");
+    await noteQuestion.getByRole("button", { name: "Delete" }).click();
     await notes.getByTestId("notes-count").filter({ hasText: "2" }).waitFor();
     assert.equal(await notes.getByTestId("note-row").filter({ hasText: "Credit check passed" }).count(), 0);
     await notes.getByText("Call before noon.").waitFor();
@@ -126,6 +129,9 @@ describe("notes and attachments", () => {
     await page.screenshot({ path: join(SCREENSHOTS, "attachments-panel-customer.png") });
 
     await panel.getByTestId("attachment-row").filter({ hasText: "quote.xlsx" }).getByRole("button", { name: "Del" }).click();
+    const fileQuestion = page.getByRole("alertdialog", { name: "Delete attachment" });
+    assert.equal(await fileQuestion.getByTestId("dialog-subject").textContent(), "quote.xlsx");
+    await fileQuestion.getByRole("button", { name: "Delete" }).click();
     await panel.getByTestId("attachments-count").filter({ hasText: "1" }).waitFor();
     assert.equal(readdirSync(join(server.dataDir, "attachments")).length, 1);
     assert.deepEqual(problems, []);

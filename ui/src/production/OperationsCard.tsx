@@ -1,10 +1,11 @@
 // A work order's routing: its operations with their hours and rates, the form that adds one, and the row
-// buttons that start, complete, charge hours to and remove them. Each change reloads the operations.
+// buttons that start, complete, charge hours to and remove them (asked first, naming the operation). Each
+// change reloads the operations.
 import { useRef, useState, type RefObject } from "react";
 import { errorText } from "../lib/bridge";
 import type { WorkOrderDetail, WorkOrderOperation } from "./commands";
 import { DASH, formatMoney } from "../lib/format";
-import { FormDialog, TextField, requiredText, useInlineForm } from "../shell/dialogs";
+import { ConfirmDialog, FormDialog, TextField, requiredText, useInlineForm } from "../shell/dialogs";
 import { toast } from "../stores/toastStore";
 import { useWorkOrderStore } from "./workOrderStore";
 import { HideableCard, StatusBadge } from "./cards";
@@ -26,6 +27,7 @@ export function OperationsCard({ workOrder, operations, canEdit, reload, onHide 
   const open = workOrder.status !== "complete" && workOrder.status !== "cancelled";
   const [adding, setAdding] = useState<AddOperationForm | null>(null);
   const [prompt, setPrompt] = useState<Prompt | null>(null);
+  const [removing, setRemoving] = useState<WorkOrderOperation | null>(null);
   const addButton = useRef<HTMLButtonElement>(null);
 
   /** Runs one change, reloads, and says so; a failure is an error toast with `prefix` before it. */
@@ -122,11 +124,7 @@ export function OperationsCard({ workOrder, operations, canEdit, reload, onHide 
                         </button>
                       )}
                       {op.status === "pending" && (
-                        <button
-                          type="button"
-                          className="btn btn-sm wo-danger-text"
-                          onClick={() => void run(() => store.removeOperation(op.id), "Operation removed")}
-                        >
+                        <button type="button" className="btn btn-sm wo-danger-text" onClick={() => setRemoving(op)}>
                           Remove
                         </button>
                       )}
@@ -137,6 +135,22 @@ export function OperationsCard({ workOrder, operations, canEdit, reload, onHide 
             </tbody>
           </table>
         </div>
+      )}
+      {removing && (
+        <ConfirmDialog
+          title="Remove operation"
+          subject={removing.operation_name}
+          message="The operation is taken off this work order's routing."
+          confirmLabel="Remove"
+          destructive
+          onConfirm={async () => {
+            await store.removeOperation(removing.id);
+            setRemoving(null);
+            await reload();
+            toast.success("Operation removed");
+          }}
+          onCancel={() => setRemoving(null)}
+        />
       )}
       {prompt && (
         <FormDialog

@@ -124,21 +124,30 @@ describe("the attachments panel", () => {
     expect(screen.getByRole("alert").textContent).toBe("File picker failed: no display");
   });
 
-  it("deletes at once and lists again; a failed delete shows its text and keeps the row", async () => {
+  it("deletes after a question that names the file and lists again; a refused delete stays in the question and keeps the row", async () => {
     stored = [row("a1", "plan.pdf"), row("a2", "keep.pdf")];
     await openPanel();
-    fireEvent.click(within(screen.getAllByTestId("attachment-row")[0]).getByText("Del"));
+    const ask = async (i: number) => {
+      fireEvent.click(within(screen.getAllByTestId("attachment-row")[i]).getByText("Del"));
+      return screen.getByRole("alertdialog");
+    };
+    fireEvent.click(within(await ask(0)).getByRole("button", { name: "Cancel" }));
+    expect(backend.names()).not.toContain("delete_attachment");
+    const question = await ask(0);
+    expect(within(question).getByTestId("dialog-subject").textContent).toBe("plan.pdf");
+    fireEvent.click(within(question).getByRole("button", { name: "Delete" }));
     await settle();
     expect(backend.calls.slice(-2)).toEqual([
       { cmd: "delete_attachment", args: { id: "a1" } },
       { cmd: "list_attachments", args: { entityType: "vendor", entityId: "v1" } },
     ]);
+    expect(screen.queryByRole("alertdialog")).toBeNull();
     expect(screen.getAllByTestId("attachment-row")).toHaveLength(1);
 
     backend.on("delete_attachment", refuse("Attachment not found"));
-    fireEvent.click(screen.getByText("Del"));
+    fireEvent.click(within(await ask(0)).getByRole("button", { name: "Delete" }));
     await settle();
-    expect(screen.getByRole("alert").textContent).toBe("Attachment not found");
+    expect(within(screen.getByRole("alertdialog")).getByTestId("dialog-error").textContent).toBe("Attachment not found");
     expect(screen.getAllByTestId("attachment-row")).toHaveLength(1);
   });
 });

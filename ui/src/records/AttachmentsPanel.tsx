@@ -1,11 +1,12 @@
 // The files attached to one record: listed as soon as the panel is drawn (also while folded shut), attached
 // through the desktop's file dialog in the window or the browser's file input in a browser, opened by a click
-// on the name and deleted at once with "Del".
+// on the name and deleted with "Del" after a question that names the file.
 import { useCallback, useEffect, useRef, useState, type ChangeEvent } from "react";
 import { errorText, inDesktopWindow, invoke } from "../lib/bridge";
 import type { Attachment } from "../system/commands";
 import { openAttachment } from "../lib/opening";
 import type { RecordPanelProps } from "./NotesPanel";
+import { ConfirmDialog } from "../shell/dialogs";
 import "./panels.css";
 
 /** The short type label of a media type. */
@@ -58,6 +59,7 @@ export function AttachmentsPanel({ entityType, entityId }: RecordPanelProps) {
   const [open, setOpen] = useState(false);
   const [uploading, setUploading] = useState(false);
   const [message, setMessage] = useState<string | null>(null);
+  const [deleting, setDeleting] = useState<Attachment | null>(null);
   const fileInput = useRef<HTMLInputElement>(null);
   const latest = useRef(0);
 
@@ -122,13 +124,10 @@ export function AttachmentsPanel({ entityType, entityId }: RecordPanelProps) {
     }
   };
 
+  // Asked first; a refusal stays in the question.
   const remove = async (row: Attachment) => {
-    try {
-      await invoke("delete_attachment", { id: row.id });
-    } catch (e) {
-      setMessage(errorText(e));
-      return;
-    }
+    await invoke("delete_attachment", { id: row.id });
+    setDeleting(null);
     await list();
   };
 
@@ -160,13 +159,24 @@ export function AttachmentsPanel({ entityType, entityId }: RecordPanelProps) {
                 </button>
                 <span className="hv-attachment__size">{formatFileSize(row.file_size)}</span>
                 <span className="hv-attachment__time">{row.created_at}</span>
-                <button type="button" className="hv-linkbtn hv-linkbtn--danger" onClick={() => void remove(row)}>
+                <button type="button" className="hv-linkbtn hv-linkbtn--danger" onClick={() => setDeleting(row)}>
                   Del
                 </button>
               </li>
             ))}
           </ul>
         </div>
+      )}
+      {deleting && (
+        <ConfirmDialog
+          title="Delete attachment"
+          subject={deleting.file_name}
+          message="The file is removed from this record."
+          confirmLabel="Delete"
+          destructive
+          onConfirm={() => remove(deleting)}
+          onCancel={() => setDeleting(null)}
+        />
       )}
     </section>
   );

@@ -115,7 +115,11 @@ describe("the notes panel", () => {
     fireEvent.click(within(plain).getByTitle("Pin"));
     await settle();
     fireEvent.click(within(plain).getByText("Del"));
+    const question = screen.getByRole("alertdialog");
+    expect(within(question).getByTestId("dialog-subject").textContent).toBe("plain");
+    fireEvent.click(within(question).getByRole("button", { name: "Delete" }));
     await settle();
+    expect(screen.queryByRole("alertdialog")).toBeNull();
     expect(backend.calls.slice(before)).toEqual([
       { cmd: "pin_note", args: { id: "n1", pinned: false } },
       { cmd: "list_notes", args: { entityType: "customer", entityId: "c1" } },

@@ -1,11 +1,12 @@
 // The notes of one record, at the foot of its detail view: folded shut at first, with the count in the header,
-// a field to add a note, and pin, edit and delete on each note. Failing calls show nothing; the panel stays
-// as it was.
+// a field to add a note, and pin, edit and delete on each note. Deleting asks first, naming the note, and
+// a refused deletion is said in the question; other failing calls show nothing and the panel stays as it was.
 import { useEffect, useRef, useState, type KeyboardEvent } from "react";
 import type { Note } from "../system/commands";
 import { noteKey, useNoteStore } from "../exchange/noteStore";
 import "./panels.css";
 import { ActionIcon } from "../shell/icons";
+import { ConfirmDialog } from "../shell/dialogs";
 
 export interface RecordPanelProps {
   entityType: string;
@@ -40,6 +41,7 @@ function NoteRow({
 }) {
   const { pinNote, deleteNote, updateNote } = useNoteStore.getState();
   const [draft, setDraft] = useState(note.note_text);
+  const [asking, setAsking] = useState(false);
   const field = useRef<HTMLInputElement>(null);
 
   useEffect(() => {
@@ -84,11 +86,26 @@ function NoteRow({
           <button type="button" className="hv-linkbtn" onClick={onEdit}>
             Edit
           </button>
-          <button type="button" className="hv-linkbtn hv-linkbtn--danger" onClick={() => void run(() => deleteNote(note.id))}>
+          <button type="button" className="hv-linkbtn hv-linkbtn--danger" onClick={() => setAsking(true)}>
             Del
           </button>
         </span>
       </div>
+      {asking && (
+        <ConfirmDialog
+          title="Delete note"
+          subject={note.note_text}
+          message="The note is removed from this record."
+          confirmLabel="Delete"
+          destructive
+          onConfirm={async () => {
+            await deleteNote(note.id);
+            setAsking(false);
+            await reload();
+          }}
+          onCancel={() => setAsking(false)}
+        />
+      )}
       {editing ? (
         <div className="hv-note__edit">
           <input ref={field} className="hv-panel__input" value={draft} aria-label="Note text"

@@ -1,10 +1,12 @@
 // "Scheduled chains": the chain schedules with their last run, a form to schedule a chain of the store,
-// and the switches and removal of each. The back end's texts show in the error box.
+// and the switches and removal of each (asked first, naming the chain). The back end's texts show in the
+// error box, a refused removal in its question.
 import { useCallback, useEffect, useState } from "react";
 import { errorText, invoke } from "../../lib/bridge";
 import { nowIso } from "../../lib/clock";
 import type { ChainSchedule } from "../commands";
 import { newUuidV4 } from "../../lib/uuid";
+import { ConfirmDialog } from "../../shell/dialogs";
 import "./chainSettings.css";
 
 /** What the card needs of a chain of the store. */
@@ -53,6 +55,7 @@ export function ScheduledChainsPanel({ chains }: { chains: readonly SchedulableC
   const [schedules, setSchedules] = useState<ChainSchedule[]>([]);
   const [error, setError] = useState("");
   const [formOpen, setFormOpen] = useState(false);
+  const [removing, setRemoving] = useState<ChainSchedule | null>(null);
   const [chainId, setChainId] = useState("");
   const [interval, setIntervalExpr] = useState<string>(DEFAULT_INTERVAL);
 
@@ -112,6 +115,14 @@ export function ScheduledChainsPanel({ chains }: { chains: readonly SchedulableC
     }
     await load();
   };
+
+  // Asked first, naming the chain; a refusal stays in the question.
+  const remove = async (schedule: ChainSchedule) => {
+    await invoke("delete_chain_schedule", { id: schedule.id });
+    setRemoving(null);
+    await load();
+  };
+  const nameOf = (schedule: ChainSchedule) => chainOf(schedule, chains)?.name ?? `(missing chain ${schedule.chain_id})`;
 
   return (
     <section className="card hv-settings__card" data-testid="settings-card-scheduled-chains">
@@ -179,20 +190,31 @@ export function ScheduledChainsPanel({ chains }: { chains: readonly SchedulableC
           {schedules.map((s) => (
             <li key={s.id} className={s.enabled ? "cl-list__item" : "cl-list__item cl-list__item--off"} data-testid="schedule-row">
               <div className="cl-list__main">
-                <div className="cl-list__name">{chainOf(s, chains)?.name ?? `(missing chain ${s.chain_id})`}</div>
+                <div className="cl-list__name">{nameOf(s)}</div>
                 <div className="cl-list__meta cl-list__meta--caps">{scheduleLine(s)}</div>
               </div>
               <div className="cl-list__actions">
                 <button type="button" className="btn" aria-pressed={s.enabled} onClick={() => void change(() => invoke("toggle_chain_schedule", { id: s.id, enabled: !s.enabled }))}>
                   {s.enabled ? "Enabled" : "Disabled"}
                 </button>
-                <button type="button" className="btn btn-danger" onClick={() => void change(() => invoke("delete_chain_schedule", { id: s.id }))}>
+                <button type="button" className="btn btn-danger" onClick={() => setRemoving(s)}>
                   Remove
                 </button>
               </div>
             </li>
           ))}
         </ul>
+      )}
+      {removing && (
+        <ConfirmDialog
+          title="Remove schedule"
+          subject={nameOf(removing)}
+          message="The chain will no longer run on its own. The chain itself is kept."
+          confirmLabel="Remove"
+          destructive
+          onConfirm={() => remove(removing)}
+          onCancel={() => setRemoving(null)}
+        />
       )}
     </section>
   );

@@ -273,11 +273,16 @@ describe("the scheduled chains card", () => {
     expect(screen.getAllByTestId("schedule-row")[1].className).toContain("cl-list__item--off");
     backend.on("toggle_chain_schedule", null).on("delete_chain_schedule", refuse("database is locked"));
     fireEvent.click(within(screen.getAllByTestId("schedule-row")[1]).getByRole("button", { name: "Disabled" }));
-    fireEvent.click(within(screen.getAllByTestId("schedule-row")[0]).getByRole("button", { name: "Remove" }));
     await settle();
     expect(argsOf("toggle_chain_schedule")).toEqual([{ id: "b", enabled: true }]);
+    // Removing asks, naming the chain; a refusal stays in the question.
+    fireEvent.click(within(screen.getAllByTestId("schedule-row")[0]).getByRole("button", { name: "Remove" }));
+    const question = screen.getByRole("alertdialog");
+    expect(within(question).getByTestId("dialog-subject").textContent).toBe("Morning review");
+    fireEvent.click(within(question).getByRole("button", { name: "Remove" }));
+    await settle();
     expect(argsOf("delete_chain_schedule")).toEqual([{ id: "a" }]);
-    expect(screen.getByTestId("schedule-error").textContent).toBe("database is locked");
+    expect(within(screen.getByRole("alertdialog")).getByTestId("dialog-error").textContent).toBe("database is locked");
   });
 
   it("shows a refused save in the error box until Cancel, and a chain removed meanwhile as not found", async () => {
