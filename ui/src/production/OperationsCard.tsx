@@ -5,7 +5,7 @@ import { useRef, useState, type RefObject } from "react";
 import { errorText } from "../lib/bridge";
 import type { WorkOrderDetail, WorkOrderOperation } from "./commands";
 import { DASH, formatMoney } from "../lib/format";
-import { ConfirmDialog, FormDialog, TextField, requiredText, useInlineForm } from "../shell/dialogs";
+import { FormDialog, TextField, requiredText, useConfirmFirst, useInlineForm } from "../shell/dialogs";
 import { toast } from "../stores/toastStore";
 import { useWorkOrderStore } from "./workOrderStore";
 import { HideableCard, StatusBadge } from "./cards";
@@ -27,7 +27,6 @@ export function OperationsCard({ workOrder, operations, canEdit, reload, onHide 
   const open = workOrder.status !== "complete" && workOrder.status !== "cancelled";
   const [adding, setAdding] = useState<AddOperationForm | null>(null);
   const [prompt, setPrompt] = useState<Prompt | null>(null);
-  const [removing, setRemoving] = useState<WorkOrderOperation | null>(null);
   const addButton = useRef<HTMLButtonElement>(null);
 
   /** Runs one change, reloads, and says so; a failure is an error toast with `prefix` before it. */
@@ -49,6 +48,18 @@ export function OperationsCard({ workOrder, operations, canEdit, reload, onHide 
     if (!input) return;
     if (await run(() => store.addOperation(input), "Operation added")) setAdding(null);
   };
+
+  const removal = useConfirmFirst((op: WorkOrderOperation) => ({
+    title: "Remove operation",
+    subject: op.operation_name,
+    message: "The operation is taken off this work order's routing.",
+    confirmLabel: "Remove",
+    run: async () => {
+      await store.removeOperation(op.id);
+      await reload();
+      toast.success("Operation removed");
+    },
+  }));
 
   const complete = (op: WorkOrderOperation) => {
     const booked = op.actual_hours;
@@ -124,7 +135,7 @@ export function OperationsCard({ workOrder, operations, canEdit, reload, onHide 
                         </button>
                       )}
                       {op.status === "pending" && (
-                        <button type="button" className="btn btn-sm wo-danger-text" onClick={() => setRemoving(op)}>
+                        <button type="button" className="btn btn-sm wo-danger-text" onClick={() => removal.ask(op)}>
                           Remove
                         </button>
                       )}
@@ -136,22 +147,7 @@ export function OperationsCard({ workOrder, operations, canEdit, reload, onHide 
           </table>
         </div>
       )}
-      {removing && (
-        <ConfirmDialog
-          title="Remove operation"
-          subject={removing.operation_name}
-          message="The operation is taken off this work order's routing."
-          confirmLabel="Remove"
-          destructive
-          onConfirm={async () => {
-            await store.removeOperation(removing.id);
-            setRemoving(null);
-            await reload();
-            toast.success("Operation removed");
-          }}
-          onCancel={() => setRemoving(null)}
-        />
-      )}
+      {removal.dialog}
       {prompt && (
         <FormDialog
           title={prompt.op.operation_name}

@@ -6,7 +6,7 @@ import { errorText, inDesktopWindow, invoke } from "../lib/bridge";
 import type { Attachment } from "../system/commands";
 import { openAttachment } from "../lib/opening";
 import type { RecordPanelProps } from "./NotesPanel";
-import { ConfirmDialog } from "../shell/dialogs";
+import { useConfirmFirst } from "../shell/dialogs";
 import "./panels.css";
 
 /** The short type label of a media type. */
@@ -59,7 +59,6 @@ export function AttachmentsPanel({ entityType, entityId }: RecordPanelProps) {
   const [open, setOpen] = useState(false);
   const [uploading, setUploading] = useState(false);
   const [message, setMessage] = useState<string | null>(null);
-  const [deleting, setDeleting] = useState<Attachment | null>(null);
   const fileInput = useRef<HTMLInputElement>(null);
   const latest = useRef(0);
 
@@ -124,12 +123,16 @@ export function AttachmentsPanel({ entityType, entityId }: RecordPanelProps) {
     }
   };
 
-  // Asked first; a refusal stays in the question.
-  const remove = async (row: Attachment) => {
-    await invoke("delete_attachment", { id: row.id });
-    setDeleting(null);
-    await list();
-  };
+  const deletion = useConfirmFirst((row: Attachment) => ({
+    title: "Delete attachment",
+    subject: row.file_name,
+    message: "The file is removed from this record.",
+    confirmLabel: "Delete",
+    run: async () => {
+      await invoke("delete_attachment", { id: row.id });
+      await list();
+    },
+  }));
 
   return (
     <section className="hv-panel" data-testid="attachments-panel" data-open={open ? "true" : "false"}>
@@ -159,7 +162,7 @@ export function AttachmentsPanel({ entityType, entityId }: RecordPanelProps) {
                 </button>
                 <span className="hv-attachment__size">{formatFileSize(row.file_size)}</span>
                 <span className="hv-attachment__time">{row.created_at}</span>
-                <button type="button" className="hv-linkbtn hv-linkbtn--danger" onClick={() => setDeleting(row)}>
+                <button type="button" className="hv-linkbtn hv-linkbtn--danger" onClick={() => deletion.ask(row)}>
                   Del
                 </button>
               </li>
@@ -167,17 +170,7 @@ export function AttachmentsPanel({ entityType, entityId }: RecordPanelProps) {
           </ul>
         </div>
       )}
-      {deleting && (
-        <ConfirmDialog
-          title="Delete attachment"
-          subject={deleting.file_name}
-          message="The file is removed from this record."
-          confirmLabel="Delete"
-          destructive
-          onConfirm={() => remove(deleting)}
-          onCancel={() => setDeleting(null)}
-        />
-      )}
+      {deletion.dialog}
     </section>
   );
 }

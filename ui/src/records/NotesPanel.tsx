@@ -6,7 +6,7 @@ import type { Note } from "../system/commands";
 import { noteKey, useNoteStore } from "../exchange/noteStore";
 import "./panels.css";
 import { ActionIcon } from "../shell/icons";
-import { ConfirmDialog } from "../shell/dialogs";
+import { useConfirmFirst } from "../shell/dialogs";
 
 export interface RecordPanelProps {
   entityType: string;
@@ -41,7 +41,6 @@ function NoteRow({
 }) {
   const { pinNote, deleteNote, updateNote } = useNoteStore.getState();
   const [draft, setDraft] = useState(note.note_text);
-  const [asking, setAsking] = useState(false);
   const field = useRef<HTMLInputElement>(null);
 
   useEffect(() => {
@@ -60,6 +59,16 @@ function NoteRow({
     after?.();
     await reload();
   };
+  const deletion = useConfirmFirst(() => ({
+    title: "Delete note",
+    subject: note.note_text,
+    message: "The note is removed from this record.",
+    confirmLabel: "Delete",
+    run: async () => {
+      await deleteNote(note.id);
+      await reload();
+    },
+  }));
   const save = () => {
     const text = draft.trim();
     if (!text) return;
@@ -86,26 +95,12 @@ function NoteRow({
           <button type="button" className="hv-linkbtn" onClick={onEdit}>
             Edit
           </button>
-          <button type="button" className="hv-linkbtn hv-linkbtn--danger" onClick={() => setAsking(true)}>
+          <button type="button" className="hv-linkbtn hv-linkbtn--danger" onClick={() => deletion.ask(null)}>
             Del
           </button>
         </span>
       </div>
-      {asking && (
-        <ConfirmDialog
-          title="Delete note"
-          subject={note.note_text}
-          message="The note is removed from this record."
-          confirmLabel="Delete"
-          destructive
-          onConfirm={async () => {
-            await deleteNote(note.id);
-            setAsking(false);
-            await reload();
-          }}
-          onCancel={() => setAsking(false)}
-        />
-      )}
+      {deletion.dialog}
       {editing ? (
         <div className="hv-note__edit">
           <input ref={field} className="hv-panel__input" value={draft} aria-label="Note text"

@@ -6,7 +6,7 @@ import { errorText, invoke } from "../../lib/bridge";
 import { nowIso } from "../../lib/clock";
 import type { ChainSchedule } from "../commands";
 import { newUuidV4 } from "../../lib/uuid";
-import { ConfirmDialog } from "../../shell/dialogs";
+import { useConfirmFirst } from "../../shell/dialogs";
 import "./chainSettings.css";
 
 /** What the card needs of a chain of the store. */
@@ -55,7 +55,6 @@ export function ScheduledChainsPanel({ chains }: { chains: readonly SchedulableC
   const [schedules, setSchedules] = useState<ChainSchedule[]>([]);
   const [error, setError] = useState("");
   const [formOpen, setFormOpen] = useState(false);
-  const [removing, setRemoving] = useState<ChainSchedule | null>(null);
   const [chainId, setChainId] = useState("");
   const [interval, setIntervalExpr] = useState<string>(DEFAULT_INTERVAL);
 
@@ -116,13 +115,17 @@ export function ScheduledChainsPanel({ chains }: { chains: readonly SchedulableC
     await load();
   };
 
-  // Asked first, naming the chain; a refusal stays in the question.
-  const remove = async (schedule: ChainSchedule) => {
-    await invoke("delete_chain_schedule", { id: schedule.id });
-    setRemoving(null);
-    await load();
-  };
   const nameOf = (schedule: ChainSchedule) => chainOf(schedule, chains)?.name ?? `(missing chain ${schedule.chain_id})`;
+  const removal = useConfirmFirst((schedule: ChainSchedule) => ({
+    title: "Remove schedule",
+    subject: nameOf(schedule),
+    message: "The chain will no longer run on its own. The chain itself is kept.",
+    confirmLabel: "Remove",
+    run: async () => {
+      await invoke("delete_chain_schedule", { id: schedule.id });
+      await load();
+    },
+  }));
 
   return (
     <section className="card hv-settings__card" data-testid="settings-card-scheduled-chains">
@@ -197,7 +200,7 @@ export function ScheduledChainsPanel({ chains }: { chains: readonly SchedulableC
                 <button type="button" className="btn" aria-pressed={s.enabled} onClick={() => void change(() => invoke("toggle_chain_schedule", { id: s.id, enabled: !s.enabled }))}>
                   {s.enabled ? "Enabled" : "Disabled"}
                 </button>
-                <button type="button" className="btn btn-danger" onClick={() => setRemoving(s)}>
+                <button type="button" className="btn btn-danger" onClick={() => removal.ask(s)}>
                   Remove
                 </button>
               </div>
@@ -205,17 +208,7 @@ export function ScheduledChainsPanel({ chains }: { chains: readonly SchedulableC
           ))}
         </ul>
       )}
-      {removing && (
-        <ConfirmDialog
-          title="Remove schedule"
-          subject={nameOf(removing)}
-          message="The chain will no longer run on its own. The chain itself is kept."
-          confirmLabel="Remove"
-          destructive
-          onConfirm={() => remove(removing)}
-          onCancel={() => setRemoving(null)}
-        />
-      )}
+      {removal.dialog}
     </section>
   );
 }

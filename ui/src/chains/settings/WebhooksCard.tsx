@@ -4,7 +4,7 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { errorText, invoke } from "../../lib/bridge";
 import type { Webhook, WebhookEvent } from "../commands";
-import { ConfirmDialog, useInlineForm } from "../../shell/dialogs";
+import { useConfirmFirst, useInlineForm } from "../../shell/dialogs";
 import { toast } from "../../stores/toastStore";
 import "./chainSettings.css";
 
@@ -39,7 +39,6 @@ export function WebhooksCard() {
   const [saving, setSaving] = useState(false);
   const [tried, setTried] = useState(false);
   const [saveError, setSaveError] = useState<string | null>(null);
-  const [deleting, setDeleting] = useState<Webhook | null>(null);
   const [testUrl, setTestUrl] = useState("");
   const [testSecret, setTestSecret] = useState("");
   const [testing, setTesting] = useState(false);
@@ -96,11 +95,16 @@ export function WebhooksCard() {
     return true;
   };
 
-  const remove = async (hook: Webhook) => {
-    await invoke("delete_webhook", { id: hook.id });
-    setDeleting(null);
-    await load();
-  };
+  const deletion = useConfirmFirst((hook: Webhook) => ({
+    title: "Delete webhook",
+    subject: hook.name || hook.url,
+    message: "Events will no longer be sent to this address.",
+    confirmLabel: "Delete",
+    run: async () => {
+      await invoke("delete_webhook", { id: hook.id });
+      await load();
+    },
+  }));
 
   const sendTest = async () => {
     setTesting(true);
@@ -154,7 +158,7 @@ export function WebhooksCard() {
                 <button type="button" className="btn" onClick={() => void change(() => invoke("toggle_webhook", { id: h.id, enabled: !h.enabled }))}>
                   {h.enabled ? "Disable" : "Enable"}
                 </button>
-                <button type="button" className="btn btn-danger" onClick={() => setDeleting(h)}>
+                <button type="button" className="btn btn-danger" onClick={() => deletion.ask(h)}>
                   Delete
                 </button>
               </div>
@@ -186,17 +190,7 @@ export function WebhooksCard() {
           </p>
         )}
       </div>
-      {deleting && (
-        <ConfirmDialog
-          title="Delete webhook"
-          subject={deleting.name || deleting.url}
-          message="Events will no longer be sent to this address."
-          confirmLabel="Delete"
-          destructive
-          onConfirm={() => remove(deleting)}
-          onCancel={() => setDeleting(null)}
-        />
-      )}
+      {deletion.dialog}
     </section>
   );
 }

@@ -1,8 +1,7 @@
 // The button that puts the starred view profile back (the dashboard's "↺ Reset" and the profiles card's
 // "↺ Reset to Default"). The layout in use is replaced without a way back, so it asks first and names the
 // profile it will apply.
-import { useState } from "react";
-import { ConfirmDialog } from "../../shell/dialogs";
+import { useConfirmFirst } from "../../shell/dialogs";
 import { BUILTIN_PROFILE, findProfile, useProfileStore } from "./profiles";
 
 export interface ResetToDefaultButtonProps {
@@ -12,28 +11,22 @@ export interface ResetToDefaultButtonProps {
 }
 
 export function ResetToDefaultButton({ label, className = "btn", title }: ResetToDefaultButtonProps) {
-  const [asking, setAsking] = useState(false);
   const profileName = useProfileStore((s) => (findProfile(s.profiles, s.defaultProfileId) ?? BUILTIN_PROFILE).name);
+  const reset = useConfirmFirst(() => ({
+    title: "Reset to default profile",
+    subject: profileName,
+    message:
+      "The dashboard modules and their settings, the sidebar order and the keyboard shortcuts are replaced by this profile's. Save the current layout as a profile first to keep it.",
+    confirmLabel: "Reset",
+    run: () => useProfileStore.getState().resetToDefault(),
+  }));
 
   return (
     <>
-      <button type="button" className={className} title={title} onClick={() => setAsking(true)}>
+      <button type="button" className={className} title={title} onClick={() => reset.ask(null)}>
         {label}
       </button>
-      {asking && (
-        <ConfirmDialog
-          title="Reset to default profile"
-          subject={profileName}
-          message="The dashboard modules and their settings, the sidebar order and the keyboard shortcuts are replaced by this profile's. Save the current layout as a profile first to keep it."
-          confirmLabel="Reset"
-          destructive
-          onConfirm={() => {
-            useProfileStore.getState().resetToDefault();
-            setAsking(false);
-          }}
-          onCancel={() => setAsking(false)}
-        />
-      )}
+      {reset.dialog}
     </>
   );
 }

@@ -4,7 +4,7 @@ import { useEffect, useRef, useState, type FormEvent } from "react";
 import { errorText } from "../../lib/bridge";
 import type { BomDetail, BomSummary, BomTreeRow, CreateBomInput, MaterialRequirement } from "../../production/commands";
 import { useCanEdit } from "../../access/permissions";
-import { ConfirmDialog } from "../../shell/dialogs";
+import { useConfirmFirst } from "../../shell/dialogs";
 import { useBomStore } from "../bomStore";
 import { usePartStore } from "../../master_data/partStore";
 import { toast } from "../../stores/toastStore";
@@ -28,7 +28,6 @@ export function BomsScreen() {
   const [treeLoading, setTreeLoading] = useState(false);
   const [explosionLoading, setExplosionLoading] = useState(false);
   const [creating, setCreating] = useState(false);
-  const [deleting, setDeleting] = useState<BomSummary | null>(null);
   // The BOM shown; an answer that arrives after another BOM was opened (or the detail closed) is dropped.
   const shownId = useRef<string | null>(null);
 
@@ -84,12 +83,16 @@ export function BomsScreen() {
     void open(made.id);
   };
 
-  // A refusal stays in the question, beside its button.
-  const confirmDelete = async (bom: BomSummary) => {
-    await deleteBom(bom.id);
-    setDeleting(null);
-    show(null);
-  };
+  const deletion = useConfirmFirst((bom: BomSummary) => ({
+    title: "Delete BOM",
+    subject: `${bom.bom_number} — ${bom.output_part_number}`,
+    message: "This BOM and all its lines will be permanently deleted. Are you sure?",
+    confirmLabel: "Delete",
+    run: async () => {
+      await deleteBom(bom.id);
+      show(null);
+    },
+  }));
 
   const submitSearch = (e: FormEvent) => {
     e.preventDefault();
@@ -160,7 +163,7 @@ export function BomsScreen() {
                       className="btn btn-danger"
                       onClick={(e) => {
                         e.stopPropagation();
-                        setDeleting(b);
+                        deletion.ask(b);
                       }}
                     >
                       Delete
@@ -187,17 +190,7 @@ export function BomsScreen() {
       {detail && explosion && <ExplosionCard rows={explosion} onHide={() => setExplosion(null)} />}
 
       {creating && <NewBomDialog parts={parts} onCreate={create} onClose={() => setCreating(false)} />}
-      {deleting && (
-        <ConfirmDialog
-          title="Delete BOM"
-          subject={`${deleting.bom_number} — ${deleting.output_part_number}`}
-          message="This BOM and all its lines will be permanently deleted. Are you sure?"
-          confirmLabel="Delete"
-          destructive
-          onConfirm={() => confirmDelete(deleting)}
-          onCancel={() => setDeleting(null)}
-        />
-      )}
+      {deletion.dialog}
     </div>
   );
 }

@@ -5,3 +5,4 @@ export { TextField, type TextFieldProps } from "./TextField";
 export { SelectField, type SelectFieldProps } from "./SelectField";
 export { RunningTotals, TAX_WHEN_SAVED, type RunningTotalsProps } from "./RunningTotals";
 export { useInlineForm } from "./useInlineForm";
+export { useConfirmFirst, type Confirmation } from "./useConfirmFirst";
