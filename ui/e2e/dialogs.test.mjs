@@ -1,7 +1,7 @@
 // Every dialog as a keyboard user meets it, over the real program: opened by a click it starts on its first
 // field (a question on its safe button), Tab and Shift+Tab stay inside it, Escape closes it and focus is back
 // on the control that opened it. The forms that open in place (an operation's row, the due date, a new
-// webhook) start on their field, close on Escape and hand focus back the same way. Then the questions
+// webhook, a new schedule) start on their field, close on Escape and hand focus back the same way. Then the questions
 // before deleting and resetting, which name what they touch, and the new BOM's form saying what is wrong
 // at the field and what it made.
 import assert from "node:assert/strict";
@@ -151,6 +151,12 @@ describe("dialogs and keys", () => {
       view: "settings",
       opener: () => page.getByTestId("settings-card-webhooks").getByRole("button", { name: "+ Add Webhook" }),
       field: () => page.getByTestId("webhook-form").getByPlaceholder("My AI Agent"),
+    },
+    {
+      name: "a new schedule",
+      view: "settings",
+      opener: () => page.getByTestId("settings-card-scheduled-chains").getByRole("button", { name: "+ Add schedule" }),
+      field: () => page.getByTestId("schedule-form").locator("select").first(),
     },
   ];
 

@@ -1,12 +1,12 @@
 // "Scheduled chains": the chain schedules with their last run, a form to schedule a chain of the store,
 // and the switches and removal of each (asked first, naming the chain). The back end's texts show in the
 // error box, a refused removal in its question.
-import { useCallback, useEffect, useState } from "react";
+import { useCallback, useEffect, useRef, useState, type RefObject } from "react";
 import { errorText, invoke } from "../../lib/bridge";
 import { nowIso } from "../../lib/clock";
 import type { ChainSchedule } from "../commands";
 import { newUuidV4 } from "../../lib/uuid";
-import { useConfirmFirst } from "../../shell/dialogs";
+import { useConfirmFirst, useInlineForm } from "../../shell/dialogs";
 import "./chainSettings.css";
 
 /** What the card needs of a chain of the store. */
@@ -55,6 +55,7 @@ export function ScheduledChainsPanel({ chains }: { chains: readonly SchedulableC
   const [schedules, setSchedules] = useState<ChainSchedule[]>([]);
   const [error, setError] = useState("");
   const [formOpen, setFormOpen] = useState(false);
+  const addButton = useRef<HTMLButtonElement>(null);
   const [chainId, setChainId] = useState("");
   const [interval, setIntervalExpr] = useState<string>(DEFAULT_INTERVAL);
 
@@ -132,7 +133,7 @@ export function ScheduledChainsPanel({ chains }: { chains: readonly SchedulableC
       <div className="hv-settings__card-head">
         <h3 className="hv-settings__title">Scheduled chains</h3>
         {!formOpen && (
-          <button type="button" className="btn" onClick={() => setFormOpen(true)}>
+          <button ref={addButton} type="button" className="btn" onClick={() => setFormOpen(true)}>
             + Add schedule
           </button>
         )}
@@ -149,42 +150,19 @@ export function ScheduledChainsPanel({ chains }: { chains: readonly SchedulableC
       )}
 
       {formOpen && (
-        <div className="cl-form cl-form__row" data-testid="schedule-form">
-          <label className="hv-field cl-form__grow">
-            <span className="hv-field__label">Chain</span>
-            <select value={chainId} onChange={(e) => setChainId(e.target.value)}>
-              <option value="">Select a chain…</option>
-              {chains.map((c) => (
-                <option key={c.id} value={c.id}>
-                  {isShared(c) ? `${c.name} (shared)` : c.name}
-                </option>
-              ))}
-            </select>
-          </label>
-          <label className="hv-field">
-            <span className="hv-field__label">Interval</span>
-            <select value={interval} onChange={(e) => setIntervalExpr(e.target.value)}>
-              {SCHEDULE_INTERVALS.map((i) => (
-                <option key={i.value} value={i.value}>
-                  {i.label}
-                </option>
-              ))}
-            </select>
-          </label>
-          <button type="button" className="btn btn-primary" disabled={chainId === ""} onClick={() => void schedule()}>
-            Schedule
-          </button>
-          <button
-            type="button"
-            className="btn"
-            onClick={() => {
-              closeForm();
-              setError("");
-            }}
-          >
-            Cancel
-          </button>
-        </div>
+        <ScheduleForm
+          chains={chains}
+          chainId={chainId}
+          interval={interval}
+          opener={addButton}
+          onChain={setChainId}
+          onInterval={setIntervalExpr}
+          onSchedule={() => void schedule()}
+          onCancel={() => {
+            closeForm();
+            setError("");
+          }}
+        />
       )}
 
       {schedules.length === 0 && !formOpen && <p className="hv-settings__line">No scheduled chains. Click &quot;+ Add schedule&quot; to create one.</p>}
@@ -210,5 +188,53 @@ export function ScheduledChainsPanel({ chains }: { chains: readonly SchedulableC
       )}
       {removal.dialog}
     </section>
+  );
+}
+
+interface ScheduleFormProps {
+  chains: readonly SchedulableChain[];
+  chainId: string;
+  interval: string;
+  /** "+ Add schedule", which the form stands in for while it shows. */
+  opener: RefObject<HTMLButtonElement>;
+  onChain(id: string): void;
+  onInterval(expr: string): void;
+  onSchedule(): void;
+  onCancel(): void;
+}
+
+/** The new schedule's row: it opens on the chain list and Escape closes it. */
+function ScheduleForm({ chains, chainId, interval, opener, onChain, onInterval, onSchedule, onCancel }: ScheduleFormProps) {
+  const root = useInlineForm<HTMLDivElement>(onCancel, opener);
+  return (
+    <div ref={root} className="cl-form cl-form__row" data-testid="schedule-form">
+      <label className="hv-field cl-form__grow">
+        <span className="hv-field__label">Chain</span>
+        <select value={chainId} onChange={(e) => onChain(e.target.value)}>
+          <option value="">Select a chain…</option>
+          {chains.map((c) => (
+            <option key={c.id} value={c.id}>
+              {isShared(c) ? `${c.name} (shared)` : c.name}
+            </option>
+          ))}
+        </select>
+      </label>
+      <label className="hv-field">
+        <span className="hv-field__label">Interval</span>
+        <select value={interval} onChange={(e) => onInterval(e.target.value)}>
+          {SCHEDULE_INTERVALS.map((i) => (
+            <option key={i.value} value={i.value}>
+              {i.label}
+            </option>
+          ))}
+        </select>
+      </label>
+      <button type="button" className="btn btn-primary" disabled={chainId === ""} onClick={onSchedule}>
+        Schedule
+      </button>
+      <button type="button" className="btn" onClick={onCancel}>
+        Cancel
+      </button>
+    </div>
   );
 }
