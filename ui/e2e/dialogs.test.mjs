@@ -85,45 +85,51 @@ describe("dialogs and keys", () => {
     { name: "Reset to default profile", view: "dashboard", opener: () => page.getByRole("button", { name: "↺ Reset" }), start: "Cancel" },
   ];
 
-  it("opens each dialog on its first field, keeps Tab inside, closes on Escape and returns focus to its opener", async () => {
-    for (const d of DIALOGS) {
-      await go(d.view);
-      await page.locator(".hv-content").getByRole("heading").first().waitFor();
-      await d.prepare?.();
-      const opener = d.opener();
-      await opener.click();
-      const dialog = page.getByRole(d.start === "first field" ? "dialog" : "alertdialog", { name: d.name });
-      await dialog.waitFor();
+  /** Opens one dialog by its opener and walks it with the keyboard. */
+  const walk = async (d, where) => {
+    await go(d.view);
+    await page.locator(".hv-content").getByRole("heading").first().waitFor();
+    await d.prepare?.();
+    const opener = d.opener();
+    await opener.click();
+    const dialog = page.getByRole(d.start === "first field" ? "dialog" : "alertdialog", { name: d.name });
+    await dialog.waitFor();
 
-      const start = await focus();
-      assert.ok(start.inside, `${d.name}: focus starts inside the dialog`);
-      if (d.start === "first field") {
-        const first = await dialog.evaluate((el) => el.querySelector("input, select, textarea") === document.activeElement);
-        assert.ok(first, `${d.name}: focus starts on the first field, not on ${start.tag}`);
-      } else {
-        assert.ok(await isFocused(dialog.getByRole("button", { name: d.start, exact: true })), `${d.name}: starts on ${d.start}`);
-      }
+    const start = await focus();
+    assert.ok(start.inside, `${where}: focus starts inside the dialog`);
+    if (d.start === "first field") {
+      const first = await dialog.evaluate((el) => el.querySelector("input, select, textarea") === document.activeElement);
+      assert.ok(first, `${where}: focus starts on the first field, not on ${start.tag}`);
+    } else {
+      assert.ok(await isFocused(dialog.getByRole("button", { name: d.start, exact: true })), `${where}: starts on ${d.start}`);
+    }
 
-      // A round of Tab visits every control and comes back to where it began, never leaving the dialog (a
-      // date field takes a press for each of its parts); Shift+Tab goes back one.
-      assert.ok(start.count >= 2, `${d.name}: has controls to move between`);
-      const visited = new Set();
-      for (let presses = 0; presses < 60; presses++) {
-        await page.keyboard.press("Tab");
-        const now = await focus();
-        assert.ok(now.inside, `${d.name}: Tab ${presses + 1} stays inside`);
-        visited.add(now.at);
-        if (now.at === start.at) break;
-      }
-      assert.equal(visited.size, start.count, `${d.name}: a round of Tab reaches each control once and comes back to the start`);
-      await page.keyboard.press("Shift+Tab");
-      const back = await focus();
-      assert.ok(back.inside, `${d.name}: Shift+Tab stays inside`);
-      assert.equal(back.at, (start.at - 1 + start.count) % start.count, `${d.name}: Shift+Tab goes back one`);
+    // A round of Tab visits every control and comes back to where it began, never leaving the dialog (a
+    // date field takes a press for each of its parts); Shift+Tab goes back one.
+    assert.ok(start.count >= 2, `${where}: has controls to move between`);
+    const visited = new Set();
+    for (let presses = 0; presses < 60; presses++) {
+      await page.keyboard.press("Tab");
+      const now = await focus();
+      assert.ok(now.inside, `${where}: Tab ${presses + 1} stays inside`);
+      visited.add(now.at);
+      if (now.at === start.at) break;
+    }
+    assert.equal(visited.size, start.count, `${where}: a round of Tab reaches each control once and comes back to the start`);
+    await page.keyboard.press("Shift+Tab");
+    const back = await focus();
+    assert.ok(back.inside, `${where}: Shift+Tab stays inside`);
+    assert.equal(back.at, (start.at - 1 + start.count) % start.count, `${where}: Shift+Tab goes back one`);
 
-      await page.keyboard.press("Escape");
-      await dialog.waitFor({ state: "detached" });
-      assert.ok(await isFocused(opener), `${d.name}: focus is back on its opener`);
+    await page.keyboard.press("Escape");
+    await dialog.waitFor({ state: "detached" });
+    assert.ok(await isFocused(opener), `${where}: focus is back on its opener`);
+  };
+
+  it("opens each dialog on its first field, keeps Tab inside, closes on Escape and returns focus to its opener, at both sizes", async () => {
+    for (const [width, height] of [[1024, 700], [1400, 900]]) {
+      await page.setViewportSize({ width, height });
+      for (const d of DIALOGS) await walk(d, `${d.name} at ${width}×${height}`);
     }
     assert.deepEqual(problems, []);
   });
