@@ -3,6 +3,7 @@
 import { useEffect, useState } from "react";
 import { errorText, invoke } from "../lib/bridge";
 import { useCanAdminister } from "../access/permissions";
+import { useConfirmFirst } from "../shell/dialogs";
 import type { Account } from "./commands";
 import type { ClassMappingCoverage, ProductClass } from "../master_data/commands";
 import { count } from "./ledgerFormat";
@@ -124,13 +125,15 @@ export function ProductClassesCard() {
     invoke("list_accounts", { includeInactive: false }).then(setAccounts, (e) => setMessage(`Error: ${errorText(e)}`));
   }, [fetchAll]);
 
-  const remove = async (c: ProductClass) => {
-    try {
-      setMessage(`${c.code}: ${await removeClass(c.id)}`);
-    } catch (e) {
-      setMessage(`Error: ${errorText(e)}`);
-    }
-  };
+  // Asked first, naming the class; the answer ("Deleted", or deactivated while parts use it) shows on the
+  // card's line, a refusal in the question.
+  const removal = useConfirmFirst((c: ProductClass) => ({
+    title: "Remove product class",
+    subject: c.description ? `${c.code} — ${c.description}` : c.code,
+    message: "A class no part uses is deleted; one that parts still use is deactivated.",
+    confirmLabel: "Remove",
+    run: async () => setMessage(`${c.code}: ${await removeClass(c.id)}`),
+  }));
   const attach = async () => {
     try {
       setMessage(backfillText(await backfill()));
@@ -204,7 +207,7 @@ export function ProductClassesCard() {
                         <button type="button" className="btn" onClick={() => setForm({ editing: c, key: Date.now() })}>
                           Edit
                         </button>
-                        <button type="button" className="btn" onClick={() => void remove(c)}>
+                        <button type="button" className="btn" onClick={() => removal.ask(c)}>
                           Remove
                         </button>
                       </>
@@ -216,6 +219,7 @@ export function ProductClassesCard() {
           </tbody>
         </table>
       </div>
+      {removal.dialog}
     </section>
   );
 }

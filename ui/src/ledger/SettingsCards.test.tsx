@@ -93,6 +93,24 @@ describe("the product-class card", () => {
     expect(screen.queryByTestId("product-class-form")).toBeNull();
   });
 
+  it("removes a class only after a question naming it, and says what became of it", async () => {
+    backend.on("list_product_classes", [CLASS]).on("get_class_mapping_coverage", COVERAGE).on("list_accounts", ACCOUNTS);
+    backend.on("delete_product_class", "Deactivated — 3 part(s) still reference this class");
+    render(<ProductClassesCard />);
+    await flush();
+    fireEvent.click(within(screen.getByTestId("product-class-row")).getByRole("button", { name: "Remove" }));
+    const question = screen.getByRole("alertdialog");
+    expect(within(question).getByTestId("dialog-subject").textContent).toBe("RAW — Raw material");
+    fireEvent.click(within(question).getByRole("button", { name: "Cancel" }));
+    expect(backend.names()).not.toContain("delete_product_class");
+    fireEvent.click(within(screen.getByTestId("product-class-row")).getByRole("button", { name: "Remove" }));
+    fireEvent.click(within(screen.getByRole("alertdialog")).getByRole("button", { name: "Remove" }));
+    await flush();
+    expect(backend.calls.find((c) => c.cmd === "delete_product_class")?.args).toEqual({ id: "c1" });
+    expect(screen.queryByRole("alertdialog")).toBeNull();
+    expect(screen.getByText("RAW: Deactivated — 3 part(s) still reference this class")).toBeTruthy();
+  });
+
   it("asks for a code before sending a new class, and reports the backfill", async () => {
     backend.on("list_product_classes", []).on("get_class_mapping_coverage", { ...COVERAGE, total_classes: 0, partially_mapped: 0, unclassified_parts: 0 }).on("list_accounts", ACCOUNTS);
     backend.on("backfill_classes_from_category", [0, 0]);
