@@ -60,6 +60,20 @@ describe("guarding an action", () => {
     expect(backend.names()).toEqual([]);
   });
 
+  it("starts on Cancel, cancels on Escape and hands focus back to the button that asked", async () => {
+    const action = vi.fn();
+    render(<Guarded actionId="void_vendor_bill" action={action} />);
+    button("Start").focus();
+    fireEvent.click(button("Start"));
+    await flush();
+    expect(document.activeElement).toBe(button("Cancel"));
+    fireEvent.keyDown(document, { key: "Escape" });
+    await flush();
+    expect(screen.queryByTestId("backup-prompt")).toBeNull();
+    expect(action).not.toHaveBeenCalled();
+    expect(document.activeElement).toBe(button("Start"));
+  });
+
   it("shows the id itself for an action outside the table, and a click beside the box cancels", async () => {
     useBackupConfigStore.setState({ triggerActions: ["custom_thing"] });
     const action = vi.fn();
@@ -91,7 +105,9 @@ describe("guarding an action", () => {
         ["Skip & Continue", true],
         ["Backing up...", true],
       ]);
+      // Neither a click beside the box nor Escape stops a backup under way.
       fireEvent.click(screen.getByTestId("backup-prompt"));
+      fireEvent.keyDown(document, { key: "Escape" });
       answer.resolve("C:\\data\\backups/auto/pre_action_20260101.db");
       await flush();
       expect(screen.getByRole("alertdialog").textContent).toContain("Saved: pre_action_20260101.db");
