@@ -2,7 +2,7 @@
 // presets it.
 import { useState } from "react";
 import type { BomSummary, CreateWorkOrderInput } from "./commands";
-import { FormDialog, TextField, requiredText, useFormDialog } from "../shell/dialogs";
+import { FormDialog, SelectField, TextField } from "../shell/dialogs";
 import { useCorvantiLinkStore } from "../chains/corvantiLinkStore";
 import { createWorkOrderInput, emptyNewWorkOrder, type NewWorkOrderForm } from "./woView";
 
@@ -21,30 +21,15 @@ function initialForm(): NewWorkOrderForm {
 }
 
 function BomSelect({ boms, value, onChange }: { boms: readonly BomSummary[]; value: string; onChange(id: string): void }) {
-  const { tried } = useFormDialog();
-  const missing = tried && value === "";
   return (
-    <div className="hv-field">
-      <label className="hv-field__label" htmlFor="wo-new-bom">
-        BOM *
-      </label>
-      <select
-        id="wo-new-bom"
-        className="hv-field__input"
-        required
-        aria-invalid={missing || undefined}
-        value={value}
-        onChange={(e) => onChange(e.target.value)}
-      >
-        <option value="">— select BOM —</option>
-        {boms.map((b) => (
-          <option key={b.id} value={b.id}>
-            {`${b.bom_number} — ${b.output_part_number}`}
-          </option>
-        ))}
-      </select>
-      {missing && <div className="hv-field__error">{requiredText("BOM")}</div>}
-    </div>
+    <SelectField id="wo-new-bom" label="BOM" required value={value} onChange={onChange}>
+      <option value="">— select BOM —</option>
+      {boms.map((b) => (
+        <option key={b.id} value={b.id}>
+          {`${b.bom_number} — ${b.output_part_number}`}
+        </option>
+      ))}
+    </SelectField>
   );
 }
 
