@@ -9,6 +9,7 @@
 #include "core/platform/statement_cache.h"
 #include "core/util/csv_cells.h"
 #include "core/util/csv_reader.h"
+#include "core/util/error.h"
 
 namespace plixa {
 
@@ -31,28 +32,63 @@ NumberCell number_cell(const Fields& f, size_t pos) {
 
 bool finite_nonnegative(double v) { return std::isfinite(v) && v >= 0.0; }
 
+// A cell that the row may be created without: its value, or the message that tells why it was left out (none
+// when the cell was empty, which is no loss).
+template <typename T>
+struct Lenient {
+  std::optional<T> value;
+  std::optional<std::string> left_out;
+};
+
+std::string left_out_message(const Fields& f, size_t pos, const char* column, const char* reason) {
+  return std::string(column) + " \"" + csv_text_cell(f, pos).value_or("") + "\" " + reason + "; left empty";
+}
+
 // A number that may be left out: none unless it is a finite nonnegative number.
-std::optional<double> lenient_number(const Fields& f, size_t pos) {
+Lenient<double> lenient_number(const Fields& f, size_t pos, const char* column) {
   NumberCell c = number_cell(f, pos);
-  if (c.value && finite_nonnegative(*c.value)) return c.value;
-  return std::nullopt;
+  const std::optional<double>& v = c.value;
+  if (c.ok && !v) return {};
+  const char* why = !v ? "is not a number" : !std::isfinite(*v) ? "is not a finite number" : *v < 0.0 ? "is negative" : nullptr;
+  if (why) return {std::nullopt, left_out_message(f, pos, column, why)};
+  return {v, std::nullopt};
+}
+
+bool signed_digits(const std::string& s) {
+  size_t k = (!s.empty() && (s[0] == '+' || s[0] == '-')) ? 1 : 0;
+  return k < s.size() && s.find_first_not_of("0123456789", k) == std::string::npos;
 }
 
 // A whole number that may be left out: none unless it is a nonnegative 32-bit integer.
-std::optional<int64_t> lenient_whole(const Fields& f, size_t pos) {
-  auto v = parse_csv_int32(csv_trimmed_cell(f, pos));
-  if (v && *v >= 0) return *v;
-  return std::nullopt;
+Lenient<int64_t> lenient_whole(const Fields& f, size_t pos, const char* column) {
+  std::string s = csv_trimmed_cell(f, pos);
+  if (s.empty()) return {};
+  auto v = parse_csv_int32(s);
+  if (v && *v >= 0) return {*v, std::nullopt};
+  const char* why = v ? "is negative" : signed_digits(s) ? "is out of range" : "is not a whole number";
+  return {std::nullopt, left_out_message(f, pos, column, why)};
 }
-
-std::string row_message(uint64_t row, const std::string& text) { return "Row " + std::to_string(row) + ": " + text; }
 
 // A row turned into its creation record, or the message that refuses it.
 template <typename Input>
 struct RowInput {
   std::optional<Input> input;
   std::string refusal;
+  std::vector<std::string> left_out;  // the values the row is created without, and why
 };
+
+// The row's creation record, refused when the creation's own checks refuse it: nothing is written.
+template <typename Input, typename Build, typename Check>
+RowInput<Input> checked_row(const Fields& f, Build build, Check check) {
+  RowInput<Input> r = build(f);
+  if (!r.input) return r;
+  try {
+    check(*r.input);
+  } catch (const std::exception& e) {
+    return {std::nullopt, e.what(), {}};
+  }
+  return r;
+}
 
 // The rows of the file after its header, each checked and then written; nullopt when `own_savepoints` is off and
 // a row failed part-way through its writes.
@@ -61,8 +97,12 @@ std::optional<ImportResult> write_rows(SQLite::Database& db, std::string_view cs
                                        Write write, bool own_savepoints) {
   ImportResult result;
   auto refuse = [&](uint64_t row, const std::string& text) {
-    result.errors.push_back(row_message(row, text));
+    result.errors.push_back(import_row_message(row, text));
     ++result.skipped;
+  };
+  auto imported = [&](uint64_t row, const std::vector<std::string>& left_out) {
+    ++result.imported;
+    for (const std::string& text : left_out) result.left_out.push_back(import_row_message(row, text));
   };
   CsvReader reader(csv);
   CsvRecord record;
@@ -74,15 +114,9 @@ std::optional<ImportResult> write_rows(SQLite::Database& db, std::string_view cs
       refuse(row, *record.error);
       continue;
     }
-    RowInput<Input> r = build(record.fields);
+    RowInput<Input> r = checked_row<Input>(record.fields, build, check);
     if (!r.input) {
       refuse(row, r.refusal);
-      continue;
-    }
-    try {
-      check(*r.input);
-    } catch (const std::exception& e) {
-      refuse(row, e.what());
       continue;
     }
     if (!own_savepoints) {
@@ -91,14 +125,14 @@ std::optional<ImportResult> write_rows(SQLite::Database& db, std::string_view cs
       } catch (const std::exception&) {
         return std::nullopt;
       }
-      ++result.imported;
+      imported(row, r.left_out);
       continue;
     }
     try {
       SavepointGuard sp(db);
       write(*r.input);
       sp.commit();
-      ++result.imported;
+      imported(row, r.left_out);
     } catch (const std::exception& e) {
       refuse(row, e.what());
     }
@@ -118,7 +152,7 @@ ImportResult import_rows(SQLite::Database& db, std::string_view csv, Build build
     CsvRecord record;
     if (!reader.next(record)) return {};
     // The header is never read, but a quote it leaves open has taken the whole file: say so.
-    if (record.unclosed_quote) return ImportResult{0, 1, {row_message(1, *record.error)}};
+    if (record.unclosed_quote) return ImportResult{0, 1, {import_row_message(1, *record.error)}, {}};
   }
   {
     SavepointGuard file(db);
@@ -133,20 +167,30 @@ ImportResult import_rows(SQLite::Database& db, std::string_view csv, Build build
   return done;
 }
 
+template <typename T>
+std::vector<std::string> left_out_list(const Lenient<T>& cell) {
+  if (cell.left_out) return {*cell.left_out};
+  return {};
+}
+
 RowInput<CreateCustomer> customer_row(const Fields& f) {
   auto name = csv_text_cell(f, 0);
-  if (!name) return {std::nullopt, "name is required"};
+  if (!name) return {std::nullopt, "name is required", {}};
+  Lenient<double> credit_limit = lenient_number(f, 5, "credit_limit");
   return {CreateCustomer{*name, csv_text_cell(f, 1), csv_text_cell(f, 2), csv_text_cell(f, 3), csv_text_cell(f, 4),
-                         lenient_number(f, 5), std::nullopt},
-          {}};
+                         credit_limit.value, std::nullopt},
+          {},
+          left_out_list(credit_limit)};
 }
 
 RowInput<CreateVendor> vendor_row(const Fields& f) {
   auto name = csv_text_cell(f, 0);
-  if (!name) return {std::nullopt, "name is required"};
+  if (!name) return {std::nullopt, "name is required", {}};
+  Lenient<int64_t> lead_time = lenient_whole(f, 5, "lead_time_days");
   return {CreateVendor{*name, csv_text_cell(f, 1), csv_text_cell(f, 2), csv_text_cell(f, 3), csv_text_cell(f, 4),
-                       lenient_whole(f, 5)},
-          {}};
+                       lead_time.value},
+          {},
+          left_out_list(lead_time)};
 }
 
 RowInput<CreatePart> part_row(const Fields& f) {
@@ -155,7 +199,7 @@ RowInput<CreatePart> part_row(const Fields& f) {
   for (size_t k = 0; k < 4; ++k) {
     NumberCell c = number_cell(f, 3 + k);
     if (!c.ok || (c.value && !finite_nonnegative(*c.value)))
-      return {std::nullopt, std::string(kNumberColumns[k]) + " must be a finite nonnegative number"};
+      return {std::nullopt, std::string(kNumberColumns[k]) + " must be a finite nonnegative number", {}};
     numbers[k] = c.value;
   }
   CreatePart p;
@@ -166,10 +210,36 @@ RowInput<CreatePart> part_row(const Fields& f) {
   p.list_price = numbers[1];
   p.qoh = numbers[2];
   p.reorder_point = numbers[3];
-  return {p, {}};
+  return {p, {}, {}};
+}
+
+template <typename Input, typename Build, typename Check>
+ImportRowReading reading(const Fields& f, Build build, Check check) {
+  RowInput<Input> r = checked_row<Input>(f, build, check);
+  if (!r.input) return {r.refusal, {}};
+  return {std::nullopt, std::move(r.left_out)};
 }
 
 }  // namespace
+
+ImportKind import_kind_named(const std::string& name) {
+  if (name == "customers") return ImportKind::customers;
+  if (name == "vendors") return ImportKind::vendors;
+  if (name == "parts") return ImportKind::parts;
+  throw Error("Unknown import kind: " + name);
+}
+
+ImportRowReading read_import_row(ImportKind kind, const std::vector<std::string>& fields) {
+  switch (kind) {
+    case ImportKind::customers:
+      return reading<CreateCustomer>(fields, customer_row, check_new_customer);
+    case ImportKind::vendors:
+      return reading<CreateVendor>(fields, vendor_row, check_new_vendor);
+    case ImportKind::parts:
+      break;
+  }
+  return reading<CreatePart>(fields, part_row, check_new_part);
+}
 
 ImportResult import_customers_csv(SQLite::Database& db, std::string_view csv,
                                   const std::optional<std::string>& user_id) {
@@ -187,6 +257,10 @@ ImportResult import_parts_csv(SQLite::Database& db, std::string_view csv, const 
                                  [&](const CreatePart& p) { write_new_part(db, p, user_id); });
 }
 
+std::string import_row_message(uint64_t row, const std::string& text) {
+  return "Row " + std::to_string(row) + ": " + text;
+}
+
 std::string join_import_errors(const ImportResult& result) {
   std::string out;
   for (const std::string& e : result.errors) {
@@ -197,7 +271,10 @@ std::string join_import_errors(const ImportResult& result) {
 }
 
 Json import_result_json(const ImportResult& result) {
-  return Json{{"imported", result.imported}, {"skipped", result.skipped}, {"errors", result.errors}};
+  return Json{{"imported", result.imported},
+              {"skipped", result.skipped},
+              {"errors", result.errors},
+              {"left_out", result.left_out}};
 }
 
 }  // namespace plixa

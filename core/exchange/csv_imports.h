@@ -41,15 +41,31 @@ struct ImportResult {
   uint64_t imported = 0;
   uint64_t skipped = 0;             // always errors.size()
   std::vector<std::string> errors;  // one per refused row, in the order of the rows
+  // One per value that an imported row was created without, in the order of the rows:
+  // "Row 3: credit_limit \"abc\" is not a number; left empty". The row itself counts as imported.
+  std::vector<std::string> left_out;
 };
 
+enum class ImportKind { customers, vendors, parts };
+
+// "customers", "vendors" or "parts"; anything else is refused with "Unknown import kind: {}".
+ImportKind import_kind_named(const std::string& name);
+
+// What the import of `kind` makes of one data record's cells before it writes anything: the reason that refuses
+// the row, or the values the row will be created without (each reason as it follows "Row {n}: ").
+struct ImportRowReading {
+  std::optional<std::string> refusal;
+  std::vector<std::string> left_out;
+};
+ImportRowReading read_import_row(ImportKind kind, const std::vector<std::string>& fields);
+
 // Columns: name, email, phone, address, terms, credit_limit. A row without a name is refused; a credit limit
-// that is not a finite nonnegative number is left out without a message.
+// that is not a finite nonnegative number is left out, with a message in `left_out`.
 ImportResult import_customers_csv(SQLite::Database& db, std::string_view csv,
                                   const std::optional<std::string>& user_id = std::nullopt);
 
 // Columns: name, email, phone, address, terms, lead_time_days. A row without a name is refused; a lead time
-// that is not a nonnegative 32-bit whole number is left out without a message.
+// that is not a nonnegative 32-bit whole number is left out, with a message in `left_out`.
 ImportResult import_vendors_csv(SQLite::Database& db, std::string_view csv,
                                 const std::optional<std::string>& user_id = std::nullopt);
 
@@ -58,10 +74,13 @@ ImportResult import_vendors_csv(SQLite::Database& db, std::string_view csv,
 ImportResult import_parts_csv(SQLite::Database& db, std::string_view csv,
                               const std::optional<std::string>& user_id = std::nullopt);
 
+// "Row {row}: {text}", the form of every message about a row.
+std::string import_row_message(uint64_t row, const std::string& text);
+
 // The messages joined by "; ".
 std::string join_import_errors(const ImportResult& result);
 
-// {"imported": n, "skipped": n, "errors": [...]}, in that order.
+// {"imported": n, "skipped": n, "errors": [...], "left_out": [...]}, in that order.
 Json import_result_json(const ImportResult& result);
 
 }  // namespace plixa

@@ -1,5 +1,6 @@
 // The "Import Data" and "Export Data" cards of the settings view in a browser against `plixa-erp serve`: a
-// customers file with a bad row previewed and imported (the summary names the row), the import started from the
+// customers file with a bad row and unusable credit limits previewed and imported (preview and summary name the
+// same rows and values with the same words), the import started from the
 // keyboard behind the backup prompt, an export downloaded, and an export the file system
 // refuses shown in red on the data line; at both window sizes.
 import assert from "node:assert/strict";
@@ -39,13 +40,13 @@ describe("importing and exporting data in the settings view", () => {
     assert.equal(labels[9], "Export QuickBooks IIF");
   });
 
-  it("previews a customers file and imports it, naming the refused row", async () => {
+  it("previews a customers file and imports it, naming the refused row and the values left empty alike", async () => {
     await importCard().scrollIntoViewIfNeeded();
     await page.getByTestId("import-kind").selectOption("customers");
-    await pick("customers.csv", 'name,email,phone,address,terms,credit_limit\nAcme Tools,a@acme.test,,"1 Main St, Springfield",Net 30,2500\n,nobody@x.test\n"Beta ""B"" Co"\n');
+    await pick("customers.csv", 'name,email,phone,address,terms,credit_limit\nAcme Tools,a@acme.test,,"1 Main St, Springfield",Net 30,2500\n,nobody@x.test\n"Beta ""B"" Co"\nGamma Co,,,,,abc\nDelta Co,,,,,-5\n');
     const preview = page.getByTestId("import-preview");
     await preview.waitFor();
-    assert.equal(await preview.locator("p").textContent(), "Preview (first 4 rows):");
+    assert.equal(await preview.locator("p").first().textContent(), "Preview (first 5 rows):");
     const first = await preview.locator("tr").first().locator("td").allTextContents();
     assert.deepEqual(first, ["name", "email", "phone", "address", "terms", "credit_limit"]);
     // A quoted comma stays in its cell, doubled quotes are one quote: as the import reads them.
@@ -59,18 +60,32 @@ describe("importing and exporting data in the settings view", () => {
     ]);
     assert.deepEqual(await preview.locator("tr").nth(2).locator("td").allTextContents(), ["—", "nobody@x.test"]);
     assert.deepEqual(await preview.locator("tr").nth(3).locator("td").allTextContents(), ['Beta "B" Co']);
-    assert.equal(await page.getByTestId("import-row-count").textContent(), "3 data rows in the file");
+    assert.equal(await page.getByTestId("import-row-count").textContent(), "5 data rows in the file");
+    // What the import will do with the bad row and the bad values, each with its line.
+    const refused = page.getByTestId("import-preview-refused");
+    assert.equal(await refused.locator("p").textContent(), "Rows the import will skip (1):");
+    assert.deepEqual(await refused.locator("li").allTextContents(), ["Row 3: name is required (line 3)"]);
+    const leftOut = page.getByTestId("import-preview-left-out");
+    assert.equal(await leftOut.locator("p").textContent(), "Values the import will leave empty (2):");
+    assert.deepEqual(await leftOut.locator("li").allTextContents(), [
+      'Row 5: credit_limit "abc" is not a number; left empty (line 5)',
+      'Row 6: credit_limit "-5" is negative; left empty (line 6)',
+    ]);
     await page.screenshot({ path: join(SCREENSHOTS, "settings-import-preview.png") });
 
     await page.getByTestId("import-run").click();
     const result = page.getByTestId("import-result");
     await result.waitFor();
-    assert.equal(await result.locator(".hv-exchange__imported").textContent(), "Imported: 2");
-    assert.equal(await result.locator(".hv-exchange__skipped").textContent(), "Skipped: 1");
+    assert.equal(await result.locator(".hv-exchange__imported").textContent(), "Imported: 4");
+    assert.deepEqual(await result.locator(".hv-exchange__skipped").allTextContents(), ["Skipped: 1", "Left empty: 2"]);
     assert.deepEqual(await page.getByTestId("import-errors").locator("li").allTextContents(), ["Row 3: name is required"]);
+    assert.deepEqual(await page.getByTestId("import-left-out").locator("li").allTextContents(), [
+      'Row 5: credit_limit "abc" is not a number; left empty',
+      'Row 6: credit_limit "-5" is negative; left empty',
+    ]);
     assert.equal(await preview.count(), 0);
     assert.equal(await page.getByTestId("import-run").isDisabled(), true);
-    assert.deepEqual(await customers(), ["Acme Tools", 'Beta "B" Co']);
+    assert.deepEqual(await customers(), ["Acme Tools", 'Beta "B" Co', "Delta Co", "Gamma Co"]);
     await page.screenshot({ path: join(SCREENSHOTS, "settings-import-result.png") });
   });
 

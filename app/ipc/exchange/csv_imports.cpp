@@ -1,6 +1,7 @@
 // The CSV imports of customers, vendors and parts: the whole text of a file in `csvData`, the import's
 // counts and row messages back. Bad rows are reported in the result, never as the command's error.
-// preview_csv_import reads the same text as the imports read it and writes nothing.
+// preview_csv_import reads the same text as the import of its `kind` ("customers", "vendors", "parts") reads it
+// and writes nothing.
 #include "core/exchange/csv_imports.h"
 #include "core/exchange/csv_preview.h"
 #include "app/ipc/dispatcher.h"
@@ -25,7 +26,7 @@ void register_csv_imports(CommandTable& t) {
   t.on("import_vendors_csv", importing(import_vendors_csv));
   t.on("import_parts_csv", importing(import_parts_csv));
   t.on("preview_csv_import", [](AppState*, const Args& a) -> Json {
-    return csv_preview_json(preview_csv_import(a.text("csvData")));
+    return csv_preview_json(preview_csv_import(a.text("csvData"), import_kind_named(a.text("kind"))));
   });
 }
 

@@ -308,11 +308,20 @@ export type CsvImportArgs = Session & {
   csvData: string;
 };
 
-/** What an import did: rows created, rows refused (as many as `errors`), one "Row {n}: ..." message a refusal. */
+/** What an import did: rows created, rows refused (as many as `errors`), one "Row {n}: ..." message a refusal,
+ *  and one "Row {n}: ..." message for each value an imported row was created without (`left_out`). */
 export type CsvImportResult = {
   imported: number;
   skipped: number;
   errors: string[];
+  left_out: string[];
+};
+
+/** One of the import's messages about a row, with the line of the file that row starts on. */
+export type CsvPreviewNote = {
+  row: number;
+  line: number;
+  message: string;
 };
 
 /** A data row of the import preview, numbered as the import's messages number it; `error` when the import
@@ -324,12 +333,15 @@ export type CsvPreviewRow = {
   error?: string;
 };
 
-/** What the import will read from a file: the header, its first data rows and how many there are in all;
+/** What the import will read from a file: the header, its first data rows and how many there are in all,
+ *  every row the import of that kind will skip and every value it will leave out, in the import's words;
  *  `error` when a quote the header leaves open refuses the whole file. */
 export type CsvPreview = {
   header: string[];
   rows: CsvPreviewRow[];
   row_count: number;
+  refused: CsvPreviewNote[];
+  left_out: CsvPreviewNote[];
   error?: string;
 };
 
@@ -373,7 +385,7 @@ export interface MasterDataCommands {
   list_product_classes: Command<{ includeInactive?: boolean | null }, ProductClass[]>;
   list_tax_rates: Command<{ includeInactive?: boolean | null }, TaxRate[]>;
   list_vendors: Command<ListArgs, VendorListItem[]>;
-  preview_csv_import: Command<CsvImportArgs, CsvPreview>;
+  preview_csv_import: Command<CsvImportArgs & { kind: "customers" | "vendors" | "parts" }, CsvPreview>;
   update_company: Command<{ input: UpdateCompanyInput } & Session, null>;
   update_customer: Command<{ input: UpdateCustomerInput } & Session, null>;
   update_part: Command<{ input: UpdatePartInput } & Session & RequestKey, null>;

@@ -1,12 +1,14 @@
 // The "Import Data" card of the settings view: customers, vendors or parts from a CSV file. Picking a file
 // reads it (with its progress shown for a large one) and previews its first rows as the back end's own CSV
 // reader reads them (preview_csv_import), so quoted commas, line breaks in quotes, a byte-order mark and CR/LF
-// show as the import will take them; "Import" sends the whole
+// show as the import will take them, and lists every row the import will skip and every value it will leave
+// empty, with its line, in the import's own words; "Import" sends the whole
 // text to the import command of the chosen kind, behind the before-action backup prompt ("import_csv"), and
-// shows how many rows were imported and which were refused. A failed call reports on the data message line.
+// shows how many rows were imported, which were refused and which values were left empty. A failed call reports
+// on the data message line.
 import { useEffect, useRef, useState } from "react";
 import { errorText, invoke } from "../../lib/bridge";
-import type { CsvImportResult, CsvPreview } from "../../master_data/commands";
+import type { CsvImportResult, CsvPreview, CsvPreviewNote } from "../../master_data/commands";
 import { downloadText } from "../dashboard/profiles";
 import { BackupPromptDialog, useBackupPrompt } from "../../system/backup/backupPrompt";
 import { useSettingsMessage } from "../../shell/settings/settingsMessage";
@@ -30,6 +32,42 @@ export const PREVIEW_ROWS = 5;
 /** The line under the preview that counts the file's data rows. */
 export function rowCountText(count: number): string {
   return `${count} data ${count === 1 ? "row" : "rows"} in the file`;
+}
+
+/** A note of the preview as the card lists it: the import's message and the line its row starts on. */
+export function noteText(note: CsvPreviewNote): string {
+  return `${note.message} (line ${note.line})`;
+}
+
+/** The first `SHOWN_ERRORS` messages, then "...and N more". */
+function MessageList({ messages, testId }: { messages: string[]; testId: string }) {
+  if (messages.length === 0) return null;
+  const hidden = messages.length - SHOWN_ERRORS;
+  return (
+    <ul className="hv-exchange__errors" data-testid={testId}>
+      {messages.slice(0, SHOWN_ERRORS).map((e, i) => (
+        <li key={i}>{e}</li>
+      ))}
+      {hidden > 0 && <li>...and {hidden} more</li>}
+    </ul>
+  );
+}
+
+/** What the import will do with the file's bad rows and values: every one, with its line. */
+function PreviewNotes({ title, notes, testId }: { title: string; notes: CsvPreviewNote[]; testId: string }) {
+  if (notes.length === 0) return null;
+  return (
+    <div className="hv-exchange__notes" data-testid={testId}>
+      <p className="hv-exchange__skipped">
+        {title} ({notes.length}):
+      </p>
+      <ul className="hv-exchange__errors">
+        {notes.map((n, i) => (
+          <li key={i}>{noteText(n)}</li>
+        ))}
+      </ul>
+    </div>
+  );
 }
 
 type Loaded = { name: string; text: string };
@@ -78,7 +116,7 @@ export function ImportDataCard() {
   const showPreview = async (text: string) => {
     const asked = ++previewFor.current;
     try {
-      const answer = await invoke("preview_csv_import", { csvData: text });
+      const answer = await invoke("preview_csv_import", { csvData: text, kind });
       if (live.current && previewFor.current === asked) setPreview(answer);
     } catch (e) {
       if (live.current && previewFor.current === asked) report(`Preview error: ${errorText(e)}`);
@@ -140,7 +178,6 @@ export function ImportDataCard() {
   const template = IMPORT_KINDS.find((k) => k.kind === kind)!;
   const shown = preview ? preview.rows.slice(0, PREVIEW_ROWS) : [];
   const width = Math.max(1, preview?.header.length ?? 0, ...shown.map((r) => r.cells.length));
-  const hidden = result ? result.errors.length - SHOWN_ERRORS : 0;
 
   return (
     <section className="card hv-settings__card" data-testid="settings-card-import-data">
@@ -231,20 +268,17 @@ export function ImportDataCard() {
           <div className="hv-settings__hint" data-testid="import-row-count">
             {rowCountText(preview.row_count)}
           </div>
+          <PreviewNotes title="Rows the import will skip" notes={preview.refused} testId="import-preview-refused" />
+          <PreviewNotes title="Values the import will leave empty" notes={preview.left_out} testId="import-preview-left-out" />
         </div>
       )}
       {result && (
         <div className="hv-exchange__result" role="status" data-testid="import-result">
           <p className="hv-exchange__imported">Imported: {result.imported}</p>
           {result.skipped > 0 && <p className="hv-exchange__skipped">Skipped: {result.skipped}</p>}
-          {result.errors.length > 0 && (
-            <ul className="hv-exchange__errors" data-testid="import-errors">
-              {result.errors.slice(0, SHOWN_ERRORS).map((e, i) => (
-                <li key={i}>{e}</li>
-              ))}
-              {hidden > 0 && <li>...and {hidden} more</li>}
-            </ul>
-          )}
+          <MessageList messages={result.errors} testId="import-errors" />
+          {result.left_out.length > 0 && <p className="hv-exchange__skipped">Left empty: {result.left_out.length}</p>}
+          <MessageList messages={result.left_out} testId="import-left-out" />
         </div>
       )}
       <BackupPromptDialog open={prompt.guardState.open} actionLabel={prompt.actionLabel} onDecision={prompt.onDecision} />

@@ -18,6 +18,8 @@ function fakePreview({ csvData }: { csvData: string }) {
     header: header.split(","),
     rows: lines.slice(0, 5).map((l, i) => ({ row: i + 2, line: i + 2, cells: l.split(",") })),
     row_count: lines.length,
+    refused: [],
+    left_out: [],
   };
 }
 
@@ -62,7 +64,7 @@ describe("the import preview", () => {
     renderCards();
     await pickFile("name,email\nAcme,\n");
     await screen.findByTestId("import-preview");
-    expect(backend.calls).toEqual([{ cmd: "preview_csv_import", args: { csvData: "name,email\nAcme,\n" } }]);
+    expect(backend.calls).toEqual([{ cmd: "preview_csv_import", args: { csvData: "name,email\nAcme,\n", kind: "customers" } }]);
     const preview = screen.getByTestId("import-preview");
     expect(preview.querySelector("p")!.textContent).toBe("Preview (first 2 rows):");
     expect(preview.querySelectorAll("tr")[0].className).toBe("hv-exchange__head");
@@ -84,6 +86,8 @@ describe("the import preview", () => {
         { row: 4, line: 5, cells: [], error: "the quote opened on line 5 is never closed" },
       ],
       row_count: 3,
+      refused: [{ row: 4, line: 5, message: "Row 4: the quote opened on line 5 is never closed" }],
+      left_out: [],
     });
     renderCards();
     await pickFile('name,address,terms\n"Forge Co","12 Forge Rd, Dayton, OH",Net 30\n');
@@ -99,7 +103,7 @@ describe("the import preview", () => {
   });
 
   it("shows a file the header refuses instead of a table, and a failed preview on the data line", async () => {
-    backend.on("preview_csv_import", { header: [], rows: [], row_count: 0, error: "Row 1: the quote opened on line 1 is never closed" });
+    backend.on("preview_csv_import", { header: [], rows: [], row_count: 0, refused: [], left_out: [], error: "Row 1: the quote opened on line 1 is never closed" });
     renderCards();
     await pickFile('"name\nA\n');
     expect((await screen.findByTestId("import-preview-error")).textContent).toBe("Row 1: the quote opened on line 1 is never closed");
@@ -133,7 +137,8 @@ describe("the import preview", () => {
 describe("Import Data", () => {
   it("is off until a file is read, sends its whole text to the chosen kind and sums up the result", async () => {
     const errors = Array.from({ length: 12 }, (_, i) => `Row ${i + 3}: name is required`);
-    backend.on("import_vendors_csv", { imported: 4, skipped: 12, errors });
+    const leftOut = ['Row 2: lead_time_days "2.5" is not a whole number; left empty'];
+    backend.on("import_vendors_csv", { imported: 4, skipped: 12, errors, left_out: leftOut });
     renderCards();
     expect(importButton().disabled).toBe(true);
     fireEvent.change(screen.getByTestId("import-kind"), { target: { value: "vendors" } });
@@ -149,6 +154,8 @@ describe("Import Data", () => {
     expect(result.querySelector(".hv-exchange__skipped")!.textContent).toBe("Skipped: 12");
     const lines = [...screen.getByTestId("import-errors").querySelectorAll("li")].map((li) => li.textContent);
     expect(lines).toEqual([...errors.slice(0, 10), "...and 2 more"]);
+    expect(screen.getByTestId("import-left-out").textContent).toBe(leftOut[0]);
+    expect(result.textContent).toContain("Left empty: 1");
     // The loaded text and its preview are gone; the result stays until the kind changes.
     expect(screen.queryByTestId("import-preview")).toBeNull();
     expect(importButton().disabled).toBe(true);
@@ -157,7 +164,7 @@ describe("Import Data", () => {
   });
 
   it("shows no skipped line for a clean import, and a refused call on the data line in red", async () => {
-    backend.on("import_customers_csv", { imported: 1, skipped: 0, errors: [] });
+    backend.on("import_customers_csv", { imported: 1, skipped: 0, errors: [], left_out: [] });
     renderCards();
     await pickFile("name\nA\n");
     fireEvent.click(importButton());
@@ -176,7 +183,7 @@ describe("Import Data", () => {
 
   it("asks for a backup first when CSV Import is ticked, and a cancel sends nothing", async () => {
     useBackupConfigStore.setState({ triggerActions: ["import_csv"] });
-    backend.on("import_customers_csv", { imported: 1, skipped: 0, errors: [] });
+    backend.on("import_customers_csv", { imported: 1, skipped: 0, errors: [], left_out: [] });
     renderCards();
     await pickFile("name\nA\n");
     fireEvent.click(importButton());
