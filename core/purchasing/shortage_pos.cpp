@@ -89,10 +89,17 @@ std::vector<VendorGroup> group_by_vendor(SQLite::Database& db, const std::string
   return groups;
 }
 
+// The work order as people know it, by its number: an order's notes name it so.
+std::string wo_number(SQLite::Database& db, const std::string& wo_id) {
+  SQLite::Statement st(db, "SELECT wo_number FROM work_orders WHERE id = ?1");
+  st.bind(1, wo_id);
+  return st.executeStep() ? st.getColumn(0).getString() : wo_id;
+}
+
 GeneratedPo order_from(SQLite::Database& db, const std::string& wo_id, const VendorGroup& group) {
   CreateNativePo po;
   po.vendor_id = group.vendor_id ? *group.vendor_id : catch_all_vendor(db);
-  po.notes = "Auto-generated from WO " + wo_id + " shortages";
+  po.notes = "Auto-generated from WO " + wo_number(db, wo_id) + " shortages";
   for (const ToOrder& part : group.parts) {
     // Bought in purchase units, but the value is that of the stock units needed.
     const PurchaseUnits units = resolve_purchase_units(db, part.part_id);

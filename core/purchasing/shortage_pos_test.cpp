@@ -38,7 +38,7 @@ INSERT INTO vendors (id, vendor_code, name, is_active) VALUES ('v2', 'V-2', 'Old
   // "  part|description|qty|received|unit cost|total|sort|units|".
   std::string orders() {
     return rows(
-        "SELECT o.po_number, o.vendor_id, o.status, o.notes = 'Auto-generated from WO ' || w.wo_id || ' shortages', "
+        "SELECT o.po_number, o.vendor_id, o.status, o.notes = 'Auto-generated from WO ' || (SELECT wo_number FROM work_orders WHERE id = w.wo_id) || ' shortages', "
         "o.subtotal, o.total, w.wo_id = '" +
         wo +
         "', l.part_id, l.description, l.qty_ordered, l.qty_received, "
@@ -61,6 +61,10 @@ TEST_F(ShortagePos, OneDraftPerVendorInPartNumberOrderLinkedToTheWorkOrder) {
   EXPECT_EQ(made[1]["vendor_name"], "Old Metals");  // an inactive preferred vendor still gets its order
   EXPECT_EQ(made[1]["line_count"], 1);
   EXPECT_EQ(made[2]["vendor_name"], "Unassigned");
+  // The notes name the work order by its number, as the user knows it.
+  EXPECT_EQ(rows("SELECT DISTINCT o.notes = 'Auto-generated from WO ' || w.wo_number || ' shortages', "
+                 "w.wo_number LIKE 'WO-%' FROM native_purchase_orders o, work_orders w WHERE w.id = '" + wo + "'"),
+            "1|1|\n");
 
   std::string unassigned = catch_all();
   ASSERT_FALSE(unassigned.empty());
