@@ -191,4 +191,26 @@ describe("the chain page's traces and flow overview", () => {
     assert.deepEqual(await pipeline(reported), figures);
     assert.deepEqual(problems, []);
   });
+
+  it("shows no shortage on a completed work order, whose run has taken its components from stock", async () => {
+    // Five gears on hand, four used by the run: one is left, less than the run needed.
+    const gear = (await ok("create_part", { input: { description: "Gear", qoh: 5, avg_cost: 2 } })).id;
+    const box = (await ok("create_part", { input: { description: "Gearbox" } })).id;
+    const bom = await ok("create_bom", { input: { output_part_id: box, qty_produced: 1, lines: [{ component_part_id: gear, qty: 1 }] } });
+    const wo = await ok("create_work_order", { input: { bom_id: bom.id, qty_to_produce: 4 } });
+    await ok("start_work_order", { id: wo.id });
+    await ok("complete_work_order", { id: wo.id });
+    // The trace reads the work orders the screen has loaded.
+    await page.locator('.hv-nav__entry[data-view="work_orders"]').first().click();
+    await page.locator('.hv-nav__entry[data-view="corvanti_link"]').first().click();
+    await tab("Trace").click();
+    await kind("Work Orders").click();
+    await trace().getByPlaceholder("Search…").fill(wo.wo_number);
+    await trace().getByTestId("trace-entry").filter({ hasText: wo.wo_number }).click();
+    await card("Work Order").getByText("complete").waitFor();
+    await card("Components").getByTestId("trace-line").first().waitFor();
+    const [[, figures]] = await lines("Components");
+    assert.deepEqual(figures, ["needed 4", "QOH 1", "nothing to issue"]);
+    assert.equal(await card("Components").locator(".trace-short").count(), 0);
+  });
 });

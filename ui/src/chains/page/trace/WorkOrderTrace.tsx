@@ -1,5 +1,6 @@
 // A work order's lifecycle: the order, the bill of materials it builds from, each component with what the
-// run needs against what is on hand, and the part it makes.
+// run needs against what is on hand, and the part it makes. A complete or cancelled order needs nothing more:
+// its components show what the run took, with no shortage.
 import type { BomDetail, PickListLine } from "../../../production/commands";
 import { formatMoney } from "../../../lib/format";
 import { usePartStore } from "../../../master_data/partStore";
@@ -30,7 +31,7 @@ export function WorkOrderTrace({ id }: { id: string }) {
       </TraceCard>
       <TraceArrow label="requires components" />
       <TraceCard title="Components">
-        <Components picks={picks} />
+        <Components picks={picks} closed={wo.status === "complete" || wo.status === "cancelled"} />
       </TraceCard>
       <TraceArrow label="produces output part" />
       <TraceCard title="Output Part">
@@ -58,7 +59,7 @@ function BomBody({ bomId, bom }: { bomId: string | null; bom: Fetched<BomDetail>
   );
 }
 
-function Components({ picks }: { picks: Fetched<PickListLine[]> }) {
+function Components({ picks, closed }: { picks: Fetched<PickListLine[]>; closed: boolean }) {
   if (picks.loading) return <Message>Loading trace…</Message>;
   if (!Array.isArray(picks.value)) return <Message failed>Could not load the components.{picks.error ? ` ${picks.error}` : ""}</Message>;
   if (picks.value.length === 0) return <Message>No components defined.</Message>;
@@ -66,16 +67,19 @@ function Components({ picks }: { picks: Fetched<PickListLine[]> }) {
     <>
       {picks.value.map((c) => {
         const short = c.shortfall > QTY_TOLERANCE;
+        const state = closed ? (
+          <span className="trace-ok">nothing to issue</span>
+        ) : short ? (
+          <span className="trace-short">⚠ short {qty(c.shortfall)}</span>
+        ) : (
+          <span className="trace-ok">✓ OK</span>
+        );
         return (
           <TraceLine
             key={c.component_part_id}
             main={<span className="mono">{c.part_number}</span>}
             sub={c.description ?? ""}
-            figures={[
-              `need ${qty(c.qty_required)}`,
-              `QOH ${qty(c.qoh)}`,
-              short ? <span className="trace-short">⚠ short {qty(c.shortfall)}</span> : <span className="trace-ok">✓ OK</span>,
-            ]}
+            figures={[`${closed ? "needed" : "need"} ${qty(c.qty_required)}`, `QOH ${qty(c.qoh)}`, state]}
           />
         );
       })}
