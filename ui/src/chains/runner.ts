@@ -13,7 +13,7 @@ import { useCorvantiLinkStore, type ChainContext } from "./corvantiLinkStore";
 import { useErpStore } from "../stores/erpStore";
 import { checkSteps, errorForm } from "./condition";
 import { graphRunIdentity, graphRunInProgress, runGraph, type RunStatus } from "./engine";
-import { fromSharedRow, isWaitStep, toSharedWire, type ChainRecord, type ChainStep, type GraphNode, type NewChain } from "./types";
+import { fromSharedRow, isWaitStep, toSharedWire, withoutWaitMarker, type ChainRecord, type ChainStep, type GraphNode, type NewChain } from "./types";
 import { failWorkflow, setWorkflowStatus, useWorkflowStatusStore } from "./workflowStatus";
 
 export const SAVED_GRAPH_RUN_PREFIX = "quorvalinde.saved-graph-run.";
@@ -200,7 +200,7 @@ export async function runSavedGraph(chain: ChainRecord): Promise<void> {
       approve: (node) => operatorConfirm.ask(node.config?.approval?.prompt || `Approve ${node.label}?`),
       wait: (node) => {
         const key = node.config?.wait?.key || "Space";
-        setWorkflowStatus({ message: node.config?.wait?.message || `Press ${key} to continue` });
+        setWorkflowStatus({ message: withoutWaitMarker(node.config?.wait?.message ?? "") || `Press ${key} to continue` });
         return waitForKey(key, stopped);
       },
     });

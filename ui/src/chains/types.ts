@@ -137,9 +137,14 @@ export function isWaitStep(step: ChainStep): boolean {
   return typeof step.label === "string" && step.label.includes(WAIT_MARKER);
 }
 
-/** The label as shown: without its first "[WAIT] ". */
+/** A text as the user reads it: the pause marker is for the player, so every "[WAIT]" and the blank after it go. */
+export function withoutWaitMarker(text: string): string {
+  return text.split(WAIT_MARKER).map((part, i) => (i > 0 ? part.replace(/^ /, "") : part)).join("").trim();
+}
+
+/** The label as shown: without its pause marker. */
 export function stepLabel(step: ChainStep): string {
-  return (step.label ?? "").replace(`${WAIT_MARKER} `, "");
+  return withoutWaitMarker(step.label ?? "");
 }
 
 export function stepType(step: ChainStep): "navigate" | "action" {

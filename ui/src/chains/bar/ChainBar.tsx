@@ -282,7 +282,7 @@ export function ChainBar() {
                 </>
               ) : (
                 <>
-                  <b>▶ Now</b> {current.label}
+                  <b>▶ Now</b> {stepLabel(current)}
                 </>
               )}
             </span>

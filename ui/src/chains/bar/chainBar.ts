@@ -1,7 +1,7 @@
 // The chain bar's rules apart from its drawing: which chains sit on the bar, whether a chain looks
 // destructive, the context shown while a chain plays, and the checks of pasted chains.
 import type { ChainContext } from "../corvantiLinkStore";
-import type { ChainRecord, ChainStep } from "../types";
+import { stepLabel, type ChainRecord, type ChainStep } from "../types";
 import { chainBarViewName, viewTitle } from "../../shell/views";
 import { commandWrites } from "../writeCommands";
 
@@ -90,8 +90,9 @@ export function contextTags(context: ChainContext): ContextTag[] {
 
 /** How the step strip names a step: a view by its chain-bar name, else by its title, never by its id. */
 export function stripText(step: ChainStep): string {
-  if (step.type === "action") return `▶ ${step.actionText || step.label}`;
-  return `→ ${(step.view && (chainBarViewName(step.view) ?? (viewTitle(step.view) || step.label || step.view))) || step.label}`;
+  const label = stepLabel(step);
+  if (step.type === "action") return `▶ ${step.actionText || label}`;
+  return `→ ${(step.view && (chainBarViewName(step.view) ?? (viewTitle(step.view) || label || step.view))) || label}`;
 }
 
 /** The chains of a pasted exchange text, or the reason it is refused. */
