@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <mutex>
 #include <system_error>
 
 #include "core/exchange/attachments.h"
@@ -156,6 +158,44 @@ BackupReport create_backup(SQLite::Database& live, const fs::path& dest, const f
   return report;
 }
 
+namespace {
+
+// The files this run of the program has verified, as they were when checked: a listing reports such a file as
+// verified, with its event count, while its size and modification time are unchanged. Nothing is kept across
+// runs: a file checked by an earlier run lists as unverified until it is checked again.
+struct CheckedFile {
+  uint64_t size = 0;
+  fs::file_time_type modified;
+  int64_t events = 0;
+};
+
+std::mutex checked_mutex;
+std::map<std::string, CheckedFile> checked_files;
+
+std::string checked_key(const fs::path& file) {
+  std::error_code ec;
+  fs::path full = fs::absolute(file, ec);
+  return (ec ? file : full).lexically_normal().string();
+}
+
+void remember_checked(const fs::path& file, uint64_t size, int64_t events) {
+  std::error_code ec;
+  fs::file_time_type modified = fs::last_write_time(file, ec);
+  if (ec) return;
+  std::lock_guard<std::mutex> lock(checked_mutex);
+  checked_files[checked_key(file)] = CheckedFile{size, modified, events};
+}
+
+// The event count of a file verified unchanged since, or none.
+std::optional<int64_t> checked_events(const fs::path& file, uint64_t size, fs::file_time_type modified) {
+  std::lock_guard<std::mutex> lock(checked_mutex);
+  auto it = checked_files.find(checked_key(file));
+  if (it == checked_files.end() || it->second.size != size || it->second.modified != modified) return std::nullopt;
+  return it->second.events;
+}
+
+}  // namespace
+
 BackupInfo verify_backup(const fs::path& file) {
   std::error_code ec;
   if (!fs::exists(file, ec)) throw Error("Backup file not found: " + file.string());
@@ -178,6 +218,7 @@ BackupInfo verify_backup(const fs::path& file) {
     throw Error(e.what());
   }
   LOG_INFO("[BACKUP] Verified backup: {} ({} bytes, {} events)", file.string(), size, events);
+  remember_checked(file, size, events);
   return BackupInfo{to_valid_utf8(file.string()), size, format_rfc3339_utc(now()), events, true};
 }
 
@@ -197,7 +238,8 @@ std::vector<BackupInfo> list_backups(const fs::path& folder) {
     auto modified = it->last_write_time(aec);
     if (aec) continue;
     auto at = std::chrono::time_point_cast<TimePoint::duration>(std::chrono::file_clock::to_sys(modified));
-    out.push_back(BackupInfo{to_valid_utf8(p.string()), size, format_rfc3339_utc(at), std::nullopt, false});
+    std::optional<int64_t> events = checked_events(p, size, modified);
+    out.push_back(BackupInfo{to_valid_utf8(p.string()), size, format_rfc3339_utc(at), events, events.has_value()});
   }
   std::stable_sort(out.begin(), out.end(),
                    [](const BackupInfo& a, const BackupInfo& b) { return a.created_at > b.created_at; });

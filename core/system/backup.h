@@ -18,8 +18,9 @@
 
 namespace plixa {
 
-// One backup file as the commands report it. A listing leaves it unverified with no event count; a
-// verification fills both and stamps `created_at` with the time of the check.
+// One backup file as the commands report it. A verification fills the event count, sets `verified` and stamps
+// `created_at` with the time of the check; a listing reports a file verified, with that count, when this run of
+// the program verified it and it has not changed since, and unverified with no event count otherwise.
 struct BackupInfo {
   std::string path;
   uint64_t size_bytes = 0;
@@ -53,7 +54,8 @@ BackupReport create_backup(SQLite::Database& live, const fs::path& dest, const f
 // "ok", and counts its stored events (0 when it has none). Throws Error. Logs the verified file.
 BackupInfo verify_backup(const fs::path& file);
 
-// The ".db" files of `folder`, newest first by modification time, unverified; no file is opened. A missing
+// The ".db" files of `folder`, newest first by modification time; no file is opened, so a file reads as verified
+// only when this run verified it unchanged (BackupInfo). A missing
 // folder gives an empty list; a folder that cannot be read throws Error.
 std::vector<BackupInfo> list_backups(const fs::path& folder);
 

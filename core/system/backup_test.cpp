@@ -45,7 +45,7 @@ std::string name_matching(const std::string& path, const char* pattern) {
 
 const char* kRfc3339 = R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.\d{3}|\.\d{6}|\.\d{9})?\+00:00)";
 
-TEST(Backups, ManualBackupIsVerifiedOneSelfContainedFileAndListedUnverified) {
+TEST(Backups, ManualBackupIsVerifiedOneSelfContainedFileAndListedVerifiedUntilItChanges) {
   App app;
   app.ok("create_customer", {{"input", {{"name", "Acme Tooling"}}}});
   Json made = app.ok("create_backup");
@@ -73,11 +73,20 @@ TEST(Backups, ManualBackupIsVerifiedOneSelfContainedFileAndListedUnverified) {
   Json listed = app.ok("get_backup_status");
   ASSERT_EQ(listed.size(), 1u);
   EXPECT_EQ(listed[0]["path"], made["path"]);
-  EXPECT_EQ(listed[0]["event_count"], nullptr);
-  EXPECT_EQ(listed[0]["verified"], false);
+  // The backup just made was verified: the listing says so, with its count.
+  EXPECT_EQ(listed[0]["event_count"], made["event_count"]);
+  EXPECT_EQ(listed[0]["verified"], true);
   EXPECT_TRUE(std::regex_match(listed[0]["created_at"].get<std::string>(), std::regex(kRfc3339)));
   EXPECT_NE(log_of(app).find("[BACKUP] Manual backup created and verified correlation="), std::string::npos);
   EXPECT_NE(log_of(app).find("[BACKUP] Verified backup: " + file.string()), std::string::npos);
+
+  // A copy nobody checked, and the backup once it has changed, are unverified.
+  fs::copy_file(file, app.data_dir() / "backups" / "copied.db");
+  std::ofstream(file, std::ios::app) << "changed";
+  for (const Json& b : app.ok("get_backup_status")) {
+    EXPECT_EQ(b["verified"], false) << b["path"];
+    EXPECT_EQ(b["event_count"], nullptr) << b["path"];
+  }
 }
 
 TEST(Backups, NamesStampsAndWhichFolderEachCommandWrites) {

@@ -66,7 +66,8 @@ void touch_days_ago(const fs::path& p, int days) {
 
 TEST(DiagnosticBundle, HoldsTheRecordsAndOnlyTheRecentLogFiles) {
   App app;
-  app.state().config->value.app.company_name = "Fernhill Castings";
+  app.state().config->value.app.company_name = "Configured Name";
+  app.ok("update_company", {{"input", {{"name", "Fernhill Castings"}}}});
   fs::path logs = app.data_dir() / "logs";
   fs::create_directories(logs / "older");
   write_text(logs / "recent.log", "recent line\n");

@@ -3,6 +3,7 @@
 #include <SQLiteCpp/Database.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,9 @@ struct EventLogEntry {
   std::string event_type;
   std::string aggregate_type;
   std::string aggregate_id;
+  // The number people know the aggregate by, while its record is there: a board purchase order's number, and
+  // for an order line the number of its purchase order.
+  std::optional<std::string> aggregate_number;
   std::string created_at;
   bool checksum_valid = false;
 };

@@ -60,7 +60,8 @@ TEST(EventLogView, ListsNewestFirstWithEachChecksumReverified) {
   log::capture_for_tests(false);
   ASSERT_EQ(log3.size(), 3u);
   EXPECT_EQ(keys_of(log3[0]), (std::vector<std::string>{"sequence_id", "event_id", "event_type", "aggregate_type",
-                                                        "aggregate_id", "created_at", "checksum_valid"}));
+                                                        "aggregate_id", "aggregate_number", "created_at",
+                                                        "checksum_valid"}));
   EXPECT_EQ(log3[0]["event_id"], "ev-shouted");
   EXPECT_EQ(log3[0]["checksum_valid"], false);  // upper-case hex is not the checksum
   EXPECT_EQ(log3[1]["event_id"], "ev-tampered");
@@ -70,9 +71,19 @@ TEST(EventLogView, ListsNewestFirstWithEachChecksumReverified) {
   EXPECT_EQ(log3[2]["event_type"], "Tested");
   EXPECT_EQ(log3[2]["aggregate_type"], "Probe");
   EXPECT_EQ(log3[2]["aggregate_id"], "agg-good");
+  EXPECT_EQ(log3[2]["aggregate_number"], nullptr);  // nothing known by a number
   EXPECT_EQ(log3[2]["created_at"], "2026-12-01 10:00:00");
   EXPECT_GT(log3[0]["sequence_id"].get<int64_t>(), log3[1]["sequence_id"].get<int64_t>());
   EXPECT_NE(lines.find("[IPC] Returned 3 event log entries"), std::string::npos) << lines;
+}
+
+TEST(EventLogView, NamesABoardPurchaseOrderByItsNumber) {
+  App app;
+  Json po = app.ok("create_po", {{"request", {{"po_number", "CPO-7001"}, {"total", 4200}, {"entry_date", "2026-12-01"}}}});
+  Json log = app.ok("get_event_log", {{"limit", 1}});
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0]["aggregate_type"], "PurchaseOrder");
+  EXPECT_EQ(log[0]["aggregate_number"], "CPO-7001");
 }
 
 TEST(EventLogView, LimitDefaultsToFiftyAndRefusesWhatIsNotACount) {
@@ -107,7 +118,9 @@ TEST(Diagnostics, BrokenLocksAreNamed) {
 TEST(AppInfo, DescribesTheInstallation) {
   App app;
   add_event(app, "one");
-  app.state().config->value.app.company_name = "Fernhill Castings";
+  // The company is the one the profile names, whatever the configuration says.
+  app.state().config->value.app.company_name = "Configured Name";
+  app.ok("update_company", {{"input", {{"name", "Fernhill Castings"}}}});
   Json info = app.ok("get_app_info");
   EXPECT_EQ(keys_of(info), (std::vector<std::string>{"version", "data_dir", "db_size_bytes", "event_count",
                                                      "schema_version", "company_name"}));

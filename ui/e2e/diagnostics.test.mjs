@@ -65,13 +65,13 @@ describe("the diagnostics screen", () => {
     await page.setViewportSize({ width: 1440, height: 900 });
   });
 
-  it("makes a backup and lists it, unverified as listings are", async () => {
+  it("makes a backup and lists it as verified, with the events it holds", async () => {
     await page.getByRole("button", { name: "Create Backup" }).click();
     await page.getByText("Backups (1)").waitFor();
     const cells = await page.getByTestId("diag-backup-row").first().locator("td").allTextContents();
     assert.match(cells[0], /\.db$/);
     assert.match(cells[1], /^\d+\.\d (B|KB|MB)$/);
-    assert.deepEqual(cells.slice(3), ["—", "Unverified"]);
+    assert.deepEqual(cells.slice(3), ["0", "Yes"]);
   });
 
   it("builds a diagnostic bundle from the keyboard once three characters say what happened", async () => {
@@ -176,6 +176,14 @@ describe("the settings' Sample Data card", () => {
     // The board sample's events reach the diagnostics screen's event log, newest fifty, all checksums valid.
     await openView(page, "diagnostics");
     await page.getByText("Event Log (Recent 50)").waitFor();
+    // The strip names the company of the profile the sample set, not the configured default.
+    assert.match(await page.getByTestId("diag-app-info").innerText(), new RegExp(`COMPANY\\s+${company.name}`));
+    // Each event names its purchase order by number, or its id by a short form; the full id is the tooltip.
+    const ids = page.getByTestId("diag-events").locator("tbody tr td:nth-child(4)");
+    const shown = await ids.allTextContents();
+    assert.ok(shown.some((t) => /^PO-2026-\d{3}$/.test(t)), shown.join(", "));
+    for (const t of shown) assert.ok(t.length <= 12, t);
+    assert.match(await ids.first().getAttribute("title"), /^\S{13,}$/);
     const events = page.getByTestId("diag-events");
     const checksums = await events.locator("tbody tr td:last-child").allTextContents();
     assert.deepEqual([...new Set(checksums)], ["Valid"]);

@@ -7,6 +7,7 @@
 #include "app/ipc/dispatcher.h"
 #include "app/shell_ops.h"
 #include "core/exchange/files.h"
+#include "core/master_data/company.h"
 #include "core/platform/database.h"
 #include "core/system/diagnostic_bundle.h"
 #include "core/system/event_log_view.h"
@@ -59,6 +60,16 @@ int schema_version_or_zero(SQLite::Database& db) {
   } catch (const std::exception&) {
     return 0;
   }
+}
+
+// The company as the user named it in its profile; the configured name only when the profile has no name.
+std::string company_name(SQLite::Database& db, const AppConfig& cfg) {
+  try {
+    std::string name = get_company(db).name;
+    if (!trim_unicode_space(name).empty()) return name;
+  } catch (const std::exception&) {
+  }
+  return cfg.app.company_name;
 }
 
 // Every stored value that would let someone in: webhook secrets, session ids and password hashes (both kept
@@ -114,7 +125,7 @@ void register_diagnostics(CommandTable& t) {
                 {"db_size_bytes", database_file_size(db->database().path)},
                 {"event_count", event_count(db->conn())},
                 {"schema_version", schema_version_or_zero(db->conn())},
-                {"company_name", cfg.app.company_name}};
+                {"company_name", company_name(db->conn(), cfg)}};
   });
 }
 
@@ -137,7 +148,7 @@ void register_bundle(CommandTable& t) {
         events.clear();
       }
       input.schema_version = schema_version_or_zero(db->conn());
-      input.company_name = cfg.app.company_name;
+      input.company_name = company_name(db->conn(), cfg);
       input.health_report_json = diagnostics::to_json(report).dump(2);
       input.event_log_json = diagnostics::to_json(events).dump(2);
       input.secrets = stored_secrets(db->conn());

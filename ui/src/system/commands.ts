@@ -248,6 +248,8 @@ export interface EventLogEntry {
   event_type: string;
   aggregate_type: string;
   aggregate_id: string;
+  /** The number the aggregate is known by (a board purchase order's, also for its lines), when there is one. */
+  aggregate_number: string | null;
   created_at: string;
   checksum_valid: boolean;
 }

@@ -107,6 +107,11 @@ function TableCard({ testId, title, count, empty, head, children }: {
   );
 }
 
+/** A long id as its first eight characters and an ellipsis; the full id is the cell's tooltip. */
+export function shortId(id: string): string {
+  return id.length > 12 ? `${id.slice(0, 8)}…` : id;
+}
+
 function EventLogCard({ entries }: { entries: EventLogEntry[] }) {
   return (
     <TableCard
@@ -131,7 +136,7 @@ function EventLogCard({ entries }: { entries: EventLogEntry[] }) {
           <td className="hv-diag__code">{e.event_type}</td>
           <td>{e.aggregate_type}</td>
           <td className="hv-diag__id" title={e.aggregate_id}>
-            {e.aggregate_id}
+            {e.aggregate_number ?? shortId(e.aggregate_id)}
           </td>
           <td className="hv-diag__nowrap">{localDateTime(e.created_at)}</td>
           <td>
