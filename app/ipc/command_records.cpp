@@ -172,6 +172,7 @@ constexpr std::array kRecords = std::to_array<CommandRecord>({
     write("void_vendor_bill_with_reversal", 9),
     read("analyze_shortages", 9),
     write("generate_shortage_pos", 9),
+    read("list_shortage_pos", 9),
     // 10: Work orders and production costing
     write("create_work_order", 10).chain_step("input"),
     write("start_work_order", 10).chain_step("id"),

@@ -68,23 +68,17 @@ std::string catch_all_vendor(SQLite::Database& db) {
 }
 
 std::vector<VendorGroup> group_by_vendor(SQLite::Database& db, const std::string& wo_id) {
-  SQLite::Statement open(db,
-                         "SELECT COALESCE(SUM(MAX(0, l.qty_ordered - l.qty_received) * l.stock_per_purchase), 0) "
-                         "FROM native_po_lines l JOIN work_order_purchase_orders w ON w.po_id = l.po_id "
-                         "JOIN native_purchase_orders p ON p.id = l.po_id "
-                         "WHERE l.part_id = ?1 AND w.wo_id = ?2 AND p.status IN ('draft', 'sent')");
-  open.bind(2, wo_id);
   std::vector<VendorGroup> groups;
-  for (const MaterialShortage& s : compute_material_shortages(db, wo_id)) {
-    const double on_order = open_on_linked_orders(open, s.part_id);
-    if (qty_at_least(on_order, s.shortage)) continue;
+  for (const ShortageOnOrder& row : shortages_on_order(db, wo_id)) {
+    const MaterialShortage& s = row.shortage;
+    if (qty_at_least(row.on_order, s.shortage)) continue;
     auto group = std::find_if(groups.begin(), groups.end(),
                               [&](const VendorGroup& g) { return g.vendor_id == s.preferred_vendor_id; });
     if (group == groups.end()) {
       std::string name = s.preferred_vendor_id ? s.preferred_vendor_name.value_or("Unknown") : kCatchAllName;
       group = groups.insert(groups.end(), VendorGroup{s.preferred_vendor_id, std::move(name), {}});
     }
-    group->parts.push_back(ToOrder{s.part_id, s.shortage - on_order});
+    group->parts.push_back(ToOrder{s.part_id, s.shortage - row.on_order});
   }
   return groups;
 }
@@ -115,14 +109,6 @@ GeneratedPo order_from(SQLite::Database& db, const std::string& wo_id, const Ven
   return GeneratedPo{made.id, made.po_number, group.vendor_name, group.parts.size()};
 }
 
-Json to_json(const std::vector<GeneratedPo>& pos) {
-  Json out = Json::array();
-  for (const GeneratedPo& p : pos)
-    out.push_back(Json{
-        {"po_id", p.po_id}, {"po_number", p.po_number}, {"vendor_name", p.vendor_name}, {"line_count", p.line_count}});
-  return out;
-}
-
 // A stored list read back into its records, so a replay answers with exactly the fields of a first run.
 std::vector<GeneratedPo> from_json(const Json& stored) {
   std::vector<GeneratedPo> out;
@@ -137,6 +123,44 @@ std::vector<GeneratedPo> from_json(const Json& stored) {
 }
 
 }  // namespace
+
+std::vector<ShortageOnOrder> shortages_on_order(SQLite::Database& db, const std::string& wo_id) {
+  SQLite::Statement open(db,
+                         "SELECT COALESCE(SUM(MAX(0, l.qty_ordered - l.qty_received) * l.stock_per_purchase), 0) "
+                         "FROM native_po_lines l JOIN work_order_purchase_orders w ON w.po_id = l.po_id "
+                         "JOIN native_purchase_orders p ON p.id = l.po_id "
+                         "WHERE l.part_id = ?1 AND w.wo_id = ?2 AND p.status IN ('draft', 'sent')");
+  open.bind(2, wo_id);
+  std::vector<ShortageOnOrder> out;
+  for (MaterialShortage& s : compute_material_shortages(db, wo_id)) {
+    const double on_order = open_on_linked_orders(open, s.part_id);
+    out.push_back(ShortageOnOrder{std::move(s), on_order});
+  }
+  return out;
+}
+
+std::vector<GeneratedPo> open_shortage_pos(SQLite::Database& db, const std::string& wo_id) {
+  SQLite::Statement st(db,
+                       "SELECT p.id, p.po_number, COALESCE(v.name, ''), "
+                       "(SELECT COUNT(*) FROM native_po_lines l WHERE l.po_id = p.id) "
+                       "FROM work_order_purchase_orders w JOIN native_purchase_orders p ON p.id = w.po_id "
+                       "LEFT JOIN vendors v ON v.id = p.vendor_id "
+                       "WHERE w.wo_id = ?1 AND p.status IN ('draft', 'sent') ORDER BY p.po_number");
+  st.bind(1, wo_id);
+  std::vector<GeneratedPo> out;
+  while (st.executeStep())
+    out.push_back(GeneratedPo{st.getColumn(0).getString(), st.getColumn(1).getString(), st.getColumn(2).getString(),
+                              static_cast<uint64_t>(st.getColumn(3).getInt64())});
+  return out;
+}
+
+Json to_json(const std::vector<GeneratedPo>& pos) {
+  Json out = Json::array();
+  for (const GeneratedPo& p : pos)
+    out.push_back(Json{
+        {"po_id", p.po_id}, {"po_number", p.po_number}, {"vendor_name", p.vendor_name}, {"line_count", p.line_count}});
+  return out;
+}
 
 Json generate_shortage_pos(SQLite::Database& db, const std::string& wo_id,
                            const std::optional<std::string>& request_key) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/purchasing/material_shortages.h"
 #include "core/util/json.h"
 
 namespace plixa::purchasing {
@@ -20,6 +21,22 @@ struct GeneratedPo {
   std::string vendor_name;
   uint64_t line_count = 0;
 };
+
+// A material shortage of the work order with the stock units its own open orders (draft or sent) still bring
+// of the part: what Auto-Reorder orders no second time.
+struct ShortageOnOrder {
+  MaterialShortage shortage;
+  double on_order = 0.0;
+};
+
+// The work order's shortages (compute_material_shortages) with what is on order for each.
+std::vector<ShortageOnOrder> shortages_on_order(SQLite::Database& db, const std::string& wo_id);
+
+// The work order's own open orders (draft or sent) by number: what its shortages are already on order with.
+std::vector<GeneratedPo> open_shortage_pos(SQLite::Database& db, const std::string& wo_id);
+
+// {po_id, po_number, vendor_name, line_count} each.
+Json to_json(const std::vector<GeneratedPo>& pos);
 
 // The JSON list of the orders made ({po_id, po_number, vendor_name, line_count} each), in the order their
 // vendors' first parts sort. All or nothing inside one savepoint; with a request key a repeated call returns

@@ -127,6 +127,34 @@ TEST_F(ShortagePos, LinkedOrdersCountWhatIsStillOpenOnThem) {
   EXPECT_EQ(generate(), Json::array());
 }
 
+TEST_F(ShortagePos, TheAnalysisAndTheOpenOrdersTellWhatIsAlreadyOnOrder) {
+  // Before any order: each shortage with nothing on order, and no open order of the work order.
+  auto on_order = [&] {
+    std::string out;
+    for (const Json& s : app.ok("analyze_shortages", {{"woId", wo}}))
+      out += s["part_number"].get<std::string>() + " short " + dump_json(s["shortage"]) + " on order " +
+             dump_json(s["on_order"]) + "\n";
+    return out;
+  };
+  EXPECT_EQ(on_order(), "A-100 short 5.0 on order 0.0\nB-200 short 2.0 on order 0.0\nC-300 short 4.0 on order 0.0\n"
+                        "D-400 short 4.0 on order 0.0\n");
+  EXPECT_EQ(app.ok("list_shortage_pos", {{"woId", wo}}), Json::array());
+
+  Json made = generate();
+  // A second Auto-Reorder makes nothing: every shortage is on order, with the orders the first one made.
+  EXPECT_EQ(generate(), Json::array());
+  EXPECT_EQ(on_order(), "A-100 short 5.0 on order 5.0\nB-200 short 2.0 on order 2.0\nC-300 short 4.0 on order 4.0\n"
+                        "D-400 short 4.0 on order 4.0\n");
+  EXPECT_EQ(app.ok("list_shortage_pos", {{"woId", wo}}), made);
+
+  // A received order is no longer open.
+  app.ok("send_native_po", {{"poId", made[0]["po_id"]}});
+  app.ok("receive_native_po", {{"poId", made[0]["po_id"]}});
+  Json open = app.ok("list_shortage_pos", {{"woId", wo}});
+  ASSERT_EQ(open.size(), 2u);
+  EXPECT_EQ(open[0]["po_number"], made[1]["po_number"]);
+}
+
 TEST_F(ShortagePos, PurchaseUnitsOrderFractionsOfAPackAtTheStockValue) {
   // A is bought in boxes of 12; 25 are short once its 3 are taken off 28.
   exec("UPDATE work_orders SET qty_to_produce = 14");

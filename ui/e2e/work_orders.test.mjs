@@ -166,10 +166,19 @@ describe("the work orders screen", () => {
     await detail().getByRole("button", { name: "Shortages" }).click();
     const shortages = page.getByTestId("wo-shortages");
     await shortages.getByText("1 part(s) short").waitFor();
-    assert.deepEqual(await cells("wo-shortage-row"), [["P-1003", "8", "3", "5", "Steel Supply"]]);
+    assert.deepEqual(await cells("wo-shortage-row"), [["P-1003", "8", "3", "5", "—", "Steel Supply"]]);
     await detail().getByRole("button", { name: "Auto-Reorder" }).click();
     await toast("Created 1 PO(s) for shortages");
     assert.match(await shortages.getByTestId("wo-generated-pos").textContent(), /^Generated POs:PO-\d+ — Steel Supply \(1 line\)$/);
+    // The card agrees: the shortage is on order.
+    await shortages.getByText("1 part(s) on order").waitFor();
+    assert.deepEqual(await cells("wo-shortage-row"), [["P-1003", "8", "3", "5", "5", "Steel Supply"]]);
+    assert.equal(await shortages.getByText("1 part(s) short").count(), 0);
+    const number = (await shortages.getByTestId("wo-generated-pos").locator(".mono").textContent()).trim();
+    // A second Auto-Reorder makes nothing and names the order the shortage is already on.
+    await detail().getByRole("button", { name: "Auto-Reorder" }).click();
+    await toast(`Shortages already on order: ${number}`);
+    assert.equal(await shortages.getByTestId("wo-generated-pos").textContent(), `Already on order:${number} — Steel Supply (1 line)`);
     await page.getByTestId("wo-shortages").screenshot({ path: join(SCREENSHOTS, "work-orders-shortages.png") });
 
     await page.getByTestId("wo-tile-Due Date").getByRole("button", { name: "Edit" }).click();

@@ -157,6 +157,7 @@ export const COMMAND_MODES = {
   void_vendor_bill_with_reversal: "write",
   analyze_shortages: "read",
   generate_shortage_pos: "write",
+  list_shortage_pos: "read",
   create_work_order: "write",
   start_work_order: "write",
   complete_work_order: "write",

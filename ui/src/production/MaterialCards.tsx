@@ -4,7 +4,7 @@ import type { JobCost, PickListLine } from "./commands";
 import { DASH, formatMoney } from "../lib/format";
 import type { GeneratedPo, MaterialShortage } from "../purchasing/commands";
 import { HideableCard, Tile } from "./cards";
-import { formatNumber } from "./woView";
+import { formatNumber, QTY_TOLERANCE } from "./woView";
 
 const textOr = (v: string | null) => (v !== null && v !== "" ? v : DASH);
 
@@ -75,8 +75,21 @@ export function generatedPoText(po: GeneratedPo): [string, string] {
   return [po.po_number, ` — ${po.vendor_name} (${count}${count === 1 ? " line" : " lines"})`];
 }
 
-export function ShortagesCard({ rows, generated, onHide }: { rows: MaterialShortage[]; generated: GeneratedPo[] | null; onHide(): void }) {
-  const count = rows.length > 0 ? <span className="wo-bad">{`${rows.length} part(s) short`}</span> : undefined;
+/** The orders listed at the foot of the shortage card: those Auto-Reorder just made, or, when it had nothing
+ *  left to order, the work order's open orders that already bring its shortages. */
+export type ShortageOrders = { pos: GeneratedPo[]; existing: boolean };
+
+export function ShortagesCard({ rows, generated, onHide }: { rows: MaterialShortage[]; generated: ShortageOrders | null; onHide(): void }) {
+  const stillShort = rows.filter((r) => r.shortage - r.on_order > QTY_TOLERANCE);
+  const covered = rows.length - stillShort.length;
+  const count =
+    rows.length > 0 ? (
+      <>
+        {stillShort.length > 0 && <span className="wo-bad">{`${stillShort.length} part(s) short`}</span>}
+        {stillShort.length > 0 && covered > 0 && " · "}
+        {covered > 0 && <span className="wo-good">{`${covered} part(s) on order`}</span>}
+      </>
+    ) : undefined;
   return (
     <HideableCard title="Shortage Analysis" testId="wo-shortages" extra={count} onHide={onHide}>
       <p className="wo-note">{SHORTAGE_NOTE}</p>
@@ -91,27 +104,32 @@ export function ShortagesCard({ rows, generated, onHide }: { rows: MaterialShort
                 <th className="wo-num">Required</th>
                 <th className="wo-num">QOH</th>
                 <th className="wo-num">Shortage</th>
+                <th className="wo-num">On Order</th>
                 <th>Preferred Vendor</th>
               </tr>
             </thead>
             <tbody>
-              {rows.map((r) => (
-                <tr key={r.part_id} data-testid="wo-shortage-row" className={r.shortage > 0 ? "wo-row--short" : undefined}>
-                  <td className="mono">{r.part_number}</td>
-                  <td className="wo-num">{formatNumber(r.required_qty)}</td>
-                  <td className="wo-num">{formatNumber(r.qoh)}</td>
-                  <td className="wo-num wo-bad wo-strong">{formatNumber(r.shortage)}</td>
-                  <td>{textOr(r.preferred_vendor_name)}</td>
-                </tr>
-              ))}
+              {rows.map((r) => {
+                const short = r.shortage - r.on_order > QTY_TOLERANCE;
+                return (
+                  <tr key={r.part_id} data-testid="wo-shortage-row" className={short ? "wo-row--short" : undefined}>
+                    <td className="mono">{r.part_number}</td>
+                    <td className="wo-num">{formatNumber(r.required_qty)}</td>
+                    <td className="wo-num">{formatNumber(r.qoh)}</td>
+                    <td className={short ? "wo-num wo-bad wo-strong" : "wo-num"}>{formatNumber(r.shortage)}</td>
+                    <td className="wo-num">{r.on_order > QTY_TOLERANCE ? formatNumber(r.on_order) : DASH}</td>
+                    <td>{textOr(r.preferred_vendor_name)}</td>
+                  </tr>
+                );
+              })}
             </tbody>
           </table>
         </div>
       )}
-      {generated && generated.length > 0 && (
+      {generated && generated.pos.length > 0 && (
         <div className="wo-generated" data-testid="wo-generated-pos">
-          <div className="wo-generated__title">Generated POs:</div>
-          {generated.map((po) => {
+          <div className="wo-generated__title">{generated.existing ? "Already on order:" : "Generated POs:"}</div>
+          {generated.pos.map((po) => {
             const [number, rest] = generatedPoText(po);
             return (
               <div key={po.po_id} className="wo-generated__line">

@@ -4,14 +4,14 @@
 import { useRef, useState, type ReactNode, type RefObject } from "react";
 import { errorText } from "../lib/bridge";
 import type { JobCost, PickListLine, WorkOrderDetail, WorkOrderOperation } from "./commands";
-import type { GeneratedPo, MaterialShortage } from "../purchasing/commands";
+import type { MaterialShortage } from "../purchasing/commands";
 import { DASH, dateText } from "../lib/format";
 import { useCompanyStore } from "../master_data/companyStore";
 import { useInlineForm } from "../shell/dialogs";
 import { toast } from "../stores/toastStore";
 import { useWorkOrderStore } from "./workOrderStore";
 import { StatusBadge, Tile } from "./cards";
-import { JobCostCard, PickListCard, ShortagesCard } from "./MaterialCards";
+import { JobCostCard, PickListCard, ShortagesCard, type ShortageOrders } from "./MaterialCards";
 import { OperationsCard } from "./OperationsCard";
 import { printTraveler } from "./printTraveler";
 import { formatNumber, isOverdue } from "./woView";
@@ -66,7 +66,7 @@ export function WorkOrderDetailPanel(props: WorkOrderDetailPanelProps) {
   const [operations, setOperations] = useState<WorkOrderOperation[] | null>(null);
   const [jobCost, setJobCost] = useState<JobCost | null>(null);
   const [shortages, setShortages] = useState<MaterialShortage[] | null>(null);
-  const [generated, setGenerated] = useState<GeneratedPo[] | null>(null);
+  const [generated, setGenerated] = useState<ShortageOrders | null>(null);
   const [includeRates, setIncludeRates] = useState(false);
   const [dueDraft, setDueDraft] = useState<string | null>(null);
   const [dueSaving, setDueSaving] = useState(false);
@@ -86,12 +86,21 @@ export function WorkOrderDetailPanel(props: WorkOrderDetailPanelProps) {
     }
   };
 
+  // Nothing left to order may mean the shortages are already on order: then those orders are named, and the
+  // shortage card, when shown, is read again so that its figures agree.
   const autoReorder = () =>
     reorder.run(async () => {
       const made = await store.generateShortagePOs(woId);
-      setGenerated(made);
-      if (made.length > 0) toast.success(`Created ${made.length} PO(s) for shortages`);
-      else toast.info("No shortages to reorder");
+      if (made.length > 0) {
+        setGenerated({ pos: made, existing: false });
+        toast.success(`Created ${made.length} PO(s) for shortages`);
+      } else {
+        const open = await store.listShortagePOs(woId);
+        setGenerated({ pos: open, existing: true });
+        if (open.length > 0) toast.info(`Shortages already on order: ${open.map((po) => po.po_number).join(", ")}`);
+        else toast.info("No shortages to reorder");
+      }
+      if (shortages) setShortages(await store.analyzeShortages(woId));
     });
 
   const print = () => {

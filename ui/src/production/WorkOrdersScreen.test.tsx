@@ -217,24 +217,33 @@ describe("the open work order", () => {
     expect(toasts()).toContainEqual(["error", "hours must be positive"]);
   });
 
-  it("reorders shortages with a toast and lists the new orders; the rates box starts unticked on each opening", async () => {
+  it("reorders shortages with a toast and lists the new orders, then names them as already on order; the rates box starts unticked on each opening", async () => {
     let runs = 0;
+    const po = { po_id: "po1", po_number: "PO-1001", vendor_name: "Steel Supply", line_count: 1 };
     backend
-      .on("analyze_shortages", [{ part_id: "p2", part_number: "TUBE", required_qty: 50, qoh: 20, shortage: 30, preferred_vendor_id: "v1", preferred_vendor_name: null }])
-      .on("generate_shortage_pos", () => (++runs === 1 ? [{ po_id: "po1", po_number: "PO-1001", vendor_name: "Steel Supply", line_count: 1 }] : []));
+      .on("analyze_shortages", () => [
+        { part_id: "p2", part_number: "TUBE", required_qty: 50, qoh: 20, shortage: 30, preferred_vendor_id: "v1", preferred_vendor_name: null, on_order: runs > 0 ? 30 : 0 },
+      ])
+      .on("generate_shortage_pos", () => (++runs === 1 ? [po] : []))
+      .on("list_shortage_pos", [po]);
     await renderScreen();
     const detail = await openRow(0);
     await click(button("Shortages", detail));
-    expect(rows("wo-shortage-row")).toEqual([["TUBE", "50", "20", "30", "—"]]);
+    expect(rows("wo-shortage-row")).toEqual([["TUBE", "50", "20", "30", "—", "—"]]);
     expect(screen.getByText("1 part(s) short")).toBeTruthy();
     await click(button("Auto-Reorder", detail));
     expect(argsOf("generate_shortage_pos")[0]).toEqual({ woId: "w1", requestKey: expect.any(String) });
     expect(screen.getByTestId("wo-generated-pos").textContent).toBe("Generated POs:PO-1001 — Steel Supply (1 line)");
+    // The card is read again: the shortage is on order now.
+    expect(rows("wo-shortage-row")).toEqual([["TUBE", "50", "20", "30", "30", "—"]]);
+    expect(screen.getByText("1 part(s) on order")).toBeTruthy();
+    expect(screen.queryByText("1 part(s) short")).toBeNull();
     await click(button("Auto-Reorder", detail));
     expect(toasts()).toEqual([
       ["success", "Created 1 PO(s) for shortages"],
-      ["info", "No shortages to reorder"],
+      ["info", "Shortages already on order: PO-1001"],
     ]);
+    expect(screen.getByTestId("wo-generated-pos").textContent).toBe("Already on order:PO-1001 — Steel Supply (1 line)");
 
     const rates = () => screen.getByLabelText("Include rates on traveler") as HTMLInputElement;
     fireEvent.click(rates());

@@ -11,6 +11,9 @@ const BADGES: Record<string, CSSProperties> = {
   cancelled: { background: "rgba(239, 68, 68, 0.15)", color: "var(--accent-red)" },
 };
 
+/** Quantities closer than this are the same: a shortfall below it is rounding, not a missing part. */
+export const QTY_TOLERANCE = 0.000001;
+
 export function badgeStyle(status: unknown): CSSProperties {
   return (typeof status === "string" && BADGES[status]) || { color: "var(--text-muted)" };
 }

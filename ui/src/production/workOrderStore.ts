@@ -42,6 +42,8 @@ export interface WorkOrderState extends ListMembers {
   listForGantt(): Promise<GanttWorkOrder[]>;
   analyzeShortages(woId: string): Promise<MaterialShortage[]>;
   generateShortagePOs(woId: string): Promise<GeneratedPo[]>;
+  /** The work order's open purchase orders, which its shortages are already on order with. */
+  listShortagePOs(woId: string): Promise<GeneratedPo[]>;
 }
 
 export const useWorkOrderStore = create<WorkOrderState>()((set, get) => {
@@ -86,5 +88,6 @@ export const useWorkOrderStore = create<WorkOrderState>()((set, get) => {
     listForGantt: () => invoke("list_work_orders_for_gantt", {}),
     analyzeShortages: (woId) => invoke("analyze_shortages", { woId }),
     generateShortagePOs: (woId) => invokeWithRequestKey("generate_shortage_pos", { woId }),
+    listShortagePOs: (woId) => invoke("list_shortage_pos", { woId }),
   };
 });

@@ -98,6 +98,8 @@ export interface MaterialShortage {
   shortage: number;
   preferred_vendor_id: string | null;
   preferred_vendor_name: string | null;
+  /** Stock units the work order's own open purchase orders (draft or sent) still bring of the part. */
+  on_order: number;
 }
 
 // ---------------------------------------------------------------- vendor bills
@@ -274,6 +276,8 @@ export interface PurchasingCommands {
   list_lots_for_part: Command<{ partId: string }, Lot[]>;
   list_native_pos: Command<{ vendorId?: string | null; search?: string | null; statusFilter?: string | null }, NativePoListRow[]>;
   /** A negative limit lists every bill; without one, 200 from `offset`. */
+  /** The work order's own open purchase orders (draft or sent): what its shortages are on order with. */
+  list_shortage_pos: Command<{ woId: string }, GeneratedPo[]>;
   list_vendor_bills: Command<{ vendorId?: string | null; statusFilter?: string | null; offset?: number | null; limit?: number | null }, VendorBill[]>;
   quarantine_lot: Command<{ lotId: string }, null>;
   receive_native_po: Command<{ poId: string }, null>;

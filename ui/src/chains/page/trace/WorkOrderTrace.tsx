@@ -5,10 +5,8 @@ import type { BomDetail, PickListLine } from "../../../production/commands";
 import { formatMoney } from "../../../lib/format";
 import { usePartStore } from "../../../master_data/partStore";
 import { useWorkOrderStore } from "../../../production/workOrderStore";
+import { QTY_TOLERANCE } from "../../../production/woView";
 import { Message, NumberLine, partOf, qty, TraceArrow, TraceCard, TraceLine, useFetched, type Fetched } from "./traceParts";
-
-/** Shortfalls below this are rounding, not a missing part. */
-const QTY_TOLERANCE = 0.000001;
 
 export function WorkOrderTrace({ id }: { id: string }) {
   const wo = useWorkOrderStore((s) => s.workOrders.find((w) => w.id === id));
