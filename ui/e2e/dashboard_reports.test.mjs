@@ -162,6 +162,37 @@ describe("the dashboard and the reports", () => {
     assert.deepEqual(problems, []);
   });
 
+  it("aligns each table column with its header, codes left and money right, and keeps money on one line in the four-panel mixer", async () => {
+    // Each cell's text is aligned as its column's header is: codes and names left, amounts and counts right.
+    const columns = await page.$$eval(".dash-table", (tables) =>
+      tables.flatMap((t) => {
+        const heads = [...t.querySelectorAll("thead th")].map((th) => [th.textContent, getComputedStyle(th).textAlign]);
+        const cells = [...(t.querySelector("tbody tr")?.cells ?? [])].map((td) => getComputedStyle(td).textAlign);
+        return heads.map(([name, head], i) => [name, head, cells[i]]);
+      }),
+    );
+    assert.ok(columns.length >= 4, JSON.stringify(columns));
+    const side = (align) => (align === "right" || align === "end" ? "right" : "left");
+    for (const [name, head, cell] of columns) assert.equal(side(cell), side(head), `${name}: header ${head}, cells ${cell}`);
+    const byName = Object.fromEntries(columns.map(([name, , cell]) => [name, side(cell)]));
+    assert.deepEqual([byName["Order#"], byName.Total], ["left", "right"]);
+
+    // Four panels at the small laptop's size, the dashboard in the first: every shop-floor figure on one line.
+    await page.setViewportSize({ width: 1024, height: 700 });
+    await page.evaluate(() => localStorage.setItem("quorvalinde-mixer", JSON.stringify({ count: 4, panels: ["dashboard", "sales_orders", "invoices", "customers"] })));
+    await go("mixer");
+    const panel = page.getByTestId("mixer-panel-1");
+    await panel.getByTestId("dash-stat").first().waitFor();
+    const figures = await panel.locator(".hv-stat__value").evaluateAll((vs) =>
+      vs.map((v) => [v.textContent, Math.round(v.getBoundingClientRect().height / parseFloat(getComputedStyle(v).lineHeight)), v.scrollWidth <= v.clientWidth + 1]),
+    );
+    assert.match(figures[0][0], /^\$[\d,]+$/, "the sample set has overdue invoices");
+    for (const [text, lines, fits] of figures) assert.deepEqual([text, lines, fits], [text, 1, true]);
+    await panel.screenshot({ path: join(SCREENSHOTS, "dashboard-in-mixer-four-1024x700.png") });
+    await page.setViewportSize({ width: 1440, height: 900 });
+    await go("dashboard");
+  });
+
   it("configures the chart modules: a range of 24 months survives Refresh, pie charts, fewer customers", async () => {
     const trends = frame("trends");
     await trends.getByRole("button", { name: "Configure" }).click();
