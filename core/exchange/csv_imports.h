@@ -42,7 +42,7 @@ struct ImportResult {
   uint64_t skipped = 0;             // always errors.size()
   std::vector<std::string> errors;  // one per refused row, in the order of the rows
   // One per value that an imported row was created without, in the order of the rows:
-  // "Row 3: credit_limit \"abc\" is not a number; left empty". The row itself counts as imported.
+  // Row 3: credit_limit "abc" is not a number; left empty. The row itself counts as imported.
   std::vector<std::string> left_out;
 };
 
