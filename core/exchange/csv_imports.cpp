@@ -271,10 +271,7 @@ std::string join_import_errors(const ImportResult& result) {
 }
 
 Json import_result_json(const ImportResult& result) {
-  return Json{{"imported", result.imported},
-              {"skipped", result.skipped},
-              {"errors", result.errors},
-              {"left_out", result.left_out}};
+  return Json{{"imported", result.imported}, {"skipped", result.skipped}, {"errors", result.errors}};
 }
 
 }  // namespace plixa

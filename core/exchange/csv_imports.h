@@ -80,7 +80,8 @@ std::string import_row_message(uint64_t row, const std::string& text);
 // The messages joined by "; ".
 std::string join_import_errors(const ImportResult& result);
 
-// {"imported": n, "skipped": n, "errors": [...], "left_out": [...]}, in that order.
+// {"imported": n, "skipped": n, "errors": [...]}, in that order: the reply callers and chains rely on. The values
+// left out are told beforehand, by the preview of the same text (csv_preview.h).
 Json import_result_json(const ImportResult& result);
 
 }  // namespace plixa

@@ -14,8 +14,8 @@ Json import(App& app, const std::string& command, const std::string& csv) {
   return app.ok(command, {{"csvData", csv}});
 }
 
-Json result(uint64_t imported, std::vector<std::string> errors, std::vector<std::string> left_out = {}) {
-  return Json{{"imported", imported}, {"skipped", errors.size()}, {"errors", errors}, {"left_out", left_out}};
+Json result(uint64_t imported, std::vector<std::string> errors) {
+  return Json{{"imported", imported}, {"skipped", errors.size()}, {"errors", errors}};
 }
 
 // One column of every row of a table, in creation order, NULL as "NULL".
@@ -36,7 +36,7 @@ TEST(CsvImports, EmptyTextOrHeaderAloneImportsNothing) {
                             "\xEF\xBB\xBF"
                             "anything at all\r\n\r\n"}) {
       Json r = import(app, command, csv);
-      EXPECT_EQ(dump_json(r), R"({"imported":0,"skipped":0,"errors":[],"left_out":[]})") << command << " " << csv;
+      EXPECT_EQ(dump_json(r), R"({"imported":0,"skipped":0,"errors":[]})") << command << " " << csv;
     }
   EXPECT_EQ(count_sql(app, "SELECT COUNT(*) FROM customers") + count_sql(app, "SELECT COUNT(*) FROM vendors") +
                 count_sql(app, "SELECT COUNT(*) FROM parts"),
@@ -83,11 +83,12 @@ TEST(CsvImports, CustomerColumnsByPositionTrimmedCutAndLenientCreditLimit) {
       "E,,,,,-0\n"
       "F\n";
   // A credit limit that cannot be used is left empty and said so; the row is still imported.
-  EXPECT_EQ(import(app, "import_customers_csv", csv),
-            result(7, {},
-                   {"Row 3: credit_limit \"abc\" is not a number; left empty",
-                    "Row 4: credit_limit \"-5\" is negative; left empty",
-                    "Row 5: credit_limit \"inf\" is not a finite number; left empty"}));
+  // The reply keeps its three members; the import's own result lists what it left empty.
+  const ImportResult made = import_customers_csv(app.db(), csv);
+  EXPECT_EQ(dump_json(import_result_json(made)), R"({"imported":7,"skipped":0,"errors":[]})");
+  EXPECT_EQ(made.left_out, (std::vector<std::string>{"Row 3: credit_limit \"abc\" is not a number; left empty",
+                                                     "Row 4: credit_limit \"-5\" is negative; left empty",
+                                                     "Row 5: credit_limit \"inf\" is not a finite number; left empty"}));
   EXPECT_EQ(column(app, "customers", "name"),
             (std::vector<std::string>{"Acme", std::string(499, 'n'), "B", "C", "D", "E", "F"}));
   EXPECT_EQ(column(app, "customers", "email"),
@@ -109,13 +110,13 @@ TEST(CsvImports, VendorLeadTimeIsAWhole32BitNumberOrLeftOut) {
       "name,email,phone,address,terms,lead_time_days\n"
       "A,,,,,7\nB,,,,,+5\nC,,,,,7.5\nD,,,,,-3\nE,,,,,2147483647\nF,,,,,2147483648\nG,,,,,99999999999999999999\n"
       "H,,,,,abc\nI,,,,,-0\nJ,,,,,\n,v@x.com\n";
-  EXPECT_EQ(import(app, "import_vendors_csv", csv),
-            result(10, {"Row 12: name is required"},
-                   {"Row 4: lead_time_days \"7.5\" is not a whole number; left empty",
-                    "Row 5: lead_time_days \"-3\" is negative; left empty",
-                    "Row 7: lead_time_days \"2147483648\" is out of range; left empty",
-                    "Row 8: lead_time_days \"99999999999999999999\" is out of range; left empty",
-                    "Row 9: lead_time_days \"abc\" is not a whole number; left empty"}));
+  const ImportResult made = import_vendors_csv(app.db(), csv);
+  EXPECT_EQ(dump_json(import_result_json(made)), dump_json(result(10, {"Row 12: name is required"})));
+  EXPECT_EQ(made.left_out, (std::vector<std::string>{"Row 4: lead_time_days \"7.5\" is not a whole number; left empty",
+                                                     "Row 5: lead_time_days \"-3\" is negative; left empty",
+                                                     "Row 7: lead_time_days \"2147483648\" is out of range; left empty",
+                                                     "Row 8: lead_time_days \"99999999999999999999\" is out of range; left empty",
+                                                     "Row 9: lead_time_days \"abc\" is not a whole number; left empty"}));
   EXPECT_EQ(column(app, "vendors", "lead_time_days"),
             (std::vector<std::string>{"7", "5", "NULL", "NULL", "2147483647", "NULL", "NULL", "NULL", "0", "NULL"}));
   EXPECT_EQ(column(app, "vendors", "vendor_code").front(), "V-1001");
@@ -205,7 +206,7 @@ TEST(CsvImports, InvalidUtf8IsReportedForItsRow) {
   ImportResult r = import_customers_csv(app.db(), "name\nGood\nBad\xFF,x\n\xC3\nAlso good\n");
   EXPECT_EQ(
       dump_json(import_result_json(r)),
-      R"({"imported":2,"skipped":2,"errors":["Row 3: field 1 is not valid UTF-8","Row 4: field 1 is not valid UTF-8"],"left_out":[]})");
+      R"({"imported":2,"skipped":2,"errors":["Row 3: field 1 is not valid UTF-8","Row 4: field 1 is not valid UTF-8"]})");
   EXPECT_EQ(column(app, "customers", "name"), (std::vector<std::string>{"Good", "Also good"}));
 }
 

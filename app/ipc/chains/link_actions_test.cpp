@@ -260,7 +260,7 @@ TEST_F(LinkActions, ACsvImportStepCreatesEveryRowOrNone) {
   EXPECT_EQ(rows("SELECT COUNT(*) FROM mutation_receipts"), "0|\n");
   // The same file through the page's command keeps the nine good rows.
   EXPECT_EQ(dump_json(app.ok("import_customers_csv", {{"csvData", csv}})),
-            R"({"imported":9,"skipped":1,"errors":["Row 6: name is required"],"left_out":[]})");
+            R"({"imported":9,"skipped":1,"errors":["Row 6: name is required"]})");
 
   // Parts with opening stock: every message joined, and the stock's ledger entries go with the rows.
   const std::string parts =
@@ -278,11 +278,11 @@ TEST_F(LinkActions, ACsvImportStepCreatesEveryRowOrNone) {
   // A clean file replies with its counts; the rows stay, numbered from the first number.
   Json made = ok("import_vendors_csv",
                  {{"csvData", "name,email,phone,address,terms,lead_time_days\nSteel Co,,,,,5\n\nBolt Co\n"}});
-  EXPECT_EQ(dump_json(made), R"({"imported":2,"skipped":0,"errors":[],"left_out":[]})");
+  EXPECT_EQ(dump_json(made), R"({"imported":2,"skipped":0,"errors":[]})");
   EXPECT_EQ(rows("SELECT vendor_code, name, lead_time_days FROM vendors ORDER BY vendor_code"),
             "V-1001|Steel Co|5|\nV-1002|Bolt Co|<null>|\n");
   EXPECT_EQ(dump_json(ok("import_parts_csv", {{"csvData", "description"}})),
-            R"({"imported":0,"skipped":0,"errors":[],"left_out":[]})");
+            R"({"imported":0,"skipped":0,"errors":[]})");
   EXPECT_EQ(ok("import_parts_csv", {{"csvData", parts.substr(0, parts.find("Bolt"))}})["imported"], 1);
   EXPECT_EQ(rows("SELECT part_number, qoh FROM parts"), "P-1001|4.0|\n");
   EXPECT_EQ(rows("SELECT COUNT(*) FROM journal_entries WHERE source_type = 'opening_inventory'"), "1|\n");

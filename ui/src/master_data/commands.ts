@@ -308,13 +308,12 @@ export type CsvImportArgs = Session & {
   csvData: string;
 };
 
-/** What an import did: rows created, rows refused (as many as `errors`), one "Row {n}: ..." message a refusal,
- *  and one "Row {n}: ..." message for each value an imported row was created without (`left_out`). */
+/** What an import did: rows created, rows refused (as many as `errors`), one "Row {n}: ..." message a refusal.
+ *  The values an imported row is created without are told by the preview of the same text (`left_out`). */
 export type CsvImportResult = {
   imported: number;
   skipped: number;
   errors: string[];
-  left_out: string[];
 };
 
 /** One of the import's messages about a row, with the line of the file that row starts on. */

@@ -80,7 +80,8 @@ export function ImportDataCard() {
   const [loaded, setLoaded] = useState<Loaded | null>(null);
   const [reading, setReading] = useState<Reading | null>(null);
   const [importing, setImporting] = useState(false);
-  const [result, setResult] = useState<CsvImportResult | null>(null);
+  // The import's answer, with the values its preview said the rows are created without.
+  const [result, setResult] = useState<(CsvImportResult & { leftOut: string[] }) | null>(null);
   const [preview, setPreview] = useState<CsvPreview | null>(null);
   // The file whose preview is awaited: an answer for any earlier file is dropped.
   const previewFor = useRef(0);
@@ -165,7 +166,7 @@ export function ImportDataCard() {
     try {
       const answer = await invoke(command, { csvData: loaded.text });
       if (!live.current) return;
-      setResult(answer);
+      setResult({ ...answer, leftOut: preview?.left_out.map((note) => note.message) ?? [] });
       forgetFile();
     } catch (e) {
       if (live.current) report(`Import error: ${errorText(e)}`);
@@ -277,8 +278,8 @@ export function ImportDataCard() {
           <p className="hv-exchange__imported">Imported: {result.imported}</p>
           {result.skipped > 0 && <p className="hv-exchange__skipped">Skipped: {result.skipped}</p>}
           <MessageList messages={result.errors} testId="import-errors" />
-          {result.left_out.length > 0 && <p className="hv-exchange__skipped">Left empty: {result.left_out.length}</p>}
-          <MessageList messages={result.left_out} testId="import-left-out" />
+          {result.leftOut.length > 0 && <p className="hv-exchange__skipped">Left empty: {result.leftOut.length}</p>}
+          <MessageList messages={result.leftOut} testId="import-left-out" />
         </div>
       )}
       <BackupPromptDialog open={prompt.guardState.open} actionLabel={prompt.actionLabel} onDecision={prompt.onDecision} />

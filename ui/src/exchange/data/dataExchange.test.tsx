@@ -138,7 +138,12 @@ describe("Import Data", () => {
   it("is off until a file is read, sends its whole text to the chosen kind and sums up the result", async () => {
     const errors = Array.from({ length: 12 }, (_, i) => `Row ${i + 3}: name is required`);
     const leftOut = ['Row 2: lead_time_days "2.5" is not a whole number; left empty'];
-    backend.on("import_vendors_csv", { imported: 4, skipped: 12, errors, left_out: leftOut });
+    backend.on("import_vendors_csv", { imported: 4, skipped: 12, errors });
+    // What the import leaves empty is what the preview of the same file said it would.
+    backend.on("preview_csv_import", (args: { csvData: string }) => ({
+      ...fakePreview(args),
+      left_out: [{ row: 2, line: 2, message: leftOut[0] }],
+    }));
     renderCards();
     expect(importButton().disabled).toBe(true);
     fireEvent.change(screen.getByTestId("import-kind"), { target: { value: "vendors" } });
@@ -164,7 +169,7 @@ describe("Import Data", () => {
   });
 
   it("shows no skipped line for a clean import, and a refused call on the data line in red", async () => {
-    backend.on("import_customers_csv", { imported: 1, skipped: 0, errors: [], left_out: [] });
+    backend.on("import_customers_csv", { imported: 1, skipped: 0, errors: [] });
     renderCards();
     await pickFile("name\nA\n");
     fireEvent.click(importButton());
@@ -183,7 +188,7 @@ describe("Import Data", () => {
 
   it("asks for a backup first when CSV Import is ticked, and a cancel sends nothing", async () => {
     useBackupConfigStore.setState({ triggerActions: ["import_csv"] });
-    backend.on("import_customers_csv", { imported: 1, skipped: 0, errors: [], left_out: [] });
+    backend.on("import_customers_csv", { imported: 1, skipped: 0, errors: [] });
     renderCards();
     await pickFile("name\nA\n");
     fireEvent.click(importButton());
