@@ -4,6 +4,7 @@
 #include "app/ipc/handler_kit.h"
 #include "core/purchasing/shortage_pos.h"
 #include "core/purchasing/material_shortages.h"
+#include "core/platform/read_snapshot.h"
 
 namespace plixa {
 namespace {
@@ -24,6 +25,7 @@ void register_shortages(CommandTable& t) {
   t.on("analyze_shortages", [](AppState* st, const Args& a) -> Json {
     std::string wo_id = a.text("woId");
     DbLock db(*st);
+    ReadSnapshot snapshot(db.conn());
     return json_array(purchasing::shortages_on_order(db.conn(), wo_id), to_json);
   });
   t.on("list_shortage_pos", [](AppState* st, const Args& a) -> Json {
