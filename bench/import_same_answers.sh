@@ -9,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 old="$1" new="$2" rows="${3:-2000}"
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+trap '[ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
 
 python3 - "$work" "$rows" <<'PY'
@@ -73,4 +73,5 @@ run "$old" "$work/old" >"$work/old.txt"
 run "$new" "$work/new" >"$work/new.txt"
 echo "answers and dump: $(wc -l <"$work/old.txt") lines, old $(md5sum <"$work/old.txt" | cut -c1-32)," \
   "new $(md5sum <"$work/new.txt" | cut -c1-32)"
+[ -n "${KEEP:-}" ] && echo "kept in $work"
 if cmp -s "$work/old.txt" "$work/new.txt"; then echo same; else diff "$work/old.txt" "$work/new.txt" | head -20; exit 1; fi

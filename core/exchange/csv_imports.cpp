@@ -5,6 +5,7 @@
 #include "core/master_data/customers.h"
 #include "core/master_data/parts.h"
 #include "core/master_data/vendors.h"
+#include "core/platform/numbers.h"
 #include "core/platform/savepoint.h"
 #include "core/platform/statement_cache.h"
 #include "core/util/csv_cells.h"
@@ -90,19 +91,35 @@ RowInput<Input> checked_row(const Fields& f, Build build, Check check) {
   return r;
 }
 
+// Rows checked and waiting for their numbers: a block of them takes its numbers in one step.
+constexpr size_t kRowsPerBlock = 1000;
+
 // The rows of the file after its header, each checked and then written; nullopt when `own_savepoints` is off and
-// a row failed part-way through its writes.
+// a row failed part-way through its writes. Without savepoints of their own the checked rows are written in
+// blocks, each block's numbers taken at once; the refused rows take none, so every written row has the number
+// it would have had alone. With savepoints each row takes its own number inside its savepoint.
 template <typename Input, typename Build, typename Check, typename Write>
-std::optional<ImportResult> write_rows(SQLite::Database& db, std::string_view csv, Build build, Check check,
-                                       Write write, bool own_savepoints) {
+std::optional<ImportResult> write_rows(SQLite::Database& db, std::string_view csv, const std::string& kind,
+                                       Build build, Check check, Write write, bool own_savepoints) {
   ImportResult result;
   auto refuse = [&](uint64_t row, const std::string& text) {
     result.errors.push_back(import_row_message(row, text));
     ++result.skipped;
   };
-  auto imported = [&](uint64_t row, const std::vector<std::string>& left_out) {
-    ++result.imported;
-    for (const std::string& text : left_out) result.left_out.push_back(import_row_message(row, text));
+  std::vector<Input> block;
+  auto write_block = [&] {
+    if (block.empty()) return true;
+    const DocumentNumbers numbers = take_document_numbers(db, kind, block.size());
+    for (size_t i = 0; i < block.size(); ++i) {
+      try {
+        write(block[i], numbers.at(i));
+      } catch (const std::exception&) {
+        return false;
+      }
+    }
+    result.imported += block.size();
+    block.clear();
+    return true;
   };
   CsvReader reader(csv);
   CsvRecord record;
@@ -120,25 +137,44 @@ std::optional<ImportResult> write_rows(SQLite::Database& db, std::string_view cs
       continue;
     }
     if (!own_savepoints) {
-      try {
-        write(*r.input);
-      } catch (const std::exception&) {
-        return std::nullopt;
-      }
-      imported(row, r.left_out);
+      block.push_back(std::move(*r.input));
+      if (block.size() == kRowsPerBlock && !write_block()) return std::nullopt;
       continue;
     }
     try {
       SavepointGuard sp(db);
-      write(*r.input);
+      write(*r.input, next_document_number(db, kind));
       sp.commit();
-      imported(row, r.left_out);
+      ++result.imported;
     } catch (const std::exception& e) {
       refuse(row, e.what());
     }
   }
+  if (!write_block()) return std::nullopt;
   return result;
 }
+
+// A file's rows stay in the page cache until the file's savepoint ends: with the connection's usual cache a
+// large file would spill its pages to the log part-way and read them back. The cache is raised for the import
+// and put back after it.
+class LargeWriteCache {
+ public:
+  explicit LargeWriteCache(SQLite::Database& db) : db_(db), kept_(db.execAndGet("PRAGMA cache_size").getInt64()) {
+    db_.exec("PRAGMA cache_size=-262144");  // 256 MiB
+  }
+  ~LargeWriteCache() {
+    try {
+      db_.exec("PRAGMA cache_size=" + std::to_string(kept_));
+    } catch (...) {
+    }
+  }
+  LargeWriteCache(const LargeWriteCache&) = delete;
+  LargeWriteCache& operator=(const LargeWriteCache&) = delete;
+
+ private:
+  SQLite::Database& db_;
+  int64_t kept_;
+};
 
 // The loop every kind shares: read the records after the header, build each row's creation record, check it and
 // write it. A row is checked before anything of it is written, so a refused row leaves nothing and needs no
@@ -146,23 +182,25 @@ std::optional<ImportResult> write_rows(SQLite::Database& db, std::string_view cs
 // checked row part-way through its writes (a number already taken, an unknown vendor); then the file is rolled
 // back and read again with each row in a savepoint of its own, which keeps the other rows, as it always has.
 template <typename Input, typename Build, typename Check, typename Write>
-ImportResult import_rows(SQLite::Database& db, std::string_view csv, Build build, Check check, Write write) {
+ImportResult import_rows(SQLite::Database& db, std::string_view csv, const std::string& kind, Build build,
+                         Check check, Write write) {
   {
     CsvReader reader(csv);
     CsvRecord record;
     if (!reader.next(record)) return {};
     // The header is never read, but a quote it leaves open has taken the whole file: say so.
-    if (record.unclosed_quote) return ImportResult{0, 1, {import_row_message(1, *record.error)}, {}};
+    if (record.unclosed_quote) return ImportResult{0, 1, {import_row_message(1, *record.error)}};
   }
+  LargeWriteCache cache(db);
   {
     SavepointGuard file(db);
-    if (std::optional<ImportResult> done = write_rows<Input>(db, csv, build, check, write, false)) {
+    if (std::optional<ImportResult> done = write_rows<Input>(db, csv, kind, build, check, write, false)) {
       file.commit();
       return *done;
     }
   }
   SavepointGuard file(db);
-  ImportResult done = *write_rows<Input>(db, csv, build, check, write, true);
+  ImportResult done = *write_rows<Input>(db, csv, kind, build, check, write, true);
   file.commit();
   return done;
 }
@@ -243,18 +281,24 @@ ImportRowReading read_import_row(ImportKind kind, const std::vector<std::string>
 
 ImportResult import_customers_csv(SQLite::Database& db, std::string_view csv,
                                   const std::optional<std::string>& user_id) {
-  return import_rows<CreateCustomer>(db, csv, customer_row, check_new_customer,
-                                     [&](const CreateCustomer& c) { write_new_customer(db, c, user_id); });
+  return import_rows<CreateCustomer>(db, csv, "customer", customer_row, check_new_customer,
+                                     [&](const CreateCustomer& c, const std::string& number) {
+                                       write_new_customer(db, c, number, user_id);
+                                     });
 }
 
 ImportResult import_vendors_csv(SQLite::Database& db, std::string_view csv, const std::optional<std::string>& user_id) {
-  return import_rows<CreateVendor>(db, csv, vendor_row, check_new_vendor,
-                                   [&](const CreateVendor& v) { write_new_vendor(db, v, user_id); });
+  return import_rows<CreateVendor>(db, csv, "vendor", vendor_row, check_new_vendor,
+                                   [&](const CreateVendor& v, const std::string& number) {
+                                     write_new_vendor(db, v, number, user_id);
+                                   });
 }
 
 ImportResult import_parts_csv(SQLite::Database& db, std::string_view csv, const std::optional<std::string>& user_id) {
-  return import_rows<CreatePart>(db, csv, part_row, check_new_part,
-                                 [&](const CreatePart& p) { write_new_part(db, p, user_id); });
+  return import_rows<CreatePart>(db, csv, "part", part_row, check_new_part,
+                                 [&](const CreatePart& p, const std::string& number) {
+                                   write_new_part(db, p, number, user_id);
+                                 });
 }
 
 std::string import_row_message(uint64_t row, const std::string& text) {

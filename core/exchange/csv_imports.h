@@ -41,9 +41,6 @@ struct ImportResult {
   uint64_t imported = 0;
   uint64_t skipped = 0;             // always errors.size()
   std::vector<std::string> errors;  // one per refused row, in the order of the rows
-  // One per value that an imported row was created without, in the order of the rows:
-  // Row 3: credit_limit "abc" is not a number; left empty. The row itself counts as imported.
-  std::vector<std::string> left_out;
 };
 
 enum class ImportKind { customers, vendors, parts };
@@ -60,12 +57,12 @@ struct ImportRowReading {
 ImportRowReading read_import_row(ImportKind kind, const std::vector<std::string>& fields);
 
 // Columns: name, email, phone, address, terms, credit_limit. A row without a name is refused; a credit limit
-// that is not a finite nonnegative number is left out, with a message in `left_out`.
+// that is not a finite nonnegative number is left empty (the preview of the file says which, csv_preview.h).
 ImportResult import_customers_csv(SQLite::Database& db, std::string_view csv,
                                   const std::optional<std::string>& user_id = std::nullopt);
 
 // Columns: name, email, phone, address, terms, lead_time_days. A row without a name is refused; a lead time
-// that is not a nonnegative 32-bit whole number is left out, with a message in `left_out`.
+// that is not a nonnegative 32-bit whole number is left empty (the preview of the file says which, csv_preview.h).
 ImportResult import_vendors_csv(SQLite::Database& db, std::string_view csv,
                                 const std::optional<std::string>& user_id = std::nullopt);
 

@@ -18,6 +18,14 @@ Json result(uint64_t imported, std::vector<std::string> errors) {
   return Json{{"imported", imported}, {"skipped", errors.size()}, {"errors", errors}};
 }
 
+// The messages of the values the preview of `csv` says the import of `kind` leaves empty.
+std::vector<std::string> left_out(App& app, const std::string& csv, const char* kind) {
+  std::vector<std::string> out;
+  for (const Json& note : app.ok("preview_csv_import", {{"csvData", csv}, {"kind", kind}})["left_out"])
+    out.push_back(note["message"].get<std::string>());
+  return out;
+}
+
 // One column of every row of a table, in creation order, NULL as "NULL".
 std::vector<std::string> column(App& app, const std::string& table, const std::string& col) {
   SQLite::Statement st(app.db(),
@@ -83,12 +91,11 @@ TEST(CsvImports, CustomerColumnsByPositionTrimmedCutAndLenientCreditLimit) {
       "E,,,,,-0\n"
       "F\n";
   // A credit limit that cannot be used is left empty and said so; the row is still imported.
-  // The reply keeps its three members; the import's own result lists what it left empty.
-  const ImportResult made = import_customers_csv(app.db(), csv);
-  EXPECT_EQ(dump_json(import_result_json(made)), R"({"imported":7,"skipped":0,"errors":[]})");
-  EXPECT_EQ(made.left_out, (std::vector<std::string>{"Row 3: credit_limit \"abc\" is not a number; left empty",
+  // The reply keeps its three members; the preview of the same file lists what the import leaves empty.
+  EXPECT_EQ(left_out(app, csv, "customers"), (std::vector<std::string>{"Row 3: credit_limit \"abc\" is not a number; left empty",
                                                      "Row 4: credit_limit \"-5\" is negative; left empty",
                                                      "Row 5: credit_limit \"inf\" is not a finite number; left empty"}));
+  EXPECT_EQ(dump_json(import(app, "import_customers_csv", csv)), R"({"imported":7,"skipped":0,"errors":[]})");
   EXPECT_EQ(column(app, "customers", "name"),
             (std::vector<std::string>{"Acme", std::string(499, 'n'), "B", "C", "D", "E", "F"}));
   EXPECT_EQ(column(app, "customers", "email"),
@@ -110,13 +117,12 @@ TEST(CsvImports, VendorLeadTimeIsAWhole32BitNumberOrLeftOut) {
       "name,email,phone,address,terms,lead_time_days\n"
       "A,,,,,7\nB,,,,,+5\nC,,,,,7.5\nD,,,,,-3\nE,,,,,2147483647\nF,,,,,2147483648\nG,,,,,99999999999999999999\n"
       "H,,,,,abc\nI,,,,,-0\nJ,,,,,\n,v@x.com\n";
-  const ImportResult made = import_vendors_csv(app.db(), csv);
-  EXPECT_EQ(dump_json(import_result_json(made)), dump_json(result(10, {"Row 12: name is required"})));
-  EXPECT_EQ(made.left_out, (std::vector<std::string>{"Row 4: lead_time_days \"7.5\" is not a whole number; left empty",
+  EXPECT_EQ(left_out(app, csv, "vendors"), (std::vector<std::string>{"Row 4: lead_time_days \"7.5\" is not a whole number; left empty",
                                                      "Row 5: lead_time_days \"-3\" is negative; left empty",
                                                      "Row 7: lead_time_days \"2147483648\" is out of range; left empty",
                                                      "Row 8: lead_time_days \"99999999999999999999\" is out of range; left empty",
                                                      "Row 9: lead_time_days \"abc\" is not a whole number; left empty"}));
+  EXPECT_EQ(import(app, "import_vendors_csv", csv), result(10, {"Row 12: name is required"}));
   EXPECT_EQ(column(app, "vendors", "lead_time_days"),
             (std::vector<std::string>{"7", "5", "NULL", "NULL", "2147483647", "NULL", "NULL", "NULL", "0", "NULL"}));
   EXPECT_EQ(column(app, "vendors", "vendor_code").front(), "V-1001");

@@ -23,7 +23,7 @@ CustomerCreated create_customer(SQLite::Database& db, const CreateCustomer& inpu
                                 const std::optional<std::string>& user_id) {
   check_new_customer(input);
   SavepointGuard sp(db);
-  CustomerCreated out = write_new_customer(db, input, user_id);
+  CustomerCreated out = write_new_customer(db, input, next_document_number(db, "customer"), user_id);
   sp.commit();
   return out;
 }
@@ -34,9 +34,9 @@ void check_new_customer(const CreateCustomer& input) {
   check_credit_limit(input.credit_limit);
 }
 
-CustomerCreated write_new_customer(SQLite::Database& db, const CreateCustomer& input,
-                                   const std::optional<std::string>& user_id) {
-  CustomerCreated out{new_uuid_v4(), next_document_number(db, "customer")};
+CustomerCreated write_new_customer(SQLite::Database& db, const CreateCustomer& input, const std::string& number,
+                              const std::optional<std::string>& user_id) {
+  CustomerCreated out{new_uuid_v4(), number};
   auto st = cached_statement(db,
                              "INSERT INTO customers (id, customer_number, name, email, phone, "
                              "address, terms, credit_limit, "

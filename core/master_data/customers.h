@@ -55,10 +55,12 @@ CustomerCreated create_customer(SQLite::Database& db, const CreateCustomer& inpu
 
 // create_customer in its two halves, for a caller that writes many inside one savepoint of its own (the CSV
 // import): the checks, which write nothing and throw the same messages, and the writes, which open no
-// savepoint, so a failure part-way leaves what was written to the caller's savepoint to roll back.
+// savepoint, so a failure part-way leaves what was written to the caller's savepoint to roll back. The writes
+// take the number the caller has taken for the record (next_document_number, or one of take_document_numbers'
+// for many records at once).
 void check_new_customer(const CreateCustomer& input);
-CustomerCreated write_new_customer(SQLite::Database& db, const CreateCustomer& input,
-                                   const std::optional<std::string>& user_id);
+CustomerCreated write_new_customer(SQLite::Database& db, const CreateCustomer& input, const std::string& number,
+                              const std::optional<std::string>& user_id);
 
 // Error("Customer not found") for an unknown id.
 void update_customer(SQLite::Database& db, const UpdateCustomer& input,

@@ -82,7 +82,7 @@ Json update_json(const UpdatePart& p) {
 PartCreated create_part(SQLite::Database& db, const CreatePart& input, const std::optional<std::string>& user_id) {
   SavepointGuard sp(db);
   check_new_part(input);
-  PartCreated out = write_new_part(db, input, user_id);
+  PartCreated out = write_new_part(db, input, next_document_number(db, "part"), user_id);
   sp.commit();
   return out;
 }
@@ -96,8 +96,9 @@ void check_new_part(const CreatePart& input) {
   check_optional_text("Barcode", input.barcode);
 }
 
-PartCreated write_new_part(SQLite::Database& db, const CreatePart& input, const std::optional<std::string>& user_id) {
-  PartCreated out{new_uuid_v4(), next_document_number(db, "part")};
+PartCreated write_new_part(SQLite::Database& db, const CreatePart& input, const std::string& number,
+                          const std::optional<std::string>& user_id) {
+  PartCreated out{new_uuid_v4(), number};
   auto st =
       cached_statement(db,
                        "INSERT INTO parts (id, part_number, description, category, uom, avg_cost, list_price, qoh, "

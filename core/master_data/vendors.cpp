@@ -23,7 +23,7 @@ VendorCreated create_vendor(SQLite::Database& db, const CreateVendor& input,
                             const std::optional<std::string>& user_id) {
   check_new_vendor(input);
   SavepointGuard sp(db);
-  VendorCreated out = write_new_vendor(db, input, user_id);
+  VendorCreated out = write_new_vendor(db, input, next_document_number(db, "vendor"), user_id);
   sp.commit();
   return out;
 }
@@ -34,9 +34,9 @@ void check_new_vendor(const CreateVendor& input) {
   check_lead_time(input.lead_time_days);
 }
 
-VendorCreated write_new_vendor(SQLite::Database& db, const CreateVendor& input,
-                               const std::optional<std::string>& user_id) {
-  VendorCreated out{new_uuid_v4(), next_document_number(db, "vendor")};
+VendorCreated write_new_vendor(SQLite::Database& db, const CreateVendor& input, const std::string& number,
+                            const std::optional<std::string>& user_id) {
+  VendorCreated out{new_uuid_v4(), number};
   auto st = cached_statement(db,
                              "INSERT INTO vendors (id, vendor_code, name, email, "
                              "phone, address, terms, lead_time_days) "

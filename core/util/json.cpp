@@ -73,10 +73,30 @@ void append_number(std::string& out, double d) {
   out += std::to_string(std::abs(exp));
 }
 
+// A text the library would write between its quotes unchanged: printable ASCII without quote or backslash.
+bool plain_text(const std::string& s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return c >= 0x20 && c < 0x7F && c != '"' && c != '\\'; });
+}
+
+// A text as the library writes it (escapes, invalid UTF-8 replaced); a plain one straight between quotes.
+template <typename J>
+void append_text(std::string& out, const std::string& s) {
+  if (!plain_text(s)) {
+    out += J(s).dump(-1, ' ', false, J::error_handler_t::replace);
+    return;
+  }
+  out += '"';
+  out += s;
+  out += '"';
+}
+
 // Strings, booleans, integers and null as the library writes them; floats and the structure our own way.
 template <typename J>
 void append_json(std::string& out, const J& v) {
   switch (v.type()) {
+    case J::value_t::string:
+      append_text<J>(out, v.template get_ref<const std::string&>());
+      return;
     case J::value_t::number_float:
       append_number(out, v.template get<double>());
       return;
@@ -97,7 +117,7 @@ void append_json(std::string& out, const J& v) {
       for (auto it = v.begin(); it != v.end(); ++it) {
         if (!first) out += ',';
         first = false;
-        out += J(it.key()).dump(-1, ' ', false, J::error_handler_t::replace);
+        append_text<J>(out, it.key());
         out += ':';
         append_json(out, it.value());
       }

@@ -95,6 +95,8 @@ TEST(JsonWriter, StructureStringsAndOtherValuesStayAsTheLibraryWritesThem) {
   // Invalid UTF-8 from imported text is replaced, never thrown.
   EXPECT_EQ(dump_json(Json(std::string("bad \xff byte"))), "\"bad \xEF\xBF\xBD byte\"");
   EXPECT_EQ(dump_json(Json{{std::string("k\xfe"), 1}}), "{\"k\xEF\xBF\xBD\":1}");
+  // Keys are escaped as values are.
+  EXPECT_EQ(dump_json(Json{{"say \"hi\"\n", "a\\b\x7f"}}), R"({"say \"hi\"\n":"a\\b)" "\x7f" R"("})");
 }
 
 }  // namespace
