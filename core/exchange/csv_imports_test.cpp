@@ -206,6 +206,41 @@ TEST(CsvImports, ARowRefusedAfterItsFirstWriteLeavesTheRowsAroundItWithConsecuti
   EXPECT_TRUE(autocommit(app));
 }
 
+TEST(CsvImports, ALongFileTakesConsecutiveNumbersInRowOrderAcrossItsBlocks) {
+  // 2,500 rows, every 300th without a name; with the trigger the database also refuses one row late in the file,
+  // after whole blocks of rows have been written.
+  for (bool refused_late : {false, true}) {
+    App app;
+    if (refused_late)
+      app.db().exec(
+          "CREATE TRIGGER refuse_late BEFORE INSERT ON audit_log WHEN instr(NEW.new_data, '\"N2200\"') > 0 "
+          "BEGIN SELECT RAISE(ABORT, 'no N2200'); END");
+    std::string csv = "name\n";
+    std::vector<std::string> errors, names;
+    for (int i = 0; i < 2500; ++i) {
+      const std::string name = i % 300 == 299 ? "" : "N" + std::to_string(i);
+      csv += name + "\n";
+      if (name.empty()) errors.push_back("Row " + std::to_string(i + 2) + ": name is required");
+      else if (refused_late && name == "N2200") errors.push_back("Row 2202: no N2200");
+      else names.push_back(name);
+    }
+    Json r = import(app, "import_customers_csv", csv);
+    EXPECT_EQ(r, result(names.size(), errors)) << refused_late;
+    EXPECT_EQ(column(app, "customers", "name"), names);
+    std::vector<std::string> numbers;
+    for (size_t i = 0; i < names.size(); ++i) numbers.push_back("C-" + std::to_string(1001 + i));
+    EXPECT_EQ(column(app, "customers", "customer_number"), numbers);
+    // Each audit row names its own customer's number, and the sequence stands just past the last one.
+    EXPECT_EQ(count_sql(app,
+                        "SELECT COUNT(*) FROM audit_log a JOIN customers c ON c.id = a.entity_id WHERE "
+                        "a.new_data LIKE '%\"customer_number\":\"' || c.customer_number || '\"%'"),
+              static_cast<int64_t>(names.size()));
+    EXPECT_EQ(count_sql(app, "SELECT next_number FROM number_sequences WHERE entity_type = 'customer'"),
+              static_cast<int64_t>(1001 + names.size()));
+    EXPECT_TRUE(autocommit(app));
+  }
+}
+
 TEST(CsvImports, InvalidUtf8IsReportedForItsRow) {
   // JSON cannot carry invalid UTF-8, so this is the core operation a chain action calls.
   App app;

@@ -1,6 +1,8 @@
 // Material shortages of a work order through the dispatcher: the walk that uses sub-assembly stock before
 // their BOMs, the comparison and its order, the refusals, and a shared structure with more paths than the
 // flat explosion may list.
+#include <sqlite3.h>
+
 #include "core/production/work_order_fixture.h"
 
 namespace plixa::test {
@@ -127,6 +129,8 @@ TEST_F(MaterialShortages, RefusalsBeforeAndDuringTheWalk) {
   // A negative line quantity fails once there is something to build, and passes when there is not.
   exec("UPDATE bom_lines SET qty = -1 WHERE bom_id = '" + sub + "'");
   EXPECT_EQ(app.err("analyze_shortages", {{"woId", wo}}), "Invalid BOM component quantity");
+  // A refused analysis, like any other, leaves no transaction open behind it.
+  EXPECT_NE(sqlite3_get_autocommit(app.db().getHandle()), 0);
   exec("UPDATE work_orders SET qty_to_produce = 0");
   EXPECT_EQ(shortages(wo), Json::array());
   EXPECT_EQ(app.err("analyze_shortages", Json::object()),
