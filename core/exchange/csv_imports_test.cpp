@@ -219,7 +219,7 @@ TEST(CsvImports, ALongFileTakesConsecutiveNumbersInRowOrderAcrossItsBlocks) {
     std::vector<std::string> errors, names;
     for (int i = 0; i < 2500; ++i) {
       const std::string name = i % 300 == 299 ? "" : "N" + std::to_string(i);
-      csv += name + "\n";
+      csv += (name.empty() ? ",x" : name) + "\n";
       if (name.empty()) errors.push_back("Row " + std::to_string(i + 2) + ": name is required");
       else if (refused_late && name == "N2200") errors.push_back("Row 2202: no N2200");
       else names.push_back(name);
