@@ -109,13 +109,11 @@ std::optional<ImportResult> write_rows(SQLite::Database& db, std::string_view cs
   std::vector<Input> block;
   auto write_block = [&] {
     if (block.empty()) return true;
-    const DocumentNumbers numbers = take_document_numbers(db, kind, block.size());
-    for (size_t i = 0; i < block.size(); ++i) {
-      try {
-        write(block[i], numbers.at(i));
-      } catch (const std::exception&) {
-        return false;
-      }
+    try {
+      const DocumentNumbers numbers = take_document_numbers(db, kind, block.size());
+      for (size_t i = 0; i < block.size(); ++i) write(block[i], numbers.at(i));
+    } catch (const std::exception&) {
+      return false;
     }
     result.imported += block.size();
     block.clear();

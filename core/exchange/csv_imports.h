@@ -7,8 +7,10 @@
 // by line) and the import goes on. Nothing is checked for duplicates.
 //
 // The whole file runs inside one savepoint of its own, so the rows are written together when the import returns.
-// Each row is checked before it is written and then written straight into that savepoint; a row the database
-// still refuses part-way sends the file round again with a savepoint per row, whose rollback drops only that row.
+// Each row is checked before it is written and then written straight into that savepoint, the checked rows taking
+// their numbers a block at a time (the same numbers, in row order); a row the database still refuses part-way
+// sends the file round again with a savepoint per row, whose rollback drops only that row. The page cache is
+// raised for the import, so a large file's writes stay in memory until its savepoint ends.
 //
 // Running an import inside a caller's savepoint (the chain executor, all or nothing):
 //
