@@ -2,9 +2,11 @@
 
 #include <SQLiteCpp/Statement.h>
 #include <fmt/format.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <unordered_map>
 #include <utility>
 
@@ -76,11 +78,16 @@ struct Structure {
   std::vector<int> postorder;                       // every BOM after all the BOMs below it
 };
 
+// BOM id to its height, for BOMs whose whole structure is known to pass the checks.
+using PassedBoms = std::unordered_map<std::string, int>;
+
 class StructureLoader {
  public:
-  StructureLoader(SQLite::Database& db, bool with_substitutes)
+  // With `passed`, a BOM found there is not read again: it stands for its whole structure, which passed.
+  StructureLoader(SQLite::Database& db, bool with_substitutes, const PassedBoms* passed = nullptr)
       : db_(db),
         with_substitutes_(with_substitutes),
+        passed_(passed),
         header_(db, "SELECT bom_number FROM boms WHERE id = ?1"),
         yield_(db, "SELECT qty_produced FROM boms WHERE id = ?1"),
         lines_(db,
@@ -100,6 +107,20 @@ class StructureLoader {
       if (seen.state == Visit::OnPath) throw Error(fmt::format("Circular BOM reference detected: {}", id));
       if (depth + seen.height > kMaxBomLevels) too_deep();
       return it->second;
+    }
+    if (passed_) {
+      if (auto it = passed_->find(id); it != passed_->end()) {
+        // Below it there is no cycle, missing BOM or bad yield; only the depth it adds can still fail.
+        if (depth + it->second > kMaxBomLevels) too_deep();
+        Node known;
+        known.id = id;
+        known.state = Visit::Done;
+        known.height = it->second;
+        const int self = static_cast<int>(s_.nodes.size());
+        s_.nodes.push_back(std::move(known));
+        index_.emplace(id, self);
+        return self;
+      }
     }
     if (depth >= kMaxBomLevels) too_deep();
 
@@ -204,6 +225,7 @@ class StructureLoader {
 
   SQLite::Database& db_;
   bool with_substitutes_;
+  const PassedBoms* passed_;
   SQLite::Statement header_;
   SQLite::Statement yield_;
   SQLite::Statement lines_;
@@ -212,6 +234,65 @@ class StructureLoader {
   std::unordered_map<std::string, double> yields_;
   Structure s_;
 };
+
+// The BOMs that passed the structure check on one connection, kept while the database is as it was then: no
+// row written on this connection (its count of changes), no commit by another (data_version) and no change of
+// the schema (which a copy of a whole database over this one, a restore, also moves on). The record lives as long as its connection: SQLite drops it, through a function registered only
+// to hold it, when the connection closes, so a later connection at the same address starts afresh.
+struct KeptChecks {
+  sqlite3* handle = nullptr;
+  sqlite3_int64 changes = -1;
+  int64_t data_version = -1;
+  int64_t schema_version = -1;
+  PassedBoms passed;
+};
+
+std::mutex g_kept_mutex;
+std::unordered_map<sqlite3*, KeptChecks*> g_kept;
+
+void drop_kept_checks(void* p) {
+  auto* kept = static_cast<KeptChecks*>(p);
+  {
+    std::lock_guard lock(g_kept_mutex);
+    auto it = g_kept.find(kept->handle);
+    if (it != g_kept.end() && it->second == kept) g_kept.erase(it);
+  }
+  delete kept;
+}
+
+void never_called(sqlite3_context* ctx, int, sqlite3_value**) { sqlite3_result_null(ctx); }
+
+// The connection's record, made on first use; nullptr when SQLite cannot hold it (every check then reads).
+KeptChecks* kept_checks(SQLite::Database& db) {
+  sqlite3* handle = db.getHandle();
+  {
+    std::lock_guard lock(g_kept_mutex);
+    if (auto it = g_kept.find(handle); it != g_kept.end()) return it->second;
+  }
+  auto* kept = new KeptChecks;
+  kept->handle = handle;
+  {
+    std::lock_guard lock(g_kept_mutex);
+    g_kept.emplace(handle, kept);
+  }
+  // On failure SQLite calls the destructor itself, which takes the record out again.
+  if (sqlite3_create_function_v2(handle, "plixa_kept_bom_checks", 0, SQLITE_UTF8, kept, never_called, nullptr,
+                                 nullptr, drop_kept_checks) != SQLITE_OK)
+    return nullptr;
+  return kept;
+}
+
+// Empties the record when the database is no longer as it was when its BOMs passed.
+void forget_if_changed(SQLite::Database& db, KeptChecks& kept) {
+  const sqlite3_int64 changes = sqlite3_total_changes64(db.getHandle());
+  const int64_t data_version = db.execAndGet("PRAGMA data_version").getInt64();
+  const int64_t schema_version = db.execAndGet("PRAGMA schema_version").getInt64();
+  if (changes == kept.changes && data_version == kept.data_version && schema_version == kept.schema_version) return;
+  kept.passed.clear();
+  kept.changes = changes;
+  kept.data_version = data_version;
+  kept.schema_version = schema_version;
+}
 
 void emit(const Structure& s, int node, int32_t level, double multiplier, std::vector<BomTreeRow>& out) {
   for (const Line& line : s.nodes[node].lines) {
@@ -252,7 +333,19 @@ BomTree explode_bom_lines(SQLite::Database& db, const std::string& bom_id) {
   return tree;
 }
 
-void check_bom_structure(SQLite::Database& db, const std::string& bom_id) { StructureLoader(db, false).load(bom_id); }
+void check_bom_structure(SQLite::Database& db, const std::string& bom_id) {
+  // Inside a write transaction the rows read may yet be rolled back, which no count of changes shows: such a
+  // check neither uses nor adds to what is kept.
+  KeptChecks* kept = sqlite3_txn_state(db.getHandle(), nullptr) == SQLITE_TXN_WRITE ? nullptr : kept_checks(db);
+  if (!kept) {
+    StructureLoader(db, false).load(bom_id);
+    return;
+  }
+  forget_if_changed(db, *kept);
+  // Every BOM of a structure that passed passes as the head of its own: keep them all.
+  Structure s = StructureLoader(db, false, &kept->passed).load(bom_id);
+  for (const Node& n : s.nodes) kept->passed.emplace(n.id, n.height);
+}
 
 std::vector<MaterialRequirement> explode_bom(SQLite::Database& db, const std::string& bom_id, double build_qty) {
   if (!std::isfinite(build_qty) || build_qty < 0.0) throw Error("Build quantity must be finite and nonnegative");

@@ -74,7 +74,9 @@ std::vector<BomSubstitute> list_line_substitutes(SQLite::Database& db, const std
 BomTree explode_bom_lines(SQLite::Database& db, const std::string& bom_id);
 
 // The same checks as explode_bom_lines, without listing the lines (its cost grows with the distinct BOMs
-// and lines, not with the paths through them).
+// and lines, not with the paths through them). The BOMs of a structure that passed are kept with the connection
+// while the database stays unchanged, outside write transactions: a later check stops at them instead of
+// reading them again, so analysing many work orders checks each BOM once.
 void check_bom_structure(SQLite::Database& db, const std::string& bom_id);
 
 // Per-part requirements for building `build_qty` units of the BOM's output, with quantity on hand and

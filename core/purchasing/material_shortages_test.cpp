@@ -1,9 +1,12 @@
 // Material shortages of a work order through the dispatcher: the walk that uses sub-assembly stock before
 // their BOMs, the comparison and its order, the refusals, and a shared structure with more paths than the
 // flat explosion may list.
+#include <SQLiteCpp/Backup.h>
 #include <sqlite3.h>
 
+#include "core/platform/savepoint.h"
 #include "core/production/work_order_fixture.h"
+#include "core/purchasing/material_shortages.h"
 
 namespace plixa::test {
 namespace {
@@ -135,6 +138,52 @@ TEST_F(MaterialShortages, RefusalsBeforeAndDuringTheWalk) {
   EXPECT_EQ(shortages(wo), Json::array());
   EXPECT_EQ(app.err("analyze_shortages", Json::object()),
             "invalid args `woId` for command `analyze_shortages`: command analyze_shortages missing required key woId");
+}
+
+TEST_F(MaterialShortages, AStructureThatPassedIsCheckedAgainAfterAnyChange) {
+  // top -> mid -> sub; a yield of 0 on sub is refused by the structure check (the walk alone would give
+  // "Invalid BOM quantity or yield" instead).
+  std::string s = part("SUB-1"), m = part("MID-1");
+  std::string sub = bom(s, {{rod, 1}});
+  std::string mid = bom(m, {{s, 1}});
+  std::string top = bom(output, {{m, 1}});
+  link(line_ids(mid)[0], sub);
+  link(line_ids(top)[0], mid);
+  std::string wo = work_order(top, 2);
+  std::string other_wo = work_order(mid, 1);
+  const std::string no_yield = "UPDATE boms SET qty_produced = 0 WHERE id = '" + sub + "'";
+  const std::string yield = "UPDATE boms SET qty_produced = 1 WHERE id = '" + sub + "'";
+  const std::string refused = "BOM yield must be positive";
+  auto passes = [&] { return app.call("analyze_shortages", {{"woId", wo}}).ok; };
+  ASSERT_TRUE(passes());
+  shortages(other_wo);  // a check that starts below the one that passed
+
+  // A commit by another connection on the same file.
+  {
+    SQLite::Database other((app.data_dir() / "plixa-erp.db").string(), SQLite::OPEN_READWRITE, 60000);
+    other.exec(no_yield);
+  }
+  EXPECT_EQ(app.err("analyze_shortages", {{"woId", wo}}), refused);
+  exec(yield);
+  ASSERT_TRUE(passes());
+
+  // A whole database copied over this one (a restore) whose structure holds the fault.
+  const fs::path copy = app.data_dir() / "copy.db";
+  app.db().exec("VACUUM INTO '" + copy.string() + "'");
+  {
+    SQLite::Database from(copy.string(), SQLite::OPEN_READWRITE);
+    from.exec(no_yield);
+    SQLite::Backup(app.db(), from).executeStep(-1);
+  }
+  EXPECT_EQ(app.err("analyze_shortages", {{"woId", wo}}), refused);
+
+  // A check inside a write transaction that is then rolled back keeps nothing.
+  {
+    SavepointGuard sp(app.db());
+    exec(yield);
+    EXPECT_NO_THROW(compute_material_shortages(app.db(), wo));
+  }
+  EXPECT_EQ(app.err("analyze_shortages", {{"woId", wo}}), refused);
 }
 
 TEST_F(MaterialShortages, SharedStructureWithMorePathsThanTheExplosionMayListIsAnalysed) {
