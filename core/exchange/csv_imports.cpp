@@ -100,7 +100,8 @@ constexpr size_t kRowsPerBlock = 1000;
 // it would have had alone. With savepoints each row takes its own number inside its savepoint.
 template <typename Input, typename Build, typename Check, typename Write>
 std::optional<ImportResult> write_rows(SQLite::Database& db, std::string_view csv, const std::string& kind,
-                                       Build build, Check check, Write write, bool own_savepoints) {
+                                       Build build, Check check, Write write, bool own_savepoints,
+                                       const ImportProgress& progress) {
   ImportResult result;
   auto refuse = [&](uint64_t row, const std::string& text) {
     result.errors.push_back(import_row_message(row, text));
@@ -125,6 +126,7 @@ std::optional<ImportResult> write_rows(SQLite::Database& db, std::string_view cs
   // Every row runs the same statements: each is prepared once for the file.
   StatementScope statements(db);
   for (uint64_t row = 2; reader.next(record); ++row) {
+    if (progress && row > 2 && (row - 2) % kImportProgressRows == 0) progress(row - 2);
     if (record.error) {
       refuse(row, *record.error);
       continue;
@@ -181,7 +183,7 @@ class LargeWriteCache {
 // back and read again with each row in a savepoint of its own, which keeps the other rows, as it always has.
 template <typename Input, typename Build, typename Check, typename Write>
 ImportResult import_rows(SQLite::Database& db, std::string_view csv, const std::string& kind, Build build,
-                         Check check, Write write) {
+                         Check check, Write write, const ImportProgress& progress) {
   {
     CsvReader reader(csv);
     CsvRecord record;
@@ -192,13 +194,13 @@ ImportResult import_rows(SQLite::Database& db, std::string_view csv, const std::
   LargeWriteCache cache(db);
   {
     SavepointGuard file(db);
-    if (std::optional<ImportResult> done = write_rows<Input>(db, csv, kind, build, check, write, false)) {
+    if (std::optional<ImportResult> done = write_rows<Input>(db, csv, kind, build, check, write, false, progress)) {
       file.commit();
       return *done;
     }
   }
   SavepointGuard file(db);
-  ImportResult done = *write_rows<Input>(db, csv, kind, build, check, write, true);
+  ImportResult done = *write_rows<Input>(db, csv, kind, build, check, write, true, progress);
   file.commit();
   return done;
 }
@@ -277,26 +279,31 @@ ImportRowReading read_import_row(ImportKind kind, const std::vector<std::string>
   return reading<CreatePart>(fields, part_row, check_new_part);
 }
 
-ImportResult import_customers_csv(SQLite::Database& db, std::string_view csv,
-                                  const std::optional<std::string>& user_id) {
+ImportResult import_customers_csv(SQLite::Database& db, std::string_view csv, const std::optional<std::string>& user_id,
+                                  const ImportProgress& progress) {
   return import_rows<CreateCustomer>(db, csv, "customer", customer_row, check_new_customer,
                                      [&](const CreateCustomer& c, const std::string& number) {
                                        write_new_customer(db, c, number, user_id);
-                                     });
+                                     },
+                                     progress);
 }
 
-ImportResult import_vendors_csv(SQLite::Database& db, std::string_view csv, const std::optional<std::string>& user_id) {
+ImportResult import_vendors_csv(SQLite::Database& db, std::string_view csv, const std::optional<std::string>& user_id,
+                                const ImportProgress& progress) {
   return import_rows<CreateVendor>(db, csv, "vendor", vendor_row, check_new_vendor,
                                    [&](const CreateVendor& v, const std::string& number) {
                                      write_new_vendor(db, v, number, user_id);
-                                   });
+                                   },
+                                   progress);
 }
 
-ImportResult import_parts_csv(SQLite::Database& db, std::string_view csv, const std::optional<std::string>& user_id) {
+ImportResult import_parts_csv(SQLite::Database& db, std::string_view csv, const std::optional<std::string>& user_id,
+                              const ImportProgress& progress) {
   return import_rows<CreatePart>(db, csv, "part", part_row, check_new_part,
                                  [&](const CreatePart& p, const std::string& number) {
                                    write_new_part(db, p, number, user_id);
-                                 });
+                                 },
+                                 progress);
 }
 
 std::string import_row_message(uint64_t row, const std::string& text) {

@@ -30,6 +30,7 @@
 #include <SQLiteCpp/Database.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -58,20 +59,32 @@ struct ImportRowReading {
 };
 ImportRowReading read_import_row(ImportKind kind, const std::vector<std::string>& fields);
 
+// Told how many data rows of the file have been read, after every kImportProgressRows of them (a long import
+// shows the page how far it is).
+using ImportProgress = std::function<void(uint64_t rows_read)>;
+inline constexpr uint64_t kImportProgressRows = 10000;
+
 // Columns: name, email, phone, address, terms, credit_limit. A row without a name is refused; a credit limit
 // that is not a finite nonnegative number is left empty (the preview of the file says which, csv_preview.h).
 ImportResult import_customers_csv(SQLite::Database& db, std::string_view csv,
-                                  const std::optional<std::string>& user_id = std::nullopt);
+                                  const std::optional<std::string>& user_id = std::nullopt,
+                                  const ImportProgress& progress = {});
 
 // Columns: name, email, phone, address, terms, lead_time_days. A row without a name is refused; a lead time
 // that is not a nonnegative 32-bit whole number is left empty (the preview of the file says which, csv_preview.h).
 ImportResult import_vendors_csv(SQLite::Database& db, std::string_view csv,
-                                const std::optional<std::string>& user_id = std::nullopt);
+                                const std::optional<std::string>& user_id = std::nullopt,
+                                const ImportProgress& progress = {});
 
 // Columns: description, category, uom, avg_cost, list_price, qoh, reorder_point. No column is required; a
 // number column that is given must be a finite nonnegative number, or the row is refused.
 ImportResult import_parts_csv(SQLite::Database& db, std::string_view csv,
-                              const std::optional<std::string>& user_id = std::nullopt);
+                              const std::optional<std::string>& user_id = std::nullopt,
+                              const ImportProgress& progress = {});
+
+// Any of the three, as the command tables hold them.
+using CsvImport = ImportResult (*)(SQLite::Database&, std::string_view, const std::optional<std::string>&,
+                                   const ImportProgress&);
 
 // "Row {row}: {text}", the form of every message about a row.
 std::string import_row_message(uint64_t row, const std::string& text);

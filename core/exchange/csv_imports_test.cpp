@@ -3,6 +3,7 @@
 #include <SQLiteCpp/Statement.h>
 #include <sqlite3.h>
 
+#include "app/events.h"
 #include "core/exchange/csv_imports.h"
 #include "core/platform/savepoint.h"
 #include "core/master_data/master_data_fixture.h"
@@ -239,6 +240,20 @@ TEST(CsvImports, ALongFileTakesConsecutiveNumbersInRowOrderAcrossItsBlocks) {
               static_cast<int64_t>(1001 + names.size()));
     EXPECT_TRUE(autocommit(app));
   }
+}
+
+TEST(CsvImports, ALongImportTellsThePageHowManyRowsItHasRead) {
+  App app;
+  std::vector<Json> events;
+  set_event_sink([&](const std::string& name, const Json& payload) {
+    if (name == "csv-import-progress") events.push_back(payload);
+  });
+  std::string csv = "name\n";
+  for (int i = 0; i < 25000; ++i) csv += "N" + std::to_string(i) + "\n";
+  Json r = import(app, "import_customers_csv", csv);
+  set_event_sink(nullptr);
+  EXPECT_EQ(r, result(25000, {}));
+  EXPECT_EQ(events, (std::vector<Json>{{{"rows", 10000}}, {{"rows", 20000}}}));
 }
 
 TEST(CsvImports, InvalidUtf8IsReportedForItsRow) {

@@ -45,13 +45,11 @@ Json pair(const char* number_key, const std::string& id, const std::string& numb
   return Json{{"id", id}, {number_key, number}};
 }
 
-using ImportFn = ImportResult (*)(SQLite::Database&, std::string_view, const std::optional<std::string>&);
-
 // A CSV import as a step runs all rows or none: any refused row fails the step with every message, and the
 // caller's savepoint rollback takes back the rows the import did create.
-Step importing(ImportFn import) {
+Step importing(CsvImport import) {
   return [import](SQLite::Database& db, const Json& a, const std::optional<std::string>& user) {
-    ImportResult r = import(db, get_link_string_arg(a, "csvData"), user);
+    ImportResult r = import(db, get_link_string_arg(a, "csvData"), user, {});
     if (!r.errors.empty()) throw Error("Import rolled back: " + join_import_errors(r));
     return import_result_json(r);
   };

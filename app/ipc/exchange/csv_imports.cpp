@@ -4,20 +4,22 @@
 // and writes nothing.
 #include "core/exchange/csv_imports.h"
 #include "core/exchange/csv_preview.h"
+#include "app/events.h"
 #include "app/ipc/dispatcher.h"
 
 namespace plixa {
 namespace {
 
-using ImportFn = ImportResult (*)(SQLite::Database&, std::string_view, const std::optional<std::string>&);
-
-Handler importing(ImportFn import) {
+// A long import tells the page how many rows it has read ("csv-import-progress" {"rows": n}).
+Handler importing(CsvImport import) {
   return [import](AppState* st, const Args& a) -> Json {
     std::string csv = a.text("csvData");
     // With a session id the rows' audit entries name its user; without one they are the local user's.
     auto user = a.caller();
     DbLock db(*st);
-    return import_result_json(import(db.conn(), csv, user));
+    return import_result_json(import(db.conn(), csv, user, [](uint64_t rows) {
+      emit_event("csv-import-progress", Json{{"rows", rows}});
+    }));
   };
 }
 

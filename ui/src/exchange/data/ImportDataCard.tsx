@@ -4,10 +4,11 @@
 // show as the import will take them, and lists every row the import will skip and every value it will leave
 // empty, with its line, in the import's own words; "Import" sends the whole
 // text to the import command of the chosen kind, behind the before-action backup prompt ("import_csv"), and
-// shows how many rows were imported, which were refused and which values were left empty. A failed call reports
-// on the data message line.
+// shows how many rows were imported, which were refused and which values were left empty. While a long import
+// runs, the back end's "csv-import-progress" events (rows read so far) fill a progress bar against the preview's
+// count of rows. A failed call reports on the data message line.
 import { useEffect, useRef, useState } from "react";
-import { errorText, invoke } from "../../lib/bridge";
+import { errorText, invoke, listen } from "../../lib/bridge";
 import type { CsvImportResult, CsvPreview, CsvPreviewNote } from "../../master_data/commands";
 import { downloadText } from "../dashboard/profiles";
 import { BackupPromptDialog, useBackupPrompt } from "../../system/backup/backupPrompt";
@@ -80,6 +81,8 @@ export function ImportDataCard() {
   const [loaded, setLoaded] = useState<Loaded | null>(null);
   const [reading, setReading] = useState<Reading | null>(null);
   const [importing, setImporting] = useState(false);
+  // Data rows the running import has read, as its last progress event said.
+  const [importedRows, setImportedRows] = useState(0);
   // The import's answer, with the values its preview said the rows are created without.
   const [result, setResult] = useState<(CsvImportResult & { leftOut: string[] }) | null>(null);
   const [preview, setPreview] = useState<CsvPreview | null>(null);
@@ -163,6 +166,10 @@ export function ImportDataCard() {
     const command = `import_${kind}_csv` as const;
     report("");
     setImporting(true);
+    setImportedRows(0);
+    const unlisten = await listen<{ rows: number }>("csv-import-progress", ({ payload }) => {
+      if (live.current && typeof payload?.rows === "number") setImportedRows(payload.rows);
+    });
     try {
       const answer = await invoke(command, { csvData: loaded.text });
       if (!live.current) return;
@@ -171,6 +178,7 @@ export function ImportDataCard() {
     } catch (e) {
       if (live.current) report(`Import error: ${errorText(e)}`);
     } finally {
+      unlisten();
       if (live.current) setImporting(false);
     }
   };
@@ -225,6 +233,11 @@ export function ImportDataCard() {
           {importing ? "Importing..." : "Import"}
         </button>
       </div>
+      {importing && importedRows > 0 && preview && (
+        <div className="hv-exchange__reading" role="status" data-testid="import-progress">
+          <progress max={preview.row_count} value={importedRows} aria-label="Importing the file" />
+        </div>
+      )}
       {reading && (
         <div className="hv-exchange__reading" role="status" data-testid="import-reading">
           <span>

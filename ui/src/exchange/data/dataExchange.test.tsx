@@ -1,7 +1,7 @@
 import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { useBackupConfigStore } from "../../system/backupConfigStore";
-import { installFakeBackend, refuse, type FakeBackend } from "../../test/fakeBackend";
+import { deferred, installFakeBackend, refuse, type FakeBackend } from "../../test/fakeBackend";
 import * as profiles from "../dashboard/profiles";
 import { EXPORT_KEYS, ExportDataCard, exportCommand, exportLabel } from "./ExportDataCard";
 import { ImportDataCard, rowCountText } from "./ImportDataCard";
@@ -166,6 +166,26 @@ describe("Import Data", () => {
     expect(importButton().disabled).toBe(true);
     fireEvent.change(screen.getByTestId("import-kind"), { target: { value: "parts" } });
     expect(screen.queryByTestId("import-result")).toBeNull();
+  });
+
+  it("fills a progress bar from the import's progress events against the preview's count of rows", async () => {
+    const answer = deferred();
+    backend.on("import_customers_csv", () => answer.promise);
+    renderCards();
+    await pickFile("name\nA\nB\nC\nD\n");
+    fireEvent.click(importButton());
+    await flush();
+    // No bar until the back end says how far it is.
+    expect(screen.queryByTestId("import-progress")).toBeNull();
+    act(() => backend.emit("csv-import-progress", { rows: 3 }));
+    const bar = screen.getByTestId("import-progress").querySelector("progress")!;
+    expect([bar.max, bar.value]).toEqual([4, 3]);
+    answer.resolve({ imported: 4, skipped: 0, errors: [] });
+    await flush();
+    expect(screen.queryByTestId("import-progress")).toBeNull();
+    // Once the import has answered, a late event shows nothing.
+    act(() => backend.emit("csv-import-progress", { rows: 4 }));
+    expect(screen.queryByTestId("import-progress")).toBeNull();
   });
 
   it("shows no skipped line for a clean import, and a refused call on the data line in red", async () => {
