@@ -18,8 +18,8 @@ void fill_random(unsigned char* out, size_t n) {
 
 // The random bytes of ids come from a buffer of the generator's bytes, filled in one call for many ids (an
 // import makes two per row): each byte is handed out once and wiped. A forked child starts with its buffer
-// emptied, so it never repeats ids its parent hands out. Secrets and names (random_hex) take theirs straight
-// from the generator.
+// emptied, so it never repeats ids its parent hands out. The bytes are the generator's own, so an id used as a
+// secret (a session id) is as strong as before; random_hex takes its bytes straight from the generator.
 constexpr size_t kIdBytesBuffer = 4096;
 thread_local unsigned char g_id_bytes[kIdBytesBuffer];
 thread_local size_t g_id_bytes_left = 0;
