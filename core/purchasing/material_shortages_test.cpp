@@ -45,8 +45,7 @@ TEST_F(MaterialShortages, WorkedExampleUsesSubAssemblyStockFirst) {
                                                                   {"qoh", 20.0},
                                                                   {"shortage", 7.0},
                                                                   {"preferred_vendor_id", "v1"},
-                                                                  {"preferred_vendor_name", "Steel Co"},
-                                                                  {"on_order", 0.0}}})));
+                                                                  {"preferred_vendor_name", "Steel Co"}}})));
   // Stock of S covering its need leaves its BOM out: 15 of A against 20.
   set_stock(s, 5);
   EXPECT_EQ(shortages(wo), Json::array());

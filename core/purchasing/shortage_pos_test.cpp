@@ -128,29 +128,38 @@ TEST_F(ShortagePos, LinkedOrdersCountWhatIsStillOpenOnThem) {
 }
 
 TEST_F(ShortagePos, TheAnalysisAndTheOpenOrdersTellWhatIsAlreadyOnOrder) {
-  // Before any order: each shortage with nothing on order, and no open order of the work order.
+  // Before any order: each shortage with nothing on order, and no open order of the work order. The analysis
+  // itself keeps its own fields.
+  auto open_orders = [&] { return app.ok("list_shortage_pos", {{"woId", wo}})["orders"]; };
   auto on_order = [&] {
+    Json analysis = app.ok("analyze_shortages", {{"woId", wo}});
+    Json listed = app.ok("list_shortage_pos", {{"woId", wo}})["on_order"];
     std::string out;
-    for (const Json& s : app.ok("analyze_shortages", {{"woId", wo}}))
+    EXPECT_EQ(analysis.size(), listed.size());
+    for (size_t i = 0; i < analysis.size() && i < listed.size(); ++i) {
+      const Json& s = analysis[i];
+      EXPECT_FALSE(s.contains("on_order"));
+      EXPECT_EQ(listed[i]["part_id"], s["part_id"]);
       out += s["part_number"].get<std::string>() + " short " + dump_json(s["shortage"]) + " on order " +
-             dump_json(s["on_order"]) + "\n";
+             dump_json(listed[i]["on_order"]) + "\n";
+    }
     return out;
   };
   EXPECT_EQ(on_order(), "A-100 short 5.0 on order 0.0\nB-200 short 2.0 on order 0.0\nC-300 short 4.0 on order 0.0\n"
                         "D-400 short 4.0 on order 0.0\n");
-  EXPECT_EQ(app.ok("list_shortage_pos", {{"woId", wo}}), Json::array());
+  EXPECT_EQ(open_orders(), Json::array());
 
   Json made = generate();
   // A second Auto-Reorder makes nothing: every shortage is on order, with the orders the first one made.
   EXPECT_EQ(generate(), Json::array());
   EXPECT_EQ(on_order(), "A-100 short 5.0 on order 5.0\nB-200 short 2.0 on order 2.0\nC-300 short 4.0 on order 4.0\n"
                         "D-400 short 4.0 on order 4.0\n");
-  EXPECT_EQ(app.ok("list_shortage_pos", {{"woId", wo}}), made);
+  EXPECT_EQ(open_orders(), made);
 
   // A received order is no longer open.
   app.ok("send_native_po", {{"poId", made[0]["po_id"]}});
   app.ok("receive_native_po", {{"poId", made[0]["po_id"]}});
-  Json open = app.ok("list_shortage_pos", {{"woId", wo}});
+  Json open = open_orders();
   ASSERT_EQ(open.size(), 2u);
   EXPECT_EQ(open[0]["po_number"], made[1]["po_number"]);
 }

@@ -1,5 +1,5 @@
-// Commands of material planning for work orders: the shortage analysis (each shortage with what the work order's
-// own open orders still bring), the purchase orders raised from it and those still open. None sends a webhook.
+// Commands of material planning for work orders: the shortage analysis, the purchase orders raised from it, and
+// the work order's orders still open with what they still bring of each short part. None sends a webhook.
 #include "app/ipc/dispatcher.h"
 #include "app/ipc/handler_kit.h"
 #include "core/purchasing/shortage_pos.h"
@@ -9,16 +9,18 @@
 namespace plixa {
 namespace {
 
-Json to_json(const purchasing::ShortageOnOrder& row) {
-  const MaterialShortage& s = row.shortage;
+Json to_json(const MaterialShortage& s) {
   return Json{{"part_id", s.part_id},
               {"part_number", s.part_number},
               {"required_qty", s.required_qty},
               {"qoh", s.qoh},
               {"shortage", s.shortage},
               {"preferred_vendor_id", opt_json(s.preferred_vendor_id)},
-              {"preferred_vendor_name", opt_json(s.preferred_vendor_name)},
-              {"on_order", row.on_order}};
+              {"preferred_vendor_name", opt_json(s.preferred_vendor_name)}};
+}
+
+Json on_order_json(const purchasing::ShortageOnOrder& row) {
+  return Json{{"part_id", row.shortage.part_id}, {"on_order", row.on_order}};
 }
 
 void register_shortages(CommandTable& t) {
@@ -26,12 +28,16 @@ void register_shortages(CommandTable& t) {
     std::string wo_id = a.text("woId");
     DbLock db(*st);
     ReadSnapshot snapshot(db.conn());
-    return json_array(purchasing::shortages_on_order(db.conn(), wo_id), to_json);
+    return json_array(compute_material_shortages(db.conn(), wo_id), to_json);
   });
+  // {"orders": [{po_id, po_number, vendor_name, line_count}...], "on_order": [{part_id, on_order}...]}: the work
+  // order's open orders, and for each of its shortages what those orders still bring, in stock units.
   t.on("list_shortage_pos", [](AppState* st, const Args& a) -> Json {
     std::string wo_id = a.text("woId");
     DbLock db(*st);
-    return purchasing::to_json(purchasing::open_shortage_pos(db.conn(), wo_id));
+    ReadSnapshot snapshot(db.conn());
+    return Json{{"orders", purchasing::to_json(purchasing::open_shortage_pos(db.conn(), wo_id))},
+                {"on_order", json_array(purchasing::shortages_on_order(db.conn(), wo_id), on_order_json)}};
   });
   t.on("generate_shortage_pos", [](AppState* st, const Args& a) -> Json {
     std::string wo_id = a.text("woId");

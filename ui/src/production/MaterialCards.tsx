@@ -2,7 +2,7 @@
 // shortage analysis with the purchase orders raised for it.
 import type { JobCost, PickListLine } from "./commands";
 import { DASH, formatMoney } from "../lib/format";
-import type { GeneratedPo, MaterialShortage } from "../purchasing/commands";
+import type { GeneratedPo, ShortageOnOrder } from "../purchasing/commands";
 import { HideableCard, Tile } from "./cards";
 import { formatNumber, QTY_TOLERANCE } from "./woView";
 
@@ -79,7 +79,7 @@ export function generatedPoText(po: GeneratedPo): [string, string] {
  *  left to order, the work order's open orders that already bring its shortages. */
 export type ShortageOrders = { pos: GeneratedPo[]; existing: boolean };
 
-export function ShortagesCard({ rows, generated, onHide }: { rows: MaterialShortage[]; generated: ShortageOrders | null; onHide(): void }) {
+export function ShortagesCard({ rows, generated, onHide }: { rows: ShortageOnOrder[]; generated: ShortageOrders | null; onHide(): void }) {
   const stillShort = rows.filter((r) => r.shortage - r.on_order > QTY_TOLERANCE);
   const covered = rows.length - stillShort.length;
   const count =

@@ -4,7 +4,7 @@
 import { useRef, useState, type ReactNode, type RefObject } from "react";
 import { errorText } from "../lib/bridge";
 import type { JobCost, PickListLine, WorkOrderDetail, WorkOrderOperation } from "./commands";
-import type { MaterialShortage } from "../purchasing/commands";
+import type { ShortageOnOrder } from "../purchasing/commands";
 import { DASH, dateText } from "../lib/format";
 import { useCompanyStore } from "../master_data/companyStore";
 import { useInlineForm } from "../shell/dialogs";
@@ -65,7 +65,7 @@ export function WorkOrderDetailPanel(props: WorkOrderDetailPanelProps) {
 
   const [operations, setOperations] = useState<WorkOrderOperation[] | null>(null);
   const [jobCost, setJobCost] = useState<JobCost | null>(null);
-  const [shortages, setShortages] = useState<MaterialShortage[] | null>(null);
+  const [shortages, setShortages] = useState<ShortageOnOrder[] | null>(null);
   const [generated, setGenerated] = useState<ShortageOrders | null>(null);
   const [includeRates, setIncludeRates] = useState(false);
   const [dueDraft, setDueDraft] = useState<string | null>(null);

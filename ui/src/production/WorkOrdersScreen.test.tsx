@@ -222,10 +222,10 @@ describe("the open work order", () => {
     const po = { po_id: "po1", po_number: "PO-1001", vendor_name: "Steel Supply", line_count: 1 };
     backend
       .on("analyze_shortages", () => [
-        { part_id: "p2", part_number: "TUBE", required_qty: 50, qoh: 20, shortage: 30, preferred_vendor_id: "v1", preferred_vendor_name: null, on_order: runs > 0 ? 30 : 0 },
+        { part_id: "p2", part_number: "TUBE", required_qty: 50, qoh: 20, shortage: 30, preferred_vendor_id: "v1", preferred_vendor_name: null },
       ])
       .on("generate_shortage_pos", () => (++runs === 1 ? [po] : []))
-      .on("list_shortage_pos", [po]);
+      .on("list_shortage_pos", () => ({ orders: runs > 0 ? [po] : [], on_order: [{ part_id: "p2", on_order: runs > 0 ? 30 : 0 }] }));
     await renderScreen();
     const detail = await openRow(0);
     await click(button("Shortages", detail));

@@ -13,7 +13,7 @@ import type {
   WorkOrderOperation,
   WorkOrderSummary,
 } from "./commands";
-import type { GeneratedPo, MaterialShortage, ProductionReportLine } from "../purchasing/commands";
+import type { GeneratedPo, ProductionReportLine, ShortageOnOrder } from "../purchasing/commands";
 import { invokeWithRequestKey } from "../lib/requestKey";
 import { recordKit, type ListMembers } from "../stores/patterns";
 
@@ -40,7 +40,8 @@ export interface WorkOrderState extends ListMembers {
   getProductionHistory(woId: string): Promise<ProductionReportLine[]>;
   getJobCost(woId: string): Promise<JobCost>;
   listForGantt(): Promise<GanttWorkOrder[]>;
-  analyzeShortages(woId: string): Promise<MaterialShortage[]>;
+  /** The shortage analysis, each row with what the work order's open orders still bring of it. */
+  analyzeShortages(woId: string): Promise<ShortageOnOrder[]>;
   generateShortagePOs(woId: string): Promise<GeneratedPo[]>;
   /** The work order's open purchase orders, which its shortages are already on order with. */
   listShortagePOs(woId: string): Promise<GeneratedPo[]>;
@@ -86,8 +87,12 @@ export const useWorkOrderStore = create<WorkOrderState>()((set, get) => {
     getProductionHistory: (woId) => invoke("get_production_history", { woId }),
     getJobCost: (woId) => invoke("get_wo_job_cost", { woId }),
     listForGantt: () => invoke("list_work_orders_for_gantt", {}),
-    analyzeShortages: (woId) => invoke("analyze_shortages", { woId }),
+    analyzeShortages: async (woId) => {
+      const [rows, open] = await Promise.all([invoke("analyze_shortages", { woId }), invoke("list_shortage_pos", { woId })]);
+      const onOrder = new Map(open.on_order.map((p) => [p.part_id, p.on_order]));
+      return rows.map((row) => ({ ...row, on_order: onOrder.get(row.part_id) ?? 0 }));
+    },
     generateShortagePOs: (woId) => invokeWithRequestKey("generate_shortage_pos", { woId }),
-    listShortagePOs: (woId) => invoke("list_shortage_pos", { woId }),
+    listShortagePOs: async (woId) => (await invoke("list_shortage_pos", { woId })).orders,
   };
 });

@@ -98,8 +98,15 @@ export interface MaterialShortage {
   shortage: number;
   preferred_vendor_id: string | null;
   preferred_vendor_name: string | null;
-  /** Stock units the work order's own open purchase orders (draft or sent) still bring of the part. */
-  on_order: number;
+}
+
+/** A shortage with the stock units the work order's own open purchase orders (draft or sent) still bring of it. */
+export type ShortageOnOrder = MaterialShortage & { on_order: number };
+
+/** The work order's open purchase orders, and what they still bring of each of its shortages. */
+export interface OpenShortagePos {
+  orders: GeneratedPo[];
+  on_order: { part_id: string; on_order: number }[];
 }
 
 // ---------------------------------------------------------------- vendor bills
@@ -277,7 +284,7 @@ export interface PurchasingCommands {
   list_native_pos: Command<{ vendorId?: string | null; search?: string | null; statusFilter?: string | null }, NativePoListRow[]>;
   /** A negative limit lists every bill; without one, 200 from `offset`. */
   /** The work order's own open purchase orders (draft or sent): what its shortages are on order with. */
-  list_shortage_pos: Command<{ woId: string }, GeneratedPo[]>;
+  list_shortage_pos: Command<{ woId: string }, OpenShortagePos>;
   list_vendor_bills: Command<{ vendorId?: string | null; statusFilter?: string | null; offset?: number | null; limit?: number | null }, VendorBill[]>;
   quarantine_lot: Command<{ lotId: string }, null>;
   receive_native_po: Command<{ poId: string }, null>;
