@@ -22,8 +22,8 @@ Json result(uint64_t imported, std::vector<std::string> errors) {
 // The messages of the values the preview of `csv` says the import of `kind` leaves empty.
 std::vector<std::string> left_out(App& app, const std::string& csv, const char* kind) {
   std::vector<std::string> out;
-  for (const Json& note : app.ok("preview_csv_import", {{"csvData", csv}, {"kind", kind}})["left_out"])
-    out.push_back(note["message"].get<std::string>());
+  const Json preview = app.ok("preview_csv_import", {{"csvData", csv}, {"kind", kind}});
+  for (const Json& note : preview["left_out"]) out.push_back(note["message"].get<std::string>());
   return out;
 }
 
