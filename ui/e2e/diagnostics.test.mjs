@@ -115,7 +115,7 @@ describe("the diagnostics screen", () => {
   it("shows the refusal of the settings card's seed once records exist", async () => {
     await openView(page, "settings");
     await page.getByRole("button", { name: "Load Sample Data" }).click();
-    const line = page.getByTestId("settings-message-main");
+    const line = page.getByTestId("settings-card-sample-data").getByTestId("settings-message-sample");
     await line.waitFor();
     assert.equal(await line.innerText(), "Error: Sample data already exists. Clear database first to re-seed.");
     assert.deepEqual(problems, []);
@@ -143,7 +143,7 @@ describe("the settings' Sample Data card", () => {
       )
       .waitFor();
     await card.getByRole("button", { name: "Load Sample Data" }).click();
-    const line = page.getByTestId("settings-message-main");
+    const line = card.getByTestId("settings-message-sample");
     await line.waitFor({ timeout: 120_000 });
     assert.equal(
       await line.innerText(),

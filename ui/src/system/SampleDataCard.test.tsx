@@ -22,7 +22,11 @@ const draw = () =>
       <SampleDataCard />
     </SettingsMessageProvider>,
   );
-const message = () => screen.queryByTestId("settings-message-main");
+// The result stands in the card, under its buttons; the view's main line stays empty.
+const message = () => {
+  expect(screen.queryByTestId("settings-message-main")).toBeNull();
+  return screen.getByTestId("settings-card-sample-data").querySelector<HTMLElement>('[data-testid="settings-message-sample"]');
+};
 
 describe("the Sample Data card", () => {
   it("loads the sample set, names its counts and re-reads the company", async () => {

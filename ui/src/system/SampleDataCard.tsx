@@ -1,10 +1,10 @@
 // "Sample Data" of the settings view: the full sample set (after which the company form shows the sample
-// company) and a year of back-dated history for the trend views. Results go to the view's main message line.
+// company) and a year of back-dated history for the trend views. Results show under the card's buttons.
 import { useState } from "react";
 import { errorText, invoke } from "../lib/bridge";
 import type { FullSampleDataSeeded, TrendDataSeeded } from "./commands";
 import { useCompanyStore } from "../master_data/companyStore";
-import { useSettingsMessage } from "../shell/settings/settingsMessage";
+import { SettingsMessageLine, useSettingsMessage } from "../shell/settings/settingsMessage";
 
 export function sampleLoadedText(r: FullSampleDataSeeded): string {
   return (
@@ -19,7 +19,7 @@ export function trendLoadedText(r: TrendDataSeeded): string {
 }
 
 export function SampleDataCard() {
-  const report = useSettingsMessage("main");
+  const report = useSettingsMessage("sample");
   const fetchCompany = useCompanyStore((s) => s.fetchCompany);
   const [running, setRunning] = useState<"none" | "sample" | "trend">("none");
 
@@ -55,6 +55,7 @@ export function SampleDataCard() {
           {running === "trend" ? "Loading..." : "Load Trend Data"}
         </button>
       </div>
+      <SettingsMessageLine line="sample" />
     </section>
   );
 }

@@ -1,11 +1,11 @@
-// The settings view's two shared message lines: "main" under the heading (company and sample-data
-// results) and "data" above the import and export cards. A card reports with
+// The settings view's message lines: "main" under the heading (company results), "data" above the import and
+// export cards, and "sample" inside the Sample Data card, under its buttons. A card reports with
 // `const report = useSettingsMessage("main"); report("Settings saved.")`. A text beginning with
 // "Error" (or, on the data line, "Import error" or "Export error") shows in red, any other in green; a line
 // stays empty until a card reports.
 import { createContext, useContext, useMemo, useState, type ReactNode } from "react";
 
-export type MessageLine = "main" | "data";
+export type MessageLine = "main" | "data" | "sample";
 
 interface Lines {
   texts: Record<MessageLine, string>;
@@ -15,7 +15,7 @@ interface Lines {
 const SettingsMessages = createContext<Lines | null>(null);
 
 export function SettingsMessageProvider({ children }: { children: ReactNode }) {
-  const [texts, setTexts] = useState<Record<MessageLine, string>>({ main: "", data: "" });
+  const [texts, setTexts] = useState<Record<MessageLine, string>>({ main: "", data: "", sample: "" });
   const value = useMemo<Lines>(() => ({ texts, report: (line, text) => setTexts((t) => ({ ...t, [line]: text })) }), [texts]);
   return <SettingsMessages.Provider value={value}>{children}</SettingsMessages.Provider>;
 }
