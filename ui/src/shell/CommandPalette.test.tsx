@@ -9,9 +9,11 @@ import { deferred, installFakeBackend, refuse, type FakeBackend } from "../test/
 import { CommandPalette, paletteDueDate } from "./CommandPalette";
 
 const SALES_ORDERS = [
-  { id: "so1", order_number: "SO-1001", customer_name: "Acme Tooling", status: "open", total: 1234.5 },
-  { id: "so2", order_number: "SO-1002", customer_name: "Birch Mills", status: "shipped", total: 99.4 },
-  { id: "so3", order_number: "SO-1003", customer_name: "Cobalt Works", status: "draft", total: 0 },
+  { id: "so1", order_number: "SO-1001", customer_name: "Acme Tooling", status: "open", total: 1234.5, invoice_number: null },
+  { id: "so2", order_number: "SO-1002", customer_name: "Birch Mills", status: "shipped", total: 99.4, invoice_number: null },
+  { id: "so3", order_number: "SO-1003", customer_name: "Cobalt Works", status: "draft", total: 0, invoice_number: null },
+  // Open and invoiced already: generating again would only give back INV-3.
+  { id: "so4", order_number: "SO-1004", customer_name: "Cobalt Works", status: "open", total: 10, invoice_number: "INV-3" },
 ];
 const INVOICES = [
   { id: "i1", invoice_number: "INV-1", customer_name: "Acme Tooling", status: "overdue", balance_due: 2500.5 },
@@ -116,13 +118,14 @@ describe("the palette's navigation entries", () => {
 });
 
 describe("the palette's live records", () => {
-  it("are built from the five lists in their order, with actions only for open orders and draft or open quotes", async () => {
+  it("are built from the five lists in their order, with actions only for open orders without an invoice and draft or open quotes", async () => {
     await openPalette();
     expect(rows().filter((r) => !["Go to", "★ Favorites"].includes(r.category!))).toEqual([
       { category: "Sales Order", label: "SO-1001", subtitle: "Acme Tooling · $1,235", badge: "open" },
       { category: "Action", label: "Generate Invoice → SO-1001", subtitle: "Acme Tooling · $1,235", badge: undefined },
       { category: "Sales Order", label: "SO-1002", subtitle: "Birch Mills · $99", badge: "shipped" },
       { category: "Sales Order", label: "SO-1003", subtitle: "Cobalt Works · $0", badge: "draft" },
+      { category: "Sales Order", label: "SO-1004", subtitle: "Cobalt Works · $10", badge: "open" },
       { category: "Invoice", label: "INV-1", subtitle: "Acme Tooling · $2,501 due", badge: "overdue" },
       { category: "Invoice", label: "INV-3", subtitle: "Cobalt Works · $10 due", badge: "sent" },
       { category: "Quote", label: "Q-1", subtitle: "Acme Tooling · $500", badge: "draft" },
@@ -131,7 +134,7 @@ describe("the palette's live records", () => {
       { category: "Part", label: "P-0001", subtitle: "Hex bolt · out of stock", badge: "out of stock" },
       { category: "Part", label: "P-0002", subtitle: "Washer", badge: undefined },
     ]);
-    expect(document.querySelector(".hv-palette__count")!.textContent).toBe("11 live records");
+    expect(document.querySelector(".hv-palette__count")!.textContent).toBe("12 live records");
     expect(backend.calls.filter((c) => c.cmd.startsWith("list_"))).toEqual([
       { cmd: "list_sales_orders", args: { search: "", statusFilter: null } },
       { cmd: "list_invoices", args: { search: "" } },
@@ -145,7 +148,7 @@ describe("the palette's live records", () => {
     backend.on("list_invoices", refuse("database is locked"));
     await openPalette();
     expect(labels("Invoice")).toEqual([]);
-    expect(labels("Sales Order")).toHaveLength(3);
+    expect(labels("Sales Order")).toHaveLength(4);
     type("acme");
     fireEvent.keyDown(box()!, { key: "Escape" });
     backend.on("list_invoices", INVOICES);

@@ -92,8 +92,8 @@ export interface LiveLists {
 
 const SO_BADGE: Record<string, string> = { open: "var(--accent-blue)", shipped: "var(--accent-green)" };
 
-/** The live record entries in their order: sales orders (each open one followed by its invoice action),
- *  unpaid invoices, open and draft quotes (each followed by its conversion), customers, parts. */
+/** The live record entries in their order: sales orders (each open one without an invoice followed by its
+ *  invoice action), unpaid invoices, open and draft quotes (each followed by its conversion), customers, parts. */
 export function liveEntries(lists: LiveLists, close: () => void): PaletteEntry[] {
   const go = (view: ViewId) => () => {
     useErpStore.getState().setView(view);
@@ -114,7 +114,7 @@ export function liveEntries(lists: LiveLists, close: () => void): PaletteEntry[]
       badgeColor: SO_BADGE[status] ?? "var(--text-muted)",
       onSelect: go("sales_orders"),
     });
-    if (status === "open")
+    if (status === "open" && so.invoice_number === null)
       out.push({
         id: `so-invoice-${so.id}`,
         label: `Generate Invoice → ${number}`,
