@@ -1,7 +1,7 @@
 // The command palette and the part scan box in a browser over the real program: the palette opened with
-// its key, a record's list reached from it and an open order invoiced from it; a scanner's burst picked up
-// page-wide with AUTO on (a code holding "g" and "/" opens no palette and no search box) and the part
-// opened from the match; a scanned form prefill filling the new-part form, and a scanned chain that waits
+// its key, a record's list reached from it and an open order invoiced from it, then offered no more; a
+// scanner's burst picked up page-wide with AUTO on (a code holding "g" and "/" opens no palette and no search
+// box) and the part opened from the match; a scanned form prefill filling the new-part form, and a scanned chain that waits
 // for an answer before it runs. Screenshots of each.
 import assert from "node:assert/strict";
 import { join } from "node:path";
@@ -90,6 +90,18 @@ describe("the command palette and the scan box", () => {
     const invoices = await ok("list_invoices", { search: "" });
     assert.equal(invoices.length, 1);
     assert.equal(invoices[0].due_date.slice(0, 10), await dueIn30(page));
+
+    // Invoiced, the order is still open but its action is offered no more: running it would only give back
+    // the same invoice.
+    await page.locator("main").click({ position: { x: 5, y: 5 } });
+    await page.keyboard.press("g");
+    await page.locator(".hv-palette__count", { hasText: "live records" }).waitFor();
+    await command().fill(order.order_number.toLowerCase());
+    const offered = await page.locator('[role="option"] .hv-palette__label').allTextContents();
+    assert.ok(offered.includes(order.order_number), offered.join(", "));
+    assert.deepEqual(offered.filter((label) => label.startsWith("Generate Invoice")), []);
+    await page.keyboard.press("Escape");
+    await palette().waitFor({ state: "hidden" });
     assert.deepEqual(problems, []);
   });
 
