@@ -320,7 +320,7 @@ export function RmaDetailDialog({ detail, actionError, onAction, onChanged, onCl
               )}
               {lines.map((l) => (
                 <tr key={l.id} data-testid="rma-line">
-                  <td className="mono">{l.part_number || "—"}</td>
+                  <td className="mono rec-code">{l.part_number || "—"}</td>
                   <td>{l.part_description || "—"}</td>
                   <td className="rec-num">{num(l.quantity)}</td>
                   <td className="rec-num">{formatMoney(l.unit_price)}</td>
