@@ -1,6 +1,6 @@
 // The vendors screen in a browser on a fresh database: create, edit, search, the selected vendor's
-// purchasing figures, deactivate with the safety check's warning, and restore, with screenshots. The purchase
-// orders and the bill are made through the served commands.
+// purchasing figures and address on its lines, deactivate with the safety check's warning, and restore, with
+// screenshots. The purchase orders and the bill are made through the served commands.
 import assert from "node:assert/strict";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
@@ -52,10 +52,14 @@ describe("the vendors screen", () => {
     await ok("send_native_po", { poId: sent.id });
     await order(15);
     await ok("create_vendor_bill", { input: { vendor_id: id, amount: 40 } });
+    await ok("update_vendor", { input: { id, address: "415 Mill Road\nSan Jose, CA 95134" } });
 
     await row(page, "Steel Supply").click();
     const tile = (label) => page.getByTestId(`tile-${label}`).locator(".hv-stat__value");
     await tile("Total POs").waitFor();
+    // The address keeps its lines: the street above the town, not run together on one line.
+    const address = page.locator(".rec-field--wide", { hasText: "Address:" });
+    assert.equal(await address.innerText(), "Address:415 Mill Road\nSan Jose, CA 95134");
     assert.deepEqual(
       await Promise.all(["Total POs", "Open POs", "Total Bills", "AP Outstanding"].map((l) => tile(l).textContent())),
       ["2", "2", "1", "$40.00"],
