@@ -149,14 +149,9 @@ TEST_F(Invoices, AnOrderLineThatCannotBeReadStopsTheInvoiceInsteadOfGoingMissing
 
 TEST_F(Invoices, AnOrderHasOneInvoiceThatIsNotVoid) {
   std::string so = order();
-  // The order's detail and its row in the order list name the invoice it has, so the page (the order pane and the
-  // palette) offers generating one only while it has none.
+  // The order's detail names the invoice it has, so the page offers generating one only while it has none.
   auto invoice_of = [&](const std::string& order_id) {
     Json d = app.ok("get_sales_order_detail", {{"id", order_id}});
-    Json listed = "not listed";
-    for (const Json& row : app.ok("list_sales_orders"))
-      if (row["id"] == order_id) listed = row["invoice_number"];
-    EXPECT_EQ(listed, d["invoice_number"]);
     return Json{{"id", d["invoice_id"]}, {"invoice_number", d["invoice_number"]}};
   };
   const Json none{{"id", nullptr}, {"invoice_number", nullptr}};

@@ -95,11 +95,8 @@ void remove_so_line(SQLite::Database& db, const std::string& line_id) {
 
 std::vector<SalesOrderSummary> list_sales_orders(SQLite::Database& db, const DocumentFilter& filter) {
   std::string sql =
-      "SELECT d.id, d.order_number, c.name, d.status, d.total, d.created_at, i.invoice_number FROM sales_orders d "
-      "JOIN customers c ON c.id = d.customer_id "
-      "LEFT JOIN (SELECT sales_order_id, invoice_number, ROW_NUMBER() OVER (PARTITION BY sales_order_id "
-      "ORDER BY created_at, rowid) AS n FROM invoices WHERE sales_order_id IS NOT NULL AND status <> 'void') i "
-      "ON i.sales_order_id = d.id AND i.n = 1 WHERE 1=1";
+      "SELECT d.id, d.order_number, c.name, d.status, d.total, d.created_at FROM sales_orders d "
+      "JOIN customers c ON c.id = d.customer_id WHERE 1=1";
   append_document_filter(sql, filter, "order_number");
   sql += " ORDER BY d.created_at DESC LIMIT 500";
   SQLite::Statement st(db, sql);
@@ -109,8 +106,7 @@ std::vector<SalesOrderSummary> list_sales_orders(SQLite::Database& db, const Doc
     SalesOrderSummary s;
     if (read_text(st.getColumn(0), s.id) && read_text(st.getColumn(1), s.order_number) &&
         read_text(st.getColumn(2), s.customer_name) && read_text(st.getColumn(3), s.status) &&
-        read_number(st.getColumn(4), s.total) && read_text(st.getColumn(5), s.created_at) &&
-        read_opt_text(st.getColumn(6), s.invoice_number))
+        read_number(st.getColumn(4), s.total) && read_text(st.getColumn(5), s.created_at))
       out.push_back(std::move(s));
   }
   return out;

@@ -32,7 +32,6 @@ struct SalesOrderSummary {
   std::string status;
   double total = 0.0;
   std::string created_at;
-  std::optional<std::string> invoice_number;  // the first invoice of the order that is not void, as on its detail
 };
 
 struct SalesOrderWithLines {
@@ -66,7 +65,7 @@ std::string add_so_line(SQLite::Database& db, const std::string& order_id, const
 // Error("Shipped lines cannot be removed").
 void remove_so_line(SQLite::Database& db, const std::string& line_id);
 
-// Newest first, at most 500, each with its first invoice that is not void; unreadable rows are left out.
+// Newest first, at most 500; unreadable rows are left out.
 std::vector<SalesOrderSummary> list_sales_orders(SQLite::Database& db, const DocumentFilter& filter);
 
 // Error("Query returned no rows") for an unknown id.

@@ -273,8 +273,7 @@ TEST(SalesOrders, TheListFiltersByStatusAndSearchesNumberAndCustomerNewestFirst)
   EXPECT_EQ(numbers({{"search", "1_01"}}), "SO-1001 ");  // _ is a wildcard
   Json first = app.ok("list_sales_orders", {{"search", "SO-1001"}})[0];
   EXPECT_EQ(keys(first),
-            (std::vector<std::string>{"id", "order_number", "customer_name", "status", "total", "created_at",
-                                      "invoice_number"}));
+            (std::vector<std::string>{"id", "order_number", "customer_name", "status", "total", "created_at"}));
 
   // An unreadable row is left out; the list holds at most 500 rows.
   b.sql("UPDATE sales_orders SET total = 'n/a' WHERE order_number = 'SO-1004'");

@@ -85,8 +85,7 @@ void register_sales_orders(CommandTable& t) {
                          {"customer_name", s.customer_name},
                          {"status", s.status},
                          {"total", s.total},
-                         {"created_at", s.created_at},
-                         {"invoice_number", opt_json(s.invoice_number)}});
+                         {"created_at", s.created_at}});
     return out;
   });
 

@@ -165,8 +165,6 @@ export type SalesOrderSummary = {
   status: string;
   total: number;
   created_at: string;
-  /** The order's invoice that is not void, null while it has none. */
-  invoice_number: string | null;
 };
 
 export type SalesOrderDetail = {

@@ -9,11 +9,11 @@ import { deferred, installFakeBackend, refuse, type FakeBackend } from "../test/
 import { CommandPalette, paletteDueDate } from "./CommandPalette";
 
 const SALES_ORDERS = [
-  { id: "so1", order_number: "SO-1001", customer_name: "Acme Tooling", status: "open", total: 1234.5, invoice_number: null },
-  { id: "so2", order_number: "SO-1002", customer_name: "Birch Mills", status: "shipped", total: 99.4, invoice_number: null },
-  { id: "so3", order_number: "SO-1003", customer_name: "Cobalt Works", status: "draft", total: 0, invoice_number: null },
+  { id: "so1", order_number: "SO-1001", customer_name: "Acme Tooling", status: "open", total: 1234.5 },
+  { id: "so2", order_number: "SO-1002", customer_name: "Birch Mills", status: "shipped", total: 99.4 },
+  { id: "so3", order_number: "SO-1003", customer_name: "Cobalt Works", status: "draft", total: 0 },
   // Open and invoiced already: generating again would only give back INV-3.
-  { id: "so4", order_number: "SO-1004", customer_name: "Cobalt Works", status: "open", total: 10, invoice_number: "INV-3" },
+  { id: "so4", order_number: "SO-1004", customer_name: "Cobalt Works", status: "open", total: 10 },
 ];
 const INVOICES = [
   { id: "i1", invoice_number: "INV-1", customer_name: "Acme Tooling", status: "overdue", balance_due: 2500.5 },
@@ -37,7 +37,9 @@ beforeEach(() => {
     .on("list_invoices", INVOICES)
     .on("list_quotes", QUOTES)
     .on("list_customers", CUSTOMERS)
-    .on("list_parts", PARTS);
+    .on("list_parts", PARTS)
+    // The details of the open orders name their invoices.
+    .on("get_sales_order_detail", ({ id }: { id: string }) => ({ id, invoice_number: id === "so4" ? "INV-3" : null }));
   useErpStore.setState({ currentView: "dashboard", selectedEntityId: null, navOrder: [...DEFAULT_NAV_ORDER], favoritedViews: [] });
   useAuthSessionStore.setState({ user: null });
   useConnectionStore.setState({ mode: "solo", role: null });

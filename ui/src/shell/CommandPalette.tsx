@@ -81,14 +81,20 @@ export function paletteDueDate(now: Date = new Date()): string {
   return localDate(new Date(now.getFullYear(), now.getMonth(), now.getDate() + 30));
 }
 
+/** A listed order, with the number of its invoice that is not void (null while it has none) for an open one. */
+export type PaletteOrder = SalesOrderSummary & { invoice_number: string | null };
+
 export interface LiveLists {
-  salesOrders: SalesOrderSummary[];
+  salesOrders: PaletteOrder[];
   invoices: InvoiceSummary[];
   quotes: QuoteSummary[];
   customers: CustomerListItem[];
   parts: PartListItem[];
 }
 
+
+/** How many sales orders the palette lists. */
+const PALETTE_ORDERS = 10;
 
 const SO_BADGE: Record<string, string> = { open: "var(--accent-blue)", shipped: "var(--accent-green)" };
 
@@ -100,7 +106,7 @@ export function liveEntries(lists: LiveLists, close: () => void): PaletteEntry[]
     close();
   };
   const out: PaletteEntry[] = [];
-  for (const so of lists.salesOrders.slice(0, 10)) {
+  for (const so of lists.salesOrders.slice(0, PALETTE_ORDERS)) {
     const number = so.order_number;
     const subtitle = `${so.customer_name} · ${formatWholeDollars(so.total)}`;
     const status = so.status;
@@ -197,10 +203,23 @@ const orEmpty = <R,>(rows: Promise<R[]>): Promise<R[]> => rows.then(
   () => [],
 );
 
+/** The palette's orders, each open one with its invoice as its detail names it: an open order that has one is
+ *  offered no Generate Invoice. A detail that cannot be read leaves the order offered, as before. */
+async function withInvoices(orders: SalesOrderSummary[]): Promise<PaletteOrder[]> {
+  const shown = orders.slice(0, PALETTE_ORDERS);
+  return Promise.all(
+    shown.map(async (so) => {
+      if (so.status !== "open") return { ...so, invoice_number: null };
+      const detail = await invoke("get_sales_order_detail", { id: so.id }).catch(() => null);
+      return { ...so, invoice_number: detail?.invoice_number ?? null };
+    }),
+  );
+}
+
 /** The five lists, asked for at once; a list whose command fails counts as empty. */
 async function loadLiveLists(): Promise<LiveLists> {
   const [salesOrders, invoices, quotes, customers, parts] = await Promise.all([
-    orEmpty(invoke("list_sales_orders", { search: "", statusFilter: null })),
+    orEmpty(invoke("list_sales_orders", { search: "", statusFilter: null })).then(withInvoices),
     orEmpty(invoke("list_invoices", { search: "" })),
     orEmpty(invoke("list_quotes", { search: "" })),
     orEmpty(invoke("list_customers", { search: "" })),
