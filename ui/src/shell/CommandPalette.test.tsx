@@ -160,6 +160,24 @@ describe("the palette's live records", () => {
     expect(labels("Invoice")).toEqual(["INV-1", "INV-3"]);
   });
 
+  it("keep the last records listed while an opening reloads them, but offer their actions only from the fresh lists", async () => {
+    await openPalette();
+    expect(labels("Action")).toContain("Generate Invoice → SO-1001");
+    fireEvent.keyDown(box()!, { key: "Escape" });
+    // SO-1001 is invoiced meanwhile; the reopened palette's lists are slow to come.
+    const orders = deferred();
+    backend.on("list_sales_orders", () => orders.promise);
+    backend.on("get_sales_order_detail", ({ id }: { id: string }) => ({ id, invoice_number: id === "so1" || id === "so4" ? "INV-9" : null }));
+    fireEvent.click(document.querySelector('[data-testid="reopen"]')!);
+    await act(async () => undefined);
+    expect(labels("Sales Order")).toContain("SO-1001");
+    expect(labels("Action")).toEqual([]);
+    await act(async () => orders.resolve(SALES_ORDERS));
+    await act(async () => undefined);
+    expect(labels("Action").filter((l) => l.startsWith("Generate Invoice"))).toEqual([]);
+    expect(labels("Action")).toContain("Convert to Sales Order → Q-1");
+  });
+
   it("run the invoice action once, due thirty local days ahead, then show the invoices closed", async () => {
     const answer = deferred();
     backend.on("generate_invoice", () => answer.promise);

@@ -270,7 +270,9 @@ export function CommandPalette({ open, onClose }: { open: boolean; onClose(): vo
   }, [open]);
 
   const closePalette = () => close.current();
-  const live = lists ? liveEntries(lists, closePalette) : [];
+  // While an opening reloads the records, the last ones stay listed to go to, but their actions wait for the
+  // fresh lists: an order invoiced since then must not be offered its invoice again.
+  const live = lists ? liveEntries(lists, closePalette).filter((e) => !loading || e.category !== "Action") : [];
   const all = [...navigationEntries(favorites, role, mode, closePalette), ...live];
   const shown = all.filter((e) => matchesQuery(e, query));
   const chosen = Math.min(at ?? firstChoice(shown, query), Math.max(0, shown.length - 1));
