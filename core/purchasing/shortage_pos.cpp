@@ -3,6 +3,7 @@
 #include <SQLiteCpp/Statement.h>
 
 #include <algorithm>
+#include <map>
 
 #include "core/purchasing/purchase_orders.h"
 #include "core/purchasing/purchase_units.h"
@@ -31,14 +32,6 @@ struct VendorGroup {
   std::string vendor_name;
   std::vector<ToOrder> parts;
 };
-
-// Stock units still to come on the work order's own open orders (draft or sent) for one part.
-double open_on_linked_orders(SQLite::Statement& st, const std::string& part_id) {
-  st.reset();
-  st.bind(1, part_id);
-  st.executeStep();
-  return st.getColumn(0).getDouble();
-}
 
 double avg_cost(SQLite::Database& db, const std::string& part_id) {
   try {
@@ -124,16 +117,26 @@ std::vector<GeneratedPo> from_json(const Json& stored) {
 
 }  // namespace
 
+std::vector<PartOnOrder> on_order_by_part(SQLite::Database& db, const std::string& wo_id) {
+  SQLite::Statement st(db,
+                       "SELECT l.part_id, SUM(MAX(0, l.qty_ordered - l.qty_received) * l.stock_per_purchase) "
+                       "FROM native_po_lines l JOIN work_order_purchase_orders w ON w.po_id = l.po_id "
+                       "JOIN native_purchase_orders p ON p.id = l.po_id "
+                       "WHERE l.part_id IS NOT NULL AND w.wo_id = ?1 AND p.status IN ('draft', 'sent') "
+                       "GROUP BY l.part_id ORDER BY l.part_id");
+  st.bind(1, wo_id);
+  std::vector<PartOnOrder> out;
+  while (st.executeStep()) out.push_back(PartOnOrder{st.getColumn(0).getString(), st.getColumn(1).getDouble()});
+  return out;
+}
+
 std::vector<ShortageOnOrder> shortages_on_order(SQLite::Database& db, const std::string& wo_id) {
-  SQLite::Statement open(db,
-                         "SELECT COALESCE(SUM(MAX(0, l.qty_ordered - l.qty_received) * l.stock_per_purchase), 0) "
-                         "FROM native_po_lines l JOIN work_order_purchase_orders w ON w.po_id = l.po_id "
-                         "JOIN native_purchase_orders p ON p.id = l.po_id "
-                         "WHERE l.part_id = ?1 AND w.wo_id = ?2 AND p.status IN ('draft', 'sent')");
-  open.bind(2, wo_id);
+  std::map<std::string, double> open;
+  for (PartOnOrder& p : on_order_by_part(db, wo_id)) open.emplace(std::move(p.part_id), p.on_order);
   std::vector<ShortageOnOrder> out;
   for (MaterialShortage& s : compute_material_shortages(db, wo_id)) {
-    const double on_order = open_on_linked_orders(open, s.part_id);
+    const auto found = open.find(s.part_id);
+    const double on_order = found == open.end() ? 0.0 : found->second;
     out.push_back(ShortageOnOrder{std::move(s), on_order});
   }
   return out;

@@ -29,6 +29,14 @@ struct ShortageOnOrder {
   double on_order = 0.0;
 };
 
+// Stock units the work order's own open orders (draft or sent) still bring of one part, for each part they hold,
+// by part id.
+struct PartOnOrder {
+  std::string part_id;
+  double on_order = 0.0;
+};
+std::vector<PartOnOrder> on_order_by_part(SQLite::Database& db, const std::string& wo_id);
+
 // The work order's shortages (compute_material_shortages) with what is on order for each.
 std::vector<ShortageOnOrder> shortages_on_order(SQLite::Database& db, const std::string& wo_id);
 

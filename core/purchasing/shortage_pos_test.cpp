@@ -3,6 +3,8 @@
 // that leaves nothing behind.
 #include <sqlite3.h>
 
+#include <map>
+
 #include "core/production/work_order_fixture.h"
 
 namespace plixa::test {
@@ -133,15 +135,15 @@ TEST_F(ShortagePos, TheAnalysisAndTheOpenOrdersTellWhatIsAlreadyOnOrder) {
   auto open_orders = [&] { return app.ok("list_shortage_pos", {{"woId", wo}})["orders"]; };
   auto on_order = [&] {
     Json analysis = app.ok("analyze_shortages", {{"woId", wo}});
-    Json listed = app.ok("list_shortage_pos", {{"woId", wo}})["on_order"];
+    std::map<std::string, Json> listed;
+    const Json open = app.ok("list_shortage_pos", {{"woId", wo}});
+    for (const Json& p : open["on_order"]) listed[p["part_id"]] = p["on_order"];
     std::string out;
-    EXPECT_EQ(analysis.size(), listed.size());
-    for (size_t i = 0; i < analysis.size() && i < listed.size(); ++i) {
-      const Json& s = analysis[i];
+    for (const Json& s : analysis) {
       EXPECT_FALSE(s.contains("on_order"));
-      EXPECT_EQ(listed[i]["part_id"], s["part_id"]);
+      const auto found = listed.find(s["part_id"].get<std::string>());
       out += s["part_number"].get<std::string>() + " short " + dump_json(s["shortage"]) + " on order " +
-             dump_json(listed[i]["on_order"]) + "\n";
+             (found == listed.end() ? std::string("0.0") : dump_json(found->second)) + "\n";
     }
     return out;
   };

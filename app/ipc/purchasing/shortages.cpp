@@ -19,8 +19,8 @@ Json to_json(const MaterialShortage& s) {
               {"preferred_vendor_name", opt_json(s.preferred_vendor_name)}};
 }
 
-Json on_order_json(const purchasing::ShortageOnOrder& row) {
-  return Json{{"part_id", row.shortage.part_id}, {"on_order", row.on_order}};
+Json on_order_json(const purchasing::PartOnOrder& part) {
+  return Json{{"part_id", part.part_id}, {"on_order", part.on_order}};
 }
 
 void register_shortages(CommandTable& t) {
@@ -31,13 +31,13 @@ void register_shortages(CommandTable& t) {
     return json_array(compute_material_shortages(db.conn(), wo_id), to_json);
   });
   // {"orders": [{po_id, po_number, vendor_name, line_count}...], "on_order": [{part_id, on_order}...]}: the work
-  // order's open orders, and for each of its shortages what those orders still bring, in stock units.
+  // order's open orders, and for each part on them what they still bring, in stock units.
   t.on("list_shortage_pos", [](AppState* st, const Args& a) -> Json {
     std::string wo_id = a.text("woId");
     DbLock db(*st);
     ReadSnapshot snapshot(db.conn());
     return Json{{"orders", purchasing::to_json(purchasing::open_shortage_pos(db.conn(), wo_id))},
-                {"on_order", json_array(purchasing::shortages_on_order(db.conn(), wo_id), on_order_json)}};
+                {"on_order", json_array(purchasing::on_order_by_part(db.conn(), wo_id), on_order_json)}};
   });
   t.on("generate_shortage_pos", [](AppState* st, const Args& a) -> Json {
     std::string wo_id = a.text("woId");
