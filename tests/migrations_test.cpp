@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <regex>
+#include <set>
 
 #include "core/platform/database.h"
 #include "core/platform/migration_steps.h"
@@ -756,9 +757,11 @@ TEST(Migrations, StartUpBacksUpAnOlderDatabaseBeforeUpgrading) {
   App app(dir.path());
   EXPECT_EQ(current_schema_version(app.db()), 39);
   EXPECT_EQ(text(app.db(), "SELECT terms FROM customers"), "1% 10 Net 30");
-  // One self-contained file: no -wal or -shm beside it, before or after it is read.
+  // One self-contained file: no -wal or -shm beside it, before or after it is read; only the record of its
+  // verification.
   std::vector<fs::path> backups;
-  for (const auto& e : fs::directory_iterator(dir.path() / "backups")) backups.push_back(e.path());
+  for (const auto& e : fs::directory_iterator(dir.path() / "backups"))
+    if (e.path().extension() == ".db") backups.push_back(e.path());
   ASSERT_EQ(backups.size(), 1u);
   EXPECT_EQ(backups[0].filename().string().rfind("pre_upgrade_v20_", 0), 0u) << backups[0];
   EXPECT_EQ(backups[0].extension(), ".db");
@@ -766,7 +769,9 @@ TEST(Migrations, StartUpBacksUpAnOlderDatabaseBeforeUpgrading) {
     SQLite::Database copy(backups[0].string(), SQLite::OPEN_READONLY);
     EXPECT_EQ(current_schema_version(copy), 20);
   }
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path() / "backups"), fs::directory_iterator()), 1);
+  std::set<fs::path> beside;
+  for (const auto& e : fs::directory_iterator(dir.path() / "backups")) beside.insert(e.path());
+  EXPECT_EQ(beside, (std::set<fs::path>{backups[0], backups[0].string() + ".verified"}));
 }
 
 }  // namespace plixa::test

@@ -11,16 +11,16 @@
 #include <cerrno>
 #include <fstream>
 #include <iterator>
-#include <map>
-#include <mutex>
 #include <system_error>
 
 #include "core/exchange/attachments.h"
+#include "core/exchange/files.h"
 #include "core/platform/log.h"
 #include "core/platform/paths.h"
 #include "core/util/clock.h"
 #include "core/util/error.h"
 #include "core/util/ids.h"
+#include "core/util/json.h"
 #include "core/util/utf8.h"
 
 namespace plixa {
@@ -160,38 +160,41 @@ BackupReport create_backup(SQLite::Database& live, const fs::path& dest, const f
 
 namespace {
 
-// The files this run of the program has verified, as they were when checked: a listing reports such a file as
-// verified, with its event count, while its size and modification time are unchanged. Nothing is kept across
-// runs: a file checked by an earlier run lists as unverified until it is checked again.
-struct CheckedFile {
-  uint64_t size = 0;
-  fs::file_time_type modified;
-  int64_t events = 0;
-};
+// What the verification of a backup this program wrote leaves beside it, "{file}.verified": the file's size and modification
+// time as they were when checked, and its event count. A listing reports the file verified while both are
+// unchanged, in this run of the program or a later one; a file written anew under the same name, or changed
+// since, lists as unverified until it is checked again. The mark describes the file, never the database: a
+// restore copies a backup's content and leaves every mark as it was.
+fs::path verified_mark(const fs::path& file) { return fs::path(file.string() + ".verified"); }
 
-std::mutex checked_mutex;
-std::map<std::string, CheckedFile> checked_files;
+int64_t modified_ticks(fs::file_time_type t) { return static_cast<int64_t>(t.time_since_epoch().count()); }
 
-std::string checked_key(const fs::path& file) {
-  std::error_code ec;
-  fs::path full = fs::absolute(file, ec);
-  return (ec ? file : full).lexically_normal().string();
-}
-
-void remember_checked(const fs::path& file, uint64_t size, int64_t events) {
+// Best effort: a folder that cannot be written only means the file lists as unverified.
+void write_verified_mark(const fs::path& file, uint64_t size, int64_t events) {
   std::error_code ec;
   fs::file_time_type modified = fs::last_write_time(file, ec);
   if (ec) return;
-  std::lock_guard<std::mutex> lock(checked_mutex);
-  checked_files[checked_key(file)] = CheckedFile{size, modified, events};
+  Json mark{{"size_bytes", size}, {"modified", modified_ticks(modified)}, {"event_count", events}};
+  try {
+    write_file_replacing(verified_mark(file), mark.dump());
+  } catch (const Error& e) {
+    LOG_WARN("[BACKUP] Could not record the verification of {}: {}", file.string(), e.what());
+  }
 }
 
-// The event count of a file verified unchanged since, or none.
-std::optional<int64_t> checked_events(const fs::path& file, uint64_t size, fs::file_time_type modified) {
-  std::lock_guard<std::mutex> lock(checked_mutex);
-  auto it = checked_files.find(checked_key(file));
-  if (it == checked_files.end() || it->second.size != size || it->second.modified != modified) return std::nullopt;
-  return it->second.events;
+// The event count of a file verified unchanged since, or none (no mark, an unreadable one, or another file).
+std::optional<int64_t> verified_events(const fs::path& file, uint64_t size, fs::file_time_type modified) {
+  std::ifstream in(verified_mark(file), std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  try {
+    Json mark = parse_json(text);
+    if (mark.at("size_bytes").get<uint64_t>() != size || mark.at("modified").get<int64_t>() != modified_ticks(modified))
+      return std::nullopt;
+    return mark.at("event_count").get<int64_t>();
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
 }
 
 }  // namespace
@@ -218,8 +221,13 @@ BackupInfo verify_backup(const fs::path& file) {
     throw Error(e.what());
   }
   LOG_INFO("[BACKUP] Verified backup: {} ({} bytes, {} events)", file.string(), size, events);
-  remember_checked(file, size, events);
   return BackupInfo{to_valid_utf8(file.string()), size, format_rfc3339_utc(now()), events, true};
+}
+
+BackupInfo verify_written_backup(const fs::path& file) {
+  BackupInfo info = verify_backup(file);
+  write_verified_mark(file, info.size_bytes, info.event_count.value_or(0));
+  return info;
 }
 
 std::vector<BackupInfo> list_backups(const fs::path& folder) {
@@ -238,7 +246,7 @@ std::vector<BackupInfo> list_backups(const fs::path& folder) {
     auto modified = it->last_write_time(aec);
     if (aec) continue;
     auto at = std::chrono::time_point_cast<TimePoint::duration>(std::chrono::file_clock::to_sys(modified));
-    std::optional<int64_t> events = checked_events(p, size, modified);
+    std::optional<int64_t> events = verified_events(p, size, modified);
     out.push_back(BackupInfo{to_valid_utf8(p.string()), size, format_rfc3339_utc(at), events, events.has_value()});
   }
   std::stable_sort(out.begin(), out.end(),
@@ -262,6 +270,7 @@ void prune_backups(const fs::path& folder, const std::string& name_prefix, size_
     std::error_code ec;
     if (fs::symlink_status(rotated[i], ec).type() == fs::file_type::not_found || ec) continue;
     if (!fs::remove(rotated[i], ec) || ec) return;
+    fs::remove(verified_mark(rotated[i]), ec);
     LOG_INFO("[BACKUP] Pruned old backup: {}", rotated[i].string());
   }
 }
@@ -304,7 +313,7 @@ DestructiveOperationGuard DestructiveOperationGuard::create(SQLite::Database& db
     throw Error(fmt::format("Cannot create backup folder {}: {}", backups_dir.string(), linked));
   fs::path dest = backup::file_in_folder(backups_dir, name);
   backup::BackupReport report = backup::create_backup(db, dest, attachments_folder(backups_dir.parent_path()));
-  backup::verify_backup(dest);
+  backup::verify_written_backup(dest);
   LOG_INFO("[BACKUP] DestructiveOperationGuard created: {} for '{}'", name, label);
   return DestructiveOperationGuard{dest, backup::format_rfc3339_utc(now()), std::move(report)};
 }

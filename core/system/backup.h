@@ -19,8 +19,9 @@
 namespace plixa {
 
 // One backup file as the commands report it. A verification fills the event count, sets `verified` and stamps
-// `created_at` with the time of the check; a listing reports a file verified, with that count, when this run of
-// the program verified it and it has not changed since, and unverified with no event count otherwise.
+// `created_at` with the time of the check; a listing reports a file verified, with that count, when a
+// verification (of this run of the program or an earlier one) checked it and it has not changed since, and
+// unverified with no event count otherwise.
 struct BackupInfo {
   std::string path;
   uint64_t size_bytes = 0;
@@ -54,13 +55,18 @@ BackupReport create_backup(SQLite::Database& live, const fs::path& dest, const f
 // "ok", and counts its stored events (0 when it has none). Throws Error. Logs the verified file.
 BackupInfo verify_backup(const fs::path& file);
 
-// The ".db" files of `folder`, newest first by modification time; no file is opened, so a file reads as verified
-// only when this run verified it unchanged (BackupInfo). A missing
-// folder gives an empty list; a folder that cannot be read throws Error.
+// verify_backup of a backup this program has just written, the result recorded beside it in "{file}.verified"
+// (size, modification time, event count) for later listings, in this run or another. A record that cannot be
+// written is logged and leaves the file listed as unverified.
+BackupInfo verify_written_backup(const fs::path& file);
+
+// The ".db" files of `folder`, newest first by modification time; no backup is opened: a file reads as verified
+// when its ".verified" record matches its size and modification time (BackupInfo). A missing folder gives an
+// empty list; a folder that cannot be read throws Error.
 std::vector<BackupInfo> list_backups(const fs::path& folder);
 
-// Deletes all but the `keep` newest ".db" files of `folder` whose names begin with `name_prefix`; every
-// other file is left alone. Never fails: the first deletion that fails ends it.
+// Deletes all but the `keep` newest ".db" files of `folder` whose names begin with `name_prefix`, each with its
+// ".verified" record; every other file is left alone. Never fails: the first deletion that fails ends it.
 void prune_backups(const fs::path& folder, const std::string& name_prefix, size_t keep = kKeptAutoBackups);
 
 // A label made safe for a file name: Unicode letters and digits, "_" and "-" stay, every other character

@@ -60,15 +60,17 @@ TEST(Backups, ManualBackupIsVerifiedOneSelfContainedFileAndListedVerifiedUntilIt
   std::string name = name_matching(file, R"(manual_\d{8}_\d{6}\.db)");
   EXPECT_EQ(made["size_bytes"], fs::file_size(file));
 
-  // No journal, -wal, -shm or ".partial" beside it, and the copy holds the rows in rollback mode.
-  EXPECT_EQ(names_in(app.data_dir() / "backups"), std::vector<std::string>{name});
+  // No journal, -wal, -shm or ".partial" beside it, only the record of its verification, and the copy holds
+  // the rows in rollback mode.
+  const std::vector<std::string> beside{name, name + ".verified"};
+  EXPECT_EQ(names_in(app.data_dir() / "backups"), beside);
   {
     SQLite::Database copy(file.string(), SQLite::OPEN_READONLY);
     EXPECT_EQ(copy.execAndGet("PRAGMA journal_mode").getString(), "delete");
     EXPECT_EQ(copy.execAndGet("SELECT name FROM customers").getString(), "Acme Tooling");
     EXPECT_EQ(count(copy, "SELECT MAX(version) FROM schema_version"), kSchemaVersion);
   }
-  EXPECT_EQ(names_in(app.data_dir() / "backups"), std::vector<std::string>{name});
+  EXPECT_EQ(names_in(app.data_dir() / "backups"), beside);
 
   Json listed = app.ok("get_backup_status");
   ASSERT_EQ(listed.size(), 1u);
@@ -87,6 +89,54 @@ TEST(Backups, ManualBackupIsVerifiedOneSelfContainedFileAndListedVerifiedUntilIt
     EXPECT_EQ(b["verified"], false) << b["path"];
     EXPECT_EQ(b["event_count"], nullptr) << b["path"];
   }
+}
+
+// What a verification found outlives the program: another process lists the backup verified with its count. A
+// file written anew under the name, or a record that is not one, makes it unverified; restoring a backup keeps
+// every file's own verdict and adds the verified recovery backup.
+TEST(Backups, AVerifiedBackupListsVerifiedInALaterRunUntilItIsAnotherFile) {
+  TempDir dir;
+  Json made;
+  {
+    App app(dir.path());
+    app.ok("create_customer", {{"input", {{"name", "Acme Tooling"}}}});
+    made = app.ok("create_backup");
+  }
+  auto listed_by_another_run = [&]() {
+    ProcessResult r = run_binary({"call", "get_backup_status"}, dir.path());
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::map<std::string, Json> out;
+    for (const Json& b : parse_json(r.out)) out[fs::path(b["path"].get<std::string>()).filename()] = b;
+    return out;
+  };
+  const fs::path file = made["path"].get<std::string>();
+  const std::string name = file.filename();
+  auto listed = listed_by_another_run();
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(listed[name]["verified"], true);
+  EXPECT_EQ(listed[name]["event_count"], made["event_count"]);
+
+  {
+    App app(dir.path());
+    EXPECT_EQ(app.ok("restore_database", {{"srcPath", file.string()}}), nullptr);
+    auto after = app.ok("get_backup_status");
+    ASSERT_EQ(after.size(), 2u);
+    for (const Json& b : after) EXPECT_EQ(b["verified"], true) << b["path"];
+  }
+
+  // The record decides: one that is not a record makes the file unverified, until it is back.
+  const fs::path record = dir.path() / "backups" / (name + ".verified");
+  const std::string kept = read_text(record);
+  write_text(record, "not a record");
+  listed = listed_by_another_run();
+  EXPECT_EQ(listed[name]["verified"], false);
+  EXPECT_EQ(listed[name]["event_count"], nullptr);
+  write_text(record, kept);
+  EXPECT_EQ(listed_by_another_run()[name]["verified"], true);
+
+  // The same bytes written anew under the name are another file as far as anyone can tell.
+  write_text(file, bytes_of(file));
+  EXPECT_EQ(listed_by_another_run()[name]["verified"], false);
 }
 
 TEST(Backups, NamesStampsAndWhichFolderEachCommandWrites) {
@@ -125,7 +175,8 @@ TEST(Backups, NamesStampsAndWhichFolderEachCommandWrites) {
   EXPECT_EQ(app.err("create_backup"), "Backup failed: Backup destination already exists; choose a new name");
   set_clock_for_tests(std::nullopt);
   EXPECT_EQ(bytes_of(made["path"].get<std::string>()), before);
-  EXPECT_EQ(names_in(app.data_dir() / "backups").size(), 4u);  // three backups and "auto"
+  // Three backups, the manual one's ".verified" record and "auto".
+  EXPECT_EQ(names_in(app.data_dir() / "backups").size(), 5u);
 }
 
 // Writers on another connection keep going while backups are taken: every copy is a consistent snapshot.
@@ -368,6 +419,7 @@ TEST(Backups, RotationPrunesOnlyScheduledBackups) {
   for (int i = 0; i < 26; ++i) file(fmt::format("auto_scheduled_{:02}.db", i), 100 + i);  // 00 newest
   for (int i = 0; i < 3; ++i) file(fmt::format("auto_pre_action_{}.db", i), 1000 + i);    // older still
   file("notes.txt", 5000);
+  write_text(folder / "auto_scheduled_25.db.verified", "{}");  // goes with its backup
 
   std::string newest = app.ok("backup_auto", {{"label", "scheduled"}});
   std::vector<std::string> left = names_in(folder);

@@ -17,8 +17,8 @@ struct EventLogEntry {
   std::string event_type;
   std::string aggregate_type;
   std::string aggregate_id;
-  // The number people know the aggregate by, while its record is there: a board purchase order's number, and
-  // for an order line the number of its purchase order.
+  // What people know the aggregate by, while its record is there: a board purchase order's number, an order
+  // line's purchase-order number and line ("PO-1001 · 2"), a KPI snapshot's week ("Week ending 2026-12-18").
   std::optional<std::string> aggregate_number;
   std::string created_at;
   bool checksum_valid = false;

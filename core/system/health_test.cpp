@@ -2,7 +2,9 @@
 // checksums, the health report's checks and grades, the application record, and the broken-lock texts.
 #include <SQLiteCpp/Statement.h>
 
+#include <map>
 #include <regex>
+#include <set>
 
 #include "core/board/event_store.h"
 #include "core/platform/log.h"
@@ -77,13 +79,44 @@ TEST(EventLogView, ListsNewestFirstWithEachChecksumReverified) {
   EXPECT_NE(lines.find("[IPC] Returned 3 event log entries"), std::string::npos) << lines;
 }
 
-TEST(EventLogView, NamesABoardPurchaseOrderByItsNumber) {
+// Each event names its record as people know it, whatever its kind; a record that is gone, or a kind with no
+// name, keeps only its id.
+TEST(EventLogView, NamesEachRecordByItsNumberOrName) {
   App app;
-  Json po = app.ok("create_po", {{"request", {{"po_number", "CPO-7001"}, {"total", 4200}, {"entry_date", "2026-12-01"}}}});
-  Json log = app.ok("get_event_log", {{"limit", 1}});
-  ASSERT_EQ(log.size(), 1u);
-  EXPECT_EQ(log[0]["aggregate_type"], "PurchaseOrder");
-  EXPECT_EQ(log[0]["aggregate_number"], "CPO-7001");
+  for (const char* number : {"CPO-7001", "CPO-7002"}) {
+    std::string po =
+        app.ok("create_po", {{"request", {{"po_number", number}, {"total", 4200}, {"entry_date", "2026-12-01"}}}})
+            .get<std::string>();
+    app.ok("add_order_line", {{"request",
+                               {{"po_id", po},
+                                {"ordline_id", "2"},
+                                {"station_id", "qc"},
+                                {"promise_date", "2026-12-20"},
+                                {"ext_resale", 100},
+                                {"ext_cost", 40}}}});
+  }
+  app.db().exec("INSERT INTO kpi_snapshots (id, week_ending) VALUES ('kpi-1', '2026-12-18')");
+  auto probe = [&](const std::string& type, const std::string& id) {
+    SQLite::Statement q(app.db(),
+                        "INSERT INTO event_store (event_id, aggregate_type, aggregate_id, aggregate_sequence, "
+                        "event_type, event_data, metadata, checksum, created_at, schema_version) "
+                        "VALUES (?1, ?2, ?3, 1, 'Tested', '{}', '{}', '', '2026-12-01 10:00:00', 1)");
+    q.bind(1, "ev-" + id);
+    q.bind(2, type);
+    q.bind(3, id);
+    q.exec();
+  };
+  probe("KPI", "kpi-1");
+  probe("PurchaseOrder", "gone-po");
+  probe("Snapshot", "snap-1");
+
+  std::map<std::string, std::set<Json>> named;
+  for (const Json& e : app.ok("get_event_log", {{"limit", 50}}))
+    named[e["aggregate_type"].get<std::string>()].insert(e["aggregate_number"]);
+  EXPECT_EQ(named["PurchaseOrder"], (std::set<Json>{"CPO-7001", "CPO-7002", nullptr}));
+  EXPECT_EQ(named["OrderLine"], (std::set<Json>{"CPO-7001 · 2", "CPO-7002 · 2"}));
+  EXPECT_EQ(named["KPI"], (std::set<Json>{"Week ending 2026-12-18"}));
+  EXPECT_EQ(named["Snapshot"], (std::set<Json>{nullptr}));
 }
 
 TEST(EventLogView, LimitDefaultsToFiftyAndRefusesWhatIsNotACount) {

@@ -42,6 +42,13 @@ std::vector<fs::path> files_named(const fs::path& folder, const std::string& pre
   return out;
 }
 
+// The backup files among them, without the records of their verification.
+std::vector<fs::path> backups_named(const fs::path& folder, const std::string& prefix) {
+  std::vector<fs::path> out = files_named(folder, prefix);
+  std::erase_if(out, [](const fs::path& p) { return p.extension() != ".db"; });
+  return out;
+}
+
 std::vector<std::string> customer_names(SQLite::Database& db) {
   std::vector<std::string> out;
   SQLite::Statement st(db, "SELECT name FROM customers ORDER BY name");
@@ -114,7 +121,7 @@ TEST(Restore, RoundTripReplacesTheDataKeepsARecoveryCopyAndSignsEveryoneOut) {
   EXPECT_EQ(row.getColumn(1).getInt64(), 9);
 
   // The data it replaced are in a verified recovery backup.
-  std::vector<fs::path> recovery = files_named(app.data_dir() / "backups", "pre_restore_database_");
+  std::vector<fs::path> recovery = backups_named(app.data_dir() / "backups", "pre_restore_database_");
   ASSERT_EQ(recovery.size(), 1u);
   backup::verify_backup(recovery[0]);
   SQLite::Database before(recovery[0].string(), SQLite::OPEN_READONLY);
@@ -142,7 +149,7 @@ TEST(Restore, UploadedBytesRestoreAsTheFileDoesAndLeaveNoCopy) {
   Reply done = restore(bytes_of(backup));
   ASSERT_TRUE(done.ok) << done.error;
   EXPECT_EQ(customer_names(app.db()), std::vector<std::string>{"Acme Tooling"});
-  EXPECT_EQ(files_named(app.data_dir() / "backups", "pre_restore_database_").size(), 1u);
+  EXPECT_EQ(backups_named(app.data_dir() / "backups", "pre_restore_database_").size(), 1u);
   EXPECT_TRUE(files_named(app.data_dir(), "restore_upload_").empty());
 }
 

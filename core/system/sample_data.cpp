@@ -295,6 +295,25 @@ constexpr TrendMonth kTrend[] = {
     {21800.00, 12600.00, 23400.00}, {28500.00, 16900.00, 19800.00}, {31200.00, 18400.00, 26500.00},
 };
 
+// The number of the trend history's document of month k (0 the oldest): "SO-H100" to "SO-H111" and so on.
+std::string trend_number(const char* prefix, int k) { return fmt::format("{}{:03}", prefix, 100 + k); }
+
+// Whether any document number the trend history writes is in use already.
+bool trend_numbers_taken(SQLite::Database& db) {
+  SQLite::Statement q(db,
+                      "SELECT EXISTS (SELECT 1 FROM sales_orders WHERE order_number IN (SELECT value FROM json_each(?1))) "
+                      "OR EXISTS (SELECT 1 FROM native_purchase_orders WHERE po_number IN (SELECT value FROM json_each(?2))) "
+                      "OR EXISTS (SELECT 1 FROM invoices WHERE invoice_number IN (SELECT value FROM json_each(?3)))");
+  int at = 1;
+  for (const char* prefix : {"SO-H", "PO-H", "INV-H"}) {
+    Json numbers = Json::array();
+    for (int k = 0; k < 12; ++k) numbers.push_back(trend_number(prefix, k));
+    q.bind(at++, numbers.dump());
+  }
+  q.executeStep();
+  return q.getColumn(0).getInt() != 0;
+}
+
 std::vector<std::string> active_ids(SQLite::Database& db, const char* sql) {
   std::vector<std::string> out;
   SQLite::Statement st(db, sql);
@@ -450,6 +469,7 @@ TrendDataSeeded seed_trend_data(SQLite::Database& db) {
   const auto customers = active_ids(db, "SELECT id FROM customers WHERE is_active = 1 LIMIT 5");
   const auto parts = active_ids(db, "SELECT id FROM parts WHERE is_active = 1 LIMIT 5");
   if (customers.empty() || parts.empty()) throw Error(kTrendNeedsSampleData);
+  if (trend_numbers_taken(db)) throw Error(kTrendDataExists);
 
   SavepointGuard sp(db);
   // The month's purchases are orders to vendors, so the trends count them under costs; without a vendor the seed
@@ -477,14 +497,13 @@ TrendDataSeeded seed_trend_data(SQLite::Database& db) {
   for (int k = 0; k < 12; ++k) {
     const TrendMonth& m = kTrend[k];
     const std::string date = add_months(today, -(11 - k));
-    const int n = 100 + k;
     const std::string& customer = customers[k % customers.size()];
     const std::string& part = parts[k % parts.size()];
     const std::string& vendor = vendors[k % vendors.size()];
 
     const std::string order_id = new_uuid_v4();
     order.bind(1, order_id);
-    order.bind(2, fmt::format("SO-H{:03}", n));
+    order.bind(2, trend_number("SO-H", k));
     order.bind(3, customer);
     order.bind(4, m.sales);
     order.bind(5, date);
@@ -499,7 +518,7 @@ TrendDataSeeded seed_trend_data(SQLite::Database& db) {
     ++out.sales_orders_created;
 
     po.bind(1, new_uuid_v4());
-    po.bind(2, fmt::format("PO-H{:03}", n));
+    po.bind(2, trend_number("PO-H", k));
     po.bind(3, vendor);
     po.bind(4, date);
     po.bind(5, m.purchases);
@@ -511,7 +530,7 @@ TrendDataSeeded seed_trend_data(SQLite::Database& db) {
     const double balance = m.sales - paid;
     const std::string invoice_id = new_uuid_v4();
     invoice.bind(1, invoice_id);
-    invoice.bind(2, fmt::format("INV-H{:03}", n));
+    invoice.bind(2, trend_number("INV-H", k));
     invoice.bind(3, customer);
     invoice.bind(4, order_id);
     invoice.bind(5, balance <= 0 ? "paid" : "sent");

@@ -17,6 +17,7 @@ namespace plixa {
 
 inline constexpr const char* kSampleDataExists = "Sample data already exists. Clear database first to re-seed.";
 inline constexpr const char* kTrendNeedsSampleData = "Load sample data first (need at least 1 customer and 1 part).";
+inline constexpr const char* kTrendDataExists = "Trend data already exists. Clear database first to re-seed.";
 // The vendor the trend data makes for its purchase orders when there is none.
 inline constexpr const char* kTrendVendorName = "Historical Supplier";
 
@@ -58,6 +59,7 @@ FullSampleDataSeeded seed_full_sample_data(SQLite::Database& db, const WorkflowC
 
 // For each of the last twelve months: an open sales order with one line, a received purchase order to a vendor
 // and an invoice, dated in that month. Written directly, without numbers, events, audit rows or postings.
+// Refused, with nothing written, while any of its document numbers is taken (a second run).
 TrendDataSeeded seed_trend_data(SQLite::Database& db);
 
 Json to_json(const SampleDataSeeded& r);

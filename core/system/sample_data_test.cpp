@@ -230,10 +230,35 @@ TEST(SampleData, TrendSeedWritesAYearOfMonthsEvenFromTheLastDayOfAMonth) {
                 count(app, "SELECT COUNT(*) FROM journal_entries WHERE source_type = 'invoice'"),
             0);
 
-  // The second run stops at its first row and writes nothing.
+  // The second run is refused in words and writes nothing.
   const std::string before = footprint(app);
-  EXPECT_EQ(app.err("seed_trend_data"), "UNIQUE constraint failed: sales_orders.order_number");
+  EXPECT_EQ(app.err("seed_trend_data"), kTrendDataExists);
   EXPECT_EQ(footprint(app), before);
+}
+
+// Any one of the history's numbers still in use, in any of its three tables, refuses the whole run: the earlier
+// run's numbers are moved out of the way except the one kept.
+TEST(SampleData, TrendSeedIsRefusedWhileAnyOfItsNumbersIsTaken) {
+  struct Number {
+    const char* table;
+    const char* column;
+    const char* prefix;
+  };
+  const Number numbers[] = {{"sales_orders", "order_number", "SO-H"},
+                            {"native_purchase_orders", "po_number", "PO-H"},
+                            {"invoices", "invoice_number", "INV-H"}};
+  for (const char* kept : {"SO-H111", "PO-H105", "INV-H100"}) {
+    App app;
+    app.ok("create_customer", {{"input", {{"name", "Only Customer"}}}});
+    app.ok("create_part", {{"input", {{"description", "Only Part"}}}});
+    app.ok("seed_trend_data");
+    for (const Number& n : numbers)
+      app.db().exec(fmt::format("UPDATE {0} SET {1} = 'X-' || {1} WHERE {1} LIKE '{2}%' AND {1} <> '{3}'", n.table,
+                                n.column, n.prefix, kept));
+    const std::string before = footprint(app);
+    EXPECT_EQ(app.err("seed_trend_data"), kTrendDataExists) << kept;
+    EXPECT_EQ(footprint(app), before) << kept;
+  }
 }
 
 TEST(SampleData, TrendSeedUsesUpToFiveActiveRecordsInTurnAndNeedsThemFirst) {

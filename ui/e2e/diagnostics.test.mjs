@@ -160,8 +160,11 @@ describe("the settings' Sample Data card", () => {
       await page.screenshot({ path: join(SCREENSHOTS, `settings-sample-data-${size.name}.png`) });
     }
 
+    // A second load is refused in words, under its button, and changes nothing.
+    const invoicesBefore = await ok("list_invoices", {});
     await card.getByRole("button", { name: "Load Trend Data" }).click();
-    await page.getByText(/^Error: UNIQUE constraint failed/).waitFor();
+    await line.getByText("Error: Trend data already exists. Clear database first to re-seed.").waitFor();
+    assert.equal((await ok("list_invoices", {})).length, invoicesBefore.length);
     const colour = await line.evaluate((el) => getComputedStyle(el).color);
     const red = await page.evaluate(() => {
       const probe = document.createElement("span");
@@ -178,12 +181,23 @@ describe("the settings' Sample Data card", () => {
     await page.getByText("Event Log (Recent 50)").waitFor();
     // The strip names the company of the profile the sample set, not the configured default.
     assert.match(await page.getByTestId("diag-app-info").innerText(), new RegExp(`COMPANY\\s+${company.name}`));
-    // Each event names its purchase order by number, or its id by a short form; the full id is the tooltip.
-    const ids = page.getByTestId("diag-events").locator("tbody tr td:nth-child(4)");
-    const shown = await ids.allTextContents();
-    assert.ok(shown.some((t) => /^PO-2026-\d{3}$/.test(t)), shown.join(", "));
-    for (const t of shown) assert.ok(t.length <= 12, t);
-    assert.match(await ids.first().getAttribute("title"), /^\S{13,}$/);
+    // Each event names its record: a purchase order by its number, an order line by its order's number and its
+    // own; the full id is the tooltip.
+    const rows = page.getByTestId("diag-events").locator("tbody tr");
+    const named = await rows.evaluateAll((trs) =>
+      trs.map((tr) => ({ kind: tr.cells[2].textContent, shown: tr.cells[3].textContent, id: tr.cells[3].title })),
+    );
+    assert.deepEqual([...new Set(named.map((r) => r.kind))].sort(), ["OrderLine", "PurchaseOrder"]);
+    for (const r of named) {
+      assert.match(r.shown, r.kind === "PurchaseOrder" ? /^PO-2026-\d{3}$/ : /^PO-2026-\d{3} · OL-\d{3}$/, r.shown);
+      assert.match(r.id, /^[0-9a-f-]{36}$/, r.id);
+    }
+    // The longest name is shown whole.
+    const cut = await page
+      .getByTestId("diag-events")
+      .locator("tbody td.hv-diag__id")
+      .evaluateAll((tds) => tds.filter((td) => td.scrollWidth > td.clientWidth).map((td) => td.textContent));
+    assert.deepEqual(cut, []);
     const events = page.getByTestId("diag-events");
     const checksums = await events.locator("tbody tr td:last-child").allTextContents();
     assert.deepEqual([...new Set(checksums)], ["Valid"]);

@@ -1,9 +1,9 @@
 // Every dialog as a keyboard user meets it, over the real program: opened by a click it starts on its first
 // field (a question on its safe button), Tab and Shift+Tab stay inside it, Escape closes it and focus is back
-// on the control that opened it. The forms that open in place (an operation's row, the due date, a new
-// webhook, a new schedule) start on their field, close on Escape and hand focus back the same way. Then the questions
-// before deleting and resetting, which name what they touch, and the new BOM's form saying what is wrong
-// at the field and what it made.
+// on the control that opened it; the command palette, opened by its key, the same way. The forms that open in
+// place (an operation's row, the due date, a new webhook, a new schedule) start on their field, close on Escape
+// and hand focus back the same way. Then the questions before deleting and resetting, which name what they
+// touch, and the new BOM's form saying what is wrong at the field and what it made.
 import assert from "node:assert/strict";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
@@ -130,6 +130,35 @@ describe("dialogs and keys", () => {
     for (const [width, height] of [[1024, 700], [1400, 900]]) {
       await page.setViewportSize({ width, height });
       for (const d of DIALOGS) await walk(d, `${d.name} at ${width}×${height}`);
+    }
+    assert.deepEqual(problems, []);
+  });
+
+  // The palette opens by a key, not a click: from the control that has focus, on its own field, which is its
+  // only stop for Tab, and Escape hands focus back to that control.
+  it("opens the command palette by its key on its field, keeps Tab there, closes on Escape and returns focus, at both sizes", async () => {
+    for (const [width, height] of [[1024, 700], [1400, 900]]) {
+      const where = `the palette at ${width}×${height}`;
+      await page.setViewportSize({ width, height });
+      await go("customers");
+      const opener = page.locator('.hv-nav__entry[data-view="customers"]').first();
+      await opener.focus();
+      await page.keyboard.press("g");
+      const palette = page.getByRole("dialog", { name: "Command palette" });
+      await palette.waitFor();
+      const field = palette.getByRole("combobox", { name: "Command" });
+      assert.ok(await isFocused(field), `${where}: focus starts on its field`);
+      assert.equal(await field.inputValue(), "", `${where}: the key that opened it is not typed into it`);
+      for (const key of ["Tab", "Tab", "Shift+Tab"]) {
+        await page.keyboard.press(key);
+        assert.ok(await isFocused(field), `${where}: ${key} stays on its field`);
+      }
+      await page.keyboard.type("cust");
+      assert.equal(await field.inputValue(), "cust", `${where}: keys typed go into the field`);
+      await shot(`palette-${width}.png`);
+      await page.keyboard.press("Escape");
+      await palette.waitFor({ state: "detached" });
+      assert.ok(await isFocused(opener), `${where}: focus is back on the control it was opened from`);
     }
     assert.deepEqual(problems, []);
   });

@@ -73,7 +73,7 @@ void register_backups(CommandTable& t) {
     }
     BackupInfo info;
     try {
-      info = backup::verify_backup(dest);
+      info = backup::verify_written_backup(dest);
     } catch (const Error& e) {
       throw Error(std::string("Backup verification failed: ") + e.what());
     }
