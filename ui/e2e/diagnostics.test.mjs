@@ -192,12 +192,13 @@ describe("the settings' Sample Data card", () => {
       assert.match(r.shown, r.kind === "PurchaseOrder" ? /^PO-2026-\d{3}$/ : /^PO-2026-\d{3} · OL-\d{3}$/, r.shown);
       assert.match(r.id, /^[0-9a-f-]{36}$/, r.id);
     }
-    // The longest name is shown whole.
-    const cut = await page
-      .getByTestId("diag-events")
-      .locator("tbody td.hv-diag__id")
-      .evaluateAll((tds) => tds.filter((td) => td.scrollWidth > td.clientWidth).map((td) => td.textContent));
+    // Every name is shown whole, and the table still fits its card: no column is cut off at the right.
+    const cut = await rows.evaluateAll((trs) =>
+      trs.map((tr) => tr.cells[3]).filter((td) => td.scrollWidth > td.clientWidth).map((td) => td.textContent),
+    );
     assert.deepEqual(cut, []);
+    const scroll = page.getByTestId("diag-events").locator(".hv-diag__scroll");
+    assert.ok(await scroll.evaluate((el) => el.scrollWidth <= el.clientWidth), "the event table fits its card");
     const events = page.getByTestId("diag-events");
     const checksums = await events.locator("tbody tr td:last-child").allTextContents();
     assert.deepEqual([...new Set(checksums)], ["Valid"]);

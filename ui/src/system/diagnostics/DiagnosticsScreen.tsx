@@ -135,7 +135,7 @@ function EventLogCard({ entries }: { entries: EventLogEntry[] }) {
           <td className="hv-diag__num">{e.sequence_id}</td>
           <td className="hv-diag__code">{e.event_type}</td>
           <td>{e.aggregate_type}</td>
-          <td className="hv-diag__id" title={e.aggregate_id}>
+          <td className={e.aggregate_number ? "hv-diag__name" : "hv-diag__id"} title={e.aggregate_id}>
             {e.aggregate_number ?? shortId(e.aggregate_id)}
           </td>
           <td className="hv-diag__nowrap">{localDateTime(e.created_at)}</td>
