@@ -160,11 +160,11 @@ BackupReport create_backup(SQLite::Database& live, const fs::path& dest, const f
 
 namespace {
 
-// What the verification of a backup this program wrote leaves beside it, "{file}.verified": the file's size and modification
-// time as they were when checked, and its event count. A listing reports the file verified while both are
-// unchanged, in this run of the program or a later one; a file written anew under the same name, or changed
-// since, lists as unverified until it is checked again. The mark describes the file, never the database: a
-// restore copies a backup's content and leaves every mark as it was.
+// What the verification of a backup this program wrote leaves beside it, "{file}.verified": the file's size and
+// modification time as they were when checked, and its event count. A listing reports the file verified while
+// both are unchanged, in this run of the program or a later one; a file written anew under the same name, or
+// changed since, lists as unverified until it is checked again. The mark describes the file, never the
+// database: a restore copies a backup's content and leaves every mark as it was.
 fs::path verified_mark(const fs::path& file) { return fs::path(file.string() + ".verified"); }
 
 int64_t modified_ticks(fs::file_time_type t) { return static_cast<int64_t>(t.time_since_epoch().count()); }

@@ -21,7 +21,8 @@ constexpr Namer kNamers[] = {
     {"OrderLine",
      "SELECT l.id, p.po_number || ' · ' || l.ordline_id FROM order_lines l JOIN purchase_orders p ON p.id = l.po_id "
      "WHERE l.id IN (SELECT value FROM json_each(?1))"},
-    {"KPI", "SELECT id, 'Week ending ' || week_ending FROM kpi_snapshots WHERE id IN (SELECT value FROM json_each(?1))"},
+    {"KPI",
+     "SELECT id, 'Week ending ' || week_ending FROM kpi_snapshots WHERE id IN (SELECT value FROM json_each(?1))"},
 };
 
 // Fills in the names of the listed aggregates: one query per kind that occurs, whatever the number of rows.
@@ -58,8 +59,8 @@ std::vector<EventLogEntry> read_event_log(SQLite::Database& db, int64_t limit) {
   for (const StoredEvent& e : collect_stored_events(q)) {
     // Byte for byte: a stored checksum in another letter case no longer matches.
     bool valid = compute_event_checksum(e.event_type, e.aggregate_id, e.event_data, e.created_at) == e.checksum;
-    out.push_back({e.sequence_id, e.event_id, e.event_type, e.aggregate_type, e.aggregate_id, std::nullopt,
-                   e.created_at, valid});
+    out.push_back(
+        {e.sequence_id, e.event_id, e.event_type, e.aggregate_type, e.aggregate_id, std::nullopt, e.created_at, valid});
   }
   name_aggregates(db, out);
   return out;

@@ -300,10 +300,11 @@ std::string trend_number(const char* prefix, int k) { return fmt::format("{}{:03
 
 // Whether any document number the trend history writes is in use already.
 bool trend_numbers_taken(SQLite::Database& db) {
-  SQLite::Statement q(db,
-                      "SELECT EXISTS (SELECT 1 FROM sales_orders WHERE order_number IN (SELECT value FROM json_each(?1))) "
-                      "OR EXISTS (SELECT 1 FROM native_purchase_orders WHERE po_number IN (SELECT value FROM json_each(?2))) "
-                      "OR EXISTS (SELECT 1 FROM invoices WHERE invoice_number IN (SELECT value FROM json_each(?3)))");
+  SQLite::Statement q(
+      db,
+      "SELECT EXISTS (SELECT 1 FROM sales_orders WHERE order_number IN (SELECT value FROM json_each(?1))) "
+      "OR EXISTS (SELECT 1 FROM native_purchase_orders WHERE po_number IN (SELECT value FROM json_each(?2))) "
+      "OR EXISTS (SELECT 1 FROM invoices WHERE invoice_number IN (SELECT value FROM json_each(?3)))");
   int at = 1;
   for (const char* prefix : {"SO-H", "PO-H", "INV-H"}) {
     Json numbers = Json::array();
