@@ -230,7 +230,7 @@ BackupInfo verify_written_backup(const fs::path& file) {
   return info;
 }
 
-std::vector<BackupInfo> list_backups(const fs::path& folder) {
+std::vector<BackupInfo> list_backups(const fs::path& folder, bool with_checks) {
   std::vector<BackupInfo> out;
   std::error_code ec;
   if (!fs::exists(folder, ec)) return out;
@@ -246,7 +246,7 @@ std::vector<BackupInfo> list_backups(const fs::path& folder) {
     auto modified = it->last_write_time(aec);
     if (aec) continue;
     auto at = std::chrono::time_point_cast<TimePoint::duration>(std::chrono::file_clock::to_sys(modified));
-    std::optional<int64_t> events = verified_events(p, size, modified);
+    std::optional<int64_t> events = with_checks ? verified_events(p, size, modified) : std::nullopt;
     out.push_back(BackupInfo{to_valid_utf8(p.string()), size, format_rfc3339_utc(at), events, events.has_value()});
   }
   std::stable_sort(out.begin(), out.end(),

@@ -19,9 +19,8 @@
 namespace plixa {
 
 // One backup file as the commands report it. A verification fills the event count, sets `verified` and stamps
-// `created_at` with the time of the check; a listing reports a file verified, with that count, when a
-// verification (of this run of the program or an earlier one) checked it and it has not changed since, and
-// unverified with no event count otherwise.
+// `created_at` with the time of the check; a listing reports a file unverified with no event count, unless it
+// is asked for the recorded checks (list_backups).
 struct BackupInfo {
   std::string path;
   uint64_t size_bytes = 0;
@@ -60,10 +59,11 @@ BackupInfo verify_backup(const fs::path& file);
 // written is logged and leaves the file listed as unverified.
 BackupInfo verify_written_backup(const fs::path& file);
 
-// The ".db" files of `folder`, newest first by modification time; no backup is opened: a file reads as verified
-// when its ".verified" record matches its size and modification time (BackupInfo). A missing folder gives an
+// The ".db" files of `folder`, newest first by modification time; no backup is opened. Each file lists as
+// unverified with no event count, unless `with_checks` asks for the recorded checks: then a file whose ".verified"
+// record matches its size and modification time lists as verified with that count. A missing folder gives an
 // empty list; a folder that cannot be read throws Error.
-std::vector<BackupInfo> list_backups(const fs::path& folder);
+std::vector<BackupInfo> list_backups(const fs::path& folder, bool with_checks = false);
 
 // Deletes all but the `keep` newest ".db" files of `folder` whose names begin with `name_prefix`, each with its
 // ".verified" record; every other file is left alone. Never fails: the first deletion that fails ends it.

@@ -72,10 +72,15 @@ TEST(Backups, ManualBackupIsVerifiedOneSelfContainedFileAndListedVerifiedUntilIt
   }
   EXPECT_EQ(names_in(app.data_dir() / "backups"), beside);
 
-  Json listed = app.ok("get_backup_status");
+  // A plain listing opens no file and vouches for none; asked for the recorded checks, it names the backup just
+  // made verified, with its count.
+  Json plain = app.ok("get_backup_status");
+  ASSERT_EQ(plain.size(), 1u);
+  EXPECT_EQ(plain[0]["verified"], false);
+  EXPECT_EQ(plain[0]["event_count"], nullptr);
+  Json listed = app.ok("get_backup_status", {{"withChecks", true}});
   ASSERT_EQ(listed.size(), 1u);
   EXPECT_EQ(listed[0]["path"], made["path"]);
-  // The backup just made was verified: the listing says so, with its count.
   EXPECT_EQ(listed[0]["event_count"], made["event_count"]);
   EXPECT_EQ(listed[0]["verified"], true);
   EXPECT_TRUE(std::regex_match(listed[0]["created_at"].get<std::string>(), std::regex(kRfc3339)));
@@ -85,7 +90,7 @@ TEST(Backups, ManualBackupIsVerifiedOneSelfContainedFileAndListedVerifiedUntilIt
   // A copy nobody checked, and the backup once it has changed, are unverified.
   fs::copy_file(file, app.data_dir() / "backups" / "copied.db");
   std::ofstream(file, std::ios::app) << "changed";
-  for (const Json& b : app.ok("get_backup_status")) {
+  for (const Json& b : app.ok("get_backup_status", {{"withChecks", true}})) {
     EXPECT_EQ(b["verified"], false) << b["path"];
     EXPECT_EQ(b["event_count"], nullptr) << b["path"];
   }
@@ -103,7 +108,7 @@ TEST(Backups, AVerifiedBackupListsVerifiedInALaterRunUntilItIsAnotherFile) {
     made = app.ok("create_backup");
   }
   auto listed_by_another_run = [&]() {
-    ProcessResult r = run_binary({"call", "get_backup_status"}, dir.path());
+    ProcessResult r = run_binary({"call", "get_backup_status", R"({"withChecks":true})"}, dir.path());
     EXPECT_EQ(r.status, 0) << r.err;
     std::map<std::string, Json> out;
     for (const Json& b : parse_json(r.out)) out[fs::path(b["path"].get<std::string>()).filename()] = b;
@@ -119,7 +124,7 @@ TEST(Backups, AVerifiedBackupListsVerifiedInALaterRunUntilItIsAnotherFile) {
   {
     App app(dir.path());
     EXPECT_EQ(app.ok("restore_database", {{"srcPath", file.string()}}), nullptr);
-    auto after = app.ok("get_backup_status");
+    auto after = app.ok("get_backup_status", {{"withChecks", true}});
     ASSERT_EQ(after.size(), 2u);
     for (const Json& b : after) EXPECT_EQ(b["verified"], true) << b["path"];
   }

@@ -47,7 +47,7 @@ void name_aggregates(SQLite::Database& db, std::vector<EventLogEntry>& entries) 
 
 }  // namespace
 
-std::vector<EventLogEntry> read_event_log(SQLite::Database& db, int64_t limit) {
+std::vector<EventLogEntry> read_event_log(SQLite::Database& db, int64_t limit, bool with_names) {
   SQLite::Statement q(db,
                       "SELECT sequence_id, event_id, aggregate_type, aggregate_id, aggregate_sequence, event_type, "
                       "event_data, metadata, checksum, created_at, schema_version\n"
@@ -60,26 +60,23 @@ std::vector<EventLogEntry> read_event_log(SQLite::Database& db, int64_t limit) {
     // Byte for byte: a stored checksum in another letter case no longer matches.
     bool valid = compute_event_checksum(e.event_type, e.aggregate_id, e.event_data, e.created_at) == e.checksum;
     out.push_back(
-        {e.sequence_id, e.event_id, e.event_type, e.aggregate_type, e.aggregate_id, std::nullopt, e.created_at, valid});
+        {e.sequence_id, e.event_id, e.event_type, e.aggregate_type, e.aggregate_id, e.created_at, valid, std::nullopt});
   }
-  name_aggregates(db, out);
+  if (with_names) name_aggregates(db, out);
   return out;
 }
 
-Json to_json(const EventLogEntry& e) {
-  return Json{{"sequence_id", e.sequence_id},
-              {"event_id", e.event_id},
-              {"event_type", e.event_type},
-              {"aggregate_type", e.aggregate_type},
-              {"aggregate_id", e.aggregate_id},
-              {"aggregate_number", e.aggregate_number ? Json(*e.aggregate_number) : Json(nullptr)},
-              {"created_at", e.created_at},
-              {"checksum_valid", e.checksum_valid}};
+Json to_json(const EventLogEntry& e, bool with_names) {
+  Json out{{"sequence_id", e.sequence_id},     {"event_id", e.event_id},     {"event_type", e.event_type},
+           {"aggregate_type", e.aggregate_type}, {"aggregate_id", e.aggregate_id}, {"created_at", e.created_at},
+           {"checksum_valid", e.checksum_valid}};
+  if (with_names) out["aggregate_number"] = e.aggregate_number ? Json(*e.aggregate_number) : Json(nullptr);
+  return out;
 }
 
-Json to_json(const std::vector<EventLogEntry>& entries) {
+Json to_json(const std::vector<EventLogEntry>& entries, bool with_names) {
   Json out = Json::array();
-  for (const auto& e : entries) out.push_back(to_json(e));
+  for (const auto& e : entries) out.push_back(to_json(e, with_names));
   return out;
 }
 

@@ -62,8 +62,7 @@ TEST(EventLogView, ListsNewestFirstWithEachChecksumReverified) {
   log::capture_for_tests(false);
   ASSERT_EQ(log3.size(), 3u);
   EXPECT_EQ(keys_of(log3[0]), (std::vector<std::string>{"sequence_id", "event_id", "event_type", "aggregate_type",
-                                                        "aggregate_id", "aggregate_number", "created_at",
-                                                        "checksum_valid"}));
+                                                        "aggregate_id", "created_at", "checksum_valid"}));
   EXPECT_EQ(log3[0]["event_id"], "ev-shouted");
   EXPECT_EQ(log3[0]["checksum_valid"], false);  // upper-case hex is not the checksum
   EXPECT_EQ(log3[1]["event_id"], "ev-tampered");
@@ -73,7 +72,6 @@ TEST(EventLogView, ListsNewestFirstWithEachChecksumReverified) {
   EXPECT_EQ(log3[2]["event_type"], "Tested");
   EXPECT_EQ(log3[2]["aggregate_type"], "Probe");
   EXPECT_EQ(log3[2]["aggregate_id"], "agg-good");
-  EXPECT_EQ(log3[2]["aggregate_number"], nullptr);  // nothing known by a number
   EXPECT_EQ(log3[2]["created_at"], "2026-12-01 10:00:00");
   EXPECT_GT(log3[0]["sequence_id"].get<int64_t>(), log3[1]["sequence_id"].get<int64_t>());
   EXPECT_NE(lines.find("[IPC] Returned 3 event log entries"), std::string::npos) << lines;
@@ -111,12 +109,15 @@ TEST(EventLogView, NamesEachRecordByItsNumberOrName) {
   probe("Snapshot", "snap-1");
 
   std::map<std::string, std::set<Json>> named;
-  for (const Json& e : app.ok("get_event_log", {{"limit", 50}}))
-    named[e["aggregate_type"].get<std::string>()].insert(e["aggregate_number"]);
+  Json log = app.ok("get_event_log", {{"limit", 50}, {"withNames", true}});
+  for (const Json& e : log) named[e["aggregate_type"].get<std::string>()].insert(e["aggregate_number"]);
   EXPECT_EQ(named["PurchaseOrder"], (std::set<Json>{"CPO-7001", "CPO-7002", nullptr}));
   EXPECT_EQ(named["OrderLine"], (std::set<Json>{"CPO-7001 · 2", "CPO-7002 · 2"}));
   EXPECT_EQ(named["KPI"], (std::set<Json>{"Week ending 2026-12-18"}));
   EXPECT_EQ(named["Snapshot"], (std::set<Json>{nullptr}));
+  // The name follows the entry's own fields, which a plain reading gives alone.
+  EXPECT_EQ(keys_of(log[0]).back(), "aggregate_number");
+  for (const Json& e : app.ok("get_event_log", {{"limit", 50}})) EXPECT_FALSE(e.contains("aggregate_number"));
 }
 
 TEST(EventLogView, LimitDefaultsToFiftyAndRefusesWhatIsNotACount) {

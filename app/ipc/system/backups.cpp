@@ -38,12 +38,15 @@ std::string back_up_into(AppState& st, SQLite::Database& db, const fs::path& fol
 }
 
 void register_backups(CommandTable& t) {
-  t.on("get_backup_status", [](AppState* st, const Args&) -> Json {
+  // Every backup as a listing sees it, unverified; `withChecks` (absent is false) reads each file's recorded
+  // check instead, which is how the diagnostics screen shows a backup the program verified.
+  t.on("get_backup_status", [](AppState* st, const Args& a) -> Json {
+    bool with_checks = a.opt_yes_no("withChecks").value_or(false);
     OperationContext ctx = new_operation_context("IPC");
     fs::path folder = resolve_export_dir(st->data_dir, ExportKind::Backup);
     std::vector<BackupInfo> found;
     try {
-      found = backup::list_backups(folder);
+      found = backup::list_backups(folder, with_checks);
     } catch (const Error& e) {
       throw Error(std::string("Failed to get backup status: ") + e.what());
     }

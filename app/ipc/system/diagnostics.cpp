@@ -89,20 +89,23 @@ std::vector<std::string> stored_secrets(SQLite::Database& db) {
 }
 
 void register_diagnostics(CommandTable& t) {
+  // The newest stored events; `withNames` (absent is false) adds what people know each record by, which the
+  // diagnostics screen shows.
   t.on("get_event_log", [](AppState* st, const Args& a) -> Json {
     int64_t limit =
         a.opt_whole("limit", "usize", 0, std::numeric_limits<int64_t>::max()).value_or(kDefaultEventLogLimit);
+    bool with_names = a.opt_yes_no("withNames").value_or(false);
     OperationContext ctx = new_operation_context("IPC");
     std::optional<DbLock> db;
     lock_db(*st, db);
     std::vector<diagnostics::EventLogEntry> entries;
     try {
-      entries = diagnostics::read_event_log(db->conn(), limit);
+      entries = diagnostics::read_event_log(db->conn(), limit, with_names);
     } catch (const std::exception& e) {
       throw Error(std::string("Failed to get event log: ") + e.what());
     }
     log_generic(ctx, fmt::format("Returned {} event log entries", entries.size()));
-    return diagnostics::to_json(entries);
+    return diagnostics::to_json(entries, with_names);
   });
 
   t.on("get_health_report", [](AppState* st, const Args&) -> Json {

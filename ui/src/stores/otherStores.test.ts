@@ -73,7 +73,7 @@ describe("useDiagnosticsStore", () => {
     backend.on("get_event_log", []);
     await useDiagnosticsStore.getState().fetchEventLog();
     await useDiagnosticsStore.getState().fetchEventLog(5);
-    expect(backend.calls.map((c) => c.args)).toEqual([{ limit: 50 }, { limit: 5 }]);
+    expect(backend.calls.map((c) => c.args)).toEqual([{ limit: 50, withNames: true }, { limit: 5, withNames: true }]);
   });
 
   it("keeps a check's failure until refreshAll, which clears it and waits for all four", async () => {

@@ -248,10 +248,11 @@ export interface EventLogEntry {
   event_type: string;
   aggregate_type: string;
   aggregate_id: string;
-  /** The number the aggregate is known by (a board purchase order's, also for its lines), when there is one. */
-  aggregate_number: string | null;
   created_at: string;
   checksum_valid: boolean;
+  /** Asked for with `withNames`: what the aggregate is known by (a board purchase order's number, also for its
+   * lines; a KPI snapshot's week), when there is one. */
+  aggregate_number?: string | null;
 }
 
 export interface AppInfo {
@@ -329,11 +330,11 @@ export interface SystemCommands {
   delete_attachment: Command<{ id: string }, null>;
   delete_note: Command<{ id: string }, null>;
   get_app_info: Command<NoArgs, AppInfo>;
-  get_backup_status: Command<NoArgs, BackupInfo[]>;
+  get_backup_status: Command<{ withChecks?: boolean }, BackupInfo[]>;
   get_customer_activity: Command<{ customerId: string }, CustomerActivity>;
   get_customer_detail: Command<{ id: string }, CustomerDetailRecord>;
   get_data_dir: Command<NoArgs, string>;
-  get_event_log: Command<{ limit?: number | null }, EventLogEntry[]>;
+  get_event_log: Command<{ limit?: number | null; withNames?: boolean }, EventLogEntry[]>;
   get_health_report: Command<NoArgs, HealthReport>;
   get_note_counts: Command<{ entityType: string }, NoteCounts>;
   get_vendor_activity: Command<{ vendorId: string }, VendorActivity>;

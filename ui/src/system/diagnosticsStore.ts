@@ -39,8 +39,8 @@ export const useDiagnosticsStore = create<DiagnosticsState>()((set, get) => {
     error: null,
     fetchHealthReport: () => fetchInto("healthReport", () => invoke("get_health_report", {}), "Health check failed: "),
     fetchEventLog: (limit = 50) =>
-      fetchInto("eventLog", () => invoke("get_event_log", { limit }), "Event log fetch failed: "),
-    fetchBackupStatus: () => fetchInto("backups", () => invoke("get_backup_status", {}), "Backup status failed: "),
+      fetchInto("eventLog", () => invoke("get_event_log", { limit, withNames: true }), "Event log fetch failed: "),
+    fetchBackupStatus: () => fetchInto("backups", () => invoke("get_backup_status", { withChecks: true }), "Backup status failed: "),
     fetchAppInfo: () => fetchInto("appInfo", () => invoke("get_app_info", {}), "App info failed: "),
     createBackup: async () => {
       set({ loading: true });
