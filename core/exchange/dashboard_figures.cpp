@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include <fmt/format.h>
+
 namespace plixa {
 
 namespace {
@@ -73,6 +75,55 @@ class ByStatus {
   std::map<std::string, std::vector<std::optional<double>>> values_;
 };
 
+// "WITH RECURSIVE values_of(v) AS (...)": the distinct values of `column`, stepped through in the order of its
+// index one value at a time, so finding them costs a lookup per value rather than a read of every row. The last
+// row is NULL.
+std::string distinct_values(const char* table, const char* column) {
+  return fmt::format(
+      "WITH RECURSIVE values_of(v) AS (SELECT MIN({1}) FROM {0} UNION ALL "
+      "SELECT (SELECT MIN({1}) FROM {0} WHERE {1} > values_of.v) FROM values_of WHERE values_of.v IS NOT NULL) ",
+      table, column);
+}
+
+// A count and a sum over the rows of `table` whose status, case-folded, is none of `folded` (an SQL list), read
+// through in row order as a plain scan would add them. The case folding runs once for each distinct status, and
+// the rows then only compare their status with the statuses that pass.
+std::string open_by_folded_status(const char* table, const char* value, const char* folded,
+                                  const char* other_conditions = "") {
+  return distinct_values(table, "status") +
+         fmt::format("SELECT COUNT(*), COALESCE(SUM({1}), 0) FROM {0} NOT INDEXED WHERE {3}"
+                     "status IN (SELECT v FROM values_of WHERE LOWER(v) NOT IN ({2}))",
+                     table, value, folded, other_conditions);
+}
+
+// The condition "due_date's midnight UTC lies before ?1" of the pipeline's overdue count, worked out once for
+// each distinct due date. Dates written "YYYY-MM-DD" pass it in one run from the earliest on, which then is a
+// single comparison with the last of them (bound as ?2); any other set of passing dates keeps the condition itself.
+struct DueCondition {
+  std::string sql;
+  bool per_row = false;              // binds ?1, the time
+  std::optional<std::string> last;  // binds ?2
+};
+
+DueCondition overdue_due_dates(SQLite::Database& db, const std::string& now_utc) {
+  static constexpr const char* kPerRow = "date(due_date) IS NOT NULL AND datetime(date(due_date)) < ?1";
+  SQLite::Statement st(db, distinct_values("invoices", "due_date") +
+                               "SELECT v, date(v) IS NOT NULL AND datetime(date(v)) < ?1 FROM values_of "
+                               "WHERE v IS NOT NULL");
+  st.bind(1, now_utc);
+  std::optional<std::string> last;
+  bool ended = false;
+  while (st.executeStep()) {
+    const bool passes = st.getColumn(1).getInt() != 0;
+    const SQLite::Column v = st.getColumn(0);
+    if (passes && (ended || !v.isText())) return {kPerRow, true, std::nullopt};
+    if (passes) last = v.getString();
+    else ended = true;
+  }
+  if (!last) return {"0", false, std::nullopt};
+  return {"due_date <= ?2", false, last};
+}
+
 // The whole-number rounding of part / whole * 100, half away from zero; 0 when the whole is 0.
 int64_t whole_percent(double part, double whole) {
   return whole > 0 ? static_cast<int64_t>(std::llround(part / whole * 100.0)) : 0;
@@ -97,9 +148,7 @@ DashboardKpis dashboard_kpis(SQLite::Database& db, const std::string& today) {
     k.low_stock_alert_count = st.getColumn(2).getInt64();
   }
   std::tie(k.open_so_count, k.open_so_value) =
-      count_and_sum(db,
-                    "SELECT COUNT(*), COALESCE(SUM(total), 0) FROM sales_orders "
-                    "WHERE LOWER(status) NOT IN ('closed', 'cancelled')");
+      count_and_sum(db, open_by_folded_status("sales_orders", "total", "'closed', 'cancelled'").c_str());
   {
     const ByStatus quotes(db, "SELECT status, total FROM quotes NOT INDEXED", {"draft", "sent"});
     k.open_quote_count = quotes.count({"draft", "sent"});
@@ -107,15 +156,14 @@ DashboardKpis dashboard_kpis(SQLite::Database& db, const std::string& today) {
   }
   // Most invoices fall due before today, so the due-date index would only add a lookup per invoice: this reads
   // the table through.
-  std::tie(k.overdue_invoice_count, k.overdue_invoice_value) =
-      count_and_sum(db,
-                    "SELECT COUNT(*), COALESCE(SUM(balance_due), 0) FROM invoices NOT INDEXED "
-                    "WHERE balance_due > 0 AND due_date < ?1 AND LOWER(status) NOT IN ('paid', 'void', 'credit')",
-                    &today);
+  std::tie(k.overdue_invoice_count, k.overdue_invoice_value) = count_and_sum(
+      db,
+      open_by_folded_status("invoices", "balance_due", "'paid', 'void', 'credit'",
+                            "balance_due > 0 AND due_date < ?1 AND ")
+          .c_str(),
+      &today);
   std::tie(k.open_po_count, k.open_po_value) =
-      count_and_sum(db,
-                    "SELECT COUNT(*), COALESCE(SUM(total), 0) FROM native_purchase_orders "
-                    "WHERE LOWER(status) NOT IN ('received', 'cancelled')");
+      count_and_sum(db, open_by_folded_status("native_purchase_orders", "total", "'received', 'cancelled'").c_str());
   k.active_wo_count = count(db, "SELECT COUNT(*) FROM work_orders WHERE status IN ('draft', 'in_progress')");
   return k;
 }
@@ -167,12 +215,14 @@ PipelineFigures pipeline_figures(SQLite::Database& db, const std::string& now_ut
   f.so_open = count(db, "SELECT COUNT(*) FROM sales_orders WHERE status = 'open'");
   f.so_value = sum(db, "SELECT COALESCE(SUM(total), 0) FROM sales_orders");
   {
-    SQLite::Statement st = one_row(db,
-                                   "SELECT COUNT(*), COALESCE(SUM(total), 0), COALESCE(SUM(balance_due), 0), "
-                                   "COALESCE(SUM(total - balance_due), 0), "
-                                   "COUNT(CASE WHEN balance_due > 0 AND date(due_date) IS NOT NULL "
-                                   "AND datetime(date(due_date)) < ?1 THEN 1 END) FROM invoices",
-                                   &now_utc);
+    const DueCondition overdue = overdue_due_dates(db, now_utc);
+    SQLite::Statement st(db,
+                         "SELECT COUNT(*), COALESCE(SUM(total), 0), COALESCE(SUM(balance_due), 0), "
+                         "COALESCE(SUM(total - balance_due), 0), COUNT(CASE WHEN balance_due > 0 AND " +
+                             overdue.sql + " THEN 1 END) FROM invoices NOT INDEXED");
+    if (overdue.per_row) st.bind(1, now_utc);
+    if (overdue.last) st.bind(2, *overdue.last);
+    st.executeStep();
     f.invoice_total = st.getColumn(0).getInt64();
     f.billed = st.getColumn(1).getDouble();
     f.ar_outstanding = st.getColumn(2).getDouble();
