@@ -17,10 +17,9 @@ namespace plixa {
 
 namespace {
 
-// A single-row statement, stepped to its row; `bound` is bound as ?1 when given.
-SQLite::Statement one_row(SQLite::Database& db, const char* sql, const std::string* bound = nullptr) {
+// A single-row statement, stepped to its row.
+SQLite::Statement one_row(SQLite::Database& db, const char* sql) {
   SQLite::Statement st(db, sql);
-  if (bound) st.bind(1, *bound);
   st.executeStep();
   return st;
 }
@@ -28,12 +27,6 @@ SQLite::Statement one_row(SQLite::Database& db, const char* sql, const std::stri
 int64_t count(SQLite::Database& db, const char* sql) { return one_row(db, sql).getColumn(0).getInt64(); }
 
 double sum(SQLite::Database& db, const char* sql) { return one_row(db, sql).getColumn(0).getDouble(); }
-
-// A statement of two columns, a count and a sum.
-std::pair<int64_t, double> count_and_sum(SQLite::Database& db, const char* sql, const std::string* bound = nullptr) {
-  SQLite::Statement st = one_row(db, sql, bound);
-  return {st.getColumn(0).getInt64(), st.getColumn(1).getDouble()};
-}
 
 // A table's values by status, each status's in row order, for the statuses asked for. A sum over some statuses
 // adds their values one status after another in byte order of the status, as a statement reading the status
@@ -85,15 +78,33 @@ std::string distinct_values(const char* table, const char* column) {
       table, column);
 }
 
-// A count and a sum over the rows of `table` whose status, case-folded, is none of `folded` (an SQL list), read
-// through in row order as a plain scan would add them. The case folding runs once for each distinct status, and
-// the rows then only compare their status with the statuses that pass.
-std::string open_by_folded_status(const char* table, const char* value, const char* folded,
-                                  const char* other_conditions = "") {
-  return distinct_values(table, "status") +
-         fmt::format("SELECT COUNT(*), COALESCE(SUM({1}), 0) FROM {0} NOT INDEXED WHERE {3}"
-                     "status IN (SELECT v FROM values_of WHERE LOWER(v) NOT IN ({2}))",
-                     table, value, folded, other_conditions);
+// A count and a sum over the rows of `table` that meet `conditions` (?1 is `bound`, when given) and whose status,
+// case-folded, is none of `folded` (an SQL list), added in row order as a plain scan adds them. The case folding
+// runs once for each distinct status: a row then compares its status with the few statuses that fold into the
+// list. A status that is not text keeps the folding for every row.
+std::pair<int64_t, double> open_by_folded_status(SQLite::Database& db, const char* table, const char* value,
+                                                 const char* folded, const char* conditions = "1",
+                                                 const std::string* bound = nullptr) {
+  std::string status_condition = "status IS NOT NULL";
+  std::vector<std::string> left_out;
+  SQLite::Statement statuses(
+      db, distinct_values(table, "status") + fmt::format("SELECT v FROM values_of WHERE LOWER(v) IN ({})", folded));
+  while (statuses.executeStep()) {
+    const SQLite::Column v = statuses.getColumn(0);
+    if (!v.isText()) {
+      status_condition = fmt::format("LOWER(status) NOT IN ({})", folded);
+      left_out.clear();
+      break;
+    }
+    left_out.push_back(v.getString());
+    status_condition += fmt::format(" AND status <> ?{}", left_out.size() + 1);
+  }
+  SQLite::Statement st(db, fmt::format("SELECT COUNT(*), COALESCE(SUM({}), 0) FROM {} NOT INDEXED WHERE {} AND {}",
+                                       value, table, conditions, status_condition));
+  if (bound) st.bind(1, *bound);
+  for (size_t i = 0; i < left_out.size(); ++i) st.bind(static_cast<int>(i + 2), left_out[i]);
+  st.executeStep();
+  return {st.getColumn(0).getInt64(), st.getColumn(1).getDouble()};
 }
 
 // The condition "due_date's midnight UTC lies before ?1" of the pipeline's overdue count, worked out once for
@@ -148,7 +159,7 @@ DashboardKpis dashboard_kpis(SQLite::Database& db, const std::string& today) {
     k.low_stock_alert_count = st.getColumn(2).getInt64();
   }
   std::tie(k.open_so_count, k.open_so_value) =
-      count_and_sum(db, open_by_folded_status("sales_orders", "total", "'closed', 'cancelled'").c_str());
+      open_by_folded_status(db, "sales_orders", "total", "'closed', 'cancelled'");
   {
     const ByStatus quotes(db, "SELECT status, total FROM quotes NOT INDEXED", {"draft", "sent"});
     k.open_quote_count = quotes.count({"draft", "sent"});
@@ -156,14 +167,10 @@ DashboardKpis dashboard_kpis(SQLite::Database& db, const std::string& today) {
   }
   // Most invoices fall due before today, so the due-date index would only add a lookup per invoice: this reads
   // the table through.
-  std::tie(k.overdue_invoice_count, k.overdue_invoice_value) = count_and_sum(
-      db,
-      open_by_folded_status("invoices", "balance_due", "'paid', 'void', 'credit'",
-                            "balance_due > 0 AND due_date < ?1 AND ")
-          .c_str(),
-      &today);
+  std::tie(k.overdue_invoice_count, k.overdue_invoice_value) = open_by_folded_status(
+      db, "invoices", "balance_due", "'paid', 'void', 'credit'", "balance_due > 0 AND due_date < ?1", &today);
   std::tie(k.open_po_count, k.open_po_value) =
-      count_and_sum(db, open_by_folded_status("native_purchase_orders", "total", "'received', 'cancelled'").c_str());
+      open_by_folded_status(db, "native_purchase_orders", "total", "'received', 'cancelled'");
   k.active_wo_count = count(db, "SELECT COUNT(*) FROM work_orders WHERE status IN ('draft', 'in_progress')");
   return k;
 }

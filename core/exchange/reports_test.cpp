@@ -360,13 +360,13 @@ INSERT INTO quotes (id, quote_number, customer_id, status, total) VALUES
 TEST_F(Reports, OpenAndOverdueSumsAddTheRowsInTableOrder) {
   // In table order the orders' sums come to 1.0 and the overdue balances to 1e16 (1e16 + 1 rounds back to 1e16);
   // taken status by status, as the status index holds them ("DRAFT" < "Draft" < "Open" < "open"), they would come
-  // to 2.0 and 1e16 + 2. Statuses pass whatever their case.
+  // to 2.0 and 1e16 + 2. Statuses pass whatever their case, and a status stored as bytes folds as its text does.
   customers(1);
   sql(R"sql(
 INSERT INTO vendors (id, vendor_code, name) VALUES ('v1', 'V-1', 'Supply');
 INSERT INTO sales_orders (id, order_number, customer_id, status, total) VALUES
   ('s1', 'SO-1', 'c1', 'Open', 1e16), ('s2', 'SO-2', 'c1', 'DRAFT', 1), ('s3', 'SO-3', 'c1', 'open', -1e16),
-  ('s4', 'SO-4', 'c1', 'Draft', 1), ('s5', 'SO-5', 'c1', 'Closed', 7);
+  ('s4', 'SO-4', 'c1', 'Draft', 1), ('s5', 'SO-5', 'c1', 'Closed', 7), ('s6', 'SO-6', 'c1', X'436C6F736564', 7);
 INSERT INTO native_purchase_orders (id, po_number, vendor_id, status, total) VALUES
   ('n1', 'PO-1', 'v1', 'sent', 1e16), ('n2', 'PO-2', 'v1', 'draft', 1), ('n3', 'PO-3', 'v1', 'sent', -1e16),
   ('n4', 'PO-4', 'v1', 'draft', 1), ('n5', 'PO-5', 'v1', 'received', 7);
