@@ -108,31 +108,36 @@ std::pair<int64_t, double> open_by_folded_status(SQLite::Database& db, const cha
 }
 
 // The condition "due_date's midnight UTC lies before ?1" of the pipeline's overdue count, worked out once for
-// each distinct due date. Dates written "YYYY-MM-DD" pass it in one run from the earliest on, which then is a
-// single comparison with the last of them (bound as ?2); any other set of passing dates keeps the condition itself.
+// each distinct due date. The dates that pass usually make one run in the order of the due-date index (dates
+// written "YYYY-MM-DD" from the earliest on), which then is a range from the first of them (bound as ?2) to the
+// last (?3); dates that pass in more than one run, or that are not text, keep the condition itself.
 struct DueCondition {
   std::string sql;
-  bool per_row = false;              // binds ?1, the time
-  std::optional<std::string> last;  // binds ?2
+  bool per_row = false;                                       // binds ?1, the time
+  std::optional<std::pair<std::string, std::string>> range;  // binds ?2 and ?3
 };
 
 DueCondition overdue_due_dates(SQLite::Database& db, const std::string& now_utc) {
-  static constexpr const char* kPerRow = "date(due_date) IS NOT NULL AND datetime(date(due_date)) < ?1";
+  const DueCondition per_row{"date(due_date) IS NOT NULL AND datetime(date(due_date)) < ?1", true, std::nullopt};
   SQLite::Statement st(db, distinct_values("invoices", "due_date") +
                                "SELECT v, date(v) IS NOT NULL AND datetime(date(v)) < ?1 FROM values_of "
                                "WHERE v IS NOT NULL");
   st.bind(1, now_utc);
-  std::optional<std::string> last;
-  bool ended = false;
+  std::optional<std::string> first, last;
+  bool ended = false;  // a run has begun and ended
   while (st.executeStep()) {
     const bool passes = st.getColumn(1).getInt() != 0;
     const SQLite::Column v = st.getColumn(0);
-    if (passes && (ended || !v.isText())) return {kPerRow, true, std::nullopt};
-    if (passes) last = v.getString();
-    else ended = true;
+    if (!passes) {
+      ended = first.has_value();
+      continue;
+    }
+    if (ended || !v.isText()) return per_row;
+    if (!first) first = v.getString();
+    last = v.getString();
   }
-  if (!last) return {"0", false, std::nullopt};
-  return {"due_date <= ?2", false, last};
+  if (!first) return {"0", false, std::nullopt};
+  return {"due_date >= ?2 AND due_date <= ?3", false, std::make_pair(*first, *last)};
 }
 
 // The whole-number rounding of part / whole * 100, half away from zero; 0 when the whole is 0.
@@ -228,7 +233,10 @@ PipelineFigures pipeline_figures(SQLite::Database& db, const std::string& now_ut
                          "COALESCE(SUM(total - balance_due), 0), COUNT(CASE WHEN balance_due > 0 AND " +
                              overdue.sql + " THEN 1 END) FROM invoices NOT INDEXED");
     if (overdue.per_row) st.bind(1, now_utc);
-    if (overdue.last) st.bind(2, *overdue.last);
+    if (overdue.range) {
+      st.bind(2, overdue.range->first);
+      st.bind(3, overdue.range->second);
+    }
     st.executeStep();
     f.invoice_total = st.getColumn(0).getInt64();
     f.billed = st.getColumn(1).getDouble();

@@ -388,8 +388,9 @@ INSERT INTO native_purchase_orders (id, po_number, vendor_id, status, total) VAL
 }
 
 TEST_F(Reports, PipelineOverdueTakesEveryFormOfDueDateAsItsMidnightDoes) {
-  // Each set of due dates against the very condition the figure stands for, worked out row by row. Dates written
-  // "YYYY-MM-DD" come out overdue in one run from the earliest; a day number or 'now' breaks that run.
+  // Each set of due dates against the very condition the figure stands for, worked out row by row. The overdue
+  // dates come in one run in text order, after an empty or unreadable one too; a day number, 'now' or bytes that
+  // pass break that run.
   const std::vector<std::vector<std::string>> sets = {
       {},
       {"NULL"},
