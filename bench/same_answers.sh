@@ -22,6 +22,9 @@ calls=(
   'list_work_orders {}' 'list_work_orders {"search":"BOM-001"}' 'list_customers {}' 'list_parts {}'
   'list_parts {"search":"widget"}' 'global_search {"query":"Acme"}' 'global_search {"query":"1234"}'
   'get_dashboard_kpis {}' 'get_pipeline_figures {}' 'get_ar_aging {}' 'get_ar_aging_summary {}' 'get_ap_aging {}'
+  'list_ar_aging_invoices {"bucket":"90+ days"}' 'get_sales_summary {}'
+  'get_sales_summary {"fromDate":"2024-03-01","toDate":"2025-02-28"}' 'get_monthly_trends {"months":24}'
+  'get_inventory_valuation {}' 'get_low_stock_parts {}'
 )
 differ=0
 for c in "${calls[@]}"; do

@@ -11,14 +11,15 @@
 #include <utility>
 #include <vector>
 
+#include <fmt/format.h>
+
 namespace plixa {
 
 namespace {
 
-// A single-row statement, stepped to its row; `bound` is bound as ?1 when given.
-SQLite::Statement one_row(SQLite::Database& db, const char* sql, const std::string* bound = nullptr) {
+// A single-row statement, stepped to its row.
+SQLite::Statement one_row(SQLite::Database& db, const char* sql) {
   SQLite::Statement st(db, sql);
-  if (bound) st.bind(1, *bound);
   st.executeStep();
   return st;
 }
@@ -26,12 +27,6 @@ SQLite::Statement one_row(SQLite::Database& db, const char* sql, const std::stri
 int64_t count(SQLite::Database& db, const char* sql) { return one_row(db, sql).getColumn(0).getInt64(); }
 
 double sum(SQLite::Database& db, const char* sql) { return one_row(db, sql).getColumn(0).getDouble(); }
-
-// A statement of two columns, a count and a sum.
-std::pair<int64_t, double> count_and_sum(SQLite::Database& db, const char* sql, const std::string* bound = nullptr) {
-  SQLite::Statement st = one_row(db, sql, bound);
-  return {st.getColumn(0).getInt64(), st.getColumn(1).getDouble()};
-}
 
 // A table's values by status, each status's in row order, for the statuses asked for. A sum over some statuses
 // adds their values one status after another in byte order of the status, as a statement reading the status
@@ -73,6 +68,78 @@ class ByStatus {
   std::map<std::string, std::vector<std::optional<double>>> values_;
 };
 
+// "WITH RECURSIVE values_of(v) AS (...)": the distinct values of `column`, stepped through in the order of its
+// index one value at a time, so finding them costs a lookup per value rather than a read of every row. The last
+// row is NULL.
+std::string distinct_values(const char* table, const char* column) {
+  return fmt::format(
+      "WITH RECURSIVE values_of(v) AS (SELECT MIN({1}) FROM {0} UNION ALL "
+      "SELECT (SELECT MIN({1}) FROM {0} WHERE {1} > values_of.v) FROM values_of WHERE values_of.v IS NOT NULL) ",
+      table, column);
+}
+
+// A count and a sum over the rows of `table` that meet `conditions` (?1 is `bound`, when given) and whose status,
+// case-folded, is none of `folded` (an SQL list), added in row order as a plain scan adds them. The case folding
+// runs once for each distinct status: a row then compares its status with the few statuses that fold into the
+// list. A status that is not text keeps the folding for every row.
+std::pair<int64_t, double> open_by_folded_status(SQLite::Database& db, const char* table, const char* value,
+                                                 const char* folded, const char* conditions = "1",
+                                                 const std::string* bound = nullptr) {
+  std::string status_condition = "status IS NOT NULL";
+  std::vector<std::string> left_out;
+  SQLite::Statement statuses(
+      db, distinct_values(table, "status") + fmt::format("SELECT v FROM values_of WHERE LOWER(v) IN ({})", folded));
+  while (statuses.executeStep()) {
+    const SQLite::Column v = statuses.getColumn(0);
+    if (!v.isText()) {
+      status_condition = fmt::format("LOWER(status) NOT IN ({})", folded);
+      left_out.clear();
+      break;
+    }
+    left_out.push_back(v.getString());
+    status_condition += fmt::format(" AND status <> ?{}", left_out.size() + 1);
+  }
+  SQLite::Statement st(db, fmt::format("SELECT COUNT(*), COALESCE(SUM({}), 0) FROM {} NOT INDEXED WHERE {} AND {}",
+                                       value, table, conditions, status_condition));
+  if (bound) st.bind(1, *bound);
+  for (size_t i = 0; i < left_out.size(); ++i) st.bind(static_cast<int>(i + 2), left_out[i]);
+  st.executeStep();
+  return {st.getColumn(0).getInt64(), st.getColumn(1).getDouble()};
+}
+
+// The condition "due_date's midnight UTC lies before ?1" of the pipeline's overdue count, worked out once for
+// each distinct due date. The dates that pass usually make one run in the order of the due-date index (dates
+// written "YYYY-MM-DD" from the earliest on), which then is a range from the first of them (bound as ?2) to the
+// last (?3); dates that pass in more than one run, or that are not text, keep the condition itself.
+struct DueCondition {
+  std::string sql;
+  bool per_row = false;                                       // binds ?1, the time
+  std::optional<std::pair<std::string, std::string>> range;  // binds ?2 and ?3
+};
+
+DueCondition overdue_due_dates(SQLite::Database& db, const std::string& now_utc) {
+  const DueCondition per_row{"date(due_date) IS NOT NULL AND datetime(date(due_date)) < ?1", true, std::nullopt};
+  SQLite::Statement st(db, distinct_values("invoices", "due_date") +
+                               "SELECT v, date(v) IS NOT NULL AND datetime(date(v)) < ?1 FROM values_of "
+                               "WHERE v IS NOT NULL");
+  st.bind(1, now_utc);
+  std::optional<std::string> first, last;
+  bool ended = false;  // a run has begun and ended
+  while (st.executeStep()) {
+    const bool passes = st.getColumn(1).getInt() != 0;
+    const SQLite::Column v = st.getColumn(0);
+    if (!passes) {
+      ended = first.has_value();
+      continue;
+    }
+    if (ended || !v.isText()) return per_row;
+    if (!first) first = v.getString();
+    last = v.getString();
+  }
+  if (!first) return {"0", false, std::nullopt};
+  return {"due_date >= ?2 AND due_date <= ?3", false, std::make_pair(*first, *last)};
+}
+
 // The whole-number rounding of part / whole * 100, half away from zero; 0 when the whole is 0.
 int64_t whole_percent(double part, double whole) {
   return whole > 0 ? static_cast<int64_t>(std::llround(part / whole * 100.0)) : 0;
@@ -97,9 +164,7 @@ DashboardKpis dashboard_kpis(SQLite::Database& db, const std::string& today) {
     k.low_stock_alert_count = st.getColumn(2).getInt64();
   }
   std::tie(k.open_so_count, k.open_so_value) =
-      count_and_sum(db,
-                    "SELECT COUNT(*), COALESCE(SUM(total), 0) FROM sales_orders "
-                    "WHERE LOWER(status) NOT IN ('closed', 'cancelled')");
+      open_by_folded_status(db, "sales_orders", "total", "'closed', 'cancelled'");
   {
     const ByStatus quotes(db, "SELECT status, total FROM quotes NOT INDEXED", {"draft", "sent"});
     k.open_quote_count = quotes.count({"draft", "sent"});
@@ -107,15 +172,10 @@ DashboardKpis dashboard_kpis(SQLite::Database& db, const std::string& today) {
   }
   // Most invoices fall due before today, so the due-date index would only add a lookup per invoice: this reads
   // the table through.
-  std::tie(k.overdue_invoice_count, k.overdue_invoice_value) =
-      count_and_sum(db,
-                    "SELECT COUNT(*), COALESCE(SUM(balance_due), 0) FROM invoices NOT INDEXED "
-                    "WHERE balance_due > 0 AND due_date < ?1 AND LOWER(status) NOT IN ('paid', 'void', 'credit')",
-                    &today);
+  std::tie(k.overdue_invoice_count, k.overdue_invoice_value) = open_by_folded_status(
+      db, "invoices", "balance_due", "'paid', 'void', 'credit'", "balance_due > 0 AND due_date < ?1", &today);
   std::tie(k.open_po_count, k.open_po_value) =
-      count_and_sum(db,
-                    "SELECT COUNT(*), COALESCE(SUM(total), 0) FROM native_purchase_orders "
-                    "WHERE LOWER(status) NOT IN ('received', 'cancelled')");
+      open_by_folded_status(db, "native_purchase_orders", "total", "'received', 'cancelled'");
   k.active_wo_count = count(db, "SELECT COUNT(*) FROM work_orders WHERE status IN ('draft', 'in_progress')");
   return k;
 }
@@ -167,12 +227,17 @@ PipelineFigures pipeline_figures(SQLite::Database& db, const std::string& now_ut
   f.so_open = count(db, "SELECT COUNT(*) FROM sales_orders WHERE status = 'open'");
   f.so_value = sum(db, "SELECT COALESCE(SUM(total), 0) FROM sales_orders");
   {
-    SQLite::Statement st = one_row(db,
-                                   "SELECT COUNT(*), COALESCE(SUM(total), 0), COALESCE(SUM(balance_due), 0), "
-                                   "COALESCE(SUM(total - balance_due), 0), "
-                                   "COUNT(CASE WHEN balance_due > 0 AND date(due_date) IS NOT NULL "
-                                   "AND datetime(date(due_date)) < ?1 THEN 1 END) FROM invoices",
-                                   &now_utc);
+    const DueCondition overdue = overdue_due_dates(db, now_utc);
+    SQLite::Statement st(db,
+                         "SELECT COUNT(*), COALESCE(SUM(total), 0), COALESCE(SUM(balance_due), 0), "
+                         "COALESCE(SUM(total - balance_due), 0), COUNT(CASE WHEN balance_due > 0 AND " +
+                             overdue.sql + " THEN 1 END) FROM invoices NOT INDEXED");
+    if (overdue.per_row) st.bind(1, now_utc);
+    if (overdue.range) {
+      st.bind(2, overdue.range->first);
+      st.bind(3, overdue.range->second);
+    }
+    st.executeStep();
     f.invoice_total = st.getColumn(0).getInt64();
     f.billed = st.getColumn(1).getDouble();
     f.ar_outstanding = st.getColumn(2).getDouble();

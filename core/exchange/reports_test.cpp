@@ -357,5 +357,69 @@ INSERT INTO quotes (id, quote_number, customer_id, status, total) VALUES
   EXPECT_EQ(kpis["open_quote_value"], 2.0);
 }
 
+TEST_F(Reports, OpenAndOverdueSumsAddTheRowsInTableOrder) {
+  // In table order the orders' sums come to 1.0 and the overdue balances to 1e16 (1e16 + 1 rounds back to 1e16);
+  // taken status by status, as the status index holds them ("DRAFT" < "Draft" < "Open" < "open"), they would come
+  // to 2.0 and 1e16 + 2. Statuses pass whatever their case, and a status stored as bytes folds as its text does.
+  customers(1);
+  sql(R"sql(
+INSERT INTO vendors (id, vendor_code, name) VALUES ('v1', 'V-1', 'Supply');
+INSERT INTO sales_orders (id, order_number, customer_id, status, total) VALUES
+  ('s1', 'SO-1', 'c1', 'Open', 1e16), ('s2', 'SO-2', 'c1', 'DRAFT', 1), ('s3', 'SO-3', 'c1', 'open', -1e16),
+  ('s4', 'SO-4', 'c1', 'Draft', 1), ('s5', 'SO-5', 'c1', 'Closed', 7), ('s6', 'SO-6', 'c1', X'436C6F736564', 7);
+INSERT INTO native_purchase_orders (id, po_number, vendor_id, status, total) VALUES
+  ('n1', 'PO-1', 'v1', 'sent', 1e16), ('n2', 'PO-2', 'v1', 'draft', 1), ('n3', 'PO-3', 'v1', 'sent', -1e16),
+  ('n4', 'PO-4', 'v1', 'draft', 1), ('n5', 'PO-5', 'v1', 'received', 7);
+)sql");
+  invoice("i1", 1e16, "Sent", due(3));
+  invoice("i2", 1, "SENT", due(2));
+  invoice("i3", -1e16, "sent", due(3));  // no balance: left out
+  invoice("i4", 1, "Overdue", due(1));
+  invoice("i5", 7, "Paid", due(1));
+  invoice("i6", 7, "sent", due(-1));  // not yet due
+
+  Json kpis = app.ok("get_dashboard_kpis");
+  EXPECT_EQ(kpis["open_so_count"], 4);
+  EXPECT_EQ(kpis["open_so_value"], 1.0);
+  EXPECT_EQ(kpis["open_po_count"], 4);
+  EXPECT_EQ(kpis["open_po_value"], 1.0);
+  EXPECT_EQ(kpis["overdue_invoice_count"], 3);
+  EXPECT_EQ(kpis["overdue_invoice_value"], 1e16);
+}
+
+TEST_F(Reports, PipelineOverdueTakesEveryFormOfDueDateAsItsMidnightDoes) {
+  // Each set of due dates against the very condition the figure stands for, worked out row by row. The overdue
+  // dates come in one run in text order, after an empty or unreadable one too; a day number, 'now' or bytes that
+  // pass break that run.
+  const std::vector<std::vector<std::string>> sets = {
+      {},
+      {"NULL"},
+      {"'2030-06-20'", "'2030-06-16'"},
+      {"'2030-06-14'", "'2030-06-15'", "'2030-06-16'", "NULL"},
+      {"'2030-06-15 23:59:59'", "'2030-06-15T01:00'", "'2030-13-01'", "'2030-6-1'", "''", "'2030-06-16'"},
+      {"'2030-06-16'", "'2462000.5'", "'2030-06-01'"},
+      {"'2030-07-01'", "'now'", "'2030-06-14'"},
+      {"'2030-06-16'", "X'32303330'", "'2030-06-01'"},
+  };
+  for (const auto& dates : sets) {
+    App fresh;
+    fresh.db().exec("INSERT INTO customers (id, customer_number, name) VALUES ('c1', 'C-1', 'One')");
+    int n = 0;
+    for (const std::string& d : dates)
+      for (double balance : {25.0, 0.0}) {
+        const std::string id = std::to_string(++n);
+        fresh.db().exec("INSERT INTO invoices (id, invoice_number, customer_id, status, total, balance_due, due_date) "
+                        "VALUES ('" + id + "', 'INV-" + id + "', 'c1', 'sent', 40, " + std::to_string(balance) +
+                        ", " + d + ")");
+      }
+    SQLite::Statement per_row(fresh.db(),
+                              "SELECT COUNT(CASE WHEN balance_due > 0 AND date(due_date) IS NOT NULL AND "
+                              "datetime(date(due_date)) < '2030-06-15 03:00:00' THEN 1 END) FROM invoices");
+    per_row.executeStep();
+    SCOPED_TRACE(::testing::PrintToString(dates));
+    EXPECT_EQ(fresh.ok("get_pipeline_figures")["overdue"], per_row.getColumn(0).getInt64());
+  }
+}
+
 }  // namespace
 }  // namespace plixa::test
