@@ -26,12 +26,12 @@ Database Database::open(const std::string& path) {
   auto conn = std::make_unique<SQLite::Database>(path, kOpenFlags, kBusyTimeoutMs);
   sqlite3_extended_result_codes(conn->getHandle(), 1);
   // The page cache holds 64 MiB (SQLite's default is 2 MiB): a book of 100,000 documents of each kind keeps the
-  // indexes and rows a list or search walks in memory, looked up by their random ids. The first GiB of the file
-  // is read through a memory map: a figure that reads whole tables then takes their pages from the operating
-  // system's cache as they are, without copying each into a page of its own.
+  // indexes and rows a list or search walks in memory, looked up by their random ids. The file is not read
+  // through a memory map: mapped pages count in the process's memory, and a long register or export would grow
+  // with the book.
   for (const char* pragma : {"PRAGMA journal_mode=WAL;", "PRAGMA foreign_keys=ON;", "PRAGMA synchronous=NORMAL;",
                              "PRAGMA wal_autocheckpoint=1000;", "PRAGMA busy_timeout=60000;",
-                             "PRAGMA cache_size=-65536;", "PRAGMA mmap_size=1073741824;"}) {
+                             "PRAGMA cache_size=-65536;"}) {
     SQLite::Statement st(*conn, pragma);
     while (st.executeStep()) {
     }
