@@ -44,7 +44,8 @@ function recordingServer(program, dist) {
   const fromDist = (path) => {
     const file = normalize(join(dist, path === "/" ? "index.html" : path));
     if (!file.startsWith(normalize(dist)) || !existsSync(file)) return undefined;
-    return { status: 200, type: CONTENT_TYPES[extname(file)] ?? "application/octet-stream", bytes: readFileSync(file) };
+    if (!kept.has(file)) kept.set(file, { status: 200, type: CONTENT_TYPES[extname(file)] ?? "application/octet-stream", bytes: readFileSync(file) });
+    return kept.get(file);
   };
   const server = createServer((req, res) => {
     const chunks = [];
