@@ -1,14 +1,14 @@
 // Navigation to the painted shell of the served page in headless Chromium, each time in a fresh browser
 // profile (nothing cached): from page.goto on the printed address until the shell's revision strip shows.
 // Beside the wall time it prints the CPU time the page's main thread has spent when the shell shows, which a
-// machine busy with other work does not stretch.
+// machine busy with other work does not stretch, and the page's first contentful paint by its own clock.
 //
 // Two yardsticks are timed in the same rounds, in turn with the program, so a load that comes and goes falls
 // on all three alike:
 //   - static: the same page from a plain in-process file server that answers every request (the page, its
 //     scripts and style sheet, every command the page calls) with the program's own bytes, recorded once
 //     before the rounds: what the browser needs for these files when the server costs nothing;
-//   - blank: an empty page from that server, until its load event: what a fresh browser profile costs.
+//   - blank: a page of one word from that server, until it is painted: what a fresh browser profile costs.
 // PAGE_DIST=ui/dist (a folder `vite build` wrote) makes the static side serve the files of that build in place
 // of the program's, with the program's recorded command answers: a change to the page tried before the
 // program is built with it.
@@ -52,7 +52,7 @@ function recordingServer(program, dist) {
     req.on("data", (c) => chunks.push(c));
     req.on("end", async () => {
       const path = req.url.split("?")[0];
-      if (path === BLANK) return res.writeHead(200, { "Content-Type": "text/html" }).end("<!doctype html><title>blank</title>");
+      if (path === BLANK) return res.writeHead(200, { "Content-Type": "text/html" }).end("<!doctype html><title>blank</title><p>blank</p>");
       if (path === "/events") return res.writeHead(200, { "Content-Type": "text/event-stream" }).write(": open\n\n");
       const answer = (req.method === "GET" && dist && fromDist(path)) || (await fromProgram(req, path, Buffer.concat(chunks).toString()));
       // Script and style go out brotli-compressed, as the program sends them (compressed once, kept).
@@ -85,7 +85,9 @@ async function navigate(url, ready) {
     await ready(page);
     const wall = performance.now() - t0;
     const { metrics } = await cdp.send("Performance.getMetrics");
-    return { wall, cpu: metrics.find((m) => m.name === "ThreadTime").value * 1000 };
+    // The page's own clock: from the start of the navigation (the printed address's redirect included).
+    const paint = await page.evaluate(() => performance.getEntriesByName("first-contentful-paint")[0]?.startTime ?? NaN);
+    return { wall, cpu: metrics.find((m) => m.name === "ThreadTime").value * 1000, paint };
   } finally {
     await browser.close();
   }
@@ -98,7 +100,7 @@ const copy = await recordingServer(program, dist);
 const sides = {
   program: () => navigate(program.url, shellPainted),
   static: () => navigate(copy.origin + "/", shellPainted),
-  blank: () => navigate(copy.origin + BLANK, async () => {}),
+  blank: () => navigate(copy.origin + BLANK, (page) => page.waitForFunction(() => performance.getEntriesByName("first-contentful-paint").length > 0)),
 };
 const results = Object.fromEntries(Object.keys(sides).map((s) => [s, []]));
 try {
@@ -119,7 +121,8 @@ console.log(`navigation to painted shell over ${runs} fresh profiles each${dist 
 for (const [name, r] of Object.entries(results)) {
   console.log(`  ${name.padEnd(7)} wall ${spread(r.map((x) => x.wall))}`);
   console.log(`  ${"".padEnd(7)} main-thread CPU ${spread(r.map((x) => x.cpu))}`);
+  console.log(`  ${"".padEnd(7)} first contentful paint ${spread(r.map((x) => x.paint))}`);
 }
 const ratio = (a, b, key) => (median(results[a].map((x) => x[key])) / median(results[b].map((x) => x[key]))).toFixed(2);
-console.log(`program / static: wall ${ratio("program", "static", "wall")}x, CPU ${ratio("program", "static", "cpu")}x`);
-console.log(`program / blank:  wall ${ratio("program", "blank", "wall")}x, CPU ${ratio("program", "blank", "cpu")}x`);
+console.log(`program / static: wall ${ratio("program", "static", "wall")}x, CPU ${ratio("program", "static", "cpu")}x, first contentful paint ${ratio("program", "static", "paint")}x`);
+console.log(`program / blank:  wall ${ratio("program", "blank", "wall")}x, CPU ${ratio("program", "blank", "cpu")}x, first contentful paint ${ratio("program", "blank", "paint")}x`);
