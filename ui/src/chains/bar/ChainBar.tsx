@@ -2,7 +2,7 @@
 // through and stopped, with the workflow's status line, the pinned chains and the drawer of all chains
 // (search, pins, QR codes, export and import). Everything it draws carries data-cl-bar, so the recorder
 // leaves its clicks alone.
-import { useCallback, useEffect, useLayoutEffect, useState } from "react";
+import { lazy, Suspense, useCallback, useEffect, useLayoutEffect, useState } from "react";
 import { useShallow } from "zustand/react/shallow";
 import { useCanEdit } from "../../access/permissions";
 import { isTypingTarget } from "../../shell/typing";
@@ -10,7 +10,6 @@ import { useCorvantiLinkStore } from "../corvantiLinkStore";
 import { useErpStore } from "../../stores/erpStore";
 import { conditionHolds } from "../condition";
 import { actionButtons, playStep, startChainRun, stopSavedGraph } from "../runner";
-import { ShareQrDialog } from "../ShareQrDialog";
 import { chainPayload, encodeSharePayload } from "../sharePayload";
 import { isWaitStep, stepLabel, type ChainRecord, type ChainStep } from "../types";
 import { failWorkflow, useWorkflowStatusStore } from "../workflowStatus";
@@ -21,6 +20,9 @@ import { navigationStep } from "./recorder";
 import { SaveChainDialog } from "./SaveChainDialog";
 import { selectedRecord } from "./selectedRecord";
 import "./chainBar.css";
+
+// The QR dialog brings the code generator with it: it is loaded the first time a chain's code is shown.
+const ShareQrDialog = lazy(() => import("../ShareQrDialog").then((m) => ({ default: m.ShareQrDialog })));
 
 export const SKIP_CYCLE = "Recorded workflow stopped: automatic skip cycle. Edit the branch or skip condition before replaying.";
 const HINT_CLASS = "_cl-next-target";
@@ -211,7 +213,11 @@ export function ChainBar() {
           }}
         />
       )}
-      {qrChain && <ShareQrDialog payload={encodeSharePayload(chainPayload(qrChain))} label={qrChain.name} onClose={() => setQrChain(null)} inChainBar />}
+      {qrChain && (
+        <Suspense fallback={null}>
+          <ShareQrDialog payload={encodeSharePayload(chainPayload(qrChain))} label={qrChain.name} onClose={() => setQrChain(null)} inChainBar />
+        </Suspense>
+      )}
     </>
   );
 
