@@ -1,5 +1,5 @@
-// The page's assets (HTML, style sheet, script bundle, the chunks it loads on first use and its fonts),
-// compressed with brotli at build time.
+// The page's assets (HTML, style sheet, script bundle and the chunks it loads on first use), compressed with
+// brotli at build time.
 #pragma once
 #include <cstddef>
 #include <optional>
@@ -8,7 +8,7 @@
 namespace plixa {
 
 struct EmbeddedAsset {
-  const char* path;  // "/index.html", "/assets/index-{hash}.js", "/assets/index-{hash}.css", "/assets/{font}-{hash}.woff2", ...
+  const char* path;  // "/index.html", "/assets/index-{hash}.js", "/assets/index-{hash}.css", ...
   const char* mime;
   const unsigned char* brotli;
   size_t brotli_size;

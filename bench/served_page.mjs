@@ -22,7 +22,7 @@ import { APP_VERSION, startBrowser, startServer } from "../ui/e2e/harness.mjs";
 
 const runs = Number(process.argv[2] ?? 5);
 const BLANK = "/__blank__";
-const CONTENT_TYPES = { ".html": "text/html; charset=utf-8", ".js": "text/javascript; charset=utf-8", ".css": "text/css; charset=utf-8", ".woff2": "font/woff2" };
+const CONTENT_TYPES = { ".html": "text/html; charset=utf-8", ".js": "text/javascript; charset=utf-8", ".css": "text/css; charset=utf-8" };
 
 /** Answers from memory what `program` answered: each GET by path, each POST by path and body. The first
  *  request for a key goes to the program (with the launch token) and is kept; later ones never reach it. */
