@@ -65,6 +65,12 @@ describe("the page in a browser", () => {
     const other = await page.request.get(new URL("/no/such/file.png", server.url).href);
     assert.equal(other.status(), 200);
     assert.match(await other.text(), /<title>Quorvalinde<\/title>/);
+    // The script and style sheet, named by their bytes, are kept by the browser; the page never is.
+    for (const asset of assets) {
+      const reply = await page.request.get(new URL(asset, server.url).href);
+      assert.equal(reply.headers()["cache-control"], "private, max-age=31536000, immutable", asset);
+    }
+    assert.equal(other.headers()["cache-control"], "no-store");
   });
 
   it("sends the script as its stored brotli bytes to a client that takes them, and plain to any other", async () => {
