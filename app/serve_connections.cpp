@@ -1,6 +1,8 @@
 #include "app/serve_connections.h"
 
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -514,6 +516,11 @@ void GuardedServer::close_connections() {
 
 bool GuardedServer::process_and_close_socket(socket_t sock) {
   set_nonblocking(sock);
+  // An answer goes out as its header and then its body, in two writes: without this the body would wait for
+  // the client to acknowledge the header, which it delays (some 40 ms) on a connection it keeps for the next
+  // request.
+  int on = 1;
+  ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
   impl_->adopt(sock, "");
   return true;
 }

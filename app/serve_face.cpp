@@ -141,7 +141,9 @@ int run_serve_face(int port) {
     }
     // The script and the style sheet go out as stored: the brotli bytes to a client that takes them, a copy
     // decompressed once to any other. Only the page itself is answered per request (its headers and cookie).
+    // Their names carry a hash of their bytes, so a browser keeps them: another build names other files.
     res.set_header("Vary", "Accept-Encoding");
+    if (mime.rfind("text/html", 0) != 0) res.set_header("Cache-Control", "private, max-age=31536000, immutable");
     if (mime.rfind("text/html", 0) != 0 && accepts_brotli(req.get_header_value(kClientAcceptEncoding))) {
       res.set_header("Content-Encoding", "br");
       res.set_content(reinterpret_cast<const char*>(a->brotli), a->brotli_size, mime);

@@ -5,7 +5,7 @@ import { get } from "node:http";
 import { brotliDecompressSync } from "node:zlib";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { SCREENSHOTS, openServedPage } from "./harness.mjs";
+import { APP_VERSION, SCREENSHOTS, openServedPage } from "./harness.mjs";
 
 describe("the page in a browser", () => {
   let server;
@@ -38,6 +38,25 @@ describe("the page in a browser", () => {
     assert.deepEqual(problems, []);
   });
 
+  it("draws the program's version in the revision strip from its first frame, with no dash before it", async () => {
+    const fresh = await served.browser.context.newPage();
+    try {
+      // Every text the strip holds, from the moment it is put into the page.
+      await fresh.addInitScript(() => {
+        window.stripTexts = [];
+        new MutationObserver(() => {
+          const text = document.querySelector('[data-testid="strip-rev"]')?.textContent;
+          if (text !== undefined && window.stripTexts.at(-1) !== text) window.stripTexts.push(text);
+        }).observe(document, { subtree: true, childList: true, characterData: true });
+      });
+      await fresh.goto(server.origin);
+      await fresh.locator('[data-testid="strip-rev"]', { hasText: APP_VERSION }).waitFor();
+      assert.deepEqual(await fresh.evaluate(() => window.stripTexts), [APP_VERSION]);
+    } finally {
+      await fresh.close();
+    }
+  });
+
   it("names its script and style sheet in the page, and answers any other path with the page", async () => {
     const html = await page.content();
     const assets = [...html.matchAll(/(?:src|href)="(\/assets\/[^"]+)"/g)].map((m) => m[1]);
@@ -46,6 +65,12 @@ describe("the page in a browser", () => {
     const other = await page.request.get(new URL("/no/such/file.png", server.url).href);
     assert.equal(other.status(), 200);
     assert.match(await other.text(), /<title>Quorvalinde<\/title>/);
+    // The script and style sheet, named by their bytes, are kept by the browser; the page never is.
+    for (const asset of assets) {
+      const reply = await page.request.get(new URL(asset, server.url).href);
+      assert.equal(reply.headers()["cache-control"], "private, max-age=31536000, immutable", asset);
+    }
+    assert.equal(other.headers()["cache-control"], "no-store");
   });
 
   it("sends the script as its stored brotli bytes to a client that takes them, and plain to any other", async () => {

@@ -108,7 +108,7 @@ async function invokeServe(cmd: string, args: Args): Promise<unknown> {
 function browserBuiltin(cmd: string, args: Args): unknown {
   switch (cmd) {
     case "plugin:app|version":
-      return APP_VERSION;
+      return versionWithoutAsking();
     case "plugin:shell|open": {
       const path = typeof args.path === "string" ? args.path : "";
       if (!OPEN_ADDRESS.test(path)) throw `Not allowed to open path ${path}`;
@@ -198,6 +198,13 @@ export function invokeByName<T = unknown>(command: CommandName | ShellOperation,
 /** Whether the page runs in the desktop window (which has native dialogs), not in a browser. */
 export function inDesktopWindow(): boolean {
   return desktopHandler() !== undefined;
+}
+
+/** The program's version where the page knows it without asking: in a browser, whose stand-in for the
+ *  shell's version query answers the page's own build (the serve face embeds that build). The desktop
+ *  window's back end is asked. */
+export function versionWithoutAsking(): string | null {
+  return inDesktopWindow() ? null : APP_VERSION;
 }
 
 /** Subscribes to the back end's events of one name; resolves to the operation that ends it. */

@@ -2,7 +2,7 @@
 // through and stopped, with the workflow's status line, the pinned chains and the drawer of all chains
 // (search, pins, QR codes, export and import). Everything it draws carries data-cl-bar, so the recorder
 // leaves its clicks alone.
-import { useCallback, useEffect, useLayoutEffect, useRef, useState, type RefObject } from "react";
+import { lazy, Suspense, useCallback, useEffect, useLayoutEffect, useState } from "react";
 import { useShallow } from "zustand/react/shallow";
 import { useCanEdit } from "../../access/permissions";
 import { isTypingTarget } from "../../shell/typing";
@@ -10,7 +10,6 @@ import { useCorvantiLinkStore } from "../corvantiLinkStore";
 import { useErpStore } from "../../stores/erpStore";
 import { conditionHolds } from "../condition";
 import { actionButtons, playStep, startChainRun, stopSavedGraph } from "../runner";
-import { ShareQrDialog } from "../ShareQrDialog";
 import { chainPayload, encodeSharePayload } from "../sharePayload";
 import { isWaitStep, stepLabel, type ChainRecord, type ChainStep } from "../types";
 import { failWorkflow, useWorkflowStatusStore } from "../workflowStatus";
@@ -21,6 +20,9 @@ import { navigationStep } from "./recorder";
 import { SaveChainDialog } from "./SaveChainDialog";
 import { selectedRecord } from "./selectedRecord";
 import "./chainBar.css";
+
+// The QR dialog brings the code generator with it: it is loaded the first time a chain's code is shown.
+const ShareQrDialog = lazy(() => import("../ShareQrDialog").then((m) => ({ default: m.ShareQrDialog })));
 
 export const SKIP_CYCLE = "Recorded workflow stopped: automatic skip cycle. Edit the branch or skip condition before replaying.";
 const HINT_CLASS = "_cl-next-target";
@@ -97,10 +99,11 @@ function useNextTargetHint(step: ChainStep | undefined) {
 }
 
 /** The chips that fit the strip whole are shown; those that would be cut at its end are hidden and out of
- *  the tab order (the drawer of all chains lists every chain). Measured again as the strip or its chips change. */
-function useWholeChips(strip: RefObject<HTMLDivElement | null>) {
+ *  the tab order (the drawer of all chains lists every chain). Measured when the browser lays the strip out
+ *  (the first time before it is painted) and again as the strip or its chips change, so drawing the bar never
+ *  makes the page lay itself out in the middle of an update. */
+function useWholeChips(element: HTMLDivElement | null) {
   useLayoutEffect(() => {
-    const element = strip.current;
     if (!element) return;
     const fit = () => {
       const end = element.getBoundingClientRect().right;
@@ -110,7 +113,6 @@ function useWholeChips(strip: RefObject<HTMLDivElement | null>) {
         chip.toggleAttribute("inert", beyond);
       }
     };
-    fit();
     const resized = new ResizeObserver(fit);
     resized.observe(element);
     const changed = new MutationObserver(fit);
@@ -119,7 +121,7 @@ function useWholeChips(strip: RefObject<HTMLDivElement | null>) {
       resized.disconnect();
       changed.disconnect();
     };
-  });
+  }, [element]);
 }
 
 export function ChainBar() {
@@ -143,7 +145,7 @@ export function ChainBar() {
   const [qrChain, setQrChain] = useState<ChainRecord | null>(null);
   const [toSave, setToSave] = useState<ChainStep[] | null>(null);
   const { start, confirming, setConfirming } = useChainStarter();
-  const chipStrip = useRef<HTMLDivElement>(null);
+  const [chipStrip, setChipStrip] = useState<HTMLDivElement | null>(null);
   useWholeChips(chipStrip);
 
   const active = activeChainId === null ? undefined : links.find((l) => l.id === activeChainId);
@@ -211,7 +213,11 @@ export function ChainBar() {
           }}
         />
       )}
-      {qrChain && <ShareQrDialog payload={encodeSharePayload(chainPayload(qrChain))} label={qrChain.name} onClose={() => setQrChain(null)} inChainBar />}
+      {qrChain && (
+        <Suspense fallback={null}>
+          <ShareQrDialog payload={encodeSharePayload(chainPayload(qrChain))} label={qrChain.name} onClose={() => setQrChain(null)} inChainBar />
+        </Suspense>
+      )}
     </>
   );
 
@@ -316,7 +322,7 @@ export function ChainBar() {
             </button>
           )}
           {links.length === 0 && <span className="cl-bar__empty">No chains yet — hit Record and navigate a workflow</span>}
-          <div className="cl-bar__chips" ref={chipStrip}>
+          <div className="cl-bar__chips" ref={setChipStrip}>
             {barChains(links, chainFavorites).map((chain) => {
               const pinned = chainFavorites.includes(chain.id);
               const here = chain.entityScope !== undefined && chain.entityScope === view;
