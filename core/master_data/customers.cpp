@@ -9,6 +9,7 @@
 #include "core/util/error.h"
 #include "core/util/ids.h"
 #include "core/util/input_checks.h"
+#include "core/util/json_writer.h"
 #include "core/util/money.h"
 
 namespace plixa {
@@ -51,14 +52,17 @@ CustomerCreated write_new_customer(SQLite::Database& db, const CreateCustomer& i
   bind_opt(*st, 8, round_cents(input.credit_limit));
   bind_opt(*st, 9, input.default_tax_rate_id);
   st->exec();
-  AuditData data = {{"address", audit_value(input.address)},
-                    {"credit_limit", audit_value(input.credit_limit)},
-                    {"customer_number", out.customer_number},
-                    {"email", audit_value(input.email)},
-                    {"name", input.name},
-                    {"phone", audit_value(input.phone)},
-                    {"terms", audit_value(input.terms)}};
-  record_audit(db, "create", "customer", out.id, audit_text(data), user_id);
+  // The keys in ascending order: the audit text of the whole object (audit_text), written field by field.
+  std::string data = JsonFields()
+                         .text("address", input.address)
+                         .number("credit_limit", input.credit_limit)
+                         .text("customer_number", out.customer_number)
+                         .text("email", input.email)
+                         .text("name", input.name)
+                         .text("phone", input.phone)
+                         .text("terms", input.terms)
+                         .done();
+  record_audit(db, "create", "customer", out.id, data, user_id);
   return out;
 }
 
