@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/faces.h"
+#include "app/modules.h"
 
 namespace {
 
@@ -24,9 +25,7 @@ std::string check_port(const std::string& text) {
 // The window (GTK and WebKitGTK with the window's own code) is a module next to the executable, loaded only
 // here, so `call` and `serve` start without its libraries.
 int plixa::run_desktop_face(int argc, char** argv) {
-  std::error_code ec;
-  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-  std::filesystem::path module = (ec ? std::filesystem::path(argv[0]) : self).parent_path() / PLIXA_WINDOW_MODULE;
+  const std::filesystem::path module = plixa::module_beside_executable(PLIXA_WINDOW_MODULE, argv[0]);
   void* handle = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) {
     std::cerr << "Cannot load the window: " << dlerror() << "\nUse `plixa-erp serve` to open the page in a browser.\n";

@@ -1,5 +1,5 @@
-#include "app/mobile_server.h"
-
+// The mobile server's HTTP side, in the HTTP servers module (app/http_servers.h); its settings and the
+// program's own server are in app/mobile_server_program.cpp.
 #include <fmt/format.h>
 
 #include <atomic>
@@ -11,38 +11,12 @@
 #include <thread>
 
 #include "app/mobile_link.h"
+#include "app/mobile_server.h"
 #include "app/serve_connections.h"
-#include "core/platform/config.h"
 #include "core/platform/log.h"
 #include "core/util/error.h"
 
 namespace plixa {
-
-MobileServerSettings load_mobile_server_settings(const std::filesystem::path& data_dir) {
-  MobileServerSettings s;
-  const auto values = whole_number_settings(data_dir, "mobile_server");
-  auto read = [&](const char* key, int64_t min, int64_t max, auto& into) {
-    auto it = values.find(key);
-    if (it == values.end()) return;
-    const std::optional<int64_t>& v = it->second;
-    if (!v || *v < min || *v > max)
-      throw Error(
-          fmt::format("invalid value for mobile_server.{}: expected a whole number from {} to {}", key, min, max));
-    into = static_cast<std::remove_reference_t<decltype(into)>>(*v);
-  };
-  read("port", 0, 65535, s.port);
-  read("request_deadline_ms", 1, 86'400'000, s.request_deadline_ms);
-  read("idle_timeout_ms", 1, 86'400'000, s.idle_timeout_ms);
-  return s;
-}
-
-namespace {
-
-std::mutex g_program_mutex;
-std::unique_ptr<MobileServer> g_program_server;
-const AppState* g_program_state = nullptr;
-
-}  // namespace
 
 namespace {
 
@@ -219,43 +193,6 @@ void MobileServer::stop() {
   impl_->server.reset();
   impl_->port = 0;
   impl_->stopping = false;
-}
-
-void start_program_mobile_server(const std::shared_ptr<AppState>& state) {
-  MobileServerSettings settings;
-  try {
-    settings = load_mobile_server_settings(state->data_dir);
-  } catch (const std::exception& e) {
-    LOG_ERROR("[MobileServer] Not started: {}", e.what());
-    return;
-  }
-  auto server = std::make_unique<MobileServer>();
-  if (!server->start(state, settings)) return;
-  std::lock_guard lock(g_program_mutex);
-  g_program_server = std::move(server);
-  g_program_state = state.get();
-}
-
-void stop_program_mobile_server() {
-  std::unique_ptr<MobileServer> server;
-  {
-    std::lock_guard lock(g_program_mutex);
-    server = std::move(g_program_server);
-    g_program_state = nullptr;
-  }
-  if (server) server->stop();
-}
-
-int mobile_server_port(const AppState& state) {
-  {
-    std::lock_guard lock(g_program_mutex);
-    if (g_program_server && g_program_state == &state && g_program_server->port() != 0) return g_program_server->port();
-  }
-  try {
-    return load_mobile_server_settings(state.data_dir).port;
-  } catch (const std::exception&) {
-    return kMobilePort;
-  }
 }
 
 }  // namespace plixa

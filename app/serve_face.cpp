@@ -1,4 +1,4 @@
-// `plixa-erp serve`: the page and the commands for a browser, on 127.0.0.1 only.
+// `plixa-erp serve`, in the HTTP servers module: the page and the commands for a browser, on 127.0.0.1 only.
 //   GET  /?token=...        the printed address: keeps the launch token as a cookie and shows the page
 //   GET  /, /assets/...     the embedded assets; the page itself only with the cookie
 //   POST /ipc/<command>     JSON body, JSON reply {"ok": value} or {"error": text}
@@ -14,7 +14,7 @@
 
 #include "app/embedded_assets.h"
 #include "app/events.h"
-#include "app/faces.h"
+#include "app/http_servers.h"
 #include "app/ipc/command_records.h"
 #include "app/ipc/dispatcher.h"
 #include "app/serve_connections.h"
@@ -46,7 +46,7 @@ std::string serving_line(int port) { return "Serving on http://127.0.0.1:" + std
 
 }  // namespace
 
-int run_serve_face(int port) {
+int serve_page(int port) {
   std::shared_ptr<AppState> state;
   try {
     state = setup_app(resolve_data_dir(), StartupOptions{});

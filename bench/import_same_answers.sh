@@ -45,14 +45,17 @@ for name, (command, text) in files.items():
         f.write(json.dumps({"command": command, "args": {"csvData": text}}) + "\n")
 PY
 
-# The ids of a dump in the order they are first met, and the clock's times, masked.
+# The ids of a dump in the order they are first met, and the clock's times, masked. The two builds may stand at
+# different schema versions (an index added or dropped): the indexes and the version rows are left out, the
+# tables and every row of them compared.
 mask() {
   python3 -c '
 import re, sys
 seen = {}
 def uid(m):
     return seen.setdefault(m.group(0), "id%d" % len(seen))
-text = sys.stdin.read()
+text = "".join(line for line in sys.stdin
+               if not line.startswith(("CREATE INDEX ", "CREATE UNIQUE INDEX ", "INSERT INTO schema_version ")))
 text = re.sub(r"[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}", uid, text)
 text = re.sub(r"\d{4}-\d\d-\d\dT?[ T]?\d\d:\d\d:\d\d(\.\d+)?Z?", "TIME", text)
 sys.stdout.write(text)'

@@ -79,7 +79,8 @@ TEST(CommandLine, ServeOnPortZeroPrintsTheBoundAddress) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
-// `call` and `serve` start without GTK or WebKitGTK: the loader's own account of what it loaded names none.
+// `call` starts without GTK or WebKitGTK, without the HTTP servers module and its HTTP and TLS libraries, and
+// without libzip: the loader's own account of what it loaded names none of them.
 TEST(CommandLine, CallLoadsNoWindowOrHttpLibraries) {
   TempDir dir;
   ProcessResult r = run_binary({"call", "get_company", "{}"}, dir.path(), "", {{"LD_DEBUG", "libs"}});
@@ -87,7 +88,8 @@ TEST(CommandLine, CallLoadsNoWindowOrHttpLibraries) {
   EXPECT_NE(r.out.find("\"name\":\"My Company\""), std::string::npos) << r.out;
   ASSERT_NE(r.err.find("libsqlite3"), std::string::npos) << "the loader reported nothing:\n" << r.err.substr(0, 2000);
   for (const char* library :
-       {"libgtk-3", "libwebkit2gtk", "libgdk-3", "libjavascriptcoregtk", "plixa-erp-window", "libcurl"})
+       {"libgtk-3", "libwebkit2gtk", "libgdk-3", "libjavascriptcoregtk", "plixa-erp-window", "libcurl",
+        "plixa-erp-http", "libcpp-httplib", "libssl", "libcrypto", "libzip"})
     EXPECT_EQ(r.err.find(library), std::string::npos) << library << " was loaded";
 }
 

@@ -15,16 +15,19 @@ namespace {}  // namespace
 void record_audit(SQLite::Database& db, const std::string& action, const std::string& entity_type,
                   const std::string& entity_id, const std::optional<std::string>& new_data,
                   const std::optional<std::string>& user_id) {
+  // Every text outlives the statement's run, so none is copied on binding (an import writes one entry a row).
+  const std::string id = new_uuid_v4();
+  const std::string created_at = now_sqlite_utc();
   auto st = cached_statement(db,
                              "INSERT INTO audit_log (id, user_id, action, entity_type, entity_id, old_data, new_data, "
                              "created_at) VALUES (?1, ?2, ?3, ?4, ?5, NULL, ?6, ?7)");
-  st->bind(1, new_uuid_v4());
-  bind_opt(*st, 2, user_id);
-  st->bind(3, action);
-  st->bind(4, entity_type);
-  st->bind(5, entity_id);
-  bind_opt(*st, 6, new_data);
-  st->bind(7, now_sqlite_utc());
+  st->bindNoCopy(1, id);
+  bind_opt_in_place(*st, 2, user_id);
+  st->bindNoCopy(3, action);
+  st->bindNoCopy(4, entity_type);
+  st->bindNoCopy(5, entity_id);
+  bind_opt_in_place(*st, 6, new_data);
+  st->bindNoCopy(7, created_at);
   st->exec();
 }
 

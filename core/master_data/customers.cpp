@@ -9,6 +9,7 @@
 #include "core/util/error.h"
 #include "core/util/ids.h"
 #include "core/util/input_checks.h"
+#include "core/util/json_writer.h"
 #include "core/util/money.h"
 
 namespace plixa {
@@ -41,24 +42,28 @@ CustomerCreated write_new_customer(SQLite::Database& db, const CreateCustomer& i
                              "INSERT INTO customers (id, customer_number, name, email, phone, "
                              "address, terms, credit_limit, "
                              "default_tax_rate_id) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
-  st->bind(1, out.id);
-  st->bind(2, out.customer_number);
-  st->bind(3, input.name);
-  bind_opt(*st, 4, input.email);
-  bind_opt(*st, 5, input.phone);
-  bind_opt(*st, 6, input.address);
-  bind_opt(*st, 7, input.terms);
+  // The texts are the caller's and outlive the statement's run: none is copied on binding.
+  st->bindNoCopy(1, out.id);
+  st->bindNoCopy(2, out.customer_number);
+  st->bindNoCopy(3, input.name);
+  bind_opt_in_place(*st, 4, input.email);
+  bind_opt_in_place(*st, 5, input.phone);
+  bind_opt_in_place(*st, 6, input.address);
+  bind_opt_in_place(*st, 7, input.terms);
   bind_opt(*st, 8, round_cents(input.credit_limit));
-  bind_opt(*st, 9, input.default_tax_rate_id);
+  bind_opt_in_place(*st, 9, input.default_tax_rate_id);
   st->exec();
-  AuditData data = {{"address", audit_value(input.address)},
-                    {"credit_limit", audit_value(input.credit_limit)},
-                    {"customer_number", out.customer_number},
-                    {"email", audit_value(input.email)},
-                    {"name", input.name},
-                    {"phone", audit_value(input.phone)},
-                    {"terms", audit_value(input.terms)}};
-  record_audit(db, "create", "customer", out.id, audit_text(data), user_id);
+  // The keys in ascending order: the audit text of the whole object (audit_text), written field by field.
+  std::string data = JsonFields()
+                         .text("address", input.address)
+                         .number("credit_limit", input.credit_limit)
+                         .text("customer_number", out.customer_number)
+                         .text("email", input.email)
+                         .text("name", input.name)
+                         .text("phone", input.phone)
+                         .text("terms", input.terms)
+                         .done();
+  record_audit(db, "create", "customer", out.id, data, user_id);
   return out;
 }
 

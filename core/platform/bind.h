@@ -24,6 +24,15 @@ inline void bind_opt(SQLite::Statement& st, int index, const std::optional<bool>
     st.bind(index);
 }
 
+// Bound in place, without SQLite's copy: for a text that stays alive and unchanged until the statement has run
+// (a value of the caller's, bound right before the statement runs, on the rows of an import).
+inline void bind_opt_in_place(SQLite::Statement& st, int index, const std::optional<std::string>& v) {
+  if (v)
+    st.bindNoCopy(index, *v);
+  else
+    st.bind(index);
+}
+
 inline std::optional<std::string> opt_column(const SQLite::Column& c) {
   if (c.isNull()) return std::nullopt;
   return c.getString();

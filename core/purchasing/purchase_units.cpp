@@ -1,13 +1,12 @@
 #include "core/purchasing/purchase_units.h"
 
 #include <SQLiteCpp/Statement.h>
-#include <unicode/locid.h>
 #include <unicode/uchar.h>
-#include <unicode/unistr.h>
 
 #include <cmath>
 
 #include "core/util/error.h"
+#include "core/util/unicode.h"
 #include "core/util/utf8.h"
 
 namespace plixa::purchasing {
@@ -20,16 +19,15 @@ constexpr size_t kMaxUnitBytes = 16;
 
 // Trimmed and fully upper-cased (so "ß" becomes "SS"), with the one spelling "LBS" folded into "LB".
 std::string normalize_unit(const std::string& unit) {
-  std::string upper;
-  icu::UnicodeString::fromUTF8(trim_unicode_space(unit)).toUpper(icu::Locale::getRoot()).toUTF8String(upper);
+  const std::string upper = unicode_upper(trim_unicode_space(unit));
   return upper == "LBS" ? "LB" : upper;
 }
 
 // A letter or a digit in the Unicode sense (alphabetic, or any kind of number), "-" or "_".
 bool unit_char(char32_t c) {
   if (c == U'-' || c == U'_') return true;
-  if (u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ALPHABETIC)) return true;
-  const int8_t type = u_charType(static_cast<UChar32>(c));
+  if (unicode_alphabetic(c)) return true;
+  const int8_t type = unicode_char_type(c);
   return type == U_DECIMAL_DIGIT_NUMBER || type == U_LETTER_NUMBER || type == U_OTHER_NUMBER;
 }
 

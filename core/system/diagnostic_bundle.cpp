@@ -12,12 +12,14 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <nlohmann/json.hpp>
 
 #include "core/exchange/files.h"
 #include "core/platform/paths.h"
 #include "core/util/clock.h"
 #include "core/util/error.h"
+#include "core/util/shared_library.h"
 #include "core/util/os_files.h"
 #include "core/util/redact.h"
 
@@ -46,22 +48,64 @@ constexpr const char* kOs = "linux";
 constexpr const char* kFamily = "unix";
 #endif
 
+// libzip, loaded by the first bundle: no other command writes an archive.
+struct ZipLibrary {
+  decltype(&::zip_open) open;
+  decltype(&::zip_error_init_with_code) error_init_with_code;
+  decltype(&::zip_error_strerror) error_strerror;
+  decltype(&::zip_error_fini) error_fini;
+  decltype(&::zip_discard) discard;
+  decltype(&::zip_source_buffer) source_buffer;
+  decltype(&::zip_source_free) source_free;
+  decltype(&::zip_file_add) file_add;
+  decltype(&::zip_set_file_compression) set_file_compression;
+  decltype(&::zip_file_set_dostime) file_set_dostime;
+  decltype(&::zip_file_set_external_attributes) file_set_external_attributes;
+  decltype(&::zip_close) close;
+  decltype(&::zip_strerror) strerror;
+};
+
+const ZipLibrary& libzip() {
+  static std::once_flag once;
+  static ZipLibrary z;
+  std::call_once(once, [] {
+    void* library = open_library("libzip.so.4", "libzip");
+    auto bind = [library](const char* symbol, auto& out) { bind_symbol(library, "libzip", symbol, out); };
+    ZipLibrary loaded{};
+    bind("zip_open", loaded.open);
+    bind("zip_error_init_with_code", loaded.error_init_with_code);
+    bind("zip_error_strerror", loaded.error_strerror);
+    bind("zip_error_fini", loaded.error_fini);
+    bind("zip_discard", loaded.discard);
+    bind("zip_source_buffer", loaded.source_buffer);
+    bind("zip_source_free", loaded.source_free);
+    bind("zip_file_add", loaded.file_add);
+    bind("zip_set_file_compression", loaded.set_file_compression);
+    bind("zip_file_set_dostime", loaded.file_set_dostime);
+    bind("zip_file_set_external_attributes", loaded.file_set_external_attributes);
+    bind("zip_close", loaded.close);
+    bind("zip_strerror", loaded.strerror);
+    z = loaded;
+  });
+  return z;
+}
+
 // One open archive; entries are copied in as they are added, so their text need not outlive the call.
 class ZipWriter {
  public:
-  explicit ZipWriter(const fs::path& file) {
+  explicit ZipWriter(const fs::path& file) : z_(libzip()) {
     int code = 0;
-    zip_ = zip_open(file.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    zip_ = z_.open(file.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (zip_ == nullptr) {
       zip_error_t err;
-      zip_error_init_with_code(&err, code);
-      std::string text = zip_error_strerror(&err);
-      zip_error_fini(&err);
+      z_.error_init_with_code(&err, code);
+      std::string text = z_.error_strerror(&err);
+      z_.error_fini(&err);
       throw Error("create zip: " + text);
     }
   }
   ~ZipWriter() {
-    if (zip_ != nullptr) zip_discard(zip_);
+    if (zip_ != nullptr) z_.discard(zip_);
   }
   ZipWriter(const ZipWriter&) = delete;
   ZipWriter& operator=(const ZipWriter&) = delete;
@@ -71,34 +115,35 @@ class ZipWriter {
     void* copy = std::malloc(bytes.empty() ? 1 : bytes.size());
     if (copy == nullptr) throw Error("out of memory");
     if (!bytes.empty()) std::memcpy(copy, bytes.data(), bytes.size());
-    zip_source_t* src = zip_source_buffer(zip_, copy, bytes.size(), 1);
+    zip_source_t* src = z_.source_buffer(zip_, copy, bytes.size(), 1);
     if (src == nullptr) {
       std::free(copy);
-      throw Error(zip_strerror(zip_));
+      throw Error(z_.strerror(zip_));
     }
-    zip_int64_t index = zip_file_add(zip_, name.c_str(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+    zip_int64_t index = z_.file_add(zip_, name.c_str(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
     if (index < 0) {
-      zip_source_free(src);
-      throw Error(zip_strerror(zip_));
+      z_.source_free(src);
+      throw Error(z_.strerror(zip_));
     }
     auto i = static_cast<zip_uint64_t>(index);
     constexpr zip_uint16_t kDosDate1980 = (0 << 9) | (1 << 5) | 1;
     constexpr zip_uint32_t kUnixFile0644 = (0100644u) << 16;
-    if (zip_set_file_compression(zip_, i, ZIP_CM_DEFLATE, 0) != 0 ||
-        zip_file_set_dostime(zip_, i, 0, kDosDate1980, 0) != 0 ||
-        zip_file_set_external_attributes(zip_, i, 0, ZIP_OPSYS_UNIX, kUnixFile0644) != 0)
-      throw Error(zip_strerror(zip_));
+    if (z_.set_file_compression(zip_, i, ZIP_CM_DEFLATE, 0) != 0 ||
+        z_.file_set_dostime(zip_, i, 0, kDosDate1980, 0) != 0 ||
+        z_.file_set_external_attributes(zip_, i, 0, ZIP_OPSYS_UNIX, kUnixFile0644) != 0)
+      throw Error(z_.strerror(zip_));
   }
 
   void finish() {
-    if (zip_close(zip_) != 0) {
-      std::string text = zip_strerror(zip_);
+    if (z_.close(zip_) != 0) {
+      std::string text = z_.strerror(zip_);
       throw Error("finalize zip: " + text);
     }
     zip_ = nullptr;
   }
 
  private:
+  const ZipLibrary& z_;
   zip_t* zip_ = nullptr;
 };
 

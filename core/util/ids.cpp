@@ -1,9 +1,10 @@
 #include "core/util/ids.h"
 
-#include <openssl/evp.h>
-#include <openssl/rand.h>
-
 #include <pthread.h>
+#include <sodium.h>
+#include <sys/random.h>
+
+#include <cerrno>
 
 #include <cstdlib>
 #include <cstring>
@@ -12,8 +13,15 @@
 namespace plixa {
 
 namespace {
+// The kernel's generator, asked again for the rest when a signal cuts a long read short.
 void fill_random(unsigned char* out, size_t n) {
-  if (RAND_bytes(out, static_cast<int>(n)) != 1) std::abort();  // no random source: nothing is safe
+  while (n > 0) {
+    const ssize_t got = ::getrandom(out, n, 0);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) std::abort();  // no random source: nothing is safe
+    out += got;
+    n -= static_cast<size_t>(got);
+  }
 }
 
 // The random bytes of ids come from a buffer of the generator's bytes, filled in one call for many ids (an
@@ -39,13 +47,14 @@ void fill_id_random(unsigned char* out, size_t n) {
   g_id_bytes_left -= n;
 }
 
+constexpr char kHexDigits[] = "0123456789abcdef";
+
 std::string to_hex(const unsigned char* p, size_t n) {
-  static const char* digits = "0123456789abcdef";
   std::string s;
   s.reserve(n * 2);
   for (size_t i = 0; i < n; ++i) {
-    s.push_back(digits[p[i] >> 4]);
-    s.push_back(digits[p[i] & 15]);
+    s.push_back(kHexDigits[p[i] >> 4]);
+    s.push_back(kHexDigits[p[i] & 15]);
   }
   return s;
 }
@@ -56,8 +65,15 @@ std::string new_uuid_v4() {
   fill_id_random(b, sizeof b);
   b[6] = static_cast<unsigned char>((b[6] & 0x0F) | 0x40);
   b[8] = static_cast<unsigned char>((b[8] & 0x3F) | 0x80);
-  std::string h = to_hex(b, 16);
-  return h.substr(0, 8) + "-" + h.substr(8, 4) + "-" + h.substr(12, 4) + "-" + h.substr(16, 4) + "-" + h.substr(20);
+  // 8-4-4-4-12 hex digits, written in place.
+  std::string id(36, '-');
+  size_t at = 0;
+  for (size_t i = 0; i < sizeof b; ++i) {
+    if (i == 4 || i == 6 || i == 8 || i == 10) ++at;
+    id[at++] = kHexDigits[b[i] >> 4];
+    id[at++] = kHexDigits[b[i] & 15];
+  }
+  return id;
 }
 
 std::string random_hex(size_t bytes) {
@@ -67,10 +83,9 @@ std::string random_hex(size_t bytes) {
 }
 
 std::string sha256_hex(const std::string& text) {
-  unsigned char md[EVP_MAX_MD_SIZE];
-  unsigned int len = 0;
-  EVP_Digest(text.data(), text.size(), md, &len, EVP_sha256(), nullptr);
-  return to_hex(md, len);
+  unsigned char md[crypto_hash_sha256_BYTES];
+  crypto_hash_sha256(md, reinterpret_cast<const unsigned char*>(text.data()), text.size());
+  return to_hex(md, sizeof md);
 }
 
 }  // namespace plixa

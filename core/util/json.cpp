@@ -184,6 +184,35 @@ std::string dump_json(const nlohmann::json& value) {
   return out;
 }
 
+void JsonFields::key(std::string_view key) {
+  if (out_.size() > 1) out_ += ',';
+  append_text<nlohmann::json>(out_, std::string(key));
+  out_ += ':';
+}
+
+JsonFields& JsonFields::text(std::string_view key, const std::optional<std::string>& value) {
+  this->key(key);
+  if (value)
+    append_text<nlohmann::json>(out_, *value);
+  else
+    out_ += "null";
+  return *this;
+}
+
+JsonFields& JsonFields::number(std::string_view key, const std::optional<double>& value) {
+  this->key(key);
+  if (value)
+    append_number(out_, *value);
+  else
+    out_ += "null";
+  return *this;
+}
+
+std::string JsonFields::done() {
+  out_ += '}';
+  return std::move(out_);
+}
+
 namespace {
 
 // How deep arrays and objects may nest in JSON from outside (both faces, the mobile server, stored files):

@@ -2,7 +2,9 @@
 // and audit text, with the numbers formatted here.
 #pragma once
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace plixa {
 
@@ -14,5 +16,20 @@ std::string format_json_number(double d);
 
 // dump_json for the unordered JSON type, which keeps its keys sorted at every depth (webhook bodies, audit data).
 std::string dump_json(const nlohmann::json& value);
+
+// A flat object written straight into its text, field by field in the order given, each value as dump_json
+// writes it (an absent one as null). With the keys given in ascending order the text is the one dump_json gives
+// for the same unordered object, without building the object first (the audit data of every imported row).
+//   std::string text = JsonFields().text("name", name).number("credit_limit", limit).done();
+class JsonFields {
+ public:
+  JsonFields& text(std::string_view key, const std::optional<std::string>& value);
+  JsonFields& number(std::string_view key, const std::optional<double>& value);
+  std::string done();
+
+ private:
+  void key(std::string_view key);
+  std::string out_ = "{";
+};
 
 }  // namespace plixa

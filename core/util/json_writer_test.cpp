@@ -101,3 +101,33 @@ TEST(JsonWriter, StructureStringsAndOtherValuesStayAsTheLibraryWritesThem) {
 
 }  // namespace
 }  // namespace plixa::test
+
+namespace plixa::test {
+namespace {
+
+// Written field by field, a flat object with its keys in ascending order reads as dump_json writes the whole
+// object: quotes, control characters, non-ASCII and invalid UTF-8 in the texts, absent values, numbers.
+TEST(JsonWriter, FieldsGivenInOrderWriteTheTextOfTheWholeObject) {
+  struct Case {
+    std::optional<std::string> text;
+    std::optional<double> number;
+  } cases[] = {
+      {"plain", 1500},
+      {std::nullopt, std::nullopt},
+      {"say \"hi\"\\ \t\n\x01", 0.1 + 0.2},
+      {"Ünïcode 名前", -0.0},
+      {std::string("bad \xC3\x28 byte"), 1e16},
+      {"", 2.5e-7},
+  };
+  for (const Case& c : cases) {
+    nlohmann::json whole = {{"a_text", c.text ? nlohmann::json(*c.text) : nlohmann::json(nullptr)},
+                            {"b_number", c.number ? nlohmann::json(*c.number) : nlohmann::json(nullptr)},
+                            {"c_name", "Acme"}};
+    EXPECT_EQ(JsonFields().text("a_text", c.text).number("b_number", c.number).text("c_name", "Acme").done(),
+              dump_json(whole));
+  }
+  EXPECT_EQ(JsonFields().done(), "{}");
+}
+
+}  // namespace
+}  // namespace plixa::test
