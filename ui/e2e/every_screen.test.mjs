@@ -22,7 +22,8 @@ const ONE_LINE = "td.mono, td.rec-num, td.rec-code, .badge, button:not(:has(*))"
 
 /** Each screen: its view, whether a row opens a detail beside the list (`detail`, the row's selector), and
  *  the dialogs it opens: `opener` is a button's name on the screen (`row`: on the first row), `name` the
- *  dialog's; `inPlace` openers show a form or a mode in the screen itself, left by the button `back`. */
+ *  dialog's; `inPlace` openers show a form or a mode in the screen itself, left by the button `back`.
+ *  `inSight`: beside the detail the list fits its card, with at least these columns. */
 const SCREENS = [
   { view: "dashboard", dialogs: [{ opener: "↺ Reset", name: "Reset to default profile" }] },
   { view: "mixer" },
@@ -38,7 +39,7 @@ const SCREENS = [
     ],
   },
   { view: "quotes", detail: "tbody tr[data-demo-id]", dialogs: [{ opener: "+ New Quote", name: "New Quote" }, { row: "Edit" }] },
-  { view: "invoices", detail: "tbody tr[data-demo-id]", dialogs: [{ row: "Edit" }, { row: "Pay" }] },
+  { view: "invoices", detail: "tbody tr[data-demo-id]", inSight: ["Balance", "Status"], dialogs: [{ row: "Edit" }, { row: "Pay" }] },
   {
     view: "parts",
     detail: "tbody tr[data-demo-id]",
@@ -197,6 +198,15 @@ describe("every screen and dialog at both sizes", () => {
             // A return opens in a dialog of its own, the other records beside their list.
             const inDialog = (await topDialog().count()) > 0;
             faults.push(...(await faultsOf(`${name} with a detail`, inDialog ? topDialog() : main())));
+            if (screen.inSight) {
+              const table = await main().locator(".rec-split__list .rec-table-wrap").evaluate((wrap) => ({
+                aside: wrap.scrollWidth - wrap.clientWidth,
+                shown: [...wrap.querySelectorAll("thead th")].filter((th) => th.getClientRects().length > 0).map((th) => th.textContent),
+              }));
+              if (table.aside > 1) faults.push(`${name} with a detail: the list scrolls sideways by ${table.aside}px`);
+              const missing = screen.inSight.filter((h) => !table.shown.includes(h));
+              if (missing.length > 0) faults.push(`${name} with a detail: the list leaves out ${missing.join(", ")}`);
+            }
             if (inDialog) await page.keyboard.press("Escape");
           }
           assert.deepEqual(faults, []);
