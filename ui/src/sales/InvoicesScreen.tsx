@@ -42,7 +42,7 @@ function StatusCell({ invoice }: { invoice: InvoiceSummary }) {
 }
 
 // Beside an open invoice the list leaves out the dates, which the detail shows, so its figures and status
-// stay in sight; in a narrower list the customer and then the total give way too (invoices.css).
+// stay in sight; in a narrower list the customer and then the total give way too.
 const columns = (noteCounts: NoteCounts, besideDetail: boolean): readonly Column<InvoiceSummary>[] => [
   {
     header: "Invoice#",
@@ -54,14 +54,14 @@ const columns = (noteCounts: NoteCounts, besideDetail: boolean): readonly Column
       </>
     ),
   },
-  { header: "Customer", className: "inv-customer", cell: (i) => <span className="rec-name">{i.customer_name}</span> },
+  { header: "Customer", className: "rec-yield-1", cell: (i) => <span className="rec-name">{i.customer_name}</span> },
   ...(besideDetail
     ? []
     : [
         { header: "Date", className: "rec-code", cell: (i: InvoiceSummary) => dateText(i.created_at) },
         { header: "Due", className: "rec-code", cell: (i: InvoiceSummary) => <span className={isOverdue(i) ? "inv-overdue" : undefined}>{dateText(i.due_date)}</span> },
       ]),
-  { header: "Total", className: "rec-num inv-total", cell: (i) => formatMoney(i.total) },
+  { header: "Total", className: "rec-num rec-yield-2", cell: (i) => formatMoney(i.total) },
   { header: "Balance", className: "rec-num", cell: (i) => <span className={hasBalance(i) ? "inv-open" : "inv-settled"}>{formatMoney(i.balance_due)}</span> },
   { header: "Status", cell: (i) => <StatusCell invoice={i} /> },
 ];
