@@ -28,7 +28,7 @@ const SCREENS = [
   { view: "dashboard", dialogs: [{ opener: "↺ Reset", name: "Reset to default profile" }] },
   { view: "mixer" },
   { view: "corvanti_link", dialogs: [{ opener: "advanced", inPlace: true, back: "simple" }] },
-  { view: "sales_orders", detail: "tbody tr[data-demo-id]", dialogs: [{ opener: "+ New Order", name: "New Sales Order" }] },
+  { view: "sales_orders", detail: "tbody tr[data-demo-id]", inSight: ["Total", "Status"], dialogs: [{ opener: "+ New Order", name: "New Sales Order" }] },
   {
     view: "customers",
     detail: "tbody tr[data-demo-id]",
@@ -55,7 +55,7 @@ const SCREENS = [
   { view: "work_orders", detail: "tbody tr[data-demo-id]", dialogs: [{ opener: "+ New Work Order", name: "New Work Order" }] },
   { view: "vendors", detail: "tbody tr[data-demo-id]", dialogs: [{ opener: "+ New Vendor", name: "New Vendor" }, { row: "Edit", name: "Edit Vendor" }] },
   { view: "purchasing", detail: "tbody tr[data-demo-id]", dialogs: [{ opener: "+ New PO", name: "New Purchase Order" }] },
-  { view: "vendor_bills", detail: "tbody tr[data-demo-id]", dialogs: [{ opener: "+ New Bill", name: "New Vendor Bill" }] },
+  { view: "vendor_bills", detail: "tbody tr[data-demo-id]", inSight: ["Status", "Balance Due"], dialogs: [{ opener: "+ New Bill", name: "New Vendor Bill" }] },
   { view: "rma", detail: "tbody tr[data-demo-id]", dialogs: [{ opener: "+ New RMA", name: "New Return Authorization" }] },
   { view: "recurring", dialogs: [{ opener: "+ New Template", name: "New Recurring Invoice Template" }] },
   { view: "notes" },
@@ -157,6 +157,8 @@ describe("every screen and dialog at both sizes", () => {
           const name = `${screen.view}-${size.name}`;
           await shot(name);
           const faults = await faultsOf(name, main());
+          // The screen before it was left scrolled (its dialogs, its detail): this one opens at its top.
+          if ((await main().evaluate((m) => m.scrollTop)) > 0) faults.push(`${name}: opens scrolled down`);
 
           for (const d of screen.dialogs ?? []) {
             const label = d.opener ?? d.row;

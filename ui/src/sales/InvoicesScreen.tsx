@@ -43,7 +43,7 @@ function StatusCell({ invoice }: { invoice: InvoiceSummary }) {
 
 // Beside an open invoice the list leaves out the dates, which the detail shows, so its figures and status
 // stay in sight; in a narrower list the customer and then the total give way too.
-const columns = (noteCounts: NoteCounts, besideDetail: boolean): readonly Column<InvoiceSummary>[] => [
+const columns = (noteCounts: NoteCounts): readonly Column<InvoiceSummary>[] => [
   {
     header: "Invoice#",
     className: "rec-code",
@@ -55,12 +55,8 @@ const columns = (noteCounts: NoteCounts, besideDetail: boolean): readonly Column
     ),
   },
   { header: "Customer", className: "rec-yield-1", cell: (i) => <span className="rec-name">{i.customer_name}</span> },
-  ...(besideDetail
-    ? []
-    : [
-        { header: "Date", className: "rec-code", cell: (i: InvoiceSummary) => dateText(i.created_at) },
-        { header: "Due", className: "rec-code", cell: (i: InvoiceSummary) => <span className={isOverdue(i) ? "inv-overdue" : undefined}>{dateText(i.due_date)}</span> },
-      ]),
+  { header: "Date", className: "rec-code rec-in-detail", cell: (i) => dateText(i.created_at) },
+  { header: "Due", className: "rec-code rec-in-detail", cell: (i) => <span className={isOverdue(i) ? "inv-overdue" : undefined}>{dateText(i.due_date)}</span> },
   { header: "Total", className: "rec-num rec-yield-2", cell: (i) => formatMoney(i.total) },
   { header: "Balance", className: "rec-num", cell: (i) => <span className={hasBalance(i) ? "inv-open" : "inv-settled"}>{formatMoney(i.balance_due)}</span> },
   { header: "Status", cell: (i) => <StatusCell invoice={i} /> },
@@ -85,8 +81,7 @@ export function InvoicesScreen() {
   const { invoices, selectedInvoice, search, loading, error, setSearch, fetchInvoices, selectInvoice } = useInvoiceStore();
   const mayEdit = useCanEdit();
   const noteCounts = useNoteCounts("invoice");
-  const besideDetail = selectedInvoice !== null;
-  const listColumns = useMemo(() => columns(noteCounts, besideDetail), [noteCounts, besideDetail]);
+  const listColumns = useMemo(() => columns(noteCounts), [noteCounts]);
   const company = useCompanyStore((s) => s.company);
   const navId = useErpStore((s) => (s.currentView === "invoices" ? s.selectedEntityId : null));
   // The last action's message stays until the next one replaces it.
