@@ -1,8 +1,9 @@
 // Every screen of the navigation, a record's detail beside its list, and every dialog a screen's main buttons
 // and row actions open, on a book with the sample set and one of each document, at 1440×900 and 1024×700:
-// the page never scrolls sideways, no code, figure, heading or button is cut or wrapped, no control or money
-// cell lies under another element, every button stays in its own box and in the window, and a dialog fits the
-// window. A screenshot of each is saved under screenshots/screens/ to be looked at.
+// a screen opens at its top, the page never scrolls sideways, no code, figure, badge or button is cut or
+// wrapped, no control or money cell lies under another element, every button stays in its own box and in
+// the window, a dialog fits the window, and where it matters a list keeps its figures in sight beside the
+// open record. A screenshot of each is saved under screenshots/screens/ to be looked at.
 import assert from "node:assert/strict";
 import { mkdirSync } from "node:fs";
 import { join } from "node:path";
