@@ -164,7 +164,7 @@ describe("the invoices screen", () => {
       await moneyUncovered(page, page.locator(".rec-split__list"));
       await moneyUncovered(page, detail(), [".hv-stat__value"]);
       await shot(`invoices-${size.name}.png`);
-      for (const cell of [row("INV-1003").locator("td .mono").first(), row("INV-1003").locator("td").nth(5).locator("span")])
+      for (const cell of [row("INV-1003").locator("td .mono").first(), row("INV-1003").locator("td.rec-num").last().locator("span")])
         assert.ok((await cell.boundingBox()).height < 24, `${await cell.textContent()} keeps to one line`);
       assert.ok((await row("INV-1003").boundingBox()).height < 40, "a row keeps the height of one line");
     });

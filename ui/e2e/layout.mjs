@@ -49,10 +49,12 @@ export async function allInView(page, locator) {
 }
 
 /** The texts of the element's `cells` (a selector) not shown whole: on more than one line, or running past
- *  their own cell's edges. A cell scrolled aside with its table still counts as whole. */
+ *  their own cell's edges. A cell scrolled aside with its table still counts as whole; an empty one has
+ *  nothing to cut. */
 export async function cutTexts(locator, cells) {
   return locator.locator(cells).evaluateAll((all) =>
     all.flatMap((cell) => {
+      if (cell.textContent.trim() === "" || cell.getClientRects().length === 0) return [];
       const range = document.createRange();
       range.selectNodeContents(cell);
       const text = range.getBoundingClientRect();
@@ -63,32 +65,48 @@ export async function cutTexts(locator, cells) {
   );
 }
 
+/** The elements of `selector` inside the element that something else covers: the element at each one's
+ *  centre is not it nor something inside it (a sticky column, a pane or a dialog on top). Elements hidden,
+ *  outside the window, or scrolled out of their own scrolling card's view are left out. */
+function coveredIn(locator, selector) {
+  return locator.evaluate(
+    (root, sel) =>
+      [...root.querySelectorAll(sel)]
+        .filter((el) => el.getClientRects().length > 0 && getComputedStyle(el).visibility === "visible" && Number(getComputedStyle(el).opacity) > 0)
+        .flatMap((el) => {
+          const r = el.getBoundingClientRect();
+          const x = r.left + r.width / 2;
+          const y = r.top + r.height / 2;
+          if (x < 0 || y < 0 || x > window.innerWidth || y > window.innerHeight) return [];
+          // One scrolled out of its own scrolling card is reached by scrolling, not covered.
+          for (let box = el.parentElement; box; box = box.parentElement) {
+            const style = getComputedStyle(box);
+            if (style.overflowX === "visible" && style.overflowY === "visible") continue;
+            const c = box.getBoundingClientRect();
+            if (x < c.left || x > c.right || y < c.top || y > c.bottom) return [];
+          }
+          const top = document.elementFromPoint(x, y);
+          // The main area runs on under the chain bar with room below its end: what lies under the bar
+          // there is reached by scrolling, as what lies below the window is.
+          if (top?.closest("[data-cl-bar]") && el.closest(".hv-content")) return [];
+          const name = el.textContent.trim() || el.getAttribute("aria-label") || el.getAttribute("placeholder") || el.outerHTML.slice(0, 60);
+          return top && (top === el || el.contains(top)) ? [] : [`${name} under ${top?.outerHTML.slice(0, 80)}`];
+        }),
+    selector,
+  );
+}
+
 /** No money or quantity cell of the element is covered: the element at each `td.rec-num` cell's centre is the
  *  cell itself or something inside it (a sticky action column, a pane or a dialog on top would be caught).
  *  `cells` adds the selectors of a screen's money cells that are not `td.rec-num`. Cells scrolled out of
  *  their card's view are left out. */
 export async function moneyUncovered(page, locator, cells = []) {
-  const covered = await locator.evaluate((root, selector) =>
-    [...root.querySelectorAll(selector)]
-      .filter((cell) => cell.getClientRects().length > 0)
-      .flatMap((cell) => {
-        const r = cell.getBoundingClientRect();
-        const x = r.left + r.width / 2;
-        const y = r.top + r.height / 2;
-        if (x < 0 || y < 0 || x > window.innerWidth || y > window.innerHeight) return [];
-        // A cell scrolled out of its own scrolling card is reached by scrolling, not covered.
-        for (let box = cell.parentElement; box; box = box.parentElement) {
-          const style = getComputedStyle(box);
-          if (style.overflowX === "visible" && style.overflowY === "visible") continue;
-          const c = box.getBoundingClientRect();
-          if (x < c.left || x > c.right || y < c.top || y > c.bottom) return [];
-        }
-        const top = document.elementFromPoint(x, y);
-        return top && (top === cell || cell.contains(top)) ? [] : [`${cell.textContent} under ${top?.outerHTML.slice(0, 80)}`];
-      }),
-    ["td.rec-num", ...cells].join(", "),
-  );
-  assert.deepEqual(covered, [], "money cells covered");
+  assert.deepEqual(await coveredIn(locator, ["td.rec-num", ...cells].join(", ")), [], "money cells covered");
+}
+
+/** No control of the element (button, field, tab) lies under another element, as moneyUncovered sees cells. */
+export async function controlsUncovered(page, locator) {
+  assert.deepEqual(await coveredIn(locator, 'button, input:not([type="hidden"]), select, textarea, [role="tab"]'), [], "controls covered");
 }
 
 /** The contrast of every visible text inside the element against what is drawn behind it, as WCAG 2 measures

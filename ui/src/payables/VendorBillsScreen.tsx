@@ -27,15 +27,17 @@ export const VOID_MESSAGE =
 function columns(today: string): Column<VendorBill>[] {
   return [
     { header: "Bill#", className: "rec-code", cell: (b) => <span className="mono vb-number">{b.bill_number}</span> },
-    { header: "Vendor", cell: (b) => b.vendor_name },
-    { header: "Vendor Invoice #", className: "rec-code", cell: (b) => (b.vendor_invoice_number ? <span className="mono">{b.vendor_invoice_number}</span> : DASH) },
-    { header: "PO", className: "rec-code", cell: (b) => (b.po_number ? <span className="mono">{b.po_number}</span> : DASH) },
+    // Beside a bill the list leaves out its references and due date, and where narrow the vendor and then
+    // the amount give way; the detail shows them all.
+    { header: "Vendor", className: "rec-yield-1", cell: (b) => b.vendor_name },
+    { header: "Vendor Invoice #", className: "rec-code rec-in-detail", cell: (b) => (b.vendor_invoice_number ? <span className="mono">{b.vendor_invoice_number}</span> : DASH) },
+    { header: "PO", className: "rec-code rec-in-detail", cell: (b) => (b.po_number ? <span className="mono">{b.po_number}</span> : DASH) },
     { header: "Status", cell: (b) => <StatusBadge status={b.status} colours={BILL_TONES} /> },
-    { header: "Amount", className: "rec-num", cell: (b) => moneyOrDash(b.amount) },
+    { header: "Amount", className: "rec-num rec-yield-2", cell: (b) => moneyOrDash(b.amount) },
     { header: "Balance Due", className: "rec-num", cell: (b) => (b.balance_due > 0 ? <b className="vb-orange">{moneyOrDash(b.balance_due)}</b> : DASH) },
     {
       header: "Due Date",
-      className: "rec-code",
+      className: "rec-code rec-in-detail",
       cell: (b) => <span className={isOverdue(b, today) ? "vb-overdue" : undefined}>{b.due_date || DASH}</span>,
     },
   ];

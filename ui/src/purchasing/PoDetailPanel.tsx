@@ -89,6 +89,8 @@ export function PoDetailPanel({ order, canEdit, canPrint, printing, onSend, onRe
               const full = l.qty_received >= l.qty_ordered;
               // A free-text line (freight, a service) has no part, so no units to convert or price by.
               const stocked = l.part_id !== null && l.part_id !== "";
+              // What came in, in stock units, only says something once some has come and the units differ.
+              const converted = stocked && l.qty_received > 0 && (l.purchase_uom !== l.stock_uom || l.stock_per_purchase !== 1);
               return (
                 <tr key={l.id} data-testid="po-line-row">
                   <td className="mono rec-code">{textOr(l.part_number)}</td>
@@ -96,7 +98,7 @@ export function PoDetailPanel({ order, canEdit, canPrint, printing, onSend, onRe
                   <td className="rec-num">{withUnit(l.qty_ordered, l.purchase_uom)}</td>
                   <td className="rec-num">
                     <span className={full ? "rec-green" : undefined}>{withUnit(l.qty_received, l.purchase_uom)}</span>
-                    {stocked && <div className="po-stock-units">{`${withUnit(l.qty_received * l.stock_per_purchase, l.stock_uom)} in stock units`}</div>}
+                    {converted && <div className="po-stock-units">{`${withUnit(l.qty_received * l.stock_per_purchase, l.stock_uom)} in stock units`}</div>}
                   </td>
                   <td className="rec-num">{stocked && l.purchase_uom ? `${moneyOrDash(l.unit_cost)} / ${l.purchase_uom}` : moneyOrDash(l.unit_cost)}</td>
                   <td className="rec-num">{moneyOrDash(l.line_total)}</td>

@@ -171,6 +171,11 @@ describe("the open order", () => {
   });
 
   it("shows lines in purchase units with what came in stock units (a free-text line without units), and the correction per received line", async () => {
+    // What came in is restated in stock units only where some came and the units differ.
+    detail.lines.push(
+      line("l3", { part_number: "BOLT", description: "Bolt", purchase_uom: "EA", stock_uom: "EA", stock_per_purchase: 1, qty_received: 3 }),
+      line("l4", { part_number: "PIPE" }),
+    );
     await renderScreen();
     const panel = await openRow(0);
     const cells = within(panel)
@@ -179,6 +184,8 @@ describe("the open order", () => {
     expect(cells).toEqual([
       ["TUBE", "Steel tube", "10 BOX", "4 BOX48 EA in stock units", "$24.00 / BOX", "$240.00"],
       ["—", "Freight", "10", "0", "$24.00", "$240.00"],
+      ["BOLT", "Bolt", "10 EA", "3 EA", "$24.00 / EA", "$240.00"],
+      ["PIPE", "Steel tube", "10 BOX", "0 BOX", "$24.00 / BOX", "$240.00"],
     ]);
     expect(button("Correct receipt — TUBE")).toBeTruthy();
     expect(document.querySelector('tr[data-selected="true"]')?.getAttribute("data-demo-id")).toBe("po2");

@@ -41,6 +41,8 @@ function StatusCell({ invoice }: { invoice: InvoiceSummary }) {
   return <span className={status === "paid" ? "badge rec-status rec-status--green" : "badge rec-status"}>{status}</span>;
 }
 
+// Beside an open invoice the list leaves out the dates, which the detail shows, so its figures and status
+// stay in sight; in a narrower list the customer and then the total give way too.
 const columns = (noteCounts: NoteCounts): readonly Column<InvoiceSummary>[] => [
   {
     header: "Invoice#",
@@ -52,10 +54,10 @@ const columns = (noteCounts: NoteCounts): readonly Column<InvoiceSummary>[] => [
       </>
     ),
   },
-  { header: "Customer", cell: (i) => <span className="rec-name">{i.customer_name}</span> },
-  { header: "Date", className: "rec-code", cell: (i) => dateText(i.created_at) },
-  { header: "Due", className: "rec-code", cell: (i) => <span className={isOverdue(i) ? "inv-overdue" : undefined}>{dateText(i.due_date)}</span> },
-  { header: "Total", className: "rec-num", cell: (i) => formatMoney(i.total) },
+  { header: "Customer", className: "rec-yield-1", cell: (i) => <span className="rec-name">{i.customer_name}</span> },
+  { header: "Date", className: "rec-code rec-in-detail", cell: (i) => dateText(i.created_at) },
+  { header: "Due", className: "rec-code rec-in-detail", cell: (i) => <span className={isOverdue(i) ? "inv-overdue" : undefined}>{dateText(i.due_date)}</span> },
+  { header: "Total", className: "rec-num rec-yield-2", cell: (i) => formatMoney(i.total) },
   { header: "Balance", className: "rec-num", cell: (i) => <span className={hasBalance(i) ? "inv-open" : "inv-settled"}>{formatMoney(i.balance_due)}</span> },
   { header: "Status", cell: (i) => <StatusCell invoice={i} /> },
 ];

@@ -28,8 +28,9 @@ const columns = (noteCounts: NoteCounts): readonly Column<SalesOrderSummary>[] =
       </>
     ),
   },
-  { header: "Customer", cell: (o) => <span className="rec-name">{o.customer_name}</span> },
-  { header: "Date", className: "rec-code", cell: (o) => dateText(o.created_at) },
+  // Beside a narrow detail the date and then the customer give way; the detail shows both.
+  { header: "Customer", className: "rec-yield-2", cell: (o) => <span className="rec-name">{o.customer_name}</span> },
+  { header: "Date", className: "rec-code rec-yield-1", cell: (o) => dateText(o.created_at) },
   { header: "Total", className: "rec-num", cell: (o) => formatMoney(o.total) },
   { header: "Status", cell: (o) => <StatusBadge status={o.status} colours={ORDER_STATUS_TONES} /> },
 ];

@@ -1,7 +1,7 @@
 // The frame around every screen: the sidebar, the header with the view's title, the search box and the
 // theme switch, the title strip, the main area with the current view's screen, and the overlays (toasts,
 // context menu). It owns the global keys and the hooks that feed the chain recorder.
-import { useEffect, useState } from "react";
+import { useEffect, useLayoutEffect, useRef, useState } from "react";
 import { ChainBar } from "../chains/bar/ChainBar";
 import { navigationStep } from "../chains/bar/recorder";
 import { startChainFeature } from "../chains/runner";
@@ -160,6 +160,11 @@ export function AppShell() {
   useChainRecorder();
   useEffect(startChainFeature, []);
   useAutoBackupTimer();
+  // The main area is one element for every view: a new view opens at its top, not where the last was scrolled.
+  const content = useRef<HTMLElement>(null);
+  useLayoutEffect(() => {
+    if (content.current) content.current.scrollTop = 0;
+  }, [view]);
 
   return (
     <ScreenHostProvider value={ViewScreen}>
@@ -169,7 +174,7 @@ export function AppShell() {
           <div className="hv-main">
             <Header view={view} />
             <TitleStrip />
-            <main className="hv-content" data-view={view}>
+            <main className="hv-content" data-view={view} ref={content}>
               <MainScreen view={view} />
             </main>
           </div>

@@ -93,7 +93,7 @@ export function CustomerDetail() {
             <StatTile label="Total Revenue" value={moneyOrDash(activity.total_revenue)} tone="green" />
             <StatTile label="Outstanding AR" value={moneyOrDash(activity.outstanding_ar)} tone={activity.outstanding_ar > 0 ? "orange" : "muted"} />
             <StatTile label="Open Orders" value={String(activity.open_order_count)} tone={activity.open_order_count > 0 ? "blue" : "muted"} />
-            <StatTile label="Last Order" value={activity.last_order_date ?? "None"} />
+            <StatTile label="Last Order" value={activity.last_order_date ? dateText(activity.last_order_date) : "None"} />
           </Tiles>
           <div className="card">
             <div className="card-header">Sales Orders ({orders.length})</div>

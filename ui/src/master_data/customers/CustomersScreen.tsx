@@ -58,7 +58,7 @@ const columns = (noteCounts: NoteCounts): readonly Column<CustomerListItem>[] =>
   },
   { header: "Email", className: "rec-code", cell: (c) => orDash(c.email) },
   { header: "Phone", className: "rec-code", cell: (c) => orDash(c.phone) },
-  { header: "Terms", cell: (c) => orDash(c.terms) },
+  { header: "Terms", className: "rec-code", cell: (c) => orDash(c.terms) },
 ];
 
 export function CustomersScreen() {

@@ -9,7 +9,7 @@ export function CompanyIdentityFields({ fields, onChange, placeholders }: { fiel
   return (
     <div className="company-fields">
       <TextField label="Company Name" required value={fields.name} onChange={(v) => onChange("name", v)} placeholder={hint("Acme Manufacturing Co.")} />
-      <TextField label="Address" value={fields.address} onChange={(v) => onChange("address", v)} placeholder={hint("123 Main St, City, ST 12345")} />
+      <TextField label="Address" multiline value={fields.address} onChange={(v) => onChange("address", v)} placeholder={hint("123 Main St, City, ST 12345")} />
       <div className="company-fields__pair">
         <TextField label="Phone" value={fields.phone} onChange={(v) => onChange("phone", v)} placeholder={hint("(555) 123-4567")} />
         <TextField label="Email" type="email" value={fields.email} onChange={(v) => onChange("email", v)} placeholder={hint("info@acme.example")} />

@@ -48,7 +48,7 @@ const COLUMNS: readonly Column<VendorListItem>[] = [
   { header: "Name", cell: (v) => <NameCell name={v.name} inactive={!v.is_active} /> },
   { header: "Email", className: "rec-code", cell: (v) => orDash(v.email) },
   { header: "Phone", className: "rec-code", cell: (v) => orDash(v.phone) },
-  { header: "Terms", cell: (v) => orDash(v.terms) },
+  { header: "Terms", className: "rec-code", cell: (v) => orDash(v.terms) },
 ];
 
 export function VendorsScreen() {

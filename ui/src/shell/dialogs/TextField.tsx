@@ -1,6 +1,7 @@
 // The labelled input that forms place inside a FormDialog. A required field left empty says so under
-// itself once a submission was tried; an error from the caller is shown the same way.
-import { useId } from "react";
+// itself once a submission was tried; an error from the caller is shown the same way. A `multiline` field
+// (an address) is a text area of two lines, so the lines it holds are shown as lines.
+import { useId, type ChangeEvent } from "react";
 import { requiredText, useFormDialog } from "./FormDialog";
 
 export interface TextFieldProps {
@@ -11,30 +12,31 @@ export interface TextFieldProps {
   placeholder?: string;
   required?: boolean;
   error?: string;
+  multiline?: boolean;
 }
 
-export function TextField({ label, value, onChange, type = "text", placeholder, required = false, error }: TextFieldProps) {
+export function TextField({ label, value, onChange, type = "text", placeholder, required = false, error, multiline = false }: TextFieldProps) {
   const id = useId();
   const errorId = `${id}-error`;
   const { tried } = useFormDialog();
   const shown = error ?? (required && tried && value.trim() === "" ? requiredText(label) : undefined);
+  const field = {
+    id,
+    className: shown ? "hv-field__input hv-field__input--error" : "hv-field__input",
+    value,
+    placeholder,
+    required,
+    "aria-invalid": shown ? true : undefined,
+    "aria-describedby": shown ? errorId : undefined,
+    onChange: (e: ChangeEvent<HTMLInputElement | HTMLTextAreaElement>) => onChange(e.target.value),
+  };
   return (
     <div className="hv-field">
       <label htmlFor={id} className="hv-field__label">
         {label}
         {required && <span className="hv-field__required"> *</span>}
       </label>
-      <input
-        id={id}
-        className={shown ? "hv-field__input hv-field__input--error" : "hv-field__input"}
-        type={type}
-        value={value}
-        placeholder={placeholder}
-        required={required}
-        aria-invalid={shown ? true : undefined}
-        aria-describedby={shown ? errorId : undefined}
-        onChange={(e) => onChange(e.target.value)}
-      />
+      {multiline ? <textarea {...field} rows={2} /> : <input {...field} type={type} />}
       {shown && (
         <div id={errorId} className="hv-field__error">
           {shown}

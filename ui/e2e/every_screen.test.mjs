@@ -1,0 +1,220 @@
+// Every screen of the navigation, a record's detail beside its list, and every dialog a screen's main buttons
+// and row actions open, on a book with the sample set and one of each document, at 1440×900 and 1024×700:
+// a screen opens at its top, the page never scrolls sideways, no code, figure, badge or button is cut or
+// wrapped, no control or money cell lies under another element, every button stays in its own box and in
+// the window, a dialog fits the window, and where it matters a list keeps its figures in sight beside the
+// open record. A screenshot of each is saved under screenshots/screens/ to be looked at.
+import assert from "node:assert/strict";
+import { mkdirSync } from "node:fs";
+import { join } from "node:path";
+import { after, before, describe, it } from "node:test";
+import { SCREENSHOTS, openServedPage } from "./harness.mjs";
+import { SIZES, allInView, controlsUncovered, cutTexts, moneyUncovered, showAt } from "./layout.mjs";
+
+const SHOTS = join(SCREENSHOTS, "screens");
+
+// The two sizes the screens are seen at: the desktop's, and the small laptop's.
+const TWO_SIZES = SIZES.filter((s) => !s.collapsed);
+
+// Texts that keep to one line and inside their box: codes, figures, dates, badges and buttons. (A button
+// holding more than its label, a tile or a chip with a count, lays out its own lines; a column's heading
+// may wrap between its words over a narrow column.)
+const ONE_LINE = "td.mono, td.rec-num, td.rec-code, .badge, button:not(:has(*))";
+
+/** Each screen: its view, whether a row opens a detail beside the list (`detail`, the row's selector), and
+ *  the dialogs it opens: `opener` is a button's name on the screen (`row`: on the first row), `name` the
+ *  dialog's; `inPlace` openers show a form or a mode in the screen itself, left by the button `back`.
+ *  `inSight`: beside the detail the list fits its card, with at least these columns. */
+const SCREENS = [
+  { view: "dashboard", dialogs: [{ opener: "↺ Reset", name: "Reset to default profile" }] },
+  { view: "mixer" },
+  { view: "corvanti_link", dialogs: [{ opener: "advanced", inPlace: true, back: "simple" }] },
+  { view: "sales_orders", detail: "tbody tr[data-demo-id]", inSight: ["Total", "Status"], dialogs: [{ opener: "+ New Order", name: "New Sales Order" }] },
+  {
+    view: "customers",
+    detail: "tbody tr[data-demo-id]",
+    dialogs: [
+      { opener: "+ New Customer", name: "New Customer" },
+      { row: "Edit", name: "Edit Customer" },
+      { row: "Delete", name: "Delete Customer" },
+    ],
+  },
+  { view: "quotes", detail: "tbody tr[data-demo-id]", dialogs: [{ opener: "+ New Quote", name: "New Quote" }, { row: "Edit" }] },
+  { view: "invoices", detail: "tbody tr[data-demo-id]", inSight: ["Balance", "Status"], dialogs: [{ row: "Edit" }, { row: "Pay" }] },
+  {
+    view: "parts",
+    detail: "tbody tr[data-demo-id]",
+    dialogs: [
+      { opener: "+ New Part", name: "New Part" },
+      { row: "Adjust" },
+      { row: "Edit", name: "Edit Part" },
+      { row: "Purchasing units" },
+      { row: "Delete", name: "Delete Part" },
+    ],
+  },
+  { view: "boms", detail: "tbody tr[data-testid='bom-row']", dialogs: [{ opener: "+ New BOM", name: "New BOM" }] },
+  { view: "work_orders", detail: "tbody tr[data-demo-id]", dialogs: [{ opener: "+ New Work Order", name: "New Work Order" }] },
+  { view: "vendors", detail: "tbody tr[data-demo-id]", dialogs: [{ opener: "+ New Vendor", name: "New Vendor" }, { row: "Edit", name: "Edit Vendor" }] },
+  { view: "purchasing", detail: "tbody tr[data-demo-id]", dialogs: [{ opener: "+ New PO", name: "New Purchase Order" }] },
+  { view: "vendor_bills", detail: "tbody tr[data-demo-id]", inSight: ["Status", "Balance Due"], dialogs: [{ opener: "+ New Bill", name: "New Vendor Bill" }] },
+  { view: "rma", detail: "tbody tr[data-demo-id]", dialogs: [{ opener: "+ New RMA", name: "New Return Authorization" }] },
+  { view: "recurring", dialogs: [{ opener: "+ New Template", name: "New Recurring Invoice Template" }] },
+  { view: "notes" },
+  { view: "accounting", dialogs: [{ opener: "+ New Account", inPlace: true, back: "Cancel" }] },
+  { view: "orders", detail: "tbody tr[data-testid='po-row']" },
+  { view: "board" },
+  { view: "reports" },
+  { view: "audit_log" },
+  { view: "diagnostics" },
+  { view: "help" },
+  { view: "settings", dialogs: [{ opener: "+ Add Webhook", inPlace: true, back: "Cancel" }, { opener: "Show QR Code", inPlace: true, back: "Hide" }] },
+];
+
+describe("every screen and dialog at both sizes", () => {
+  let served;
+  let page;
+  let problems;
+  let ok;
+
+  const main = () => page.locator(".hv-content");
+  const go = async (view) => {
+    // A case that failed with its dialog open leaves it: the next starts without it.
+    for (let i = 0; i < 3 && (await page.locator('[role="dialog"], [role="alertdialog"]').count()) > 0; i += 1) await page.keyboard.press("Escape");
+    await page.locator(`.hv-nav__entry[data-view="${view}"]`).first().click();
+    await settle();
+  };
+  /** Waits for the screen's code and its first reads, then for its layout to stop moving. */
+  const settle = async () => {
+    await page.locator('[data-testid="screen-loading"]').waitFor({ state: "detached" });
+    await page.waitForFunction(() => !document.querySelector('.hv-content [aria-busy="true"]'), null, { timeout: 15_000 }).catch(() => undefined);
+    await page.waitForTimeout(400);
+  };
+  const topDialog = () => page.locator('[role="dialog"], [role="alertdialog"]').last();
+
+  /** The layout faults of one screen, detail or dialog (`box`), each named by `where`; every check is
+   *  made, so one run lists every fault of the screen. */
+  const faultsOf = async (where, box) => {
+    const faults = [];
+    const check = async (what) => {
+      try {
+        await what();
+      } catch (e) {
+        faults.push(`${where}: ${e.message.split("\n").filter((l) => l.trim() && !/^[+-] \[|^[+-] \]|actual - expected/.test(l.trim())).join(" ")}`);
+      }
+    };
+    await check(async () => {
+      const sideways = await page.evaluate(() => {
+        const doc = document.documentElement;
+        const content = document.querySelector(".hv-content");
+        return { page: doc.scrollWidth - doc.clientWidth, content: content.scrollWidth - content.clientWidth };
+      });
+      assert.deepEqual(sideways, { page: 0, content: 0 }, "scrolls sideways");
+    });
+    await check(async () => assert.deepEqual(await cutTexts(box, ONE_LINE), [], "cut or wrapped"));
+    await check(() => allInView(page, box));
+    await check(() => controlsUncovered(page, box));
+    await check(() => moneyUncovered(page, box));
+    return faults;
+  };
+  const shot = (name) => page.screenshot({ path: join(SHOTS, `${name}.png`) });
+
+  before(async () => {
+    mkdirSync(SHOTS, { recursive: true });
+    ({ page, problems, ok } = served = await openServedPage());
+    await ok("seed_full_sample_data", {});
+    // One of each document the sample set leaves out, so every list has a row to open.
+    const [customer] = await ok("list_customers", {});
+    const [vendor] = await ok("list_vendors", {});
+    const parts = await ok("list_parts", {});
+    const bom = await ok("create_bom", {
+      input: { output_part_id: parts[0].id, lines: [{ component_part_id: parts[1].id, qty: 2 }, { component_part_id: parts[2].id, qty: 4 }] },
+    });
+    await ok("create_work_order", { input: { bom_id: bom.id, qty_to_produce: 5 } });
+    await ok("create_native_po", {
+      input: { vendor_id: vendor.id, lines: [{ part_id: parts[1].id, qty_ordered: 20, unit_cost: 3.25 }, { description: "Freight", qty_ordered: 1, unit_cost: 45 }] },
+    });
+    await ok("create_vendor_bill", { input: { vendor_id: vendor.id, amount: 1250.5, vendor_invoice_number: "CC-88213", due_date: "2027-02-15" } });
+    const rma = await ok("create_rma", { input: { customer_id: customer.id, notes: "Two brackets bent in transit" } });
+    await ok("add_rma_line", { input: { rma_id: rma.id, part_id: parts[0].id, quantity: 2, unit_price: 12.5, reason: "Damaged" } });
+    await ok("create_recurring_invoice", {
+      input: { customer_id: customer.id, description: "Monthly maintenance", interval_days: 30, next_due_date: "2027-01-01", lines: [{ description: "Maintenance", qty: 1, unit_price: 450 }] },
+    });
+    await page.reload();
+    await page.getByTestId("dashboard-view").waitFor();
+  });
+
+  after(async () => {
+    assert.deepEqual(problems, [], "no console errors");
+    await served?.close();
+  });
+
+  for (const size of TWO_SIZES) {
+    describe(`at ${size.width}×${size.height}`, () => {
+      before(() => showAt(page, size));
+
+      for (const screen of SCREENS) {
+        it(`${screen.view}: the screen, ${screen.detail ? "a detail, " : ""}and its dialogs`, async () => {
+          await go(screen.view);
+          const name = `${screen.view}-${size.name}`;
+          await shot(name);
+          const faults = await faultsOf(name, main());
+          // The screen before it was left scrolled (its dialogs, its detail): this one opens at its top.
+          if ((await main().evaluate((m) => m.scrollTop)) > 0) faults.push(`${name}: opens scrolled down`);
+
+          for (const d of screen.dialogs ?? []) {
+            const label = d.opener ?? d.row;
+            const where = `${name} ${label}`;
+            const opener = d.row
+              ? main().locator("tbody tr").first().getByRole("button", { name: d.row, exact: true })
+              : main().getByRole("button", { name: d.opener, exact: true }).first();
+            await opener.click();
+            const file = `${screen.view}-${label.replace(/[^A-Za-z]+/g, "-").replace(/^-|-$/g, "").toLowerCase()}-${size.name}`;
+            if (d.inPlace) {
+              await settle();
+              await shot(file);
+              faults.push(...(await faultsOf(where, main())));
+              await main().getByRole("button", { name: d.back, exact: true }).first().click();
+              await settle();
+              continue;
+            }
+            const dialog = topDialog();
+            await dialog.waitFor();
+            // A dialog on one record names it after its own title ("Edit Part — P-1001").
+            const title = (await dialog.getAttribute("aria-label")) ?? (await dialog.evaluate((el) => document.getElementById(el.getAttribute("aria-labelledby"))?.textContent));
+            if (d.name) assert.ok(title === d.name || title.startsWith(`${d.name} — `), `${where}: opens "${d.name}", not "${title}"`);
+            await page.waitForTimeout(200);
+            await shot(file);
+            const box = await dialog.boundingBox();
+            const view = page.viewportSize();
+            if (!(box.y >= 0 && box.y + box.height <= view.height + 1 && box.x >= 0 && box.x + box.width <= view.width + 1)) faults.push(`${where}: the dialog does not fit the window`);
+            faults.push(...(await faultsOf(where, dialog)));
+            await page.keyboard.press("Escape");
+            await dialog.waitFor({ state: "detached" });
+          }
+
+          if (screen.detail) {
+            await go(screen.view);
+            const row = main().locator(screen.detail).first();
+            if ((await row.getAttribute("data-selected")) !== "true") await row.locator("td").first().click();
+            await settle();
+            await shot(`${name}-detail`);
+            // A return opens in a dialog of its own, the other records beside their list.
+            const inDialog = (await topDialog().count()) > 0;
+            faults.push(...(await faultsOf(`${name} with a detail`, inDialog ? topDialog() : main())));
+            if (screen.inSight) {
+              const table = await main().locator(".rec-split__list .rec-table-wrap").evaluate((wrap) => ({
+                aside: wrap.scrollWidth - wrap.clientWidth,
+                shown: [...wrap.querySelectorAll("thead th")].filter((th) => th.getClientRects().length > 0).map((th) => th.textContent),
+              }));
+              if (table.aside > 1) faults.push(`${name} with a detail: the list scrolls sideways by ${table.aside}px`);
+              const missing = screen.inSight.filter((h) => !table.shown.includes(h));
+              if (missing.length > 0) faults.push(`${name} with a detail: the list leaves out ${missing.join(", ")}`);
+            }
+            if (inDialog) await page.keyboard.press("Escape");
+          }
+          assert.deepEqual(faults, []);
+        });
+      }
+    });
+  }
+});
