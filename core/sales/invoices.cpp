@@ -250,9 +250,8 @@ std::vector<InvoiceSummary> list_invoices(SQLite::Database& db, const InvoiceLis
 InvoiceWithLines get_invoice_detail(SQLite::Database& db, const std::string& invoice_id) {
   SQLite::Statement st(db,
                        "SELECT d.id, d.invoice_number, d.customer_id, c.name, d.sales_order_id, d.status, d.due_date, "
-                       "d.subtotal, d.tax, d.total, d.amount_paid, d.balance_due, d.notes, d.created_at, d.payment_terms, "
-                       "o.order_number FROM invoices d JOIN customers c ON c.id = d.customer_id "
-                       "LEFT JOIN sales_orders o ON o.id = d.sales_order_id WHERE d.id = ?1");
+                       "d.subtotal, d.tax, d.total, d.amount_paid, d.balance_due, d.notes, d.created_at, d.payment_terms "
+                       "FROM invoices d JOIN customers c ON c.id = d.customer_id WHERE d.id = ?1");
   st.bind(1, invoice_id);
   if (!st.executeStep()) throw Error(kQueryReturnedNoRows);
   InvoiceWithLines inv;
@@ -271,7 +270,6 @@ InvoiceWithLines get_invoice_detail(SQLite::Database& db, const std::string& inv
   inv.notes = opt_column(st.getColumn(12));
   inv.created_at = st.getColumn(13).getString();
   inv.payment_terms = opt_column(st.getColumn(14));
-  inv.sales_order_number = opt_column(st.getColumn(15));
   inv.lines = read_document_lines(db, "invoice_lines", "invoice_id", invoice_id, false);
   return inv;
 }

@@ -75,7 +75,6 @@ struct InvoiceWithLines {
   std::string created_at;
   std::vector<DocumentLine> lines;
   std::optional<std::string> payment_terms;  // the terms the invoice was raised on, which it prints
-  std::optional<std::string> sales_order_number;  // the number of the order it was raised from, which the page links
 };
 
 struct InvoiceListQuery {

@@ -105,11 +105,9 @@ TEST_F(Invoices, AnInvoiceCopiesTheOrdersStoredTotalsAndEveryLine) {
   for (auto it = d.begin(); it != d.end(); ++it) keys.push_back(it.key());
   EXPECT_EQ(keys, (std::vector<std::string>{"id", "invoice_number", "customer_id", "customer_name", "sales_order_id",
                                             "status", "due_date", "subtotal", "tax", "total", "amount_paid",
-                                            "balance_due", "notes", "created_at", "lines", "payment_terms",
-                                            "sales_order_number"}));
+                                            "balance_due", "notes", "created_at", "lines", "payment_terms"}));
   EXPECT_EQ(d["status"], "draft");
   EXPECT_EQ(d["sales_order_id"], so);
-  EXPECT_EQ(d["sales_order_number"].get<std::string>() + "|\n", b.rows("SELECT order_number FROM sales_orders WHERE id = '" + so + "'"));
   EXPECT_EQ(d["total"], 108.0);
   EXPECT_EQ(d["balance_due"], 108.0);
   EXPECT_EQ(d["amount_paid"], 0.0);

@@ -228,8 +228,7 @@ void register_invoices(CommandTable& t) {
                 {"notes", opt_json(i.notes)},
                 {"created_at", i.created_at},
                 {"lines", lines_json(i.lines)},
-                {"payment_terms", opt_json(i.payment_terms)},
-                {"sales_order_number", opt_json(i.sales_order_number)}};
+                {"payment_terms", opt_json(i.payment_terms)}};
   });
 }
 

@@ -62,7 +62,7 @@ export function InvoiceDetail() {
           <Field label="Due Date:" value={<span className={overdue ? "inv-overdue" : "rec-code"}>{dateText(invoice.due_date)}</span>} />
           <Field label="Created:" value={dateText(invoice.created_at)} />
           {invoice.sales_order_id && (
-            <Field label="Sales Order:" value={<RecordLink view="sales_orders" id={invoice.sales_order_id}>{invoice.sales_order_number ?? "View SO"}</RecordLink>} />
+            <Field label="Sales Order:" value={<RecordLink view="sales_orders" id={invoice.sales_order_id}>View SO</RecordLink>} />
           )}
           {notes && <Field label="Notes:" value={<span className="sales-notes">{notes}</span>} wide />}
         </FieldGrid>

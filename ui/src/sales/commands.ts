@@ -236,8 +236,6 @@ export type InvoiceDetail = {
   lines: DocumentLine[];
   /** The terms the invoice was raised on, which it prints. */
   payment_terms?: string | null;
-  /** The number of the order it was raised from. */
-  sales_order_number?: string | null;
 };
 
 /** Open receivables as of today's local date: the overdue total and count, and the balances by days past due. */

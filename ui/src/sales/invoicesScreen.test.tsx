@@ -22,7 +22,6 @@ const detailOf = (row: typeof OPEN, extra: Record<string, unknown> = {}) => ({
   ...row,
   customer_id: "c1",
   sales_order_id: "so1",
-  sales_order_number: "SO-1001",
   amount_paid: row.total - row.balance_due,
   notes: null,
   subtotal: row.total,
@@ -166,7 +165,7 @@ describe("the invoice detail", () => {
     expect(pane.queryByText("OVERDUE")).toBeNull();
     expect(screen.queryByRole("button", { name: "Apply Credit" })).toBeNull();
 
-    fireEvent.click(pane.getByRole("button", { name: "SO-1001" }));
+    fireEvent.click(pane.getByRole("button", { name: "View SO" }));
     expect(useErpStore.getState()).toMatchObject({ currentView: "sales_orders", selectedEntityId: "so1" });
     fireEvent.click(pane.getByRole("button", { name: "Acme Tools" }));
     expect(useErpStore.getState()).toMatchObject({ currentView: "customers", selectedEntityId: "c1" });
