@@ -86,7 +86,10 @@ int run_call_face(const std::optional<std::string>& command, const std::optional
     }
     Reply r = dispatch(*command, input, state.get());
     if (r.ok) {
-      if (write_stdout(dump_json(r.value) + "\n") == Written::Failed) {
+      std::string out = std::move(r.text);
+      if (out.empty()) out = dump_json(r.value);
+      out += '\n';
+      if (write_stdout(out) == Written::Failed) {
         std::cerr << "Cannot write the result: " << std::strerror(errno) << "\n";
         status = 1;
       }
@@ -99,17 +102,17 @@ int run_call_face(const std::optional<std::string>& command, const std::optional
     std::string line;
     while (lines.next(line)) {
       if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-      Json out;
+      std::string out;
       try {
         Json req = parse_json(line);
         std::string name = req.value("command", "");
         Json a = req.contains("args") ? req["args"] : Json::object();
-        Reply r = dispatch(name, a, state.get());
-        out = r.ok ? Json{{"ok", r.value}} : Json{{"error", r.error}};
+        out = answer_text(dispatch(name, a, state.get()));
       } catch (const std::exception& e) {
-        out = Json{{"error", std::string("Invalid request line: ") + e.what()}};
+        out = dump_json(Json{{"error", std::string("Invalid request line: ") + e.what()}});
       }
-      Written w = write_stdout(dump_json(out) + "\n");
+      out += '\n';
+      Written w = write_stdout(out);
       if (w == Written::Closed) break;
       if (w == Written::Failed) {
         std::cerr << "Cannot write the answer: " << std::strerror(errno) << "\n";

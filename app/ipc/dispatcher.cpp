@@ -19,11 +19,20 @@ std::vector<void (*)(CommandTable&)>& registrations() {
 
 CommandRegistration::CommandRegistration(void (*fn)(CommandTable&)) { registrations().push_back(fn); }
 
-void CommandTable::on(std::string_view name, Handler handler) {
+namespace {
+void attach(std::map<std::string, CommandSpec, std::less<>>& entries, std::string_view name, Handler handler,
+            TextHandler text_handler) {
   const CommandRecord* record = find_command_record(name);
   if (!record) throw std::logic_error(fmt::format("handler for `{}`, which has no command record", name));
-  if (!entries_.emplace(std::string(name), CommandSpec{record, std::move(handler)}).second)
+  if (!entries.emplace(std::string(name), CommandSpec{record, std::move(handler), std::move(text_handler)}).second)
     throw std::logic_error(fmt::format("a second handler for `{}`", name));
+}
+}  // namespace
+
+void CommandTable::on(std::string_view name, Handler handler) { attach(entries_, name, std::move(handler), nullptr); }
+
+void CommandTable::on_text(std::string_view name, TextHandler handler) {
+  attach(entries_, name, nullptr, std::move(handler));
 }
 
 const CommandSpec* CommandTable::find(const std::string& name) const {
@@ -84,7 +93,12 @@ Reply run(const CommandSpec& spec, const Json& args, AppState* state) {
           a.set_caller(user->user_id, user->username);
       }
     }
-    r.value = spec.handler(command.uses_state ? state : nullptr, a);
+    if (spec.text_handler) {
+      std::string text;  // a failure part way leaves none of it in the reply
+      spec.text_handler(command.uses_state ? state : nullptr, a, text);
+      r.text = std::move(text);
+    } else
+      r.value = spec.handler(command.uses_state ? state : nullptr, a);
     r.ok = true;
     if (bounds && bounds->refusal()) r = Reply{false, nullptr, *bounds->refusal()};
   } catch (const SQLite::Exception& e) {
@@ -100,6 +114,19 @@ Reply run(const CommandSpec& spec, const Json& args, AppState* state) {
   return r;
 }
 }  // namespace
+
+std::string value_text(const Reply& r) { return r.text.empty() ? dump_json(r.value) : r.text; }
+
+std::string answer_text(const Reply& r) {
+  if (!r.ok) return dump_json(Json{{"error", r.error}});
+  std::string out = "{\"ok\":";
+  if (r.text.empty())
+    out += dump_json(r.value);
+  else
+    out += r.text;
+  out += '}';
+  return out;
+}
 
 Reply dispatch(const std::string& name, const Json& args, AppState* state) {
   const CommandSpec* spec = command_table().find(name);

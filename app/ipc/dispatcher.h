@@ -18,11 +18,15 @@ namespace plixa {
 // A handler reads its arguments, does its work and returns its JSON result; an exception is its error text.
 // `state` is null only for commands that take no application state.
 using Handler = std::function<Json(AppState* state, const Args& args)>;
+// A handler of a long answer writes its result's JSON text into `out` as it reads the rows (as dump_json would
+// write the same value), instead of building the value first.
+using TextHandler = std::function<void(AppState* state, const Args& args, std::string& out)>;
 
-// A recorded command and the handler attached to it.
+// A recorded command and the handler attached to it: one of the two kinds.
 struct CommandSpec {
   const CommandRecord* record = nullptr;
   Handler handler;
+  TextHandler text_handler;
 };
 
 class CommandTable {
@@ -30,6 +34,7 @@ class CommandTable {
   // Attaches the handler to a recorded name. std::logic_error for a name without a record, or one that has a
   // handler already.
   void on(std::string_view name, Handler handler);
+  void on_text(std::string_view name, TextHandler handler);
   const CommandSpec* find(const std::string& name) const;
   std::vector<std::string> names() const;
   // The recorded names no handler is attached to, in record order.
@@ -53,7 +58,13 @@ struct Reply {
   bool ok = false;
   Json value;         // on success
   std::string error;  // on failure: the message the page shows
+  std::string text;   // on success of a text handler: the value as JSON text, `value` then null
 };
+
+// A successful reply's value as JSON text, as dump_json writes it.
+std::string value_text(const Reply& r);
+// A reply as the faces send it: {"ok":<value>} or {"error":"<message>"}.
+std::string answer_text(const Reply& r);
 
 // Runs a command to completion on the calling thread (asynchronous commands included).
 Reply dispatch(const std::string& name, const Json& args, AppState* state);

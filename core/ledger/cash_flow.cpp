@@ -83,7 +83,7 @@ CashFlowStatement cash_flow_statement(SQLite::Database& db, const std::string& f
     SQLite::Statement st(db,
                          // Per cash account, its lines before the period from the lines' covering index.
                          "SELECT TOTAL(l.debit) - TOTAL(l.credit) FROM accounts a"
-                         " CROSS JOIN journal_entry_lines l ON l.account_id = a.id"
+                         " CROSS JOIN journal_entry_lines l INDEXED BY idx_jel_account_date ON l.account_id = a.id"
                          " WHERE l.entry_date < ?1 AND " CASH_ACCOUNT("a.account_number"));
     st.bind(1, from);
     if (st.executeStep()) cf.beginning_cash = st.getColumn(0).getDouble();

@@ -33,14 +33,16 @@ struct AccountSums {
 // `before_to`) and from `from` when given, in account-number order; an account with no line there is left out.
 // Account by account, the lines of the range are one stretch of the lines' (account, date, debit, credit) index,
 // so a statement reads only the index entries its range holds, compares nothing but the stretch's ends, and groups
-// them without sorting. Deactivated accounts count like any other.
+// them without sorting. The index is named: the register's wider one would serve too, but it is larger to read
+// and adds the same lines in another order. Deactivated accounts count like any other.
 std::vector<AccountSums> account_sums(SQLite::Database& db, const std::optional<std::string>& from,
                                       const std::string& to, bool before_to = false) {
   // Fixed fragments only; the bounds are bound as ?1 and ?2.
   std::string sql =
       "SELECT a.account_number, a.name, a.account_type, a.normal_balance, s.debits, s.credits FROM ("
       "SELECT x.id AS account_id, TOTAL(l.debit) AS debits, TOTAL(l.credit) AS credits "
-      "FROM accounts x CROSS JOIN journal_entry_lines l ON l.account_id = x.id WHERE l.entry_date ";
+      "FROM accounts x CROSS JOIN journal_entry_lines l INDEXED BY idx_jel_account_date ON l.account_id = x.id "
+      "WHERE l.entry_date ";
   sql += before_to ? "< ?2" : "<= ?2";
   if (from) sql += " AND l.entry_date >= ?1";
   sql +=

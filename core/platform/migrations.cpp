@@ -55,6 +55,7 @@ const Migration kMigrations[] = {
     {37, migrate_v37, nullptr},
     {38, migrate_v38, nullptr},
     {39, migrate_v39, nullptr},
+    {40, migrate_v40, nullptr},
 };
 
 }  // namespace
