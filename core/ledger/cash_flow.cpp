@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <unordered_map>
 
+#include "core/platform/database.h"
 #include "core/platform/row_reading.h"
 
 namespace plixa {
@@ -86,6 +87,7 @@ struct EntryMoves {
 }  // namespace
 
 CashFlowStatement cash_flow_statement(SQLite::Database& db, const std::string& from, const std::string& to) {
+  OnePassRead pass(db);
   CashFlowStatement cf;
   cf.from_date = from;
   cf.to_date = to;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/platform/database.h"
 #include "core/platform/row_reading.h"
 #include "core/util/clock.h"
 #include "core/util/error.h"
@@ -161,6 +162,7 @@ void carry_retained_earnings(SQLite::Database& db, std::vector<BalanceSheetLine>
 }  // namespace
 
 TrialBalance trial_balance(SQLite::Database& db, const std::optional<std::string>& as_of) {
+  OnePassRead pass(db);
   TrialBalance tb;
   tb.as_of = as_of_or_today(as_of);
   for (const auto& s : account_sums(db, std::nullopt, tb.as_of)) {
@@ -184,6 +186,7 @@ TrialBalance trial_balance(SQLite::Database& db, const std::optional<std::string
 }
 
 IncomeStatement compute_income_statement(SQLite::Database& db, const std::string& from, const std::string& to) {
+  OnePassRead pass(db);
   return income_from_sums(from, to, account_sums(db, from, to));
 }
 
@@ -191,6 +194,7 @@ BalanceSheet balance_sheet(SQLite::Database& db, const std::optional<std::string
   BalanceSheet bs;
   bs.as_of = as_of_or_today(as_of);
   if (!is_valid_date(bs.as_of)) throw Error("As-of date must be a valid YYYY-MM-DD date");
+  OnePassRead pass(db);
   const std::string year_start = bs.as_of.substr(0, 4) + "-01-01";
 
   // The lines up to the as-of date, split at the year's start: the year's lines are the income statement of the
