@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <iostream>
+#include <stdexcept>
 
 #include "app/faces.h"
 #include "app/ipc/dispatcher.h"
@@ -84,17 +85,30 @@ int run_call_face(const std::optional<std::string>& command, const std::optional
         return 1;
       }
     }
-    Reply r = dispatch(*command, input, state.get());
+    // A long reply goes out in pieces as it is written. A reader gone away stops the command; the program then
+    // shuts down as when the whole reply could not be written.
+    Written w = Written::Ok;
+    int write_error = 0;
+    auto write_out = [&](const std::string& text) {
+      w = write_stdout(text);
+      if (w != Written::Ok) write_error = errno;
+    };
+    const ReplyText::Reader out_piece = [&](const std::string& piece) {
+      write_out(piece);
+      if (w != Written::Ok) throw std::runtime_error("the result could not be written");
+    };
+    Reply r = dispatch_in_pieces(*command, input, state.get(), out_piece);
     if (r.ok) {
       std::string out = std::move(r.text);
       if (out.empty()) out = dump_json(r.value);
-      out += '\n';
-      if (write_stdout(out) == Written::Failed) {
-        std::cerr << "Cannot write the result: " << std::strerror(errno) << "\n";
-        status = 1;
-      }
-    } else {
+      write_out(out);  // the line's end apart: a long reply is not copied to make room for it
+      if (w == Written::Ok) write_out("\n");
+    } else if (w == Written::Ok) {
       std::cerr << r.error << "\n";
+      status = 1;
+    }
+    if (w == Written::Failed) {
+      std::cerr << "Cannot write the result: " << std::strerror(write_error) << "\n";
       status = 1;
     }
   } else {

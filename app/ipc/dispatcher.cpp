@@ -65,7 +65,7 @@ const CommandTable& command_table() {
 }
 
 namespace {
-Reply run(const CommandSpec& spec, const Json& args, AppState* state) {
+Reply run(const CommandSpec& spec, const Json& args, AppState* state, const ReplyText::Reader* reader = nullptr) {
   const CommandRecord& command = *spec.record;
   Reply r;
   if (command.uses_state && !state) {
@@ -94,9 +94,9 @@ Reply run(const CommandSpec& spec, const Json& args, AppState* state) {
       }
     }
     if (spec.text_handler) {
-      std::string text;  // a failure part way leaves none of it in the reply
-      spec.text_handler(command.uses_state ? state : nullptr, a, text);
-      r.text = std::move(text);
+      ReplyText out(reader);  // a failure part way leaves none of it in the reply
+      spec.text_handler(command.uses_state ? state : nullptr, a, out);
+      r.text = std::move(out.text);
     } else
       r.value = spec.handler(command.uses_state ? state : nullptr, a);
     r.ok = true;
@@ -132,6 +132,13 @@ Reply dispatch(const std::string& name, const Json& args, AppState* state) {
   const CommandSpec* spec = command_table().find(name);
   if (!spec) return Reply{false, nullptr, fmt::format("Command {} not found", name)};
   return run(*spec, args, state);
+}
+
+Reply dispatch_in_pieces(const std::string& name, const Json& args, AppState* state,
+                         const ReplyText::Reader& reader) {
+  const CommandSpec* spec = command_table().find(name);
+  if (!spec) return Reply{false, nullptr, fmt::format("Command {} not found", name)};
+  return run(*spec, args, state, &reader);
 }
 
 void dispatch_with_callback(const std::string& name, const Json& args, std::shared_ptr<AppState> state,

@@ -18,9 +18,28 @@ namespace plixa {
 // A handler reads its arguments, does its work and returns its JSON result; an exception is its error text.
 // `state` is null only for commands that take no application state.
 using Handler = std::function<Json(AppState* state, const Args& args)>;
-// A handler of a long answer writes its result's JSON text into `out` as it reads the rows (as dump_json would
-// write the same value), instead of building the value first.
-using TextHandler = std::function<void(AppState* state, const Args& args, std::string& out)>;
+// Where a handler of a long answer writes its result's JSON text as it reads the rows (as dump_json would write
+// the same value), instead of building the value first. It appends to `text` and calls row_end() after each row:
+// given a reader, the text written so far is handed to it there once it holds 64 KiB, so a reply of any length
+// takes no more memory than that; without one, the whole text stays for the reply.
+class ReplyText {
+ public:
+  using Reader = std::function<void(const std::string& piece)>;
+  explicit ReplyText(const Reader* reader = nullptr) : reader_(reader) {}
+
+  std::string text;
+  void row_end() {
+    if (reader_ && text.size() >= kPiece) {
+      (*reader_)(text);
+      text.clear();
+    }
+  }
+
+ private:
+  static constexpr size_t kPiece = 64 * 1024;
+  const Reader* reader_;
+};
+using TextHandler = std::function<void(AppState* state, const Args& args, ReplyText& out)>;
 
 // A recorded command and the handler attached to it: one of the two kinds.
 struct CommandSpec {
@@ -68,6 +87,12 @@ std::string answer_text(const Reply& r);
 
 // Runs a command to completion on the calling thread (asynchronous commands included).
 Reply dispatch(const std::string& name, const Json& args, AppState* state);
+// The same, with a text handler's result handed to `reader` in pieces as it is written and the last piece left in
+// the reply's text (`call` writes a long reply out this way). A command that fails after a piece was handed on
+// has given the reader the beginning of a value it never finishes; a reader that throws stops the command with
+// its error.
+Reply dispatch_in_pieces(const std::string& name, const Json& args, AppState* state,
+                         const ReplyText::Reader& reader);
 
 // Runs a command and calls `done` with its reply: synchronous ones at once, asynchronous ones from a worker.
 void dispatch_with_callback(const std::string& name, const Json& args, std::shared_ptr<AppState> state,

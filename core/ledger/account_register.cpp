@@ -6,6 +6,7 @@
 #include <numeric>
 #include <vector>
 
+#include "core/platform/database.h"
 #include "core/platform/row_reading.h"
 #include "core/util/error.h"
 
@@ -87,6 +88,7 @@ void account_register(SQLite::Database& db, const std::string& account_id, const
   if (from) st.bind(2, *from);
   if (to) st.bind(3, *to);
 
+  OnePassRead pass(db);
   const bool debit_normal = normal_balance == "debit";
   double running = 0.0;
   DayLines day;

@@ -121,19 +121,22 @@ void register_statements(CommandTable& t) {
     return to_json(balance_sheet(db.conn(), as_of));
   });
 
-  t.on_text("account_register", [](AppState* st, const Args& a, std::string& out) {
+  t.on_text("account_register", [](AppState* st, const Args& a, ReplyText& out) {
     auto account_id = a.text("accountId");
     auto from = a.opt_text("from");
     auto to = a.opt_text("to");
     check_optional_date_format("From date", from);
     check_optional_date_format("To date", to);
     DbLock db(*st);
-    out += '[';
-    account_register(db.conn(), account_id, from, to, [&out](const RegisterLine& l) {
-      if (out.size() > 1) out += ',';
-      append_row(out, l);
+    out.text += '[';
+    bool first = true;
+    account_register(db.conn(), account_id, from, to, [&out, &first](const RegisterLine& l) {
+      if (!first) out.text += ',';
+      first = false;
+      append_row(out.text, l);
+      out.row_end();
     });
-    out += ']';
+    out.text += ']';
   });
 
   t.on("cash_flow_statement", [](AppState* st, const Args& a) -> Json {
