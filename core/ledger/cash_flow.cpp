@@ -21,8 +21,10 @@ double period_sum(SQLite::Database& db, const char* sql, const std::string& from
   return st.executeStep() ? st.getColumn(0).getDouble() : 0.0;
 }
 
-// An account number as the database reads it as an integer (its leading digits; none reads as 0).
+// The cash accounts' numbers, as the database reads a number as an integer (its leading digits; none reads as 0).
+constexpr int64_t kFirstCash = 1000, kLastCash = 1099;
 #define CASH_ACCOUNT(number) "(CAST(" number " AS INTEGER) BETWEEN 1000 AND 1099)"
+static_assert(kFirstCash == 1000 && kLastCash == 1099, "CASH_ACCOUNT repeats the cash accounts' numbers");
 
 enum class CashClass { Cash, Investing, Financing, Other };
 
@@ -38,7 +40,7 @@ std::unordered_map<std::string, CashClass> account_classes(SQLite::Database& db)
     const int64_t n = number.getInt64();
     CashClass c = CashClass::Other;
     if (number.isInteger()) {
-      if (n >= 1000 && n <= 1099)
+      if (n >= kFirstCash && n <= kLastCash)
         c = CashClass::Cash;
       else if (n >= 1500 && n <= 1999)
         c = CashClass::Investing;
