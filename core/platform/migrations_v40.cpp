@@ -3,11 +3,12 @@
 
 namespace plixa {
 
-// The lines by account and date, with the entry, the order within it and the amounts a register shows. It sits
-// beside the (account, date, debit, credit) index the statements sum over, which stays as narrow as it is.
+// The (account, date, debit, credit) index the statements sum over, with the entry and the order within it that a
+// register shows after them. It keeps that index's order, so a sum the planner takes from either adds the same
+// lines in the same order; the narrower one stays for the statements, which read less of it.
 void migrate_v40(SQLite::Database& db) {
   db.exec(R"sql(
-CREATE INDEX idx_jel_account_entry ON journal_entry_lines(account_id, entry_date, journal_entry_id, sort_order, debit, credit);
+CREATE INDEX idx_jel_account_entry ON journal_entry_lines(account_id, entry_date, debit, credit, journal_entry_id, sort_order);
 INSERT INTO schema_version (version, description) VALUES (40, 'V40: register index of the journal lines');
 )sql");
 }
