@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <iostream>
+#include <stdexcept>
 
 #include "app/faces.h"
 #include "app/ipc/dispatcher.h"
@@ -84,14 +85,30 @@ int run_call_face(const std::optional<std::string>& command, const std::optional
         return 1;
       }
     }
-    Reply r = dispatch(*command, input, state.get());
+    // A long reply goes out in pieces as it is written. A reader gone away stops the command; the program then
+    // shuts down as when the whole reply could not be written.
+    Written w = Written::Ok;
+    int write_error = 0;
+    auto write_out = [&](const std::string& text) {
+      w = write_stdout(text);
+      if (w != Written::Ok) write_error = errno;
+    };
+    const ReplyText::Reader out_piece = [&](const std::string& piece) {
+      write_out(piece);
+      if (w != Written::Ok) throw std::runtime_error("the result could not be written");
+    };
+    Reply r = dispatch_in_pieces(*command, input, state.get(), out_piece);
     if (r.ok) {
-      if (write_stdout(dump_json(r.value) + "\n") == Written::Failed) {
-        std::cerr << "Cannot write the result: " << std::strerror(errno) << "\n";
-        status = 1;
-      }
-    } else {
+      std::string out = std::move(r.text);
+      if (out.empty()) out = dump_json(r.value);
+      write_out(out);  // the line's end apart: a long reply is not copied to make room for it
+      if (w == Written::Ok) write_out("\n");
+    } else if (w == Written::Ok) {
       std::cerr << r.error << "\n";
+      status = 1;
+    }
+    if (w == Written::Failed) {
+      std::cerr << "Cannot write the result: " << std::strerror(write_error) << "\n";
       status = 1;
     }
   } else {
@@ -99,17 +116,17 @@ int run_call_face(const std::optional<std::string>& command, const std::optional
     std::string line;
     while (lines.next(line)) {
       if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-      Json out;
+      std::string out;
       try {
         Json req = parse_json(line);
         std::string name = req.value("command", "");
         Json a = req.contains("args") ? req["args"] : Json::object();
-        Reply r = dispatch(name, a, state.get());
-        out = r.ok ? Json{{"ok", r.value}} : Json{{"error", r.error}};
+        out = answer_text(dispatch(name, a, state.get()));
       } catch (const std::exception& e) {
-        out = Json{{"error", std::string("Invalid request line: ") + e.what()}};
+        out = dump_json(Json{{"error", std::string("Invalid request line: ") + e.what()}});
       }
-      Written w = write_stdout(dump_json(out) + "\n");
+      out += '\n';
+      Written w = write_stdout(out);
       if (w == Written::Closed) break;
       if (w == Written::Failed) {
         std::cerr << "Cannot write the answer: " << std::strerror(errno) << "\n";

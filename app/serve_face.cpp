@@ -175,7 +175,7 @@ int serve_page(int port) {
       std::lock_guard lock(command_mutex);
       r = dispatch(name, input, state.get());
     }
-    res.set_content(dump_json(r.ok ? Json{{"ok", r.value}} : Json{{"error", r.error}}), "application/json");
+    res.set_content(answer_text(r), "application/json");
   });
 
   server.Get("/files",

@@ -186,20 +186,22 @@ void run(benchmark::State& bench, const char* command, const Json& args) {
   const int lines = static_cast<int>(bench.range(0));
   Ledger& l = ledger(lines);
   double total_ms = 0.0, total_cpu_ms = 0.0;
-  size_t size = 0;
+  Reply r;
   for (auto _ : bench) {
     const double c0 = thread_cpu_ms();
     auto t0 = Clock::now();
-    Reply r = dispatch(command, args, l.state.get());
+    r = dispatch(command, args, l.state.get());
     total_ms += std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
     total_cpu_ms += thread_cpu_ms() - c0;
     if (!r.ok) {
       bench.SkipWithError(r.error.c_str());
       return;
     }
-    size = r.value.is_array() ? r.value.size() : 1;
     benchmark::DoNotOptimize(r);
   }
+  // A reply written as text (the register) is read back once, untimed, for its count of rows.
+  const Json value = r.text.empty() ? r.value : parse_json(r.text);
+  const size_t size = value.is_array() ? value.size() : 1;
   const double runs = static_cast<double>(bench.iterations());
   bench.counters["ledger_lines"] = lines;
   bench.counters["floor_ms"] = l.floor_ms;
@@ -217,7 +219,8 @@ void BM_LedgerIncomeStatement(benchmark::State& b) {
 }
 void BM_LedgerBalanceSheet(benchmark::State& b) { run(b, "balance_sheet", {{"asOf", kLastDay}}); }
 void BM_LedgerCashFlow(benchmark::State& b) { run(b, "cash_flow_statement", {{"from", kLastYear}, {"to", kLastDay}}); }
-// The busiest account's last year: a fifth of that year's lines, in date order with a running balance.
+// The busiest account's last year: a fifth of that year's lines, in date order with a running balance. Also
+// over a quarter of the large ledger, for the register's memory at two sizes.
 void BM_LedgerRegister(benchmark::State& b) {
   run(b, "account_register", {{"accountId", "acc-1010"}, {"from", kLastYear}, {"to", kLastDay}});
 }
@@ -227,7 +230,7 @@ BENCHMARK(BM_LedgerTrialBalance) LEDGER_SIZES;
 BENCHMARK(BM_LedgerIncomeStatement) LEDGER_SIZES;
 BENCHMARK(BM_LedgerBalanceSheet) LEDGER_SIZES;
 BENCHMARK(BM_LedgerCashFlow) LEDGER_SIZES;
-BENCHMARK(BM_LedgerRegister) LEDGER_SIZES;
+BENCHMARK(BM_LedgerRegister)->Arg(250000) LEDGER_SIZES;
 #undef LEDGER_SIZES
 
 }  // namespace

@@ -3,6 +3,9 @@
 
 #include <sstream>
 
+#include <SQLiteCpp/Transaction.h>
+#include <fmt/format.h>
+
 #include "tests/support/test_support.h"
 
 namespace plixa::test {
@@ -63,6 +66,41 @@ TEST(CallFace, AttachesNoFileByAPathItWasGiven) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(lines_of(r.out), (std::vector<std::string>{R"({"ok":[]})", R"({"error":"Select an existing file"})",
                                                        R"({"ok":[]})"}));
+}
+
+// A long register goes out in pieces as its rows are written: the bytes are those of the reply in one piece,
+// alone or as the answer of a request line.
+TEST(CallFace, ALongReplyWrittenInPiecesIsTheWholeReply) {
+  TempDir dir;
+  std::string whole;
+  {
+    App app(dir.path());
+    SQLite::Transaction tx(app.db());
+    for (int i = 0; i < 1500; ++i)  // about 200 KiB of rows
+      app.db().exec(fmt::format(
+          "INSERT INTO journal_entries (id, entry_number, entry_date, description) VALUES "
+          "('e{0}', 'JE-{0}', '2026-03-{1:02}', 'Entry {0} with a \"quoted\" memo');"
+          "INSERT INTO journal_entry_lines (id, journal_entry_id, account_id, debit, credit, sort_order) VALUES "
+          "('l{0}', 'e{0}', 'acc-1010', {0}.25, 0, 0), ('m{0}', 'e{0}', 'acc-4100', 0, {0}.25, 1);",
+          i, i % 28 + 1));
+    tx.commit();
+    Reply r = app.call("account_register", {{"accountId", "acc-1010"}});
+    ASSERT_TRUE(r.ok) << r.error;
+    whole = r.text;
+  }
+  ASSERT_GT(whole.size(), 3u * 64 * 1024);
+  ProcessResult one = run_binary({"call", "account_register", R"({"accountId":"acc-1010"})"}, dir.path());
+  ASSERT_EQ(one.status, 0) << one.err;
+  EXPECT_TRUE(one.out == whole + "\n");  // not printed: 200 KiB
+  ProcessResult line =
+      run_binary({"call"}, dir.path(), R"({"command":"account_register","args":{"accountId":"acc-1010"}})" "\n");
+  ASSERT_EQ(line.status, 0) << line.err;
+  EXPECT_TRUE(line.out == "{\"ok\":" + whole + "}\n");
+
+  ProcessResult unknown = run_binary({"call", "account_register", R"({"accountId":"nope"})"}, dir.path());
+  EXPECT_EQ(unknown.status, 1);
+  EXPECT_EQ(unknown.out, "");
+  EXPECT_EQ(unknown.err, "Account not found\n");
 }
 
 }  // namespace plixa::test

@@ -93,16 +93,16 @@ const char* const kSeedQueries[] = {
 
 }  // namespace
 
-TEST(Migrations, NewDatabaseFileReachesVersion40WithItsLogLines) {
+TEST(Migrations, NewDatabaseFileReachesVersion41WithItsLogLines) {
   TempDir dir;
   Captured log;
   Database db = Database::open((dir.path() / "plixa-erp.db").string());
   run_migrations(*db.conn);
   SQLite::Database& c = *db.conn;
 
-  EXPECT_EQ(current_schema_version(c), 40);
+  EXPECT_EQ(current_schema_version(c), 41);
   EXPECT_EQ(dump(c, "SELECT group_concat(version, ',') FROM (SELECT version FROM schema_version ORDER BY rowid)"),
-            "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,30,31,32,33,34,35,36,37,38,39,40|\n");
+            "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,30,31,32,33,34,35,36,37,38,39,40,41|\n");
   EXPECT_EQ(text(c, "SELECT description FROM schema_version WHERE version = 30"), "<null>");
   EXPECT_EQ(text(c, "SELECT description FROM schema_version WHERE version = 34"),
             "V34: purchasing units and immutable PO conversion snapshots");
@@ -116,16 +116,18 @@ TEST(Migrations, NewDatabaseFileReachesVersion40WithItsLogLines) {
             "V39: vendor invoice number on bills");
   EXPECT_EQ(text(c, "SELECT description FROM schema_version WHERE version = 40"),
             "V40: one index on the customer number");
+  EXPECT_EQ(text(c, "SELECT description FROM schema_version WHERE version = 41"),
+            "V41: register index of the journal lines");
   EXPECT_EQ(count(c,
                   "SELECT COUNT(*) FROM schema_version WHERE applied_at NOT GLOB "
                   "'[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]'"),
             0);
   EXPECT_EQ(sqlite3_get_autocommit(c.getHandle()), 1);
 
-  // The lines come in order; versions 30 to 40 log nothing.
+  // The lines come in order; versions 30 to 41 log nothing.
   std::string logtext = log.text();
   std::vector<std::string> expected = {
-      "[DB] Migrating schema from version 0 to 40",
+      "[DB] Migrating schema from version 0 to 41",
       "[DB] Applied migration v1: Foundation schema",
       "[DB] Applied migration v2: Per-aggregate sequences, command deduplication",
       "[DB] Applied migration v5: Plixa ERP Lite native entity tables",
@@ -423,10 +425,10 @@ INSERT INTO part_purchase_units (part_id, purchase_uom, stock_uom, stock_per_pur
 }
 
 TEST(Migrations, DatabaseAtOrAboveTheCurrentVersionIsLeftAlone) {
-  for (int version : {40, 41}) {
+  for (int version : {41, 42}) {
     Database mem = Database::open_in_memory();
     run_migrations(*mem.conn);
-    if (version == 41) mem.conn->exec("INSERT INTO schema_version (version) VALUES (41)");
+    if (version == 42) mem.conn->exec("INSERT INTO schema_version (version) VALUES (42)");
     std::string before = dump(*mem.conn, "SELECT type, name, sql FROM sqlite_master ORDER BY name");
     long long rows = count(*mem.conn, "SELECT COUNT(*) FROM schema_version");
     Captured log;
@@ -449,13 +451,13 @@ TEST(Migrations, UpgradeContinuesAfterTheRecordedVersion) {
     ASSERT_EQ(current_schema_version(old.conn()), k.from);
     Captured log;
     run_migrations(old.conn());
-    EXPECT_NE(log.text().find("[DB] Migrating schema from version " + std::to_string(k.from) + " to 40"),
+    EXPECT_NE(log.text().find("[DB] Migrating schema from version " + std::to_string(k.from) + " to 41"),
               std::string::npos);
     if (k.first_run) {
       EXPECT_NE(log.text().find(std::string("[DB] Applied migration ") + k.first_run), std::string::npos);
       EXPECT_EQ(log.text().find("[DB] Applied migration v12"), std::string::npos);
     }
-    EXPECT_EQ(current_schema_version(old.conn()), 40);
+    EXPECT_EQ(current_schema_version(old.conn()), 41);
     EXPECT_EQ(count(old.conn(), "SELECT COUNT(*) FROM schema_version"), 39);
     EXPECT_EQ(count(old.conn(), "SELECT COUNT(*) FROM schema_version WHERE version = 29"), 0);
     EXPECT_EQ(count(old.conn(), "SELECT COUNT(*) FROM schema_version WHERE version IN (13, 15)"), 2);
@@ -474,7 +476,7 @@ INSERT INTO event_store (event_id, aggregate_type, aggregate_id, event_type, eve
   ('e4', 'po', 'a', 'LineMoved', '{}', 'x');
 )sql");
   run_migrations(old.conn());
-  EXPECT_EQ(current_schema_version(old.conn()), 40);
+  EXPECT_EQ(current_schema_version(old.conn()), 41);
   EXPECT_EQ(dump(old.conn(), "SELECT event_id, aggregate_sequence FROM event_store ORDER BY sequence_id"),
             "e1|1|\ne2|1|\ne3|2|\ne4|3|\n");
   EXPECT_EQ(failure(old.conn(), "UPDATE event_store SET aggregate_sequence = 9"),
@@ -533,7 +535,7 @@ TEST(Migrations, Version24AddsTheDueDateOnlyWhenMissing) {
     OldDatabase old(23);
     old.conn().exec("ALTER TABLE work_orders ADD COLUMN due_date TEXT");
     run_migrations(old.conn());
-    EXPECT_EQ(current_schema_version(old.conn()), 40);
+    EXPECT_EQ(current_schema_version(old.conn()), 41);
     EXPECT_FALSE(has_object(old.conn(), "idx_wo_due_date"));
     EXPECT_EQ(count(old.conn(), "SELECT COUNT(*) FROM schema_version WHERE version = 24"), 1);
   }
@@ -555,7 +557,7 @@ INSERT INTO invoices (id, invoice_number, customer_id) VALUES ('i1', 'INV-1', 'c
 INSERT INTO invoice_payments (id, invoice_id, amount) VALUES ('pay1', 'i1', 5.0);
 )sql");
   run_migrations(old.conn());
-  EXPECT_EQ(current_schema_version(old.conn()), 40);
+  EXPECT_EQ(current_schema_version(old.conn()), 41);
   EXPECT_TRUE(has_object(old.conn(), "idx_parts_product_class"));
   EXPECT_EQ(dump(old.conn(), "SELECT method, is_reconstructed, credit_amount, received_amount FROM invoice_payments"),
             "|0|0.0|<null>|\n");
@@ -628,7 +630,7 @@ DETACH DATABASE fresh;
 
   App upgraded(old.dir.path());
   SQLite::Database& c = upgraded.db();
-  EXPECT_EQ(current_schema_version(c), 40);
+  EXPECT_EQ(current_schema_version(c), 41);
   EXPECT_EQ(count(c, "SELECT COUNT(*) FROM journal_entry_lines"), 13);
   EXPECT_EQ(count(c,
                   "SELECT COUNT(*) FROM journal_entry_lines l JOIN journal_entries je ON je.id = "
@@ -659,7 +661,7 @@ INSERT INTO vendor_bills (id, bill_number, vendor_id, status, amount, balance_du
 )sql");
   ASSERT_FALSE(has_column(old.conn(), "vendor_bills", "vendor_invoice_number"));
   run_migrations(old.conn());
-  EXPECT_EQ(current_schema_version(old.conn()), 40);
+  EXPECT_EQ(current_schema_version(old.conn()), 41);
   EXPECT_EQ(dump(old.conn(), "SELECT bill_number, amount, vendor_invoice_number FROM vendor_bills"), "VB-1|35.0|<null>|\n");
 }
 
@@ -670,7 +672,7 @@ TEST(Migrations, Version40LeavesCustomersOneIndexOnTheirNumber) {
   old.conn().exec("INSERT INTO customers (id, customer_number, name) VALUES ('c1', 'C-1001', 'Acme')");
   ASSERT_EQ(text(old.conn(), "SELECT type FROM sqlite_master WHERE name = 'idx_customers_number'"), "index");
   run_migrations(old.conn());
-  EXPECT_EQ(current_schema_version(old.conn()), 40);
+  EXPECT_EQ(current_schema_version(old.conn()), 41);
   EXPECT_EQ(count(old.conn(), "SELECT COUNT(*) FROM sqlite_master WHERE name = 'idx_customers_number'"), 0);
   EXPECT_NE(dump(old.conn(), "EXPLAIN QUERY PLAN SELECT id FROM customers WHERE customer_number = 'C-1001'")
                 .find("USING INDEX sqlite_autoindex_customers_2 (customer_number=?)"),
@@ -687,7 +689,7 @@ TEST(Migrations, Version31AdoptsAnExistingAccountWithASystemNumber) {
       "VALUES ('mine', '2250', 'Deposits Held', 'liability', 'credit')");
   Captured log;
   run_migrations(old.conn());
-  EXPECT_EQ(current_schema_version(old.conn()), 40);
+  EXPECT_EQ(current_schema_version(old.conn()), 41);
   EXPECT_EQ(dump(old.conn(), "SELECT id, name, is_system FROM accounts WHERE account_number = '2250'"),
             "mine|Deposits Held|1|\n");
   EXPECT_EQ(count(old.conn(), "SELECT COUNT(*) FROM accounts WHERE id = 'system-customer-credit'"), 0);
@@ -744,7 +746,7 @@ TEST(Migrations, FailedMigrationLeavesThePreviousVersion) {
     EXPECT_EQ(failure_of_migrations(old.conn()), err);
     old.conn().exec(k.repair);
     run_migrations(old.conn());
-    EXPECT_EQ(current_schema_version(old.conn()), 40);
+    EXPECT_EQ(current_schema_version(old.conn()), 41);
     EXPECT_TRUE(has_object(old.conn(), k.absent_table));
   }
 }
@@ -773,7 +775,7 @@ TEST(Migrations, StartUpBacksUpAnOlderDatabaseBeforeUpgrading) {
     db.conn->exec("INSERT INTO customers (id, customer_number, name, terms) VALUES ('c1', 'C-1', 'Acme', '5')");
   }
   App app(dir.path());
-  EXPECT_EQ(current_schema_version(app.db()), 40);
+  EXPECT_EQ(current_schema_version(app.db()), 41);
   EXPECT_EQ(text(app.db(), "SELECT terms FROM customers"), "1% 10 Net 30");
   // One self-contained file: no -wal or -shm beside it, before or after it is read; only the record of its
   // verification.

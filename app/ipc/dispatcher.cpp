@@ -19,11 +19,20 @@ std::vector<void (*)(CommandTable&)>& registrations() {
 
 CommandRegistration::CommandRegistration(void (*fn)(CommandTable&)) { registrations().push_back(fn); }
 
-void CommandTable::on(std::string_view name, Handler handler) {
+namespace {
+void attach(std::map<std::string, CommandSpec, std::less<>>& entries, std::string_view name, Handler handler,
+            TextHandler text_handler) {
   const CommandRecord* record = find_command_record(name);
   if (!record) throw std::logic_error(fmt::format("handler for `{}`, which has no command record", name));
-  if (!entries_.emplace(std::string(name), CommandSpec{record, std::move(handler)}).second)
+  if (!entries.emplace(std::string(name), CommandSpec{record, std::move(handler), std::move(text_handler)}).second)
     throw std::logic_error(fmt::format("a second handler for `{}`", name));
+}
+}  // namespace
+
+void CommandTable::on(std::string_view name, Handler handler) { attach(entries_, name, std::move(handler), nullptr); }
+
+void CommandTable::on_text(std::string_view name, TextHandler handler) {
+  attach(entries_, name, nullptr, std::move(handler));
 }
 
 const CommandSpec* CommandTable::find(const std::string& name) const {
@@ -56,7 +65,7 @@ const CommandTable& command_table() {
 }
 
 namespace {
-Reply run(const CommandSpec& spec, const Json& args, AppState* state) {
+Reply run(const CommandSpec& spec, const Json& args, AppState* state, const ReplyText::Reader* reader = nullptr) {
   const CommandRecord& command = *spec.record;
   Reply r;
   if (command.uses_state && !state) {
@@ -84,7 +93,12 @@ Reply run(const CommandSpec& spec, const Json& args, AppState* state) {
           a.set_caller(user->user_id, user->username);
       }
     }
-    r.value = spec.handler(command.uses_state ? state : nullptr, a);
+    if (spec.text_handler) {
+      ReplyText out(reader);  // a failure part way leaves none of it in the reply
+      spec.text_handler(command.uses_state ? state : nullptr, a, out);
+      r.text = std::move(out.text);
+    } else
+      r.value = spec.handler(command.uses_state ? state : nullptr, a);
     r.ok = true;
     if (bounds && bounds->refusal()) r = Reply{false, nullptr, *bounds->refusal()};
   } catch (const SQLite::Exception& e) {
@@ -101,10 +115,30 @@ Reply run(const CommandSpec& spec, const Json& args, AppState* state) {
 }
 }  // namespace
 
+std::string value_text(const Reply& r) { return r.text.empty() ? dump_json(r.value) : r.text; }
+
+std::string answer_text(const Reply& r) {
+  if (!r.ok) return dump_json(Json{{"error", r.error}});
+  std::string out = "{\"ok\":";
+  if (r.text.empty())
+    out += dump_json(r.value);
+  else
+    out += r.text;
+  out += '}';
+  return out;
+}
+
 Reply dispatch(const std::string& name, const Json& args, AppState* state) {
   const CommandSpec* spec = command_table().find(name);
   if (!spec) return Reply{false, nullptr, fmt::format("Command {} not found", name)};
   return run(*spec, args, state);
+}
+
+Reply dispatch_in_pieces(const std::string& name, const Json& args, AppState* state,
+                         const ReplyText::Reader& reader) {
+  const CommandSpec* spec = command_table().find(name);
+  if (!spec) return Reply{false, nullptr, fmt::format("Command {} not found", name)};
+  return run(*spec, args, state, &reader);
 }
 
 void dispatch_with_callback(const std::string& name, const Json& args, std::shared_ptr<AppState> state,

@@ -18,11 +18,34 @@ namespace plixa {
 // A handler reads its arguments, does its work and returns its JSON result; an exception is its error text.
 // `state` is null only for commands that take no application state.
 using Handler = std::function<Json(AppState* state, const Args& args)>;
+// Where a handler of a long answer writes its result's JSON text as it reads the rows (as dump_json would write
+// the same value), instead of building the value first. It appends to `text` and calls row_end() after each row:
+// given a reader, the text written so far is handed to it there once it holds 64 KiB, so a reply of any length
+// takes no more memory than that; without one, the whole text stays for the reply.
+class ReplyText {
+ public:
+  using Reader = std::function<void(const std::string& piece)>;
+  explicit ReplyText(const Reader* reader = nullptr) : reader_(reader) {}
 
-// A recorded command and the handler attached to it.
+  std::string text;
+  void row_end() {
+    if (reader_ && text.size() >= kPiece) {
+      (*reader_)(text);
+      text.clear();
+    }
+  }
+
+ private:
+  static constexpr size_t kPiece = 64 * 1024;
+  const Reader* reader_;
+};
+using TextHandler = std::function<void(AppState* state, const Args& args, ReplyText& out)>;
+
+// A recorded command and the handler attached to it: one of the two kinds.
 struct CommandSpec {
   const CommandRecord* record = nullptr;
   Handler handler;
+  TextHandler text_handler;
 };
 
 class CommandTable {
@@ -30,6 +53,7 @@ class CommandTable {
   // Attaches the handler to a recorded name. std::logic_error for a name without a record, or one that has a
   // handler already.
   void on(std::string_view name, Handler handler);
+  void on_text(std::string_view name, TextHandler handler);
   const CommandSpec* find(const std::string& name) const;
   std::vector<std::string> names() const;
   // The recorded names no handler is attached to, in record order.
@@ -53,10 +77,22 @@ struct Reply {
   bool ok = false;
   Json value;         // on success
   std::string error;  // on failure: the message the page shows
+  std::string text;   // on success of a text handler: the value as JSON text, `value` then null
 };
+
+// A successful reply's value as JSON text, as dump_json writes it.
+std::string value_text(const Reply& r);
+// A reply as the faces send it: {"ok":<value>} or {"error":"<message>"}.
+std::string answer_text(const Reply& r);
 
 // Runs a command to completion on the calling thread (asynchronous commands included).
 Reply dispatch(const std::string& name, const Json& args, AppState* state);
+// The same, with a text handler's result handed to `reader` in pieces as it is written and the last piece left in
+// the reply's text (`call` writes a long reply out this way). A command that fails after a piece was handed on
+// has given the reader the beginning of a value it never finishes; a reader that throws stops the command with
+// its error.
+Reply dispatch_in_pieces(const std::string& name, const Json& args, AppState* state,
+                         const ReplyText::Reader& reader);
 
 // Runs a command and calls `done` with its reply: synchronous ones at once, asynchronous ones from a worker.
 void dispatch_with_callback(const std::string& name, const Json& args, std::shared_ptr<AppState> state,

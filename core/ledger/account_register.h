@@ -19,8 +19,8 @@ struct RegisterLine {
 
 // Active and deactivated accounts alike; Error("Account not found") for an unknown id. Bounds are optional and
 // inclusive, compared as text. The running balance starts at 0 at the first line shown (no opening balance).
-// Each line is handed to `each` in order as it is read (a year of the cash account is tens of thousands of lines,
-// which the caller turns into its own rows without a second copy of them all); the line is the caller's to move from.
+// Each line is handed to `each` in order, a date's lines as soon as that date has been read (a year of the cash
+// account is tens of thousands of lines, which the caller writes out without holding them all).
 void account_register(SQLite::Database& db, const std::string& account_id, const std::optional<std::string>& from,
                       const std::optional<std::string>& to, const std::function<void(RegisterLine&)>& each);
 

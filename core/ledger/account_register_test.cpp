@@ -3,6 +3,7 @@
 
 #include <tuple>
 
+#include "core/util/json.h"
 #include "core/util/money.h"
 #include "core/ledger/ledger_fixture.h"
 
@@ -109,6 +110,74 @@ TEST(AccountRegister, AnUnreadableLineIsLeftOut) {
   insert_entry(app, "e3", "JE-3", "2026-03-03", "acc-1010", 1, 0);
   app.db().exec("UPDATE journal_entry_lines SET debit = 'ten' WHERE id = 'e2-acc-1010'");
   EXPECT_EQ(numbers_and_balances(app.ok("account_register", {{"accountId", "acc-1010"}})), (V{"JE-1=10", "JE-3=11"}));
+}
+
+TEST(AccountRegister, ADatesLinesComeByEntryNumberAndEachEntrysLinesInTheirOwnOrder) {
+  App app;
+  app.db().exec(R"sql(
+INSERT INTO journal_entries (id, entry_number, entry_date, description) VALUES
+  ('e-b', 'JE-20', '2026-03-05', 'b'), ('e-a', 'JE-100', '2026-03-05', 'a'), ('e-c', 'JE-3', '2026-03-04', 'c'),
+  ('e-d', 'JE-1', '2026-03-06', 'd'), ('e-e', 'JE-0', '2026-03-06', 'e');
+INSERT INTO journal_entry_lines (id, journal_entry_id, account_id, debit, credit, sort_order) VALUES
+  ('b3', 'e-b', 'acc-1010', 2, 0, 2), ('b2', 'e-b', 'acc-6900', 0, 3, 1), ('b1', 'e-b', 'acc-1010', 1, 0, 0),
+  ('a1', 'e-a', 'acc-1010', 4, 0, 0), ('c1', 'e-c', 'acc-1010', 8, 0, 0),
+  ('d1', 'e-d', 'acc-1010', 'sixteen', 0, 0), ('e1', 'e-e', 'acc-1010', 32, 0, 0);
+)sql");
+  // JE-100 sorts before JE-20 as text; JE-20's own lines keep their order; the unreadable last line of a date
+  // is left out and the next date still follows.
+  EXPECT_EQ(numbers_and_balances(app.ok("account_register", {{"accountId", "acc-1010"}})),
+            (V{"JE-3=8", "JE-100=12", "JE-20=13", "JE-20=15", "JE-0=47"}));
+  EXPECT_EQ(numbers_and_balances(app.ok("account_register", {{"accountId", "acc-1010"}, {"from", "2026-03-05"}})),
+            (V{"JE-100=4", "JE-20=5", "JE-20=7", "JE-0=39"}));
+}
+
+// The reply is written as text row by row: it holds what the JSON writer gives for the same rows, key order,
+// escapes, replaced bytes and numbers included, whether sent alone or as the answer of a request line.
+TEST(AccountRegister, TheReplyTextIsWhatTheJsonWriterGivesForTheSameRows) {
+  App app;
+  EXPECT_EQ(app.call("account_register", {{"accountId", "acc-1010"}}).text, "[]");
+  struct Row {
+    const char* number;
+    std::string description;
+    double debit, credit;
+  } rows[] = {
+      {"JE-1", "He said \"paid\"\\ in full\n\tthanks", 1234567.891, 0},
+      {"JE-2", "Caf\xc3\xa9 \xe2\x82\xac and a stray byte \xff\x01", 0, 0.1 + 0.2},
+      {"JE-3", "", 1e-7, 2.5e16},
+  };
+  Json expected = Json::array();
+  double running = 0.0;
+  int n = 0;
+  for (const Row& r : rows) {
+    const std::string id = "e" + std::to_string(++n);
+    SQLite::Statement e(app.db(),
+                        "INSERT INTO journal_entries (id, entry_number, entry_date, description) "
+                        "VALUES (?1, ?2, '2026-03-01', ?3)");
+    e.bind(1, id);
+    e.bind(2, r.number);
+    e.bind(3, r.description);
+    e.exec();
+    SQLite::Statement l(app.db(),
+                        "INSERT INTO journal_entry_lines (id, journal_entry_id, account_id, debit, credit) "
+                        "VALUES (?1, ?1, 'acc-1010', ?2, ?3)");
+    l.bind(1, id);
+    l.bind(2, r.debit);
+    l.bind(3, r.credit);
+    l.exec();
+    running += r.debit - r.credit;
+    expected.push_back(Json{{"entry_number", r.number},
+                            {"entry_date", "2026-03-01"},
+                            {"description", r.description},
+                            {"debit", r.debit},
+                            {"credit", r.credit},
+                            {"running_balance", running}});
+  }
+  Reply reply = app.call("account_register", {{"accountId", "acc-1010"}});
+  ASSERT_TRUE(reply.ok) << reply.error;
+  EXPECT_TRUE(reply.value.is_null());
+  EXPECT_EQ(reply.text, dump_json(expected));
+  EXPECT_EQ(answer_text(reply), dump_json(Json{{"ok", expected}}));
+  EXPECT_EQ(value_text(reply), dump_json(expected));
 }
 
 }  // namespace plixa::test

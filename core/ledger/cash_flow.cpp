@@ -2,6 +2,13 @@
 
 #include <SQLiteCpp/Statement.h>
 
+#include <cmath>
+#include <cstdint>
+#include <unordered_map>
+
+#include "core/platform/database.h"
+#include "core/platform/row_reading.h"
+
 namespace plixa {
 
 namespace {
@@ -14,12 +21,75 @@ double period_sum(SQLite::Database& db, const char* sql, const std::string& from
   return st.executeStep() ? st.getColumn(0).getDouble() : 0.0;
 }
 
-// An account number as the database reads it as an integer (its leading digits; none reads as 0).
+// The cash accounts' numbers, as the database reads a number as an integer (its leading digits; none reads as 0).
+constexpr int64_t kFirstCash = 1000, kLastCash = 1099;
 #define CASH_ACCOUNT(number) "(CAST(" number " AS INTEGER) BETWEEN 1000 AND 1099)"
+static_assert(kFirstCash == 1000 && kLastCash == 1099, "CASH_ACCOUNT repeats the cash accounts' numbers");
+
+enum class CashClass { Cash, Investing, Financing, Other };
+
+// Every account's class by its number read as an integer: cash 1000 to 1099, investing 1500 to 1999, financing
+// 2500 to 3999, anything else (a number the database cannot read as one included) other.
+std::unordered_map<std::string, CashClass> account_classes(SQLite::Database& db) {
+  std::unordered_map<std::string, CashClass> out;
+  SQLite::Statement st(db, "SELECT id, CAST(account_number AS INTEGER) FROM accounts");
+  std::string id;
+  while (st.executeStep()) {
+    if (!read_text(st.getColumn(0), id)) continue;
+    const SQLite::Column number = st.getColumn(1);
+    const int64_t n = number.getInt64();
+    CashClass c = CashClass::Other;
+    if (number.isInteger()) {
+      if (n >= kFirstCash && n <= kLastCash)
+        c = CashClass::Cash;
+      else if (n >= 1500 && n <= 1999)
+        c = CashClass::Investing;
+      else if (n >= 2500 && n <= 3999)
+        c = CashClass::Financing;
+    }
+    out.emplace(id, c);
+  }
+  return out;
+}
+
+// What one entry's lines move, each figure added line by line in the order the lines come (a figure with no
+// line stays 0.0); an entry that moves cash adds its figures to the period's in entry order.
+struct EntryMoves {
+  double moved = 0.0;  // the cash lines' debits less credits
+  double investing = 0.0, financing = 0.0, other = 0.0;  // the other lines' credits less debits
+
+  void add(CashClass c, double debit, double credit) {
+    switch (c) {
+      case CashClass::Cash:
+        moved += debit - credit;
+        return;
+      case CashClass::Investing:
+        investing += credit - debit;
+        return;
+      case CashClass::Financing:
+        financing += credit - debit;
+        return;
+      case CashClass::Other:
+        other += credit - debit;
+        return;
+    }
+  }
+
+  // Adds this entry to the period when it moves cash, and starts the next entry.
+  void close_into(EntryMoves& period) {
+    if (std::fabs(moved) > 0.000001) {
+      period.investing += investing;
+      period.financing += financing;
+      period.other += other;
+    }
+    *this = EntryMoves{};
+  }
+};
 
 }  // namespace
 
 CashFlowStatement cash_flow_statement(SQLite::Database& db, const std::string& from, const std::string& to) {
+  OnePassRead pass(db);
   CashFlowStatement cf;
   cf.from_date = from;
   cf.to_date = to;
@@ -46,44 +116,46 @@ CashFlowStatement cash_flow_statement(SQLite::Database& db, const std::string& f
 
   // Manual entries of the period that move cash; each of their non-cash lines is classed by its number. The
   // period's manual entries come from the entries' (date, id, source) index and each one's lines from the
-  // lines' (date, entry) index, so both are read as one stretch in date order, entry by entry, and summed
-  // per entry as they come. The accounts are classed once, into a small table of their own that each line
-  // finds its account in: folded into the loop, every line would reach the accounts' id index and then the
-  // account's row, and work out its number again.
+  // lines' (date, entry) index, so both are read as one stretch in date order, entry by entry, and summed per
+  // entry as they come, in that order. Each line finds its account's class in a table of the accounts read once
+  // beforehand: in the statement, every line would reach an index of the accounts by its random id.
   {
+    const std::unordered_map<std::string, CashClass> classes = account_classes(db);
     SQLite::Statement st(db,
-                         "WITH a AS MATERIALIZED (SELECT id, CAST(account_number AS INTEGER) AS n, "
-                         CASH_ACCOUNT("account_number") " AS is_cash FROM accounts),"
-                         " moving AS ("
-                         " SELECT TOTAL(CASE WHEN is_cash THEN l.debit - l.credit END) AS moved,"
-                         " TOTAL(CASE WHEN NOT is_cash AND n BETWEEN 1500 AND 1999 THEN l.credit - l.debit END)"
-                         " AS investing,"
-                         " TOTAL(CASE WHEN NOT is_cash AND n BETWEEN 2500 AND 3999 THEN l.credit - l.debit END)"
-                         " AS financing,"
-                         " TOTAL(CASE WHEN is_cash OR n BETWEEN 1500 AND 1999 OR n BETWEEN 2500 AND 3999 THEN NULL"
-                         " ELSE l.credit - l.debit END) AS other"
+                         "SELECT je.rowid, l.account_id, l.debit, l.credit"
                          " FROM journal_entries je INDEXED BY idx_je_date_entry"
                          " CROSS JOIN journal_entry_lines l INDEXED BY idx_jel_date_entry"
                          " ON l.entry_date = je.entry_date AND l.journal_entry_id = je.id"
-                         " CROSS JOIN a ON a.id = l.account_id"
                          " WHERE je.entry_date BETWEEN ?1 AND ?2"
                          " AND (je.source_type = 'manual' OR je.source_type IS NULL)"
-                         " GROUP BY je.entry_date, je.id HAVING ABS(moved) > 0.000001)"
-                         " SELECT TOTAL(investing), TOTAL(financing), TOTAL(other) FROM moving");
+                         " ORDER BY je.entry_date, je.id");
     st.bind(1, from);
     st.bind(2, to);
-    if (st.executeStep()) {
-      cf.net_investing = st.getColumn(0).getDouble();
-      cf.net_financing = st.getColumn(1).getDouble();
-      cf.other_operating = st.getColumn(2).getDouble();
+    EntryMoves entry, period;
+    int64_t current = 0;
+    bool any = false;
+    std::string account;
+    while (st.executeStep()) {
+      const int64_t id = st.getColumn(0).getInt64();
+      if (any && id != current) entry.close_into(period);
+      current = id;
+      any = true;
+      if (!read_text(st.getColumn(1), account)) continue;
+      auto it = classes.find(account);
+      if (it == classes.end()) continue;  // a line of no account counts nowhere
+      entry.add(it->second, st.getColumn(2).getDouble(), st.getColumn(3).getDouble());
     }
+    if (any) entry.close_into(period);
+    cf.net_investing = period.investing;
+    cf.net_financing = period.financing;
+    cf.other_operating = period.other;
   }
 
   {
     SQLite::Statement st(db,
                          // Per cash account, its lines before the period from the lines' covering index.
                          "SELECT TOTAL(l.debit) - TOTAL(l.credit) FROM accounts a"
-                         " CROSS JOIN journal_entry_lines l ON l.account_id = a.id"
+                         " CROSS JOIN journal_entry_lines l INDEXED BY idx_jel_account_date ON l.account_id = a.id"
                          " WHERE l.entry_date < ?1 AND " CASH_ACCOUNT("a.account_number"));
     st.bind(1, from);
     if (st.executeStep()) cf.beginning_cash = st.getColumn(0).getDouble();

@@ -1,6 +1,8 @@
 // The cash flow statement: payment records, manual cash movements classed by counter-account, opening cash.
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include "core/ledger/ledger_fixture.h"
 
 namespace plixa::test {
@@ -125,6 +127,55 @@ TEST(CashFlow, BeginningCashIsTheLedgersCashBeforeTheFirstDay) {
             R"("beginning_cash":1190.0,"ending_cash":1190.0})");
   EXPECT_EQ(app.err("cash_flow_statement", {{"from", "2026-04-01"}, {"to", nullptr}}),
             "invalid args `to` for command `cash_flow_statement`: invalid type: null, expected a string");
+}
+
+// Each class ends at its bounds; a number is read by its leading digits, one without them as 0; a line whose
+// account is not in the chart counts nowhere.
+TEST(CashFlow, TheClassesEndAtTheirBoundsAndANumberIsReadByItsLeadingDigits) {
+  App app;
+  struct Case {
+    const char* number;
+    double investing, financing, other;  // of 100 received in cash against the account
+  } cases[] = {
+      {"1099", 0, 0, 0},  // cash against cash moves nothing
+      {"1499", 0, 0, 100},     {"1500", 100, 0, 0}, {"1999", 100, 0, 0}, {"2000", 0, 0, 100},
+      {"2499", 0, 0, 100},     {"2500", 0, 100, 0}, {"3999", 0, 100, 0}, {"4000", 0, 0, 100},
+      {"1100", 0, 0, 100},  // just past the cash accounts
+      {"1750-B", 100, 0, 0},  // its leading digits
+      {"X-1750", 0, 0, 100},  // none: 0
+  };
+  int day = 0;
+  for (const Case& c : cases) {
+    const std::string date = fmt::format("2026-05-{:02}", ++day);
+    std::string id = std::string("acct-") + c.number;
+    SQLite::Statement ins(app.db(),
+                          "INSERT OR IGNORE INTO accounts (id, account_number, name, account_type, normal_balance) "
+                          "VALUES (?1, ?2, 'Bounds', 'asset', 'debit')");
+    ins.bind(1, id);
+    ins.bind(2, c.number);
+    if (ins.exec() == 0) {  // a number of the chart: its own account
+      SQLite::Statement own(app.db(), "SELECT id FROM accounts WHERE account_number = ?1");
+      own.bind(1, c.number);
+      ASSERT_TRUE(own.executeStep());
+      id = own.getColumn(0).getString();
+    }
+    manual(app, date, {je_line("acc-1010", 100, 0), je_line(id, 0, 100)});
+    Json cf = cash_flow(app, date, date);
+    EXPECT_EQ(cf["net_investing"], c.investing) << c.number;
+    EXPECT_EQ(cf["net_financing"], c.financing) << c.number;
+    EXPECT_EQ(cf["other_operating"], c.other) << c.number;
+  }
+
+  app.db().exec(R"sql(
+PRAGMA foreign_keys=OFF;
+INSERT INTO journal_entries (id, entry_number, entry_date, description) VALUES ('g', 'X-9', '2026-06-01', 'ghost');
+INSERT INTO journal_entry_lines (id, journal_entry_id, account_id, debit, credit) VALUES
+  ('g1', 'g', 'acc-1010', 100, 0), ('g2', 'g', 'no-such-account', 0, 60), ('g3', 'g', 'acc-3100', 0, 40);
+PRAGMA foreign_keys=ON;
+)sql");
+  Json cf = cash_flow(app, "2026-06-01", "2026-06-01");
+  EXPECT_EQ(cf["net_financing"], 40.0);
+  EXPECT_EQ(cf["other_operating"], 0.0);
 }
 
 }  // namespace plixa::test

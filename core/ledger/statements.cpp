@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/platform/database.h"
 #include "core/platform/row_reading.h"
 #include "core/util/clock.h"
 #include "core/util/error.h"
@@ -29,26 +30,50 @@ struct AccountSums {
   double all_credits() const { return credits_before + credits; }
 };
 
+// Whether every line is dated up to `to` (only before it with `before_to`): every line has a date of text and the
+// latest is within the bound. Two ends of the lines' date index answer it.
+bool every_line_within(SQLite::Database& db, const std::string& to, bool before_to) {
+  // No date sorts before any text: the first line of the index has none when any line has none.
+  std::string first, last;
+  SQLite::Statement lo(db, "SELECT entry_date FROM journal_entry_lines INDEXED BY idx_jel_date_entry "
+                           "ORDER BY entry_date LIMIT 1");
+  if (!lo.executeStep() || !read_text(lo.getColumn(0), first)) return false;
+  SQLite::Statement hi(db, "SELECT entry_date FROM journal_entry_lines INDEXED BY idx_jel_date_entry "
+                           "ORDER BY entry_date DESC LIMIT 1");
+  if (!hi.executeStep() || !read_text(hi.getColumn(0), last)) return false;
+  return before_to ? last < to : last <= to;
+}
+
 // Per account, the debits and credits of the lines dated up to `to` (inclusive, or only before it with
 // `before_to`) and from `from` when given, in account-number order; an account with no line there is left out.
 // Account by account, the lines of the range are one stretch of the lines' (account, date, debit, credit) index,
 // so a statement reads only the index entries its range holds, compares nothing but the stretch's ends, and groups
-// them without sorting. Deactivated accounts count like any other.
+// them without sorting. When no line is dated after the range, its end is left out, and a range from the first
+// line is then the whole index read straight through, comparing no date at all. The index is named: the
+// register's wider one would serve too, but it is larger to read and adds the same lines in another order.
+// Deactivated accounts count like any other.
 std::vector<AccountSums> account_sums(SQLite::Database& db, const std::optional<std::string>& from,
                                       const std::string& to, bool before_to = false) {
+  const bool bounded = !every_line_within(db, to, before_to);
   // Fixed fragments only; the bounds are bound as ?1 and ?2.
-  std::string sql =
-      "SELECT a.account_number, a.name, a.account_type, a.normal_balance, s.debits, s.credits FROM ("
-      "SELECT x.id AS account_id, TOTAL(l.debit) AS debits, TOTAL(l.credit) AS credits "
-      "FROM accounts x CROSS JOIN journal_entry_lines l ON l.account_id = x.id WHERE l.entry_date ";
-  sql += before_to ? "< ?2" : "<= ?2";
-  if (from) sql += " AND l.entry_date >= ?1";
-  sql +=
-      " GROUP BY x.id) s JOIN accounts a ON a.id = s.account_id "
-      "ORDER BY a.account_number";
+  std::string sql = "SELECT a.account_number, a.name, a.account_type, a.normal_balance, s.debits, s.credits FROM (";
+  if (!from && !bounded) {
+    sql +=
+        "SELECT l.account_id AS account_id, TOTAL(l.debit) AS debits, TOTAL(l.credit) AS credits "
+        "FROM journal_entry_lines l INDEXED BY idx_jel_account_date GROUP BY l.account_id";
+  } else {
+    sql +=
+        "SELECT x.id AS account_id, TOTAL(l.debit) AS debits, TOTAL(l.credit) AS credits "
+        "FROM accounts x CROSS JOIN journal_entry_lines l INDEXED BY idx_jel_account_date ON l.account_id = x.id "
+        "WHERE 1";
+    if (bounded) sql += before_to ? " AND l.entry_date < ?2" : " AND l.entry_date <= ?2";
+    if (from) sql += " AND l.entry_date >= ?1";
+    sql += " GROUP BY x.id";
+  }
+  sql += ") s JOIN accounts a ON a.id = s.account_id ORDER BY a.account_number";
   SQLite::Statement st(db, sql);
   if (from) st.bind(1, *from);
-  st.bind(2, to);
+  if (bounded) st.bind(2, to);
 
   std::vector<AccountSums> out;
   while (st.executeStep()) {
@@ -159,6 +184,7 @@ void carry_retained_earnings(SQLite::Database& db, std::vector<BalanceSheetLine>
 }  // namespace
 
 TrialBalance trial_balance(SQLite::Database& db, const std::optional<std::string>& as_of) {
+  OnePassRead pass(db);
   TrialBalance tb;
   tb.as_of = as_of_or_today(as_of);
   for (const auto& s : account_sums(db, std::nullopt, tb.as_of)) {
@@ -182,6 +208,7 @@ TrialBalance trial_balance(SQLite::Database& db, const std::optional<std::string
 }
 
 IncomeStatement compute_income_statement(SQLite::Database& db, const std::string& from, const std::string& to) {
+  OnePassRead pass(db);
   return income_from_sums(from, to, account_sums(db, from, to));
 }
 
@@ -189,6 +216,7 @@ BalanceSheet balance_sheet(SQLite::Database& db, const std::optional<std::string
   BalanceSheet bs;
   bs.as_of = as_of_or_today(as_of);
   if (!is_valid_date(bs.as_of)) throw Error("As-of date must be a valid YYYY-MM-DD date");
+  OnePassRead pass(db);
   const std::string year_start = bs.as_of.substr(0, 4) + "-01-01";
 
   // The lines up to the as-of date, split at the year's start: the year's lines are the income statement of the

@@ -229,4 +229,57 @@ TEST(Statements, TheBalanceSheetRefusesAnAsOfThatIsNotADate) {
   EXPECT_EQ(app.ok("trial_balance", {{"asOf", "2027-01-01"}})["lines"].size(), 2u);
 }
 
+// A statement up to a date after every line reads each account's lines whole; a line without a date still counts
+// in none, as it counts in no statement up to a date within the ledger.
+TEST(Statements, ALineWithoutADateCountsInNoStatementUpToAnyDate) {
+  App app;
+  post(app, "2026-03-01", {dr("acc-1010", 100), cr("acc-4100", 100)});
+  post(app, "2026-03-02", {dr("acc-1010", 7), cr("acc-4100", 7)});
+  struct Case {
+    const char* as_of;
+    V trial;
+  } cases[] = {
+      {"2026-03-01", {"1010:100", "4100:100"}},
+      {"2026-03-02", {"1010:107", "4100:107"}},
+      {"2099-12-31", {"1010:107", "4100:107"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(figures(app.ok("trial_balance", {{"asOf", c.as_of}})["lines"], "net_balance"), c.trial);
+
+  app.db().exec("UPDATE journal_entry_lines SET entry_date = NULL WHERE debit = 7");
+  for (const char* as_of : {"2026-03-02", "2099-12-31"}) {
+    EXPECT_EQ(figures(app.ok("trial_balance", {{"asOf", as_of}})["lines"], "net_balance"),
+              (V{"1010:100", "4100:107"}))
+        << as_of;
+    EXPECT_EQ(figures(app.ok("balance_sheet", {{"asOf", as_of}})["assets"], "balance"), (V{"1010:100"})) << as_of;
+  }
+}
+
+// The reports read the ledger through a small page cache and leave the connection's own as they found it, also
+// when they fail.
+TEST(Statements, TheReportsLeaveTheConnectionsPageCacheAsTheyFoundIt) {
+  App app;
+  post(app, "2026-03-01", {dr("acc-1010", 100), cr("acc-4100", 100)});
+  auto cache_size = [&app] {
+    SQLite::Statement st(app.db(), "PRAGMA cache_size");
+    st.executeStep();
+    return st.getColumn(0).getInt64();
+  };
+  const long long own = cache_size();
+  EXPECT_EQ(own, -65536);
+  const std::pair<const char*, Json> calls[] = {
+      {"trial_balance", {{"asOf", "2026-03-31"}}},
+      {"income_statement", {{"from", "2026-01-01"}, {"to", "2026-03-31"}}},
+      {"balance_sheet", {{"asOf", "2026-03-31"}}},
+      {"cash_flow_statement", {{"from", "2026-01-01"}, {"to", "2026-03-31"}}},
+      {"account_register", {{"accountId", "acc-1010"}}},
+  };
+  for (const auto& [command, args] : calls) {
+    app.ok(command, args);
+    EXPECT_EQ(cache_size(), own) << command;
+  }
+  app.db().exec("DROP INDEX idx_jel_account_date");  // every statement of the accounts' sums now fails
+  EXPECT_NE(app.err("trial_balance", {{"asOf", "2026-03-31"}}), "");
+  EXPECT_EQ(cache_size(), own);
+}
+
 }  // namespace plixa::test

@@ -49,6 +49,19 @@ Database Database::open_in_memory() {
   return Database{":memory:", std::move(conn)};
 }
 
+OnePassRead::OnePassRead(SQLite::Database& db) : db_(db) {
+  SQLite::Statement st(db_, "PRAGMA cache_size");
+  cache_size_ = st.executeStep() ? st.getColumn(0).getInt64() : -2000;
+  db_.exec("PRAGMA cache_size=-2000");
+}
+
+OnePassRead::~OnePassRead() {
+  try {
+    db_.exec("PRAGMA cache_size=" + std::to_string(cache_size_));
+  } catch (const std::exception&) {  // a pragma of a number does not fail; the cache keeps the small size if it did
+  }
+}
+
 int current_schema_version(SQLite::Database& db) {
   SQLite::Statement has(db, "SELECT COUNT(*) > 0 FROM sqlite_master WHERE type='table' AND name='schema_version'");
   has.executeStep();

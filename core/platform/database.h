@@ -30,6 +30,21 @@ struct Database {
   static Database open_in_memory();
 };
 
+// While it lives, the connection's page cache is SQLite's default 2 MiB instead of its own 64 MiB, and then the
+// size it had again. For a report that reads a large stretch of the ledger's indexes once: a cache that holds
+// them would only fill, each database page taking a fresh page of memory, and push out what the lists keep there.
+class OnePassRead {
+ public:
+  explicit OnePassRead(SQLite::Database& db);
+  ~OnePassRead();
+  OnePassRead(const OnePassRead&) = delete;
+  OnePassRead& operator=(const OnePassRead&) = delete;
+
+ private:
+  SQLite::Database& db_;
+  long long cache_size_;
+};
+
 // Highest version recorded in schema_version; 0 when there is no such table or it is empty.
 int current_schema_version(SQLite::Database& db);
 // Throws Error("Integrity check failed: {first row}") unless PRAGMA integrity_check says "ok".

@@ -44,6 +44,7 @@ void migrate_v37(SQLite::Database& db);
 void migrate_v38(SQLite::Database& db);
 void migrate_v39(SQLite::Database& db);
 void migrate_v40(SQLite::Database& db);
+void migrate_v41(SQLite::Database& db);
 
 // Runs the migrations after the current version up to and including `target` (tests build older
 // databases with it). run_migrations is this with the current schema version.

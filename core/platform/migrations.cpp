@@ -56,6 +56,7 @@ const Migration kMigrations[] = {
     {38, migrate_v38, nullptr},
     {39, migrate_v39, nullptr},
     {40, migrate_v40, nullptr},
+    {41, migrate_v41, nullptr},
 };
 
 }  // namespace

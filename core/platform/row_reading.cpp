@@ -11,7 +11,8 @@ namespace plixa {
 
 bool read_text(const SQLite::Column& c, std::string& out) {
   if (!c.isText()) return false;
-  out = c.getString();
+  const char* text = c.getText();  // before its length, as SQLite asks
+  out.assign(text, static_cast<size_t>(c.getBytes()));  // into the room `out` already has
   return true;
 }
 

@@ -172,6 +172,8 @@ std::string format_json_number(double d) {
   return out;
 }
 
+void append_json_text(std::string& out, const std::string& s) { append_text<Json>(out, s); }
+
 std::string dump_json(const Json& value) {
   std::string out;
   append_json(out, value);

@@ -14,6 +14,10 @@ namespace plixa {
 // One value always gives one text: receipt payloads are compared as text.
 std::string format_json_number(double d);
 
+// A text between quotes (escaped, invalid UTF-8 replaced) appended to `out` exactly as dump_json writes it: for
+// a writer that puts a long reply's text together row by row as it reads the rows, without a JSON tree.
+void append_json_text(std::string& out, const std::string& s);
+
 // dump_json for the unordered JSON type, which keeps its keys sorted at every depth (webhook bodies, audit data).
 std::string dump_json(const nlohmann::json& value);
 

@@ -41,7 +41,7 @@ Reply App::call(const std::string& command, const Json& args) { return dispatch(
 Json App::ok(const std::string& command, const Json& args) {
   Reply r = call(command, args);
   EXPECT_TRUE(r.ok) << command << " failed: " << r.error;
-  return r.value;
+  return r.text.empty() ? r.value : parse_json(r.text);
 }
 
 std::string App::err(const std::string& command, const Json& args) {

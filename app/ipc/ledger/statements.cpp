@@ -4,6 +4,7 @@
 #include "core/ledger/account_register.h"
 #include "core/ledger/cash_flow.h"
 #include "core/util/input_checks.h"
+#include "core/util/json_writer.h"
 
 namespace plixa {
 namespace {
@@ -65,17 +66,22 @@ Json to_json(const BalanceSheet& bs) {
               {"is_balanced", bs.is_balanced}};
 }
 
-// A register can hold a year of the cash account's lines: each row's fields are placed straight into a reserved
-// object (the brace form builds a two-element array for every field first), and the texts are moved, not copied.
-void append_row(Json::array_t& rows, RegisterLine& l) {
-  auto& fields = rows.emplace_back(Json::object()).get_ref<Json::object_t&>();
-  fields.reserve(6);
-  fields.emplace_back("entry_number", std::move(l.entry_number));
-  fields.emplace_back("entry_date", std::move(l.entry_date));
-  fields.emplace_back("description", std::move(l.description));
-  fields.emplace_back("debit", l.debit);
-  fields.emplace_back("credit", l.credit);
-  fields.emplace_back("running_balance", l.running_balance);
+// A register can hold a year of the cash account's lines: each row is written out as it is read, straight into
+// the reply's text, with the fields and texts dump_json would give the same rows.
+void append_row(std::string& out, const RegisterLine& l) {
+  out += R"({"entry_number":)";
+  append_json_text(out, l.entry_number);
+  out += R"(,"entry_date":)";
+  append_json_text(out, l.entry_date);
+  out += R"(,"description":)";
+  append_json_text(out, l.description);
+  out += R"(,"debit":)";
+  out += format_json_number(l.debit);
+  out += R"(,"credit":)";
+  out += format_json_number(l.credit);
+  out += R"(,"running_balance":)";
+  out += format_json_number(l.running_balance);
+  out += '}';
 }
 
 Json to_json(const CashFlowStatement& cf) {
@@ -115,17 +121,22 @@ void register_statements(CommandTable& t) {
     return to_json(balance_sheet(db.conn(), as_of));
   });
 
-  t.on("account_register", [](AppState* st, const Args& a) -> Json {
+  t.on_text("account_register", [](AppState* st, const Args& a, ReplyText& out) {
     auto account_id = a.text("accountId");
     auto from = a.opt_text("from");
     auto to = a.opt_text("to");
     check_optional_date_format("From date", from);
     check_optional_date_format("To date", to);
     DbLock db(*st);
-    Json out = Json::array();
-    auto& rows = out.get_ref<Json::array_t&>();
-    account_register(db.conn(), account_id, from, to, [&rows](RegisterLine& l) { append_row(rows, l); });
-    return out;
+    out.text += '[';
+    bool first = true;
+    account_register(db.conn(), account_id, from, to, [&out, &first](const RegisterLine& l) {
+      if (!first) out.text += ',';
+      first = false;
+      append_row(out.text, l);
+      out.row_end();
+    });
+    out.text += ']';
   });
 
   t.on("cash_flow_statement", [](AppState* st, const Args& a) -> Json {
