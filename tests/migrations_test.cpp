@@ -458,7 +458,7 @@ TEST(Migrations, UpgradeContinuesAfterTheRecordedVersion) {
       EXPECT_EQ(log.text().find("[DB] Applied migration v12"), std::string::npos);
     }
     EXPECT_EQ(current_schema_version(old.conn()), 41);
-    EXPECT_EQ(count(old.conn(), "SELECT COUNT(*) FROM schema_version"), 39);
+    EXPECT_EQ(count(old.conn(), "SELECT COUNT(*) FROM schema_version"), 40);
     EXPECT_EQ(count(old.conn(), "SELECT COUNT(*) FROM schema_version WHERE version = 29"), 0);
     EXPECT_EQ(count(old.conn(), "SELECT COUNT(*) FROM schema_version WHERE version IN (13, 15)"), 2);
   }
