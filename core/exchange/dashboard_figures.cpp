@@ -13,6 +13,8 @@
 
 #include <fmt/format.h>
 
+#include "core/platform/database.h"
+
 namespace plixa {
 
 namespace {
@@ -151,6 +153,7 @@ int64_t whole_percent(double part, double whole) {
 // added in, so each pass adds the rows of every sum it holds in the order that sum's own statement read them: a
 // CASE leaves out the rows a sum does not take, and ByStatus keeps the status index's order.
 DashboardKpis dashboard_kpis(SQLite::Database& db, const std::string& today) {
+  MappedRead mapped(db);
   DashboardKpis k;
   k.total_customers = count(db, "SELECT COUNT(*) FROM customers WHERE is_active = 1");
   k.total_vendors = count(db, "SELECT COUNT(*) FROM vendors WHERE is_active = 1");
@@ -181,6 +184,7 @@ DashboardKpis dashboard_kpis(SQLite::Database& db, const std::string& today) {
 }
 
 PipelineFigures pipeline_figures(SQLite::Database& db, const std::string& now_utc) {
+  MappedRead mapped(db);
   PipelineFigures f;
   f.vendors_total = count(db, "SELECT COUNT(*) FROM vendors");
   f.vendors_active = count(db, "SELECT COUNT(*) FROM vendors WHERE is_active = 1");

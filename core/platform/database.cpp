@@ -62,6 +62,15 @@ OnePassRead::~OnePassRead() {
   }
 }
 
+MappedRead::MappedRead(SQLite::Database& db) : db_(db) { db_.exec("PRAGMA mmap_size=1073741824"); }
+
+MappedRead::~MappedRead() {
+  try {
+    db_.exec("PRAGMA mmap_size=0");
+  } catch (const std::exception&) {  // a pragma of a number does not fail; the map stays until the connection ends
+  }
+}
+
 int current_schema_version(SQLite::Database& db) {
   SQLite::Statement has(db, "SELECT COUNT(*) > 0 FROM sqlite_master WHERE type='table' AND name='schema_version'");
   has.executeStep();

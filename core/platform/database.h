@@ -45,6 +45,21 @@ class OnePassRead {
   long long cache_size_;
 };
 
+// While it lives, the connection reads the file through a memory map of up to 1 GiB, and then as before. For a
+// figure that reads whole tables: their pages come from the operating system's cache as they are, without each
+// being copied into a page of the connection's cache. Mapped pages count in the process's memory, so a report
+// that reads a long stretch row by row and writes it out keeps to OnePassRead instead.
+class MappedRead {
+ public:
+  explicit MappedRead(SQLite::Database& db);
+  ~MappedRead();
+  MappedRead(const MappedRead&) = delete;
+  MappedRead& operator=(const MappedRead&) = delete;
+
+ private:
+  SQLite::Database& db_;
+};
+
 // Highest version recorded in schema_version; 0 when there is no such table or it is empty.
 int current_schema_version(SQLite::Database& db);
 // Throws Error("Integrity check failed: {first row}") unless PRAGMA integrity_check says "ok".
