@@ -41,6 +41,21 @@ class ReplyText {
 };
 using TextHandler = std::function<void(AppState* state, const Args& args, ReplyText& out)>;
 
+// A text handler's JSON array of rows, written as they are read: `read(add)` hands each row to `add`, which
+// appends it with `append(text, row)` after the comma before it and ends the row.
+template <typename Row, typename Read>
+void write_text_rows(ReplyText& out, void (*append)(std::string&, const Row&), Read read) {
+  out.text += '[';
+  bool first = true;
+  read([&out, &first, append](const Row& row) {
+    if (!first) out.text += ',';
+    first = false;
+    append(out.text, row);
+    out.row_end();
+  });
+  out.text += ']';
+}
+
 // A recorded command and the handler attached to it: one of the two kinds.
 struct CommandSpec {
   const CommandRecord* record = nullptr;
@@ -91,8 +106,7 @@ Reply dispatch(const std::string& name, const Json& args, AppState* state);
 // the reply's text (`call` writes a long reply out this way). A command that fails after a piece was handed on
 // has given the reader the beginning of a value it never finishes; a reader that throws stops the command with
 // its error.
-Reply dispatch_in_pieces(const std::string& name, const Json& args, AppState* state,
-                         const ReplyText::Reader& reader);
+Reply dispatch_in_pieces(const std::string& name, const Json& args, AppState* state, const ReplyText::Reader& reader);
 
 // Runs a command and calls `done` with its reply: synchronous ones at once, asynchronous ones from a worker.
 void dispatch_with_callback(const std::string& name, const Json& args, std::shared_ptr<AppState> state,

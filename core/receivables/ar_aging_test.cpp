@@ -7,10 +7,10 @@
 #include <ctime>
 #include <map>
 
-#include "core/util/clock.h"
-#include "core/util/money.h"
 #include "core/board/board_fixture.h"
 #include "core/sales/sales_fixture.h"
+#include "core/util/clock.h"
+#include "core/util/money.h"
 
 namespace plixa::test {
 
@@ -62,17 +62,17 @@ TEST_F(ArAging, NothingOpenSumsToZero) {
 
 TEST_F(ArAging, BalancesFallIntoTheirBucketsByDaysPastDue) {
   // Distinct powers of two show which invoices each bucket took.
-  invoice("2030-06-15", 1);           // due tomorrow by the local calendar
-  invoice("2030-06-14", 2);           // due today: current
-  invoice("", 4);                     // no due date: current, never overdue
+  invoice("2030-06-15", 1);              // due tomorrow by the local calendar
+  invoice("2030-06-14", 2);              // due today: current
+  invoice("", 4);                        // no due date: current, never overdue
   invoice("2030-01-01", 8192, "draft");  // never sent: no receivable
-  invoice("2030-06-13", 8);           // 1 day past due
-  invoice("2030-05-15", 16, "paid");  // 30 days, a "paid" invoice that still owes
-  invoice("2030-05-14", 32);          // 31
-  invoice("2030-04-15", 64);          // 60
-  invoice("2030-04-14", 128);         // 61
-  invoice("2030-03-16", 256);         // 90
-  invoice("2030-03-15", 512);         // 91
+  invoice("2030-06-13", 8);              // 1 day past due
+  invoice("2030-05-15", 16, "paid");     // 30 days, a "paid" invoice that still owes
+  invoice("2030-05-14", 32);             // 31
+  invoice("2030-04-15", 64);             // 60
+  invoice("2030-04-14", 128);            // 61
+  invoice("2030-03-16", 256);            // 90
+  invoice("2030-03-15", 512);            // 91
   invoice("2030-01-01", 1024, "void");
   invoice("2030-01-01", 2048, "credit");
   invoice("2030-01-01", -4096);
@@ -98,7 +98,7 @@ TEST_F(ArAging, EachBucketListsTheInvoicesItCountsDueFirstFirst) {
 
   // Each invoice as balance:days past due ("-" without a due date).
   const std::map<std::string, std::string> listed{
-      {"Current", "2:0 1:0 4:- "},   {"1-30 days", "8:1 "},     {"31-60 days", "64:60 32:31 "},
+      {"Current", "2:0 1:0 4:- "},      {"1-30 days", "8:1 "},   {"31-60 days", "64:60 32:31 "},
       {"61-90 days", "256:90 128:61 "}, {"90+ days", "512:91 "},
   };
   for (const Json& bucket : app.ok("get_ar_aging")) {
@@ -121,6 +121,46 @@ TEST_F(ArAging, EachBucketListsTheInvoicesItCountsDueFirstFirst) {
   EXPECT_EQ(keys_of(app.ok("list_ar_aging_invoices", {{"bucket", "1-30 days"}})[0]),
             "id number party_name due_date days_past_due balance_due ");
   EXPECT_EQ(app.err("list_ar_aging_invoices", {{"bucket", "1-30"}}), "Unknown aging bucket: 1-30");
+}
+
+// A bucket's invoices are written as text row by row: the raw reply holds what the JSON writer gives for the same
+// rows, the customer's escaped name, a missing due date and cents included.
+TEST_F(ArAging, TheBucketListsReplyTextIsWhatTheJsonWriterGivesForTheSameRows) {
+  EXPECT_EQ(app.call("list_ar_aging_invoices", {{"bucket", "Current"}}).text, "[]");
+  const std::string name = "Acme \"Tools\"\\ Caf\xc3\xa9\n\xff\x01";
+  SQLite::Statement rename(app.db(), "UPDATE customers SET name = ?1 WHERE id = 'c-plain'");
+  rename.bind(1, name);
+  rename.exec();
+  app.db().exec(
+      "INSERT INTO invoices (id, invoice_number, customer_id, status, due_date, total, balance_due) VALUES "
+      "('i-1', 'INV-\"1\"', 'c-plain', 'sent', '2030-06-20', 1, 0.1 + 0.2), "
+      "('i-2', 'INV-2', 'c-plain', 'sent', NULL, 1, 1234567.891), "
+      "('i-3', 'INV-3', 'c-taxed', 'sent', '2030-06-15', 1, 2.5)");
+  const Json expected = Json::array({
+      Json{{"id", "i-3"},
+           {"number", "INV-3"},
+           {"party_name", "BETA WORKS"},
+           {"due_date", "2030-06-15"},
+           {"days_past_due", 0},
+           {"balance_due", 2.5}},
+      Json{{"id", "i-1"},
+           {"number", "INV-\"1\""},
+           {"party_name", name},
+           {"due_date", "2030-06-20"},
+           {"days_past_due", 0},
+           {"balance_due", 0.3}},
+      Json{{"id", "i-2"},
+           {"number", "INV-2"},
+           {"party_name", name},
+           {"due_date", nullptr},
+           {"days_past_due", nullptr},
+           {"balance_due", 1234567.89}},
+  });
+  Reply reply = app.call("list_ar_aging_invoices", {{"bucket", "Current"}});
+  ASSERT_TRUE(reply.ok) << reply.error;
+  EXPECT_TRUE(reply.value.is_null());
+  EXPECT_EQ(reply.text, dump_json(expected));
+  EXPECT_EQ(answer_text(reply), dump_json(Json{{"ok", expected}}));
 }
 
 TEST(PaymentTerms, TheSeededTermsComeShortestFirst) {

@@ -6,10 +6,10 @@
 #include "app/ipc/dispatcher.h"
 #include "app/ipc/handler_kit.h"
 #include "app/ipc/record_arrays.h"
+#include "core/payables/ap_aging.h"
 #include "core/payables/bill_payments.h"
 #include "core/payables/vendor_bills.h"
 #include "core/platform/savepoint.h"
-#include "core/payables/ap_aging.h"
 #include "core/util/clock.h"
 
 namespace plixa {
@@ -23,9 +23,9 @@ constexpr int64_t kI64Max = std::numeric_limits<int64_t>::max();
 CreateVendorBill read_create_bill(const Args& a) {
   return positional_record(a, "input", "struct CreateVendorBill", {"po_id", "vendor_id", "amount", "due_date", "notes"},
                            [](RecordReader& r) {
-                             return CreateVendorBill{r.opt_text("po_id"), r.text("vendor_id"), r.number("amount"),
-                                                     r.opt_text("due_date"), r.opt_text("notes"),
-                                                     r.opt_text("vendor_invoice_number")};
+                             return CreateVendorBill{r.opt_text("po_id"), r.text("vendor_id"),
+                                                     r.number("amount"),  r.opt_text("due_date"),
+                                                     r.opt_text("notes"), r.opt_text("vendor_invoice_number")};
                            });
 }
 
@@ -120,10 +120,11 @@ void register_bill_payments(CommandTable& t) {
   });
 
   // The bills of one bucket of get_ap_aging, aged by the same day.
-  t.on("list_ap_aging_bills", [](AppState* st, const Args& a) -> Json {
+  t.on_text("list_ap_aging_bills", [](AppState* st, const Args& a, ReplyText& out) {
     auto bucket = a.text("bucket");
     DbLock db(*st);
-    return aged_documents_json(ap_aging_bills(db.conn(), today_utc(), bucket));
+    write_text_rows(out, append_aged_document,
+                    [&](const auto& add) { ap_aging_bills(db.conn(), today_utc(), bucket, add); });
   });
 }
 
