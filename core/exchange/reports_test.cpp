@@ -6,10 +6,10 @@
 #include <optional>
 #include <utility>
 
-#include "core/board/board_fixture.h"
 #include "core/util/clock.h"
 #include "core/util/json.h"
 #include "core/util/money.h"
+#include "core/board/board_fixture.h"
 
 namespace plixa::test {
 namespace {
@@ -461,10 +461,9 @@ TEST_F(Reports, PipelineOverdueTakesEveryFormOfDueDateAsItsMidnightDoes) {
     for (const std::string& d : dates)
       for (double balance : {25.0, 0.0}) {
         const std::string id = std::to_string(++n);
-        fresh.db().exec(
-            "INSERT INTO invoices (id, invoice_number, customer_id, status, total, balance_due, due_date) "
-            "VALUES ('" +
-            id + "', 'INV-" + id + "', 'c1', 'sent', 40, " + std::to_string(balance) + ", " + d + ")");
+        fresh.db().exec("INSERT INTO invoices (id, invoice_number, customer_id, status, total, balance_due, due_date) "
+                        "VALUES ('" + id + "', 'INV-" + id + "', 'c1', 'sent', 40, " + std::to_string(balance) +
+                        ", " + d + ")");
       }
     SQLite::Statement per_row(fresh.db(),
                               "SELECT COUNT(CASE WHEN balance_due > 0 AND date(due_date) IS NOT NULL AND "

@@ -48,18 +48,17 @@ void aged_documents(SQLite::Database& db, const AgedSource& source, const std::s
   // The rows are picked from the table alone, by the very conditions the buckets count, then named.
   const std::string table = source.table;
   const std::string number = std::string("d.") + source.number_column;
-  const std::string sql = "SELECT d.id, " + number +
-                          ", COALESCE(p.name, ''), d.due_date, "
-                          "MAX(0, CAST(julianday(?1) - julianday(d.due_date) AS INTEGER)), d.balance_due FROM " +
-                          table + " d LEFT JOIN " + source.party_table + " p ON p.id = d." + source.party_key +
-                          " WHERE d.rowid IN (SELECT rowid FROM " + table + " WHERE (" + source.open_rows + ") AND " +
-                          bucket_condition(index, source.undated) + ") ORDER BY d.due_date IS NULL, d.due_date, " +
-                          number;
+  const std::string sql =
+      "SELECT d.id, " + number + ", COALESCE(p.name, ''), d.due_date, "
+      "MAX(0, CAST(julianday(?1) - julianday(d.due_date) AS INTEGER)), d.balance_due FROM " + table +
+      " d LEFT JOIN " + source.party_table + " p ON p.id = d." + source.party_key +
+      " WHERE d.rowid IN (SELECT rowid FROM " + table + " WHERE (" + source.open_rows + ") AND " +
+      bucket_condition(index, source.undated) + ") ORDER BY d.due_date IS NULL, d.due_date, " + number;
   SQLite::Statement st(db, sql);
   st.bind(1, as_of);
   while (st.executeStep()) {
-    AgedDocument d{required_text(st, 0),        required_text(st, 1), required_text(st, 2),
-                   opt_column(st.getColumn(3)), std::nullopt,         round_cents(st.getColumn(5).getDouble())};
+    AgedDocument d{required_text(st, 0), required_text(st, 1), required_text(st, 2), opt_column(st.getColumn(3)),
+                   std::nullopt, round_cents(st.getColumn(5).getDouble())};
     if (!st.getColumn(4).isNull()) d.days_past_due = st.getColumn(4).getInt64();
     each(d);
   }

@@ -27,10 +27,7 @@ ArAgingSummary ar_aging_summary(SQLite::Database& db, const std::string& as_of) 
 
 namespace {
 
-constexpr AgedSource kReceivables{"invoices",
-                                  "invoice_number",
-                                  "customers",
-                                  "customer_id",
+constexpr AgedSource kReceivables{"invoices", "invoice_number", "customers", "customer_id",
                                   "balance_due > 0 AND LOWER(status) NOT IN ('draft','paid','void','credit')",
                                   Undated::Current};
 

@@ -7,10 +7,10 @@
 #include <ctime>
 #include <map>
 
-#include "core/board/board_fixture.h"
-#include "core/sales/sales_fixture.h"
 #include "core/util/clock.h"
 #include "core/util/money.h"
+#include "core/board/board_fixture.h"
+#include "core/sales/sales_fixture.h"
 
 namespace plixa::test {
 
@@ -62,17 +62,17 @@ TEST_F(ArAging, NothingOpenSumsToZero) {
 
 TEST_F(ArAging, BalancesFallIntoTheirBucketsByDaysPastDue) {
   // Distinct powers of two show which invoices each bucket took.
-  invoice("2030-06-15", 1);              // due tomorrow by the local calendar
-  invoice("2030-06-14", 2);              // due today: current
-  invoice("", 4);                        // no due date: current, never overdue
+  invoice("2030-06-15", 1);           // due tomorrow by the local calendar
+  invoice("2030-06-14", 2);           // due today: current
+  invoice("", 4);                     // no due date: current, never overdue
   invoice("2030-01-01", 8192, "draft");  // never sent: no receivable
-  invoice("2030-06-13", 8);              // 1 day past due
-  invoice("2030-05-15", 16, "paid");     // 30 days, a "paid" invoice that still owes
-  invoice("2030-05-14", 32);             // 31
-  invoice("2030-04-15", 64);             // 60
-  invoice("2030-04-14", 128);            // 61
-  invoice("2030-03-16", 256);            // 90
-  invoice("2030-03-15", 512);            // 91
+  invoice("2030-06-13", 8);           // 1 day past due
+  invoice("2030-05-15", 16, "paid");  // 30 days, a "paid" invoice that still owes
+  invoice("2030-05-14", 32);          // 31
+  invoice("2030-04-15", 64);          // 60
+  invoice("2030-04-14", 128);         // 61
+  invoice("2030-03-16", 256);         // 90
+  invoice("2030-03-15", 512);         // 91
   invoice("2030-01-01", 1024, "void");
   invoice("2030-01-01", 2048, "credit");
   invoice("2030-01-01", -4096);
@@ -98,7 +98,7 @@ TEST_F(ArAging, EachBucketListsTheInvoicesItCountsDueFirstFirst) {
 
   // Each invoice as balance:days past due ("-" without a due date).
   const std::map<std::string, std::string> listed{
-      {"Current", "2:0 1:0 4:- "},      {"1-30 days", "8:1 "},   {"31-60 days", "64:60 32:31 "},
+      {"Current", "2:0 1:0 4:- "},   {"1-30 days", "8:1 "},     {"31-60 days", "64:60 32:31 "},
       {"61-90 days", "256:90 128:61 "}, {"90+ days", "512:91 "},
   };
   for (const Json& bucket : app.ok("get_ar_aging")) {

@@ -23,9 +23,9 @@ constexpr int64_t kI64Max = std::numeric_limits<int64_t>::max();
 CreateVendorBill read_create_bill(const Args& a) {
   return positional_record(a, "input", "struct CreateVendorBill", {"po_id", "vendor_id", "amount", "due_date", "notes"},
                            [](RecordReader& r) {
-                             return CreateVendorBill{r.opt_text("po_id"), r.text("vendor_id"),
-                                                     r.number("amount"),  r.opt_text("due_date"),
-                                                     r.opt_text("notes"), r.opt_text("vendor_invoice_number")};
+                             return CreateVendorBill{r.opt_text("po_id"), r.text("vendor_id"), r.number("amount"),
+                                                     r.opt_text("due_date"), r.opt_text("notes"),
+                                                     r.opt_text("vendor_invoice_number")};
                            });
 }
 
