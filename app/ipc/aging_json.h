@@ -1,22 +1,22 @@
 // The documents of one aging bucket as the aging screens read them, for the receivables and payables alike.
 #pragma once
-#include <vector>
+#include <string>
 
 #include "core/ledger/aging_buckets.h"
-#include "core/util/json.h"
+#include "core/util/json_writer.h"
 
 namespace plixa {
 
-inline Json aged_documents_json(const std::vector<AgedDocument>& documents) {
-  Json out = Json::array();
-  for (const AgedDocument& d : documents)
-    out.push_back(Json{{"id", d.id},
-                       {"number", d.number},
-                       {"party_name", d.party_name},
-                       {"due_date", opt_json(d.due_date)},
-                       {"days_past_due", opt_json(d.days_past_due)},
-                       {"balance_due", d.balance_due}});
-  return out;
+// One document as dump_json writes its object, appended to a reply's text as the document is read.
+inline void append_aged_document(std::string& out, const AgedDocument& d) {
+  JsonRow(out)
+      .text("id", d.id)
+      .text("number", d.number)
+      .text("party_name", d.party_name)
+      .opt_text("due_date", d.due_date)
+      .opt_whole("days_past_due", d.days_past_due)
+      .number("balance_due", d.balance_due)
+      .end();
 }
 
 }  // namespace plixa

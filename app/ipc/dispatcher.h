@@ -41,6 +41,21 @@ class ReplyText {
 };
 using TextHandler = std::function<void(AppState* state, const Args& args, ReplyText& out)>;
 
+// A text handler's JSON array of rows, written as they are read: `read(add)` hands each row to `add`, which
+// appends it with `append(text, row)` after the comma before it and ends the row.
+template <typename Row, typename Read>
+void write_text_rows(ReplyText& out, void (*append)(std::string&, const Row&), Read read) {
+  out.text += '[';
+  bool first = true;
+  read([&out, &first, append](const Row& row) {
+    if (!first) out.text += ',';
+    first = false;
+    append(out.text, row);
+    out.row_end();
+  });
+  out.text += ']';
+}
+
 // A recorded command and the handler attached to it: one of the two kinds.
 struct CommandSpec {
   const CommandRecord* record = nullptr;

@@ -3,6 +3,9 @@
 // June 14: what is overdue and how old a receivable is count from that local date.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <utility>
+
 #include "core/util/clock.h"
 #include "core/util/json.h"
 #include "core/util/money.h"
@@ -278,6 +281,56 @@ INSERT INTO parts (id, part_number, description, category, qoh, avg_cost, reorde
             R"({"id":"p3","part_number":"P-3","description":"Panel","category":"Sheet","qoh":0.0,)"
             R"("reorder_point":5.0,"units_below":5.0}])");
   EXPECT_EQ(app.ok("get_dashboard_kpis")["low_stock_alert_count"], 3);
+}
+
+// The stock lists are written as text row by row: the raw reply holds what the JSON writer gives for the same rows,
+// key order, escapes, replaced bytes, absent texts and numbers included.
+TEST_F(Reports, TheStockListsReplyTextIsWhatTheJsonWriterGivesForTheSameRows) {
+  struct Part {
+    const char* id;
+    std::optional<std::string> description, category;
+    double qoh, avg_cost, reorder_point;
+  } parts[] = {
+      {"p1", "He said \"bolt\"\\ 3/8\n\tzinc", std::nullopt, 2.5e16, 1.0, 3e16},
+      {"p2", "Caf\xc3\xa9 \xe2\x82\xac and a stray byte \xff\x01", "Sheet/\"A\"", 1234567.891, 0.1 + 0.2, 2e6},
+      {"p3", std::nullopt, "", 1e-7, 3.0, 0.5},
+  };
+  Json valuation = Json::array(), low_stock = Json::array();
+  for (const Part& p : parts) {
+    SQLite::Statement st(app.db(),
+                         "INSERT INTO parts (id, part_number, description, category, qoh, avg_cost, reorder_point, "
+                         "is_active) VALUES (?1, 'PN-' || ?1, ?2, ?3, ?4, ?5, ?6, 1)");
+    st.bind(1, p.id);
+    if (p.description) st.bind(2, *p.description);
+    if (p.category) st.bind(3, *p.category);
+    st.bind(4, p.qoh);
+    st.bind(5, p.avg_cost);
+    st.bind(6, p.reorder_point);
+    st.exec();
+    const std::string number = std::string("PN-") + p.id;
+    valuation.push_back(Json{{"part_number", number},
+                             {"description", opt_json(p.description)},
+                             {"category", opt_json(p.category)},
+                             {"qoh", p.qoh},
+                             {"avg_cost", p.avg_cost},
+                             {"extended_value", p.qoh * p.avg_cost}});
+    low_stock.push_back(Json{{"id", p.id},
+                             {"part_number", number},
+                             {"description", opt_json(p.description)},
+                             {"category", opt_json(p.category)},
+                             {"qoh", p.qoh},
+                             {"reorder_point", p.reorder_point},
+                             {"units_below", p.reorder_point - p.qoh}});
+  }
+  // Both lists come largest first, which is the order of the rows above.
+  for (const auto& [command, expected] :
+       {std::pair{"get_inventory_valuation", valuation}, std::pair{"get_low_stock_parts", low_stock}}) {
+    Reply reply = app.call(command, Json::object());
+    ASSERT_TRUE(reply.ok) << command << ": " << reply.error;
+    EXPECT_TRUE(reply.value.is_null()) << command;
+    EXPECT_EQ(reply.text, dump_json(expected)) << command;
+    EXPECT_EQ(answer_text(reply), dump_json(Json{{"ok", expected}})) << command;
+  }
 }
 
 TEST_F(Reports, PipelineFiguresCoverEveryRowCountDraftWorkOrdersAndConvertedQuotes) {

@@ -7,29 +7,35 @@
 
 namespace plixa {
 
-std::vector<InventoryValuationRow> inventory_valuation(SQLite::Database& db) {
+void inventory_valuation(SQLite::Database& db, const std::function<void(const InventoryValuationRow&)>& each) {
   SQLite::Statement st(db,
                        "SELECT part_number, description, category, qoh, avg_cost, qoh * avg_cost as extended_value\n"
                        "         FROM parts WHERE is_active = 1 AND qoh > 0 ORDER BY extended_value DESC");
-  return read_rows<InventoryValuationRow>(st, [&](InventoryValuationRow& r) {
-    return read_text(st.getColumn(0), r.part_number) && read_opt_text(st.getColumn(1), r.description) &&
-           read_opt_text(st.getColumn(2), r.category) && read_number(st.getColumn(3), r.qoh) &&
-           read_number(st.getColumn(4), r.avg_cost) && read_number(st.getColumn(5), r.extended_value);
-  });
+  each_row<InventoryValuationRow>(
+      st,
+      [&](InventoryValuationRow& r) {
+        return read_text(st.getColumn(0), r.part_number) && read_opt_text(st.getColumn(1), r.description) &&
+               read_opt_text(st.getColumn(2), r.category) && read_number(st.getColumn(3), r.qoh) &&
+               read_number(st.getColumn(4), r.avg_cost) && read_number(st.getColumn(5), r.extended_value);
+      },
+      each);
 }
 
-std::vector<LowStockPart> low_stock_parts(SQLite::Database& db) {
+void low_stock_parts(SQLite::Database& db, const std::function<void(const LowStockPart&)>& each) {
   SQLite::Statement st(db,
                        "SELECT id, part_number, description, category, qoh, reorder_point, "
                        "(reorder_point - qoh) as units_below\n"
                        "         FROM parts WHERE is_active = 1 AND reorder_point > 0 AND qoh < reorder_point\n"
                        "         ORDER BY units_below DESC");
-  return read_rows<LowStockPart>(st, [&](LowStockPart& r) {
-    return read_text(st.getColumn(0), r.id) && read_text(st.getColumn(1), r.part_number) &&
-           read_opt_text(st.getColumn(2), r.description) && read_opt_text(st.getColumn(3), r.category) &&
-           read_number(st.getColumn(4), r.qoh) && read_number(st.getColumn(5), r.reorder_point) &&
-           read_number(st.getColumn(6), r.units_below);
-  });
+  each_row<LowStockPart>(
+      st,
+      [&](LowStockPart& r) {
+        return read_text(st.getColumn(0), r.id) && read_text(st.getColumn(1), r.part_number) &&
+               read_opt_text(st.getColumn(2), r.description) && read_opt_text(st.getColumn(3), r.category) &&
+               read_number(st.getColumn(4), r.qoh) && read_number(st.getColumn(5), r.reorder_point) &&
+               read_number(st.getColumn(6), r.units_below);
+      },
+      each);
 }
 
 }  // namespace plixa

@@ -2,9 +2,9 @@
 #pragma once
 #include <SQLiteCpp/Database.h>
 
+#include <functional>
 #include <optional>
 #include <string>
-#include <vector>
 
 namespace plixa {
 
@@ -17,9 +17,9 @@ struct InventoryValuationRow {
   double extended_value = 0.0;  // qoh * avg_cost
 };
 
-// Active parts with stock, the highest stock value first. Unreadable rows are left out; a failing step ends the
-// list.
-std::vector<InventoryValuationRow> inventory_valuation(SQLite::Database& db);
+// Active parts with stock, the highest stock value first, each handed to `each` as it is read. Unreadable rows are
+// left out; a failing step ends the list.
+void inventory_valuation(SQLite::Database& db, const std::function<void(const InventoryValuationRow&)>& each);
 
 struct LowStockPart {
   std::string id;
@@ -31,7 +31,8 @@ struct LowStockPart {
   double units_below = 0.0;  // reorder_point - qoh
 };
 
-// Active parts below a positive reorder point (the dashboard's low-stock alerts), the largest shortfall first.
-std::vector<LowStockPart> low_stock_parts(SQLite::Database& db);
+// Active parts below a positive reorder point (the dashboard's low-stock alerts), the largest shortfall first, each
+// handed to `each` as it is read, leaving out rows as the valuation does.
+void low_stock_parts(SQLite::Database& db, const std::function<void(const LowStockPart&)>& each);
 
 }  // namespace plixa

@@ -39,8 +39,8 @@ std::vector<AgingBucket> age_balances(SQLite::Database& db, const AgedSource& so
   return out;
 }
 
-std::vector<AgedDocument> aged_documents(SQLite::Database& db, const AgedSource& source, const std::string& as_of,
-                                         const std::string& bucket) {
+void aged_documents(SQLite::Database& db, const AgedSource& source, const std::string& as_of, const std::string& bucket,
+                    const std::function<void(const AgedDocument&)>& each) {
   size_t index = 0;
   while (index < kAgingBuckets.size() && bucket != kAgingBuckets[index].label) ++index;
   if (index == kAgingBuckets.size()) throw Error("Unknown aging bucket: " + bucket);
@@ -56,14 +56,12 @@ std::vector<AgedDocument> aged_documents(SQLite::Database& db, const AgedSource&
       bucket_condition(index, source.undated) + ") ORDER BY d.due_date IS NULL, d.due_date, " + number;
   SQLite::Statement st(db, sql);
   st.bind(1, as_of);
-  std::vector<AgedDocument> out;
   while (st.executeStep()) {
     AgedDocument d{required_text(st, 0), required_text(st, 1), required_text(st, 2), opt_column(st.getColumn(3)),
                    std::nullopt, round_cents(st.getColumn(5).getDouble())};
     if (!st.getColumn(4).isNull()) d.days_past_due = st.getColumn(4).getInt64();
-    out.push_back(std::move(d));
+    each(d);
   }
-  return out;
 }
 
 }  // namespace plixa

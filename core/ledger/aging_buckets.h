@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -61,8 +62,9 @@ struct AgedDocument {
 std::vector<AgingBucket> age_balances(SQLite::Database& db, const AgedSource& source, const std::string& as_of);
 
 // The documents of the bucket labelled `bucket`, the ones due first first (then by number; undated ones last),
-// exactly those its count and total are made of. Error("Unknown aging bucket: {bucket}") for any other label.
-std::vector<AgedDocument> aged_documents(SQLite::Database& db, const AgedSource& source, const std::string& as_of,
-                                         const std::string& bucket);
+// exactly those its count and total are made of, each handed to `each` as it is read. Error("Unknown aging bucket:
+// {bucket}") for any other label, before any document.
+void aged_documents(SQLite::Database& db, const AgedSource& source, const std::string& as_of, const std::string& bucket,
+                    const std::function<void(const AgedDocument&)>& each);
 
 }  // namespace plixa

@@ -13,8 +13,9 @@ std::vector<AgingBucket> ap_aging(SQLite::Database& db, const std::string& as_of
   return age_balances(db, kPayables, as_of);
 }
 
-std::vector<AgedDocument> ap_aging_bills(SQLite::Database& db, const std::string& as_of, const std::string& bucket) {
-  return aged_documents(db, kPayables, as_of, bucket);
+void ap_aging_bills(SQLite::Database& db, const std::string& as_of, const std::string& bucket,
+                    const std::function<void(const AgedDocument&)>& each) {
+  aged_documents(db, kPayables, as_of, bucket, each);
 }
 
 }  // namespace plixa

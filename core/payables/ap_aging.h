@@ -14,6 +14,7 @@ namespace plixa {
 std::vector<AgingBucket> ap_aging(SQLite::Database& db, const std::string& as_of);
 
 // The bills of one of those buckets, by its label, with their vendors' names.
-std::vector<AgedDocument> ap_aging_bills(SQLite::Database& db, const std::string& as_of, const std::string& bucket);
+void ap_aging_bills(SQLite::Database& db, const std::string& as_of, const std::string& bucket,
+                    const std::function<void(const AgedDocument&)>& each);
 
 }  // namespace plixa

@@ -37,8 +37,9 @@ std::vector<AgingBucket> ar_aging_buckets(SQLite::Database& db, const std::strin
   return age_balances(db, kReceivables, as_of);
 }
 
-std::vector<AgedDocument> ar_aging_invoices(SQLite::Database& db, const std::string& as_of, const std::string& bucket) {
-  return aged_documents(db, kReceivables, as_of, bucket);
+void ar_aging_invoices(SQLite::Database& db, const std::string& as_of, const std::string& bucket,
+                       const std::function<void(const AgedDocument&)>& each) {
+  aged_documents(db, kReceivables, as_of, bucket, each);
 }
 
 }  // namespace plixa

@@ -30,6 +30,7 @@ ArAgingSummary ar_aging_summary(SQLite::Database& db, const std::string& as_of);
 std::vector<AgingBucket> ar_aging_buckets(SQLite::Database& db, const std::string& as_of);
 
 // The invoices of one of those buckets, by its label, with their customers' names.
-std::vector<AgedDocument> ar_aging_invoices(SQLite::Database& db, const std::string& as_of, const std::string& bucket);
+void ar_aging_invoices(SQLite::Database& db, const std::string& as_of, const std::string& bucket,
+                       const std::function<void(const AgedDocument&)>& each);
 
 }  // namespace plixa

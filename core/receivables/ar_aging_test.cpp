@@ -123,6 +123,46 @@ TEST_F(ArAging, EachBucketListsTheInvoicesItCountsDueFirstFirst) {
   EXPECT_EQ(app.err("list_ar_aging_invoices", {{"bucket", "1-30"}}), "Unknown aging bucket: 1-30");
 }
 
+// A bucket's invoices are written as text row by row: the raw reply holds what the JSON writer gives for the same
+// rows, the customer's escaped name, a missing due date and cents included.
+TEST_F(ArAging, TheBucketListsReplyTextIsWhatTheJsonWriterGivesForTheSameRows) {
+  EXPECT_EQ(app.call("list_ar_aging_invoices", {{"bucket", "Current"}}).text, "[]");
+  const std::string name = "Acme \"Tools\"\\ Caf\xc3\xa9\n\xff\x01";
+  SQLite::Statement rename(app.db(), "UPDATE customers SET name = ?1 WHERE id = 'c-plain'");
+  rename.bind(1, name);
+  rename.exec();
+  app.db().exec(
+      "INSERT INTO invoices (id, invoice_number, customer_id, status, due_date, total, balance_due) VALUES "
+      "('i-1', 'INV-\"1\"', 'c-plain', 'sent', '2030-06-20', 1, 0.1 + 0.2), "
+      "('i-2', 'INV-2', 'c-plain', 'sent', NULL, 1, 1234567.891), "
+      "('i-3', 'INV-3', 'c-taxed', 'sent', '2030-06-15', 1, 2.5)");
+  const Json expected = Json::array({
+      Json{{"id", "i-3"},
+           {"number", "INV-3"},
+           {"party_name", "BETA WORKS"},
+           {"due_date", "2030-06-15"},
+           {"days_past_due", 0},
+           {"balance_due", 2.5}},
+      Json{{"id", "i-1"},
+           {"number", "INV-\"1\""},
+           {"party_name", name},
+           {"due_date", "2030-06-20"},
+           {"days_past_due", 0},
+           {"balance_due", 0.3}},
+      Json{{"id", "i-2"},
+           {"number", "INV-2"},
+           {"party_name", name},
+           {"due_date", nullptr},
+           {"days_past_due", nullptr},
+           {"balance_due", 1234567.89}},
+  });
+  Reply reply = app.call("list_ar_aging_invoices", {{"bucket", "Current"}});
+  ASSERT_TRUE(reply.ok) << reply.error;
+  EXPECT_TRUE(reply.value.is_null());
+  EXPECT_EQ(reply.text, dump_json(expected));
+  EXPECT_EQ(answer_text(reply), dump_json(Json{{"ok", expected}}));
+}
+
 TEST(PaymentTerms, TheSeededTermsComeShortestFirst) {
   App app;
   Json terms = app.ok("list_payment_terms");

@@ -174,6 +174,37 @@ std::string format_json_number(double d) {
 
 void append_json_text(std::string& out, const std::string& s) { append_text<Json>(out, s); }
 
+void JsonRow::key(std::string_view key) {
+  if (!first_) out_ += ',';
+  first_ = false;
+  out_ += '"';
+  out_ += key;
+  out_ += "\":";
+}
+
+JsonRow& JsonRow::text(std::string_view key, const std::string& value) {
+  this->key(key);
+  append_text<Json>(out_, value);
+  return *this;
+}
+
+JsonRow& JsonRow::opt_text(std::string_view key, const std::optional<std::string>& value) {
+  if (!value) return opt_whole(key, std::nullopt);
+  return text(key, *value);
+}
+
+JsonRow& JsonRow::number(std::string_view key, double value) {
+  this->key(key);
+  append_number(out_, value);
+  return *this;
+}
+
+JsonRow& JsonRow::opt_whole(std::string_view key, const std::optional<int64_t>& value) {
+  this->key(key);
+  out_ += value ? std::to_string(*value) : "null";
+  return *this;
+}
+
 std::string dump_json(const Json& value) {
   std::string out;
   append_json(out, value);

@@ -1,6 +1,7 @@
 // How the back end writes JSON text: dump_json (core/util/json.h) for every reply, receipt payload, webhook body
 // and audit text, with the numbers formatted here.
 #pragma once
+#include <cstdint>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -20,6 +21,24 @@ void append_json_text(std::string& out, const std::string& s);
 
 // dump_json for the unordered JSON type, which keeps its keys sorted at every depth (webhook bodies, audit data).
 std::string dump_json(const nlohmann::json& value);
+
+// One object of a long reply's text appended to `out` field by field in the order given, each value as dump_json
+// writes it (an absent one as null): a row written as it is read, without a JSON tree. Keys are plain names.
+//   JsonRow(out).text("id", d.id).opt_text("due_date", d.due_date).number("balance_due", d.balance_due).end();
+class JsonRow {
+ public:
+  explicit JsonRow(std::string& out) : out_(out) { out_ += '{'; }
+  JsonRow& text(std::string_view key, const std::string& value);
+  JsonRow& opt_text(std::string_view key, const std::optional<std::string>& value);
+  JsonRow& number(std::string_view key, double value);
+  JsonRow& opt_whole(std::string_view key, const std::optional<int64_t>& value);
+  void end() { out_ += '}'; }
+
+ private:
+  void key(std::string_view key);
+  std::string& out_;
+  bool first_ = true;
+};
 
 // A flat object written straight into its text, field by field in the order given, each value as dump_json
 // writes it (an absent one as null). With the keys given in ascending order the text is the one dump_json gives

@@ -7,16 +7,22 @@
 
 namespace plixa {
 
-// `read(row)` fills a record from the statement's current row and says whether it could.
-template <typename Row, typename Read>
-void append_rows(SQLite::Statement& st, std::vector<Row>& out, Read read) {
+// `read(row)` fills a record from the statement's current row and says whether it could; each record read is
+// handed to `each` at once, so a long list can be written out without being held.
+template <typename Row, typename Read, typename Each>
+void each_row(SQLite::Statement& st, Read read, Each each) {
   try {
     while (st.executeStep()) {
       Row r;
-      if (read(r)) out.push_back(std::move(r));
+      if (read(r)) each(r);
     }
   } catch (const SQLite::Exception&) {
   }
+}
+
+template <typename Row, typename Read>
+void append_rows(SQLite::Statement& st, std::vector<Row>& out, Read read) {
+  each_row<Row>(st, read, [&out](Row& r) { out.push_back(std::move(r)); });
 }
 
 template <typename Row, typename Read>

@@ -6,13 +6,14 @@
 
 #include "app/ipc/aging_json.h"
 #include "app/ipc/dispatcher.h"
-#include "core/receivables/ar_aging.h"
 #include "core/exchange/dashboard_figures.h"
 #include "core/exchange/global_search.h"
-#include "core/inventory/inventory_valuation.h"
 #include "core/exchange/monthly_trends.h"
 #include "core/exchange/sales_summary.h"
+#include "core/inventory/inventory_valuation.h"
+#include "core/receivables/ar_aging.h"
 #include "core/util/clock.h"
+#include "core/util/json_writer.h"
 
 namespace plixa {
 namespace {
@@ -80,6 +81,31 @@ Json to_json(const SalesSummary& s) {
   return Json{{"total_orders", s.total_orders}, {"total_revenue", s.total_revenue}, {"top_customers", top}};
 }
 
+// The stock lists can hold every active part: each row is written into the reply's text as it is read, with the
+// fields, texts and numbers dump_json would give the same rows.
+void append_valuation_row(std::string& out, const InventoryValuationRow& r) {
+  JsonRow(out)
+      .text("part_number", r.part_number)
+      .opt_text("description", r.description)
+      .opt_text("category", r.category)
+      .number("qoh", r.qoh)
+      .number("avg_cost", r.avg_cost)
+      .number("extended_value", r.extended_value)
+      .end();
+}
+
+void append_low_stock_row(std::string& out, const LowStockPart& p) {
+  JsonRow(out)
+      .text("id", p.id)
+      .text("part_number", p.part_number)
+      .opt_text("description", p.description)
+      .opt_text("category", p.category)
+      .number("qoh", p.qoh)
+      .number("reorder_point", p.reorder_point)
+      .number("units_below", p.units_below)
+      .end();
+}
+
 void register_reports(CommandTable& t) {
   t.on("get_dashboard_kpis", [](AppState* st, const Args&) -> Json {
     DbLock db(*st);
@@ -91,17 +117,9 @@ void register_reports(CommandTable& t) {
     return to_json(pipeline_figures(db.conn(), now_sqlite_utc()));
   });
 
-  t.on("get_inventory_valuation", [](AppState* st, const Args&) -> Json {
+  t.on_text("get_inventory_valuation", [](AppState* st, const Args&, ReplyText& out) {
     DbLock db(*st);
-    Json out = Json::array();
-    for (const InventoryValuationRow& r : inventory_valuation(db.conn()))
-      out.push_back(Json{{"part_number", r.part_number},
-                         {"description", opt_json(r.description)},
-                         {"category", opt_json(r.category)},
-                         {"qoh", r.qoh},
-                         {"avg_cost", r.avg_cost},
-                         {"extended_value", r.extended_value}});
-    return out;
+    write_text_rows(out, append_valuation_row, [&](const auto& add) { inventory_valuation(db.conn(), add); });
   });
 
   t.on("get_ar_aging", [](AppState* st, const Args&) -> Json {
@@ -113,10 +131,11 @@ void register_reports(CommandTable& t) {
   });
 
   // The invoices of one bucket of get_ar_aging, aged by the same day.
-  t.on("list_ar_aging_invoices", [](AppState* st, const Args& a) -> Json {
+  t.on_text("list_ar_aging_invoices", [](AppState* st, const Args& a, ReplyText& out) {
     auto bucket = a.text("bucket");
     DbLock db(*st);
-    return aged_documents_json(ar_aging_invoices(db.conn(), today_local(), bucket));
+    write_text_rows(out, append_aged_document,
+                    [&](const auto& add) { ar_aging_invoices(db.conn(), today_local(), bucket, add); });
   });
 
   t.on("get_sales_summary", [](AppState* st, const Args& a) -> Json {
@@ -141,18 +160,9 @@ void register_reports(CommandTable& t) {
     return out;
   });
 
-  t.on("get_low_stock_parts", [](AppState* st, const Args&) -> Json {
+  t.on_text("get_low_stock_parts", [](AppState* st, const Args&, ReplyText& out) {
     DbLock db(*st);
-    Json out = Json::array();
-    for (const LowStockPart& p : low_stock_parts(db.conn()))
-      out.push_back(Json{{"id", p.id},
-                         {"part_number", p.part_number},
-                         {"description", opt_json(p.description)},
-                         {"category", opt_json(p.category)},
-                         {"qoh", p.qoh},
-                         {"reorder_point", p.reorder_point},
-                         {"units_below", p.units_below}});
-    return out;
+    write_text_rows(out, append_low_stock_row, [&](const auto& add) { low_stock_parts(db.conn(), add); });
   });
 
   t.on("global_search", [](AppState* st, const Args& a) -> Json {

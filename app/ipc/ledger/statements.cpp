@@ -69,19 +69,14 @@ Json to_json(const BalanceSheet& bs) {
 // A register can hold a year of the cash account's lines: each row is written out as it is read, straight into
 // the reply's text, with the fields and texts dump_json would give the same rows.
 void append_row(std::string& out, const RegisterLine& l) {
-  out += R"({"entry_number":)";
-  append_json_text(out, l.entry_number);
-  out += R"(,"entry_date":)";
-  append_json_text(out, l.entry_date);
-  out += R"(,"description":)";
-  append_json_text(out, l.description);
-  out += R"(,"debit":)";
-  out += format_json_number(l.debit);
-  out += R"(,"credit":)";
-  out += format_json_number(l.credit);
-  out += R"(,"running_balance":)";
-  out += format_json_number(l.running_balance);
-  out += '}';
+  JsonRow(out)
+      .text("entry_number", l.entry_number)
+      .text("entry_date", l.entry_date)
+      .text("description", l.description)
+      .number("debit", l.debit)
+      .number("credit", l.credit)
+      .number("running_balance", l.running_balance)
+      .end();
 }
 
 Json to_json(const CashFlowStatement& cf) {
@@ -128,15 +123,7 @@ void register_statements(CommandTable& t) {
     check_optional_date_format("From date", from);
     check_optional_date_format("To date", to);
     DbLock db(*st);
-    out.text += '[';
-    bool first = true;
-    account_register(db.conn(), account_id, from, to, [&out, &first](const RegisterLine& l) {
-      if (!first) out.text += ',';
-      first = false;
-      append_row(out.text, l);
-      out.row_end();
-    });
-    out.text += ']';
+    write_text_rows(out, append_row, [&](const auto& add) { account_register(db.conn(), account_id, from, to, add); });
   });
 
   t.on("cash_flow_statement", [](AppState* st, const Args& a) -> Json {

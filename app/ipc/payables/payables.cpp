@@ -6,10 +6,10 @@
 #include "app/ipc/dispatcher.h"
 #include "app/ipc/handler_kit.h"
 #include "app/ipc/record_arrays.h"
+#include "core/payables/ap_aging.h"
 #include "core/payables/bill_payments.h"
 #include "core/payables/vendor_bills.h"
 #include "core/platform/savepoint.h"
-#include "core/payables/ap_aging.h"
 #include "core/util/clock.h"
 
 namespace plixa {
@@ -120,10 +120,11 @@ void register_bill_payments(CommandTable& t) {
   });
 
   // The bills of one bucket of get_ap_aging, aged by the same day.
-  t.on("list_ap_aging_bills", [](AppState* st, const Args& a) -> Json {
+  t.on_text("list_ap_aging_bills", [](AppState* st, const Args& a, ReplyText& out) {
     auto bucket = a.text("bucket");
     DbLock db(*st);
-    return aged_documents_json(ap_aging_bills(db.conn(), today_utc(), bucket));
+    write_text_rows(out, append_aged_document,
+                    [&](const auto& add) { ap_aging_bills(db.conn(), today_utc(), bucket, add); });
   });
 }
 
