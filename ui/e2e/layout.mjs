@@ -12,8 +12,22 @@ export const SIZES = [
 
 /** Folds or opens the sidebar. */
 export async function setCollapsed(page, collapsed) {
-  const now = (await page.locator(".hv-sidebar").getAttribute("data-collapsed")) === "true";
-  if (now !== collapsed) await page.locator(".hv-nav__collapse").click();
+  const sidebar = page.locator(".hv-sidebar");
+  const now = (await sidebar.getAttribute("data-collapsed")) === "true";
+  if (now === collapsed) return;
+  await page.locator(".hv-nav__collapse").click();
+  // The sidebar eases to its new width: measure nothing beside it until it stands still.
+  // Only its transitions are waited for (a status light may pulse for ever); one cut short by another ends its
+  // promise with an abort, and the next one is waited for in turn.
+  await sidebar.evaluate(async (el) => {
+    const frames = () => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));
+    const easing = () => el.getAnimations({ subtree: true }).filter((a) => a instanceof CSSTransition);
+    await frames();
+    for (let running = easing(), round = 0; running.length && round < 10; running = easing(), round++) {
+      await Promise.all(running.map((a) => a.finished.catch(() => undefined)));
+      await frames();
+    }
+  });
 }
 
 /** Shows the page at one of the SIZES: the window's size, the sidebar and the theme. */
