@@ -27,7 +27,10 @@ calls=(
   'get_inventory_valuation {}' 'get_low_stock_parts {}'
   'list_ar_aging_invoices {"bucket":"Current"}' 'list_ar_aging_invoices {"bucket":"1-30 days"}'
   'list_ap_aging_bills {"bucket":"Current"}' 'list_ap_aging_bills {"bucket":"61-90 days"}'
-  'list_ap_aging_bills {"bucket":"90+ days"}'
+  'list_ap_aging_bills {"bucket":"90+ days"}' 'get_monthly_trends {"months":1}' 'get_monthly_trends {"months":12}'
+  'list_invoices {"search":"zzzz"}' 'list_invoices {"search":"Acme","offset":150,"limit":400}'
+  'list_invoices {"search":"Acme","statusFilter":"paid"}' 'list_invoices {"search":"Acme","offset":900}'
+  'list_sales_orders {"search":"zzzz"}' 'list_quotes {"search":"Q-1"}'
 )
 # The same calls on a book without any document: the empty lists, the zero figures and the months without rows.
 mkdir -p "$work/empty-old" "$work/empty-new"
