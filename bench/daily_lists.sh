@@ -35,6 +35,7 @@ commands=(
   "get_ar_aging_summary|get_ar_aging_summary|{}|SELECT COUNT(*) FROM invoices NOT INDEXED WHERE balance_due > 0 AND due_date < '2030-01-01'"
   "get_ap_aging|get_ap_aging|{}|SELECT COUNT(*) FROM vendor_bills NOT INDEXED WHERE balance_due > 0 AND due_date < '2030-01-01'"
   "list_ar_aging_invoices 90+|list_ar_aging_invoices|{\"bucket\":\"90+ days\"}|SELECT COUNT(*) FROM invoices NOT INDEXED WHERE balance_due > 0 AND due_date < '2030-01-01'"
+  "list_ap_aging_bills 90+|list_ap_aging_bills|{\"bucket\":\"90+ days\"}|SELECT COUNT(*) FROM vendor_bills NOT INDEXED WHERE balance_due > 0 AND due_date < '2030-01-01'"
   "get_sales_summary|get_sales_summary|{}|SELECT COUNT(*) FROM sales_orders NOT INDEXED WHERE status <> 'cancelled'"
   "get_monthly_trends|get_monthly_trends|{\"months\":24}|SELECT COUNT(*) FROM sales_orders NOT INDEXED WHERE status <> 'cancelled'"
   "get_inventory_valuation|get_inventory_valuation|{}|SELECT COUNT(*) FROM parts NOT INDEXED WHERE is_active = 1 AND qoh > 0"

@@ -25,12 +25,25 @@ calls=(
   'list_ar_aging_invoices {"bucket":"90+ days"}' 'get_sales_summary {}'
   'get_sales_summary {"fromDate":"2024-03-01","toDate":"2025-02-28"}' 'get_monthly_trends {"months":24}'
   'get_inventory_valuation {}' 'get_low_stock_parts {}'
+  'list_ar_aging_invoices {"bucket":"Current"}' 'list_ar_aging_invoices {"bucket":"1-30 days"}'
+  'list_ap_aging_bills {"bucket":"Current"}' 'list_ap_aging_bills {"bucket":"61-90 days"}'
+  'list_ap_aging_bills {"bucket":"90+ days"}' 'get_monthly_trends {"months":1}' 'get_monthly_trends {"months":12}'
+  'list_invoices {"search":"zzzz"}' 'list_invoices {"search":"Acme","offset":150,"limit":400}'
+  'list_invoices {"search":"Acme","statusFilter":"paid"}' 'list_invoices {"search":"Acme","offset":900}'
+  'list_sales_orders {"search":"zzzz"}' 'list_quotes {"search":"Q-1"}'
 )
+# The same calls on a book without any document: the empty lists, the zero figures and the months without rows.
+mkdir -p "$work/empty-old" "$work/empty-new"
+PLIXA_DATA_DIR="$work/empty-old" "$old" call get_company '{}' >/dev/null
+PLIXA_DATA_DIR="$work/empty-new" "$new" call get_company '{}' >/dev/null
+
 differ=0
-for c in "${calls[@]}"; do
-  command="${c%% *}" arguments="${c#* }"
-  a=$(PLIXA_DATA_DIR="$work/old" "$old" call "$command" "$arguments" | md5sum | cut -c1-32)
-  b=$(PLIXA_DATA_DIR="$work/new" "$new" call "$command" "$arguments" | md5sum | cut -c1-32)
-  if [ "$a" = "$b" ]; then echo "same    $a  $c"; else echo "DIFFER  $a $b  $c"; differ=1; fi
+for book in "" empty-; do
+  for c in "${calls[@]}"; do
+    command="${c%% *}" arguments="${c#* }"
+    a=$(PLIXA_DATA_DIR="$work/${book}old" "$old" call "$command" "$arguments" | md5sum | cut -c1-32)
+    b=$(PLIXA_DATA_DIR="$work/${book}new" "$new" call "$command" "$arguments" | md5sum | cut -c1-32)
+    if [ "$a" = "$b" ]; then echo "same    $a  ${book}$c"; else echo "DIFFER  $a $b  ${book}$c"; differ=1; fi
+  done
 done
 exit $differ

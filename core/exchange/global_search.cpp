@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "core/platform/database.h"
 #include "core/platform/row_reading.h"
 #include "core/util/row_list.h"
 #include "core/util/utf8.h"
@@ -63,6 +64,9 @@ std::vector<SearchHit> global_search(SQLite::Database& db, const std::string& qu
   const std::string pattern = "%" + text + "%";
   const int64_t per_group = static_cast<int64_t>(std::max<uint64_t>(5, limit / 6));
 
+  // A search that few rows match walks whole tables and indexes: mapped, their pages are not each copied into the
+  // connection's cache first.
+  MappedRead mapped(db);
   std::vector<SearchHit> hits;
   for (const SearchGroup& g : kGroups) {
     SQLite::Statement st(db, g.sql);

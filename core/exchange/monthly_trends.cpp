@@ -2,12 +2,16 @@
 
 #include <SQLiteCpp/Statement.h>
 
+#include "core/platform/database.h"
 #include "core/platform/row_reading.h"
 #include "core/util/row_list.h"
 
 namespace plixa {
 
 std::vector<MonthlyTrend> monthly_trends(SQLite::Database& db, int64_t months, const std::string& today) {
+  // The orders of the months asked for are found through their tables' creation-date indexes and read one by one,
+  // spread over the whole table: mapped, their pages are not each copied into the connection's cache first.
+  MappedRead mapped(db);
   // The series starts from the first of the month, so that stepping back from the 31st lands in the right month.
   SQLite::Statement st(db, R"sql(
     WITH RECURSIVE month_series(m) AS (

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "core/platform/database.h"
 #include "core/platform/row_reading.h"
 #include "core/util/clock.h"
 
@@ -31,6 +32,8 @@ SalesSummary sales_summary(SQLite::Database& db, const std::optional<std::string
     for (size_t i = 0; i < bounds.size(); ++i) st.bind(static_cast<int>(i + 1), bounds[i]);
   };
 
+  // Both statements read the whole table: mapped, its pages are not each copied into the connection's cache.
+  MappedRead mapped(db);
   SalesSummary s;
   SQLite::Statement totals(db, "SELECT COUNT(*), COALESCE(SUM(so.total), 0) FROM sales_orders so " + filter);
   bind_bounds(totals);

@@ -3,6 +3,7 @@
 #include <SQLiteCpp/Statement.h>
 
 #include "core/platform/bind.h"
+#include "core/platform/database.h"
 #include "core/platform/row_reading.h"
 #include "core/util/error.h"
 #include "core/util/money.h"
@@ -45,15 +46,16 @@ void aged_documents(SQLite::Database& db, const AgedSource& source, const std::s
   while (index < kAgingBuckets.size() && bucket != kAgingBuckets[index].label) ++index;
   if (index == kAgingBuckets.size()) throw Error("Unknown aging bucket: " + bucket);
 
-  // The rows are picked from the table alone, by the very conditions the buckets count, then named.
+  // The rows are picked by the very conditions the buckets count, in one pass over the table (a bucket is most
+  // often a large share of it, and the due-date index would add a lookup of each row), then named.
   const std::string table = source.table;
   const std::string number = std::string("d.") + source.number_column;
   const std::string sql =
       "SELECT d.id, " + number + ", COALESCE(p.name, ''), d.due_date, "
-      "MAX(0, CAST(julianday(?1) - julianday(d.due_date) AS INTEGER)), d.balance_due FROM " + table +
-      " d LEFT JOIN " + source.party_table + " p ON p.id = d." + source.party_key +
-      " WHERE d.rowid IN (SELECT rowid FROM " + table + " WHERE (" + source.open_rows + ") AND " +
-      bucket_condition(index, source.undated) + ") ORDER BY d.due_date IS NULL, d.due_date, " + number;
+      "MAX(0, CAST(julianday(?1) - julianday(d.due_date) AS INTEGER)), d.balance_due FROM (SELECT * FROM " + table +
+      " NOT INDEXED WHERE (" + source.open_rows + ") AND " + bucket_condition(index, source.undated) + ") d LEFT JOIN " +
+      source.party_table + " p ON p.id = d." + source.party_key + " ORDER BY d.due_date IS NULL, d.due_date, " + number;
+  MappedRead mapped(db);
   SQLite::Statement st(db, sql);
   st.bind(1, as_of);
   while (st.executeStep()) {

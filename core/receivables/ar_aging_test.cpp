@@ -123,6 +123,31 @@ TEST_F(ArAging, EachBucketListsTheInvoicesItCountsDueFirstFirst) {
   EXPECT_EQ(app.err("list_ar_aging_invoices", {{"bucket", "1-30"}}), "Unknown aging bucket: 1-30");
 }
 
+// Invoices due the same day come in number order whatever order they were entered in, and an invoice whose
+// customer's row is gone (a book written without its foreign keys) is still listed, with an empty name.
+TEST_F(ArAging, ABucketsTiesComeByNumberAndAnInvoiceWithoutItsCustomerStaysListed) {
+  app.db().exec(
+      "INSERT INTO customers (id, customer_number, name) VALUES ('c-gone', 'C-1009', 'Gone Ltd');"
+      "INSERT INTO invoices (id, invoice_number, customer_id, status, due_date, total, balance_due) VALUES "
+      "('i-1', 'INV-3', 'c-plain', 'sent', '2030-01-10', 1, 1), "
+      "('i-2', 'INV-1', 'c-gone', 'sent', '2030-01-10', 1, 2), "
+      "('i-3', 'INV-2', 'c-taxed', 'sent', '2030-01-10', 1, 4), "
+      "('i-4', 'INV-0', 'c-plain', 'sent', '2030-01-11', 1, 8), "
+      "('i-5', 'INV-4', 'c-taxed', 'sent', NULL, 1, 16), "
+      "('i-6', 'INV-5', 'c-plain', 'sent', '2030-06-30', 1, 32), "
+      "('i-7', 'INV-6', 'c-gone', 'sent', '2030-06-30', 1, 64);"
+      "PRAGMA foreign_keys=OFF; DELETE FROM customers WHERE id = 'c-gone'; PRAGMA foreign_keys=ON;");
+  const auto listed = [&](const char* bucket) {
+    std::string out;
+    for (const Json& r : app.ok("list_ar_aging_invoices", {{"bucket", bucket}}))
+      out += r["number"].get<std::string>() + " " + r["party_name"].get<std::string>() + " " +
+             format_number(r["balance_due"].get<double>()) + "\n";
+    return out;
+  };
+  EXPECT_EQ(listed("90+ days"), "INV-1  2\nINV-2 BETA WORKS 4\nINV-3 Acme Tools 1\nINV-0 Acme Tools 8\n");
+  EXPECT_EQ(listed("Current"), "INV-5 Acme Tools 32\nINV-6  64\nINV-4 BETA WORKS 16\n");
+}
+
 // A bucket's invoices are written as text row by row: the raw reply holds what the JSON writer gives for the same
 // rows, the customer's escaped name, a missing due date and cents included.
 TEST_F(ArAging, TheBucketListsReplyTextIsWhatTheJsonWriterGivesForTheSameRows) {

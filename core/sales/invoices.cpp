@@ -7,9 +7,11 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <optional>
 
 #include "core/ledger/operational_postings.h"
 #include "core/platform/bind.h"
+#include "core/platform/database.h"
 #include "core/platform/numbers.h"
 #include "core/platform/row_reading.h"
 #include "core/platform/savepoint.h"
@@ -226,11 +228,18 @@ void update_invoice(SQLite::Database& db, const UpdateInvoice& input) {
 }
 
 std::vector<InvoiceSummary> list_invoices(SQLite::Database& db, const InvoiceListQuery& query) {
-  std::string sql =
-      "SELECT d.id, d.invoice_number, c.name, d.status, d.total, d.balance_due, d.due_date, d.created_at "
-      "FROM invoices d JOIN customers c ON c.id = d.customer_id WHERE 1=1";
+  // A search may match few invoices or none: walking the creation-date index for a page of them would read the
+  // whole table one row at a time, so a search reads it through in one pass and sorts what it matched. The index
+  // (created_at DESC) keeps invoices created in the same second in the order they were stored; the sort does too.
+  const bool searching = searches(query.filter);
+  std::string sql = std::string("SELECT d.id, d.invoice_number, c.name, d.status, d.total, d.balance_due, d.due_date, "
+                                "d.created_at FROM invoices d") +
+                    (searching ? " NOT INDEXED" : "") + " JOIN customers c ON c.id = d.customer_id WHERE 1=1";
   const int used = append_document_filter(sql, query.filter, "invoice_number");
-  sql += fmt::format(" ORDER BY d.created_at DESC LIMIT ?{} OFFSET ?{}", used + 1, used + 2);
+  sql += fmt::format(" ORDER BY d.created_at DESC{} LIMIT ?{} OFFSET ?{}", searching ? ", d.rowid" : "", used + 1,
+                     used + 2);
+  std::optional<MappedRead> mapped;
+  if (searching) mapped.emplace(db);
   SQLite::Statement st(db, sql);
   bind_document_filter(st, query.filter);
   st.bind(used + 1, static_cast<int64_t>(query.limit));

@@ -10,6 +10,12 @@ namespace plixa::test {
 
 namespace {
 
+// The arguments of one list_invoices call and the invoice numbers it gives, in order.
+struct ListCase {
+  Json args;
+  const char* expected;
+};
+
 // 23:30 on June 14 in a zone five hours behind UTC: already June 15 in UTC, the day due dates count from.
 class Invoices : public ::testing::Test {
  protected:
@@ -23,6 +29,12 @@ class Invoices : public ::testing::Test {
     Json args{{"salesOrderId", order_id}};
     args.update(extra);
     return app.ok("generate_invoice", args);
+  }
+  // The numbers of the invoices list_invoices gives for `args`, in its order.
+  std::string numbers(const Json& args) {
+    std::string out;
+    for (const Json& i : app.ok("list_invoices", args)) out += i["invoice_number"].get<std::string>() + " ";
+    return out;
   }
   std::string counter() { return b.rows("SELECT next_number FROM number_sequences WHERE entity_type = 'invoice'"); }
 
@@ -306,15 +318,7 @@ TEST_F(Invoices, TheListFiltersSearchesAndPages) {
   b.sql(
       "UPDATE invoices SET created_at = '2030-01-0' || substr(invoice_number, 8);"
       "UPDATE invoices SET status = 'sent' WHERE invoice_number IN ('INV-1001', 'INV-1004')");
-  auto numbers = [&](Json args) {
-    std::string out;
-    for (const Json& i : app.ok("list_invoices", args)) out += i["invoice_number"].get<std::string>() + " ";
-    return out;
-  };
-  struct Case {
-    Json args;
-    const char* expected;
-  } cases[] = {
+  const ListCase cases[] = {
       {Json::object(), "INV-1004 INV-1003 INV-1002 INV-1001 "},
       {{{"statusFilter", ""}, {"search", ""}}, "INV-1004 INV-1003 INV-1002 INV-1001 "},
       {{{"statusFilter", "sent"}}, "INV-1004 INV-1001 "},
@@ -324,7 +328,7 @@ TEST_F(Invoices, TheListFiltersSearchesAndPages) {
       {{{"limit", -1}, {"offset", 1}}, "INV-1003 INV-1002 INV-1001 "},
       {{{"offset", 10}}, ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(numbers(c.args), c.expected) << c.args;
+  for (const ListCase& c : cases) EXPECT_EQ(numbers(c.args), c.expected) << c.args;
   EXPECT_EQ(app.err("list_invoices", {{"limit", 1.5}}).rfind("invalid args `limit` for command `list_invoices`", 0),
             0u);
   Json first = app.ok("list_invoices", {{"limit", 1}})[0];
@@ -332,6 +336,29 @@ TEST_F(Invoices, TheListFiltersSearchesAndPages) {
   for (auto it = first.begin(); it != first.end(); ++it) keys.push_back(it.key());
   EXPECT_EQ(keys, (std::vector<std::string>{"id", "invoice_number", "customer_name", "status", "total", "balance_due",
                                             "due_date", "created_at"}));
+}
+
+// Invoices created in the same second keep the order they were stored in, with a search as without one, page by
+// page; a search finds an invoice by its customer's name as well as by its number; and an invoice whose customer's
+// row is gone (a book written without its foreign keys) is in no list.
+TEST_F(Invoices, TheListKeepsInvoicesOfTheSameSecondInStoredOrderWhateverItSearches) {
+  for (const char* customer : {"c-plain", "c-taxed", "c-plain", "c-taxed"}) generate(order(customer));
+  b.sql("INSERT INTO customers (id, customer_number, name) VALUES ('c-gone', 'C-1009', 'Acme Gone')");
+  generate(order("c-gone"));
+  b.sql(
+      "UPDATE invoices SET created_at = '2030-01-05 10:00:00';"
+      "UPDATE invoices SET created_at = '2030-01-04 10:00:00' WHERE invoice_number = 'INV-1003';"
+      "PRAGMA foreign_keys=OFF; DELETE FROM customers WHERE id = 'c-gone'; PRAGMA foreign_keys=ON;");
+  const ListCase cases[] = {
+      {Json::object(), "INV-1001 INV-1002 INV-1004 INV-1003 "},
+      {{{"search", "inv-10"}}, "INV-1001 INV-1002 INV-1004 INV-1003 "},
+      {{{"search", "inv-100"}, {"offset", 1}, {"limit", 2}}, "INV-1002 INV-1004 "},
+      {{{"search", "acme"}}, "INV-1001 INV-1003 "},
+      {{{"search", "WORKS"}, {"offset", 1}}, "INV-1004 "},
+      {{{"search", "1005"}}, ""},
+      {{{"search", "Gone"}}, ""},
+  };
+  for (const ListCase& c : cases) EXPECT_EQ(numbers(c.args), c.expected) << c.args;
 }
 
 }  // namespace plixa::test

@@ -162,13 +162,15 @@ std::vector<DocumentLine> read_document_lines(SQLite::Database& db, const char* 
   return collect_document_lines(st, with_qty_shipped);
 }
 
+bool searches(const DocumentFilter& filter) { return counts(filter.search); }
+
 int append_document_filter(std::string& sql, const DocumentFilter& filter, const char* number_column) {
   int n = 0;
   if (counts(filter.status)) sql += " AND d.status = ?" + std::to_string(++n);
   if (counts(filter.search)) {
     const std::string p = "?" + std::to_string(++n);
-    sql += std::string(" AND (d.") + number_column + " LIKE '%' || " + p + " || '%' OR c.name LIKE '%' || " + p +
-           " || '%')";
+    sql += std::string(" AND (d.") + number_column + " LIKE '%' || " + p +
+           " || '%' OR d.customer_id IN (SELECT id FROM customers WHERE name LIKE '%' || " + p + " || '%'))";
   }
   return n;
 }

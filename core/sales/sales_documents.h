@@ -107,8 +107,13 @@ struct DocumentFilter {
   std::optional<std::string> status;
 };
 
-// Appends " AND status = ?n" and " AND (number_sql LIKE ?m OR c.name LIKE ?m)" for the filters that count, and
-// returns how many parameters they took. `bind_document_filter` binds them from parameter 1 on.
+// Whether the search text counts (is there and not empty).
+bool searches(const DocumentFilter& filter);
+
+// Appends " AND d.status = ?n" and a search for ?m in the document's number or its customer's name (`c` joined
+// on d.customer_id) for the filters that count, and returns how many parameters they took. The customers are
+// searched once, before the documents, so a document is not joined to its customer only to be left out.
+// `bind_document_filter` binds them from parameter 1 on.
 int append_document_filter(std::string& sql, const DocumentFilter& filter, const char* number_column);
 void bind_document_filter(SQLite::Statement& st, const DocumentFilter& filter);
 
