@@ -5,21 +5,31 @@ import type { Company, UpdateCompanyInput } from "./commands";
 export interface CompanyState {
   company: Company | null;
   loading: boolean;
+  /** Whether a read of the record has ended since the page started, answered or failed. */
+  read: boolean;
   /** A failure keeps the company shown before; there is no error text. */
   fetchCompany(): Promise<void>;
   updateCompany(input: UpdateCompanyInput): Promise<void>;
   completeOnboarding(): Promise<void>;
 }
 
+/** Whether the company is still in its set-up: then the dashboard is the onboarding wizard. */
+export const inSetUp = (company: Company | null): boolean => company?.onboarding_complete === false;
+
+/** Whether the dashboard is known to show its modules: the company is past its set-up, or its record could
+ *  not be read. False until the first read has ended. */
+export const dashboardModulesShown = (s: CompanyState): boolean => s.read && !inSetUp(s.company);
+
 export const useCompanyStore = create<CompanyState>()((set, get) => ({
   company: null,
   loading: false,
+  read: false,
   fetchCompany: async () => {
     set({ loading: true });
     try {
-      set({ company: await invoke("get_company", {}), loading: false });
+      set({ company: await invoke("get_company", {}), loading: false, read: true });
     } catch {
-      set({ loading: false });
+      set({ loading: false, read: true });
     }
   },
   updateCompany: async (input) => {

@@ -161,8 +161,12 @@ export function AppShell() {
   useEffect(startChainFeature, []);
   useAutoBackupTimer();
   // The main area is one element for every view: a new view opens at its top, not where the last was scrolled.
+  // The first view opens at the top already; setting scrollTop then would only lay out the page early.
   const content = useRef<HTMLElement>(null);
+  const scrolledView = useRef(view);
   useLayoutEffect(() => {
+    if (scrolledView.current === view) return;
+    scrolledView.current = view;
     if (content.current) content.current.scrollTop = 0;
   }, [view]);
 

@@ -4,7 +4,7 @@
 import { useEffect, useLayoutEffect, useRef, useState } from "react";
 import { formatWholeDollars } from "../../lib/format";
 import type { ViewId } from "../../shell/views";
-import { useCompanyStore } from "../../master_data/companyStore";
+import { inSetUp, useCompanyStore } from "../../master_data/companyStore";
 import { useErpStore } from "../../stores/erpStore";
 import { useProductionBoardStore } from "../../board/productionBoardStore";
 import type { DashboardKpis } from "../../ledger/commands";
@@ -35,7 +35,7 @@ export function DashboardView() {
   const refresh = refreshDashboard;
 
   // No profile yet (or it could not be read): the normal content.
-  if (company && company.onboarding_complete === false) return <OnboardingWizard startTour={startTour} />;
+  if (inSetUp(company)) return <OnboardingWizard startTour={startTour} />;
 
   const shown = activeModules.filter((id) => DASHBOARD_MODULE_SCREENS[id]);
   return (

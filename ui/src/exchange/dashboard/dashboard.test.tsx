@@ -2,6 +2,7 @@ import { act, fireEvent, render, screen, waitFor, within } from "@testing-librar
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeBackend, refuse, type FakeBackend } from "../../test/fakeBackend";
 import { useProductionBoardStore } from "../../board/productionBoardStore";
+import { useCompanyStore } from "../../master_data/companyStore";
 import type { DashboardKpis } from "../../ledger/commands";
 import { useReportStore } from "../reportStore";
 import { compactDollars, monthLabel, shortName } from "./chartFormat";
@@ -174,6 +175,27 @@ describe("the dashboard", () => {
     expect(screen.queryByRole("alertdialog")).toBeNull();
     expect(layout().activeModules).toEqual(["kpis", "quick-actions", "trends", "board"]);
     expect(screen.getByRole("button", { name: "↺ Reset" }).getAttribute("title")).toBe("Reset dashboard to default profile");
+  });
+
+  // The chart library is loaded only once the company's record is read and the dashboard is not the
+  // onboarding wizard: until then a chart module holds its place.
+  it.each([
+    ["a company past its set-up", { onboarding_complete: true }, true],
+    ["a record that cannot be read", refuse("no database"), true],
+    ["a company in set-up", { onboarding_complete: false }, false],
+  ])("draws the charts after the company's record is read, for %s", async (_case, answer, charted) => {
+    useCompanyStore.setState(useCompanyStore.getInitialState(), true);
+    let release!: () => void;
+    const held = new Promise<void>((resolve) => (release = resolve));
+    backend.on("get_company", (args) => held.then(() => (typeof answer === "function" ? answer(args) : answer)));
+    render(<DashboardView />);
+    await waitFor(() => expect(backend.names()).toContain("get_current_kpis"));
+    const trends = screen.getByTestId("dashboard-module-trends");
+    expect(trends.querySelector(".hv-chart-loading")).not.toBeNull();
+    expect(screen.queryByTestId("trends-chart")).toBeNull();
+    await act(async () => release());
+    if (charted) expect(await screen.findByTestId("trends-chart")).toBeTruthy();
+    else await waitFor(() => expect(screen.queryByTestId("dashboard-view")).toBeNull());
   });
 
   it("shows the reorder outcome of the low-stock module", async () => {

@@ -3,6 +3,7 @@
 // one line here; an id without an entry draws nothing.
 import { lazy, Suspense, type ComponentType } from "react";
 import type { ViewId } from "../../shell/views";
+import { dashboardModulesShown, useCompanyStore } from "../../master_data/companyStore";
 import { ProductionBoardModule, useBoardHasLines } from "../../board/ProductionBoardModule";
 import { agingChartHeight, inventoryChartHeight, TRENDS_CHART_HEIGHT, topCustomersChartHeight } from "./chartHeights";
 import type * as Charts from "./ChartModules";
@@ -11,7 +12,8 @@ import { useModuleSettings } from "./moduleSettings";
 
 // The chart modules and their settings draw with the chart library, which is loaded (once) when the first of
 // them is drawn, so the page's start does not wait for it. Until then a chart module holds its chart's place
-// (its height from the module's settings), so the modules below it do not move when it is drawn.
+// (its height from the module's settings), so the modules below it do not move when it is drawn. Nor is it
+// loaded before the company's record has been read: a company still in set-up sees the onboarding wizard.
 type ChartName = Extract<keyof typeof Charts, `${string}Module` | `${string}Panel`>;
 type ChartPlace = { module: string; height: (config: Record<string, unknown>) => number };
 
@@ -23,8 +25,11 @@ function ChartPlaceholder({ place }: { place: ChartPlace }) {
 function chartPart(name: ChartName, place?: ChartPlace): ComponentType {
   const Part = lazy(() => import("./ChartModules").then((m) => ({ default: m[name] as ComponentType })));
   return function ChartPart() {
+    const shown = useCompanyStore(dashboardModulesShown);
+    const placeholder = place ? <ChartPlaceholder place={place} /> : <div className="hv-chart-loading" aria-busy="true" />;
+    if (!shown) return placeholder;
     return (
-      <Suspense fallback={place ? <ChartPlaceholder place={place} /> : <div className="hv-chart-loading" aria-busy="true" />}>
+      <Suspense fallback={placeholder}>
         <Part />
       </Suspense>
     );
