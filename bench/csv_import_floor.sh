@@ -32,7 +32,7 @@ PY
 cat >"$work/floor.sql" <<SQL
 PRAGMA foreign_keys=ON;
 PRAGMA synchronous=NORMAL;
-PRAGMA cache_size=-262144;
+PRAGMA cache_size=-32768;
 BEGIN;
 .import --csv --schema temp $work/customers.csv staged
 INSERT INTO customers (id, customer_number, name, email, phone, address, terms, credit_limit)
