@@ -1,4 +1,5 @@
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -33,13 +34,21 @@ class StdinLines {
   bool next(std::string& line) {
     for (;;) {
       if (const size_t end = pending_.find('\n', scanned_); end != std::string::npos) {
-        line.assign(pending_, 0, end);
-        pending_.erase(0, end + 1);
+        if (end + 1 == pending_.size()) {
+          // The line is all that has arrived (a long line most often is): it is handed over, not copied.
+          pending_.resize(end);
+          line.swap(pending_);
+          pending_.clear();
+        } else {
+          line.assign(pending_, 0, end);
+          pending_.erase(0, end + 1);
+        }
         scanned_ = 0;
         return true;
       }
       scanned_ = pending_.size();
       if (done_) break;
+      reserve_for_file();
       char block[65536];
       const ssize_t n = ::read(STDIN_FILENO, block, sizeof block);
       if (n < 0 && errno == EINTR) continue;
@@ -57,7 +66,19 @@ class StdinLines {
   }
 
  private:
+  // A file on standard input is read into room for the rest of it, taken once: the buffer then does not grow
+  // step by step through copies of itself.
+  void reserve_for_file() {
+    if (sized_) return;
+    sized_ = true;
+    struct stat st;
+    if (::fstat(STDIN_FILENO, &st) != 0 || !S_ISREG(st.st_mode)) return;
+    const off_t at = ::lseek(STDIN_FILENO, 0, SEEK_CUR);
+    if (at >= 0 && st.st_size > at) pending_.reserve(pending_.size() + static_cast<size_t>(st.st_size - at));
+  }
+
   std::string pending_;
+  bool sized_ = false;
   size_t scanned_ = 0;  // pending_ holds no newline before here
   bool done_ = false;
 };
@@ -120,7 +141,7 @@ int run_call_face(const std::optional<std::string>& command, const std::optional
       try {
         Json req = parse_json(line);
         std::string name = req.value("command", "");
-        Json a = req.contains("args") ? req["args"] : Json::object();
+        Json a = req.contains("args") ? std::move(req["args"]) : Json::object();
         out = answer_text(dispatch(name, a, state.get()));
       } catch (const std::exception& e) {
         out = dump_json(Json{{"error", std::string("Invalid request line: ") + e.what()}});

@@ -3,7 +3,8 @@
 # answers of the import commands and the dumps of the databases (random ids and clock times masked, each id
 # replaced by the order it was first met in) must be the same. The files: good customers, vendors and parts;
 # customers with refused rows at several lines (no name, a negative or unreadable credit limit, a quote left open);
-# customers whose numbers are already taken part-way through the file (the database refuses those rows).
+# customers whose numbers are already taken part-way through the file, at its start and late in a large one (the
+# database refuses those rows).
 #   bench/import_same_answers.sh OLD-BINARY NEW-BINARY [rows]     (default 2000)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -69,6 +70,12 @@ run() {  # binary folder
   # Numbers already taken: the sequence is put back so the file's first rows meet numbers in use.
   sqlite3 "$dir/plixa-erp.db" "UPDATE number_sequences SET next_number = next_number - 40 WHERE entity_type = 'customer'"
   PLIXA_DATA_DIR="$dir" "$binary" call <"$work/taken.jsonl"
+  # A number taken late in a large file: most of its rows are written (more than the import's cache holds) before
+  # the database refuses one, and the file is then rolled back and written again row by row.
+  sqlite3 "$dir/plixa-erp.db" "UPDATE number_sequences SET next_number = next_number + 40 WHERE entity_type = 'customer'"
+  sqlite3 "$dir/plixa-erp.db" "INSERT INTO customers (id, customer_number, name) SELECT 'taken-late',
+    prefix || (next_number + $rows * 9 / 10), 'Taken late' FROM number_sequences WHERE entity_type = 'customer'"
+  PLIXA_DATA_DIR="$dir" "$binary" call <"$work/good.jsonl"
   sqlite3 "$dir/plixa-erp.db" .dump | mask
 }
 

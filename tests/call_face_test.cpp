@@ -50,6 +50,18 @@ TEST(CallFace, BlankLinesAreSkippedAndALastLineWithoutItsNewlineIsAnswered) {
   EXPECT_EQ(lines_of(r.out), (std::vector<std::string>{R"({"ok":[]})", R"({"ok":[]})"}));
 }
 
+// Standard input is read in blocks of 64 KiB: lines whose ends are the last bytes of blocks, one after the other,
+// are answered, and so are the lines after them, whole.
+TEST(CallFace, ALineEndingWhereAReadEndsIsFollowedByTheNextLines) {
+  TempDir dir;
+  const std::string list = R"({"command":"list_customers","args":{}})";
+  std::string first = list;
+  first.resize(65535, ' ');
+  ProcessResult r = run_binary({"call"}, dir.path(), first + "\n" + first + "\n" + list + "\n" + list);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(lines_of(r.out), std::vector<std::string>(4, R"({"ok":[]})"));
+}
+
 TEST(CallFace, AttachesNoFileByAPathItWasGiven) {
   TempDir dir, outside;
   write_text(outside.path() / "secret.txt", "not for the records");

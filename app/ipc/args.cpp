@@ -165,7 +165,7 @@ const Json& Args::required(const char* key) const {
   return *v;
 }
 
-std::string Args::text(const char* key) const {
+const std::string& Args::text(const char* key) const {
   const Json& v = required(key);
   if (!v.is_string()) fail(key, invalid_type(v, "a string"));
   return bounded(key, v.get_ref<const std::string&>());

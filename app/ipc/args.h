@@ -60,7 +60,8 @@ class Args {
   const std::string& command() const { return command_; }
   const Json& json() const { return args_; }
 
-  std::string text(const char* key) const;
+  // The text as the arguments hold it: a caller that keeps it copies it.
+  const std::string& text(const char* key) const;
   std::optional<std::string> opt_text(const char* key) const;
   double number(const char* key) const;
   std::optional<double> opt_number(const char* key) const;

@@ -154,22 +154,24 @@ std::optional<ImportResult> write_rows(SQLite::Database& db, std::string_view cs
   return result;
 }
 
-// A file's rows stay in the page cache until the file's savepoint ends: with the connection's usual cache a
-// large file would spill its pages to the log part-way and read them back. The cache is raised for the import
-// and put back after it.
-class LargeWriteCache {
+// A file's rows are written through a page cache of its own size, half the connection's usual one: large
+// enough to hold the indexes that each row updates at a random place (the customers' and the audit rows' keys),
+// not the whole file, whose table pages go to the log once they leave the cache. A cache that held every page of
+// a large file would take all that memory fresh from the system, which costs more than writing the pages early;
+// a page the log holds is read back from it if a later row needs it. The usual cache is put back after.
+class ImportWriteCache {
  public:
-  explicit LargeWriteCache(SQLite::Database& db) : db_(db), kept_(db.execAndGet("PRAGMA cache_size").getInt64()) {
-    db_.exec("PRAGMA cache_size=-262144");  // 256 MiB
+  explicit ImportWriteCache(SQLite::Database& db) : db_(db), kept_(db.execAndGet("PRAGMA cache_size").getInt64()) {
+    db_.exec("PRAGMA cache_size=-32768");  // 32 MiB
   }
-  ~LargeWriteCache() {
+  ~ImportWriteCache() {
     try {
       db_.exec("PRAGMA cache_size=" + std::to_string(kept_));
     } catch (...) {
     }
   }
-  LargeWriteCache(const LargeWriteCache&) = delete;
-  LargeWriteCache& operator=(const LargeWriteCache&) = delete;
+  ImportWriteCache(const ImportWriteCache&) = delete;
+  ImportWriteCache& operator=(const ImportWriteCache&) = delete;
 
  private:
   SQLite::Database& db_;
@@ -191,7 +193,7 @@ ImportResult import_rows(SQLite::Database& db, std::string_view csv, const std::
     // The header is never read, but a quote it leaves open has taken the whole file: say so.
     if (record.unclosed_quote) return ImportResult{0, 1, {import_row_message(1, *record.error)}};
   }
-  LargeWriteCache cache(db);
+  ImportWriteCache cache(db);
   {
     SavepointGuard file(db);
     if (std::optional<ImportResult> done = write_rows<Input>(db, csv, kind, build, check, write, false, progress)) {

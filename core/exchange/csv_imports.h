@@ -10,7 +10,7 @@
 // Each row is checked before it is written and then written straight into that savepoint, the checked rows taking
 // their numbers a block at a time (the same numbers, in row order); a row the database still refuses part-way
 // sends the file round again with a savepoint per row, whose rollback drops only that row. The page cache is
-// raised for the import, so a large file's writes stay in memory until its savepoint ends.
+// given a size of its own for the import (csv_imports.cpp says which).
 //
 // Running an import inside a caller's savepoint (the chain executor, all or nothing):
 //

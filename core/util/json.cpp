@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -280,13 +281,77 @@ int nesting_depth(const std::string& text) {
 
 std::string depth_refusal() { return "JSON nested deeper than " + std::to_string(kMaxJsonDepth) + " levels"; }
 
+// The parser's events built into one value, as the library's own builder builds it, except that each text is
+// moved out of the parser's buffer instead of copied: a request line carrying a whole file (a CSV import) is
+// then held once in the value, not twice while it is parsed.
+class MovingBuilder {
+ public:
+  explicit MovingBuilder(Json& root) : root_(root) {}
+
+  bool null() { return add(nullptr); }
+  bool boolean(bool v) { return add(v); }
+  bool number_integer(Json::number_integer_t v) { return add(v); }
+  bool number_unsigned(Json::number_unsigned_t v) { return add(v); }
+  bool number_float(Json::number_float_t v, const Json::string_t&) { return add(v); }
+  bool string(Json::string_t& v) { return add(std::move(v)); }
+  bool binary(Json::binary_t& v) { return add(std::move(v)); }
+  bool start_object(std::size_t) {
+    open_.push_back(place(Json::value_t::object));
+    return true;
+  }
+  // A key met twice keeps its first place and takes the later value, as the library's builder does.
+  bool key(Json::string_t& k) {
+    member_ = &(*open_.back())[std::move(k)];
+    return true;
+  }
+  bool end_object() { return close(); }
+  bool start_array(std::size_t) {
+    open_.push_back(place(Json::value_t::array));
+    return true;
+  }
+  bool end_array() { return close(); }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::json::exception& e) { throw Error(e.what()); }
+
+ private:
+  template <typename V>
+  Json* place(V&& v) {
+    if (open_.empty()) {
+      root_ = Json(std::forward<V>(v));
+      return &root_;
+    }
+    if (open_.back()->is_array()) {
+      auto& items = open_.back()->get_ref<Json::array_t&>();
+      items.emplace_back(std::forward<V>(v));
+      return &items.back();
+    }
+    *member_ = Json(std::forward<V>(v));
+    return member_;
+  }
+  template <typename V>
+  bool add(V&& v) {
+    place(std::forward<V>(v));
+    return true;
+  }
+  bool close() {
+    open_.pop_back();
+    return true;
+  }
+
+  Json& root_;
+  std::vector<Json*> open_;  // the objects and arrays not yet closed, innermost last
+  Json* member_ = nullptr;   // the value of the key just read
+};
+
 // Text already known to nest within the bound.
 Json parse_bounded(const std::string& text) {
+  Json root;
+  MovingBuilder builder(root);
   try {
-    return Json::parse(text);
+    Json::sax_parse(text, &builder);
   } catch (const nlohmann::json::exception& e) {
     throw Error(e.what());
   }
+  return root;
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ namespace {
 // A long import tells the page how many rows it has read ("csv-import-progress" {"rows": n}).
 Handler importing(CsvImport import) {
   return [import](AppState* st, const Args& a) -> Json {
-    std::string csv = a.text("csvData");
+    const std::string& csv = a.text("csvData");
     // With a session id the rows' audit entries name its user; without one they are the local user's.
     auto user = a.caller();
     DbLock db(*st);
