@@ -101,23 +101,32 @@ TEST_F(ArAging, EachBucketListsTheInvoicesItCountsDueFirstFirst) {
       {"Current", "2:0 1:0 4:- "},   {"1-30 days", "8:1 "},     {"31-60 days", "64:60 32:31 "},
       {"61-90 days", "256:90 128:61 "}, {"90+ days", "512:91 "},
   };
-  for (const Json& bucket : app.ok("get_ar_aging")) {
-    const std::string label = bucket["bucket"];
-    const Json rows = app.ok("list_ar_aging_invoices", {{"bucket", label}});
-    std::string got;
-    double total = 0;
-    for (const Json& r : rows) {
-      got += format_number(r["balance_due"].get<double>()) + ":" +
-             (r["days_past_due"].is_null() ? "-" : std::to_string(r["days_past_due"].get<int64_t>())) + " ";
-      total += r["balance_due"].get<double>();
-      EXPECT_EQ(r["party_name"], "Acme Tools");
-      EXPECT_EQ(r["number"], r["id"]);
+  // A bucket is picked one way while it holds a large share of the table and another once it holds a small one:
+  // the lists are checked as the book stands, then again after settled invoices due within 1-30 days make every
+  // other bucket a small share.
+  const auto check = [&](const char* book) {
+    SCOPED_TRACE(book);
+    for (const Json& bucket : app.ok("get_ar_aging")) {
+      const std::string label = bucket["bucket"];
+      const Json rows = app.ok("list_ar_aging_invoices", {{"bucket", label}});
+      std::string got;
+      double total = 0;
+      for (const Json& r : rows) {
+        got += format_number(r["balance_due"].get<double>()) + ":" +
+               (r["days_past_due"].is_null() ? "-" : std::to_string(r["days_past_due"].get<int64_t>())) + " ";
+        total += r["balance_due"].get<double>();
+        EXPECT_EQ(r["party_name"], "Acme Tools");
+        EXPECT_EQ(r["number"], r["id"]);
+      }
+      EXPECT_EQ(got, listed.at(label)) << label;
+      // The list is what the bucket's figures are made of.
+      EXPECT_EQ(rows.size(), bucket["count"].get<size_t>()) << label;
+      EXPECT_EQ(total, bucket["total"].get<double>()) << label;
     }
-    EXPECT_EQ(got, listed.at(label)) << label;
-    // The list is what the bucket's figures are made of.
-    EXPECT_EQ(rows.size(), bucket["count"].get<size_t>()) << label;
-    EXPECT_EQ(total, bucket["total"].get<double>()) << label;
-  }
+  };
+  check("as entered");
+  for (int i = 0; i < 200; ++i) invoice("2030-06-01", 0, "paid");
+  check("with 200 settled invoices");
   EXPECT_EQ(keys_of(app.ok("list_ar_aging_invoices", {{"bucket", "1-30 days"}})[0]),
             "id number party_name due_date days_past_due balance_due ");
   EXPECT_EQ(app.err("list_ar_aging_invoices", {{"bucket", "1-30"}}), "Unknown aging bucket: 1-30");
