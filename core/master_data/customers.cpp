@@ -54,15 +54,16 @@ CustomerCreated write_new_customer(SQLite::Database& db, const CreateCustomer& i
   bind_opt_in_place(*st, 9, input.default_tax_rate_id);
   st->exec();
   // The keys in ascending order: the audit text of the whole object (audit_text), written field by field.
-  std::string data = JsonFields()
-                         .text("address", input.address)
-                         .number("credit_limit", input.credit_limit)
-                         .text("customer_number", out.customer_number)
-                         .text("email", input.email)
-                         .text("name", input.name)
-                         .text("phone", input.phone)
-                         .text("terms", input.terms)
-                         .done();
+  std::string data;
+  JsonRow(data)
+      .opt_text("address", input.address)
+      .opt_number("credit_limit", input.credit_limit)
+      .text("customer_number", out.customer_number)
+      .opt_text("email", input.email)
+      .text("name", input.name)
+      .opt_text("phone", input.phone)
+      .opt_text("terms", input.terms)
+      .end();
   record_audit(db, "create", "customer", out.id, data, user_id);
   return out;
 }

@@ -200,6 +200,11 @@ JsonRow& JsonRow::number(std::string_view key, double value) {
   return *this;
 }
 
+JsonRow& JsonRow::opt_number(std::string_view key, const std::optional<double>& value) {
+  if (!value) return opt_whole(key, std::nullopt);
+  return number(key, *value);
+}
+
 JsonRow& JsonRow::opt_whole(std::string_view key, const std::optional<int64_t>& value) {
   this->key(key);
   out_ += value ? std::to_string(*value) : "null";
@@ -216,35 +221,6 @@ std::string dump_json(const nlohmann::json& value) {
   std::string out;
   append_json(out, value);
   return out;
-}
-
-void JsonFields::key(std::string_view key) {
-  if (out_.size() > 1) out_ += ',';
-  append_text<nlohmann::json>(out_, std::string(key));
-  out_ += ':';
-}
-
-JsonFields& JsonFields::text(std::string_view key, const std::optional<std::string>& value) {
-  this->key(key);
-  if (value)
-    append_text<nlohmann::json>(out_, *value);
-  else
-    out_ += "null";
-  return *this;
-}
-
-JsonFields& JsonFields::number(std::string_view key, const std::optional<double>& value) {
-  this->key(key);
-  if (value)
-    append_number(out_, *value);
-  else
-    out_ += "null";
-  return *this;
-}
-
-std::string JsonFields::done() {
-  out_ += '}';
-  return std::move(out_);
 }
 
 namespace {

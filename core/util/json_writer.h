@@ -22,8 +22,10 @@ void append_json_text(std::string& out, const std::string& s);
 // dump_json for the unordered JSON type, which keeps its keys sorted at every depth (webhook bodies, audit data).
 std::string dump_json(const nlohmann::json& value);
 
-// One object of a long reply's text appended to `out` field by field in the order given, each value as dump_json
-// writes it (an absent one as null): a row written as it is read, without a JSON tree. Keys are plain names.
+// One object appended to `out` field by field in the order given, each value as dump_json writes it (an absent one
+// as null), without a JSON tree: a row of a long reply written as it is read, or a flat object whose keys, given
+// in ascending order, make the text dump_json gives for the same unordered object (the audit data of every
+// imported row). Keys are plain names.
 //   JsonRow(out).text("id", d.id).opt_text("due_date", d.due_date).number("balance_due", d.balance_due).end();
 class JsonRow {
  public:
@@ -31,6 +33,7 @@ class JsonRow {
   JsonRow& text(std::string_view key, const std::string& value);
   JsonRow& opt_text(std::string_view key, const std::optional<std::string>& value);
   JsonRow& number(std::string_view key, double value);
+  JsonRow& opt_number(std::string_view key, const std::optional<double>& value);
   JsonRow& opt_whole(std::string_view key, const std::optional<int64_t>& value);
   void end() { out_ += '}'; }
 
@@ -38,21 +41,6 @@ class JsonRow {
   void key(std::string_view key);
   std::string& out_;
   bool first_ = true;
-};
-
-// A flat object written straight into its text, field by field in the order given, each value as dump_json
-// writes it (an absent one as null). With the keys given in ascending order the text is the one dump_json gives
-// for the same unordered object, without building the object first (the audit data of every imported row).
-//   std::string text = JsonFields().text("name", name).number("credit_limit", limit).done();
-class JsonFields {
- public:
-  JsonFields& text(std::string_view key, const std::optional<std::string>& value);
-  JsonFields& number(std::string_view key, const std::optional<double>& value);
-  std::string done();
-
- private:
-  void key(std::string_view key);
-  std::string out_ = "{";
 };
 
 }  // namespace plixa

@@ -123,10 +123,13 @@ TEST(JsonWriter, FieldsGivenInOrderWriteTheTextOfTheWholeObject) {
     nlohmann::json whole = {{"a_text", c.text ? nlohmann::json(*c.text) : nlohmann::json(nullptr)},
                             {"b_number", c.number ? nlohmann::json(*c.number) : nlohmann::json(nullptr)},
                             {"c_name", "Acme"}};
-    EXPECT_EQ(JsonFields().text("a_text", c.text).number("b_number", c.number).text("c_name", "Acme").done(),
-              dump_json(whole));
+    std::string fields;
+    JsonRow(fields).opt_text("a_text", c.text).opt_number("b_number", c.number).text("c_name", "Acme").end();
+    EXPECT_EQ(fields, dump_json(whole));
   }
-  EXPECT_EQ(JsonFields().done(), "{}");
+  std::string none;
+  JsonRow(none).end();
+  EXPECT_EQ(none, "{}");
 }
 
 }  // namespace
