@@ -16,19 +16,7 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
 mkdir -p "$work/template" "$work/data"
 PLIXA_DATA_DIR="$work/template" "$binary" call get_company '{}' >/dev/null
 
-python3 - "$work" "$rows" <<'PY'
-import csv, io, json, sys
-work, rows = sys.argv[1], int(sys.argv[2])
-text = io.StringIO()
-out = csv.writer(text, lineterminator="\n")
-out.writerow(["name", "email", "phone", "address", "terms", "credit_limit"])
-for i in range(rows):
-    out.writerow([f"Customer {i:06}", f"buyer{i}@example.test", f"555-{i:07}", f"{i} Main Street, Springfield",
-                  "Net 30", f"{(i % 50) * 100}.00"])
-open(f"{work}/customers.csv", "w").write(text.getvalue())
-with open(f"{work}/import.jsonl", "w") as f:
-    f.write(json.dumps({"command": "import_customers_csv", "args": {"csvData": text.getvalue()}}) + "\n")
-PY
+python3 bench/customers_csv.py "$rows" "$work/customers.csv" "$work/import.jsonl"
 
 reset="rm -rf '$work/data' && cp -r '$work/template' '$work/data'"
 PLIXA_DATA_DIR="$work/data" python3 bench/paired.py "$runs" "import_customers_csv, $rows rows" --before "$reset" \

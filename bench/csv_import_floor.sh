@@ -16,17 +16,7 @@ trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/template" "$work/data"
 PLIXA_DATA_DIR="$work/template" "$binary" call get_company '{}' >/dev/null
 
-python3 - "$work" "$rows" <<'PY'
-import csv, io, sys
-work, rows = sys.argv[1], int(sys.argv[2])
-text = io.StringIO()
-out = csv.writer(text, lineterminator="\n")
-out.writerow(["name", "email", "phone", "address", "terms", "credit_limit"])
-for i in range(rows):
-    out.writerow([f"Customer {i:06}", f"buyer{i}@example.test", f"555-{i:07}", f"{i} Main Street, Springfield",
-                  "Net 30", f"{(i % 50) * 100}.00"])
-open(f"{work}/customers.csv", "w").write(text.getvalue())
-PY
+python3 bench/customers_csv.py "$rows" "$work/customers.csv"
 
 # The connection's settings are the program's (core/platform/database.cpp), its cache the import's.
 cat >"$work/floor.sql" <<SQL
