@@ -21,7 +21,15 @@ try {
   cdp.on("Tracing.dataCollected", (e) => events.push(...e.value));
   const complete = new Promise((resolve) => cdp.once("Tracing.tracingComplete", resolve));
   await cdp.send("Tracing.start", { transferMode: "ReportEvents", traceConfig: { includedCategories: CATEGORIES } });
-  await page.goto(program.url);
+  // As in bench/served_page.mjs: the page is left alone until it has painted.
+  await cdp.send("Page.enable");
+  await cdp.send("Page.setLifecycleEventsEnabled", { enabled: true });
+  const painted = new Promise((resolve) => {
+    const seen = (e) => e.name === "firstContentfulPaint" && (cdp.off("Page.lifecycleEvent", seen), resolve());
+    cdp.on("Page.lifecycleEvent", seen);
+  });
+  await page.goto(program.url, { waitUntil: "commit" });
+  await painted;
   await page.locator('[data-testid="strip-rev"]', { hasText: APP_VERSION }).waitFor();
   await page.waitForTimeout(1000);
   await cdp.send("Tracing.end");

@@ -9,6 +9,7 @@
 //     scripts and style sheet, every command the page calls) with the program's own bytes, recorded once
 //     before the rounds: what the browser needs for these files when the server costs nothing;
 //   - blank: a page of one word from that server, until it is painted: what a fresh browser profile costs.
+// Nothing is asked of the page until it has painted (see navigate), so the harness adds no work before that.
 // PAGE_DIST=ui/dist (a folder `vite build` wrote) makes the static side serve the files of that build in place
 // of the program's, with the program's recorded command answers: a change to the page tried before the
 // program is built with it.
@@ -22,7 +23,7 @@ import { APP_VERSION, startBrowser, startServer } from "../ui/e2e/harness.mjs";
 
 const runs = Number(process.argv[2] ?? 5);
 const BLANK = "/__blank__";
-const CONTENT_TYPES = { ".html": "text/html; charset=utf-8", ".js": "text/javascript; charset=utf-8", ".css": "text/css; charset=utf-8" };
+const CONTENT_TYPES = { ".html": "text/html; charset=utf-8", ".js": "text/javascript; charset=utf-8", ".css": "text/css; charset=utf-8", ".woff2": "font/woff2" };
 
 /** Answers from memory what `program` answered: each GET by path, each POST by path and body. The first
  *  request for a key goes to the program (with the launch token) and is kept; later ones never reach it. */
@@ -80,8 +81,17 @@ async function navigate(url, ready) {
     const page = await browser.context.newPage();
     const cdp = await browser.context.newCDPSession(page);
     await cdp.send("Performance.enable");
+    // The first paint is awaited through the DevTools protocol: a locator would first evaluate Playwright's
+    // own script in the page (some 40 ms of its main thread), which then runs before the page's first frame.
+    await cdp.send("Page.enable");
+    await cdp.send("Page.setLifecycleEventsEnabled", { enabled: true });
+    const painted = new Promise((resolve) => {
+      const seen = (e) => e.name === "firstContentfulPaint" && (cdp.off("Page.lifecycleEvent", seen), resolve());
+      cdp.on("Page.lifecycleEvent", seen);
+    });
     const t0 = performance.now();
-    await page.goto(url);
+    await page.goto(url, { waitUntil: "commit" });
+    await painted;
     await ready(page);
     const wall = performance.now() - t0;
     const { metrics } = await cdp.send("Performance.getMetrics");

@@ -70,6 +70,8 @@ int main(int argc, char** argv) {
       mime = "text/javascript; charset=utf-8";
     else if (ends(".css"))
       mime = "text/css; charset=utf-8";
+    else if (ends(".woff2"))
+      mime = "font/woff2";
     items.push_back({name, mime, sha256_base64(raw), out_size});
   }
   cpp << "const EmbeddedAsset kAssets[] = {\n";

@@ -1,5 +1,5 @@
 /// <reference types="vitest/config" />
-import { defineConfig } from "vite";
+import { defineConfig, type Plugin } from "vite";
 import react from "@vitejs/plugin-react";
 import { readFileSync } from "node:fs";
 import { createRequire } from "node:module";
@@ -22,11 +22,33 @@ const cmakeLists = readFileSync(fileURLToPath(new URL("../CMakeLists.txt", impor
 const appVersion = /project\(\S+ VERSION ([0-9.]+)/.exec(cmakeLists)?.[1];
 if (!appVersion) throw new Error("CMakeLists.txt names no project VERSION");
 
-// The page ships as dist/index.html, one style sheet, its script bundle and the chunks the bundle loads on
-// first use (the PDF library, which printing alone needs). The window's policy admits only the page's own
-// origin and data: URLs, so every font and image is inlined.
+// The page ships as dist/index.html, one style sheet, its fonts, the start script with the React library beside it,
+// and the chunks the script loads on first use (the screens, the PDF library, which printing alone needs). The
+// window's policy admits only the page's own origin and data: URLs: images are inlined, the fonts are files of
+// the page's origin.
+//
+// Each font is named in the page's head, so the browser fetches it beside the style sheet and lays out the
+// first screen in it: a face only inlined in the sheet is read once text needs it, after a first layout in the
+// system's fallback faces (whose lookup is dear in a fresh browser) and before a second one.
+function preloadFonts(): Plugin {
+  return {
+    name: "preload-fonts",
+    transformIndexHtml: {
+      order: "post",
+      handler(_html, ctx) {
+        const fonts = Object.keys(ctx.bundle ?? {}).filter((name) => name.endsWith(".woff2"));
+        return fonts.sort().map((name) => ({
+          tag: "link",
+          attrs: { rel: "preload", href: `/${name}`, as: "font", type: "font/woff2", crossorigin: "" },
+          injectTo: "head",
+        }));
+      },
+    },
+  };
+}
+
 export default defineConfig({
-  plugins: [react()],
+  plugins: [react(), preloadFonts()],
   base: "/",
   define: { __APP_VERSION__: JSON.stringify(appVersion) },
   resolve: { alias: qrcodeAlias },
@@ -34,15 +56,19 @@ export default defineConfig({
     outDir: "dist",
     emptyOutDir: true,
     assetsDir: "assets",
-    assetsInlineLimit: () => true,
+    assetsInlineLimit: (file) => !file.endsWith(".woff2"),
     cssCodeSplit: false,
-    modulePreload: false,
+    // The start script and the React library are parsed side by side, each on a thread of its own: the page
+    // names every chunk the start script imports, so they are fetched with it.
+    modulePreload: { polyfill: false },
     sourcemap: false,
     rolldownOptions: {
       output: {
         entryFileNames: "assets/index-[hash].js",
         chunkFileNames: "assets/[name]-[hash].js",
-        assetFileNames: "assets/index-[hash][extname]",
+        assetFileNames: (asset) =>
+          asset.names.some((n) => n.endsWith(".woff2")) ? "assets/[name]-[hash][extname]" : "assets/index-[hash][extname]",
+        codeSplitting: { groups: [{ name: "react", test: /node_modules[\\/](react|react-dom|scheduler)[\\/]/ }] },
       },
     },
   },

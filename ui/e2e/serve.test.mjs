@@ -57,18 +57,24 @@ describe("the page in a browser", () => {
     }
   });
 
-  it("names its script and style sheet in the page, and answers any other path with the page", async () => {
+  it("names its script, style sheet and fonts in the page, and answers any other path with the page", async () => {
     const html = await page.content();
     const assets = [...html.matchAll(/(?:src|href)="(\/assets\/[^"]+)"/g)].map((m) => m[1]);
-    assert.equal(assets.length, 2);
-    assert.ok(assets.some((a) => a.endsWith(".css")));
+    assert.equal(assets.filter((a) => a.endsWith(".css")).length, 1);
+    assert.ok(assets.filter((a) => a.endsWith(".js")).length >= 1);
+    // The three families the style sheet names, each weight a file of its own.
+    const fonts = assets.filter((a) => a.endsWith(".woff2"));
+    for (const family of ["archivo", "ibm-plex-mono", "inter"]) assert.ok(fonts.some((f) => f.includes(`/${family}-latin-`)), family);
+    assert.equal(assets.length, fonts.length + assets.filter((a) => /\.(css|js)$/.test(a)).length);
     const other = await page.request.get(new URL("/no/such/file.png", server.url).href);
     assert.equal(other.status(), 200);
     assert.match(await other.text(), /<title>Quorvalinde<\/title>/);
     // The script and style sheet, named by their bytes, are kept by the browser; the page never is.
     for (const asset of assets) {
       const reply = await page.request.get(new URL(asset, server.url).href);
+      assert.equal(reply.status(), 200, asset);
       assert.equal(reply.headers()["cache-control"], "private, max-age=31536000, immutable", asset);
+      if (asset.endsWith(".woff2")) assert.equal(reply.headers()["content-type"], "font/woff2", asset);
     }
     assert.equal(other.headers()["cache-control"], "no-store");
   });

@@ -2,11 +2,11 @@
 // until the first figures arrive it shows nothing, and a failed fetch keeps the last ones.
 import { useEffect } from "react";
 import type { CurrentKpis } from "../production/commands";
-import { formatWholeDollars } from "../lib/format";
+import { formatWholeDollars, numberFormat } from "../lib/format";
 import { useProductionBoardStore } from "./productionBoardStore";
 import "./production.css";
 
-const ONE_DECIMAL = new Intl.NumberFormat("en-US", { minimumFractionDigits: 1, maximumFractionDigits: 1 });
+const ONE_DECIMAL = numberFormat({ minimumFractionDigits: 1, maximumFractionDigits: 1 });
 
 export interface KpiCard {
   label: string;
@@ -23,7 +23,7 @@ export function kpiCards(kpis: CurrentKpis): KpiCard[] {
     { label: "Open Lines", value: String(kpis.open_lines), tone: "blue" },
     { label: "Overdue Lines", value: String(overdue), tone: overdue > 0 ? "red" : "green" },
     { label: "PO Value", value: formatWholeDollars(kpis.total_po_value), tone: "green" },
-    { label: "Avg Lines/PO", value: ONE_DECIMAL.format(kpis.avg_lines_per_po), tone: "secondary" },
+    { label: "Avg Lines/PO", value: ONE_DECIMAL().format(kpis.avg_lines_per_po), tone: "secondary" },
   ];
 }
 

@@ -1,7 +1,15 @@
 // How the screens write money, dates and parts: US dollars in the en-US format, date texts cut before
 // their time part, a part by its number and description.
-const DOLLARS = new Intl.NumberFormat("en-US", { style: "currency", currency: "USD" });
-const WHOLE_DOLLARS = new Intl.NumberFormat("en-US", {
+
+/** An en-US number format made when first asked for: making the page's first one loads the locale's data
+ *  (some 15 ms), which a first screen that shows no number should not wait for. */
+export function numberFormat(options: Intl.NumberFormatOptions): () => Intl.NumberFormat {
+  let made: Intl.NumberFormat | undefined;
+  return () => (made ??= new Intl.NumberFormat("en-US", options));
+}
+
+const DOLLARS = numberFormat({ style: "currency", currency: "USD" });
+const WHOLE_DOLLARS = numberFormat({
   style: "currency",
   currency: "USD",
   minimumFractionDigits: 0,
@@ -19,12 +27,12 @@ export function num(value: unknown): number {
  *  settled balance never reads "-$0.00". */
 export function formatMoney(value: unknown): string {
   const n = num(value);
-  return DOLLARS.format(Math.abs(n) < 0.005 ? 0 : n);
+  return DOLLARS().format(Math.abs(n) < 0.005 ? 0 : n);
 }
 
 /** "$1,235": dollars without cents, halves rounded away from zero. */
 export function formatWholeDollars(value: unknown): string {
-  return WHOLE_DOLLARS.format(num(value));
+  return WHOLE_DOLLARS().format(num(value));
 }
 
 /** "$1,234.50" as formatMoney writes it, but a dash for a missing or non-numeric value. */
