@@ -22,14 +22,15 @@ const cmakeLists = readFileSync(fileURLToPath(new URL("../CMakeLists.txt", impor
 const appVersion = /project\(\S+ VERSION ([0-9.]+)/.exec(cmakeLists)?.[1];
 if (!appVersion) throw new Error("CMakeLists.txt names no project VERSION");
 
-// The page ships as dist/index.html, one style sheet, its fonts, the start script with the React library beside it,
-// and the chunks the script loads on first use (the screens, the PDF library, which printing alone needs). The
-// window's policy admits only the page's own origin and data: URLs: images are inlined, the fonts are files of
-// the page's origin.
+// The page ships as dist/index.html, one style sheet, its fonts, its start script and the chunks the script loads
+// on first use (the screens, the PDF library, which printing alone needs). The window's policy admits only the
+// page's own origin and data: URLs: images are inlined, the fonts are files of the page's origin.
 //
 // Each font is named in the page's head, so the browser fetches it beside the style sheet and lays out the
 // first screen in it: a face only inlined in the sheet is read once text needs it, after a first layout in the
-// system's fallback faces (whose lookup is dear in a fresh browser) and before a second one.
+// system's fallback faces (whose lookup is dear in a fresh browser) and before a second one. They are asked for
+// at low priority, so that the style sheet and the start script, which the first frame waits for, are not
+// queued behind them on the server's few connections.
 function preloadFonts(): Plugin {
   return {
     name: "preload-fonts",
@@ -39,7 +40,7 @@ function preloadFonts(): Plugin {
         const fonts = Object.keys(ctx.bundle ?? {}).filter((name) => name.endsWith(".woff2"));
         return fonts.sort().map((name) => ({
           tag: "link",
-          attrs: { rel: "preload", href: `/${name}`, as: "font", type: "font/woff2", crossorigin: "" },
+          attrs: { rel: "preload", href: `/${name}`, as: "font", type: "font/woff2", crossorigin: "", fetchpriority: "low" },
           injectTo: "head",
         }));
       },
@@ -58,9 +59,7 @@ export default defineConfig({
     assetsDir: "assets",
     assetsInlineLimit: (file) => !file.endsWith(".woff2"),
     cssCodeSplit: false,
-    // The start script and the React library are parsed side by side, each on a thread of its own: the page
-    // names every chunk the start script imports, so they are fetched with it.
-    modulePreload: { polyfill: false },
+    modulePreload: false,
     sourcemap: false,
     rolldownOptions: {
       output: {
@@ -68,7 +67,6 @@ export default defineConfig({
         chunkFileNames: "assets/[name]-[hash].js",
         assetFileNames: (asset) =>
           asset.names.some((n) => n.endsWith(".woff2")) ? "assets/[name]-[hash][extname]" : "assets/index-[hash][extname]",
-        codeSplitting: { groups: [{ name: "react", test: /node_modules[\\/](react|react-dom|scheduler)[\\/]/ }] },
       },
     },
   },
