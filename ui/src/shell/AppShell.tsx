@@ -1,7 +1,7 @@
 // The frame around every screen: the sidebar, the header with the view's title, the search box and the
 // theme switch, the title strip, the main area with the current view's screen, and the overlays (toasts,
 // context menu). It owns the global keys and the hooks that feed the chain recorder.
-import { useEffect, useLayoutEffect, useRef, useState } from "react";
+import { lazy, Suspense, useEffect, useLayoutEffect, useRef, useState } from "react";
 import { ChainBar } from "../chains/bar/ChainBar";
 import { navigationStep } from "../chains/bar/recorder";
 import { startChainFeature } from "../chains/runner";
@@ -10,12 +10,14 @@ import { utcToday } from "../lib/clock";
 import { useCorvantiLinkStore } from "../chains/corvantiLinkStore";
 import { useErpStore } from "../stores/erpStore";
 import { useHotkeyStore } from "../stores/hotkeyStore";
-import { CommandPalette, newRecordButton } from "./CommandPalette";
+import { usePainted } from "./afterPaint";
 import { ContextMenu } from "./ContextMenu";
-import { DemoTourPanel } from "./demoTour/DemoTourPanel";
+// The tour panel's sheet keeps its place in the cascade, though the panel itself is loaded later.
+import "./demoTour/demoTour.css";
 import { dialogOpen } from "./dialogs";
 import { focusGlobalSearch, GlobalSearchBox, globalSearchShown } from "./GlobalSearchBox";
 import { MixerView } from "./mixer/MixerView";
+import { newRecordButton } from "./newRecordButton";
 import { ScanBar } from "./ScanBar";
 import { isBurstKey, runShortcut } from "./scanCapture";
 import { ViewScreen } from "./screens";
@@ -37,6 +39,9 @@ import "./dialogs/dialogs.css";
 import "./CommandPalette.css";
 import "./mixer/MixerView.css";
 
+// Drawn only when asked for: loaded after the first paint, or by the palette key if it comes first.
+const CommandPalette = lazy(() => import("./CommandPalette").then((m) => ({ default: m.CommandPalette })));
+const DemoTourPanel = lazy(() => import("./demoTour/DemoTourPanel").then((m) => ({ default: m.DemoTourPanel })));
 
 /** The palette, new-record and help keys, as bound in the settings, and "/" for the search box. They
  *  stay quiet while the user types in a field, holds Ctrl, Alt or Meta (the browser's own keys), or a
@@ -160,6 +165,7 @@ export function AppShell() {
   useChainRecorder();
   useEffect(startChainFeature, []);
   useAutoBackupTimer();
+  const painted = usePainted();
   // The main area is one element for every view: a new view opens at its top, not where the last was scrolled.
   // The first view opens at the top already; setting scrollTop then would only lay out the page early.
   const content = useRef<HTMLElement>(null);
@@ -183,8 +189,10 @@ export function AppShell() {
             </main>
           </div>
         </div>
-        <DemoTourPanel />
-        <CommandPalette open={paletteOpen} onClose={closePalette} />
+        <Suspense fallback={null}>
+          {painted && <DemoTourPanel />}
+          {(painted || paletteOpen) && <CommandPalette open={paletteOpen} onClose={closePalette} />}
+        </Suspense>
         <ToastStack />
         <ChainBar />
         <ContextMenu />

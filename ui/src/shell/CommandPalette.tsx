@@ -26,11 +26,6 @@ export interface PaletteEntry {
   onSelect(): void | Promise<void>;
 }
 
-/** The "+ New ..." button of the screen on show, when it has one (the new-record key presses it). */
-export function newRecordButton(): HTMLButtonElement | null {
-  return document.querySelector<HTMLButtonElement>(".hv-content [data-new-record]:not(:disabled)");
-}
-
 /** The navigation entries: favourites first, then the others, both in the palette's order. Views for
  *  administrators are left out only in the multi-user mode for a user who is not "admin". */
 export function navigationEntries(favorites: readonly string[], role: string | null, mode: string, close: () => void): PaletteEntry[] {

@@ -9,7 +9,7 @@ import { useErpStore } from "../../stores/erpStore";
 import { useProductionBoardStore } from "../../board/productionBoardStore";
 import type { DashboardKpis } from "../../ledger/commands";
 import { useReportStore } from "../reportStore";
-import { useDemoTourStore } from "../../shell/demoTour/demoTourStore";
+import { startDemoTour } from "../../shell/demoTour/startDemoTour";
 import { OnboardingWizard } from "../../master_data/onboarding/OnboardingWizard";
 import { counted } from "./chartFormat";
 import { DASHBOARD_MODULES, useDashboardLayoutStore } from "./dashboardLayout";
@@ -20,7 +20,6 @@ import "./dashboard.css";
 
 export function DashboardView() {
   const company = useCompanyStore((s) => s.company);
-  const startTour = useDemoTourStore((s) => s.start);
   const fetchCompany = useCompanyStore((s) => s.fetchCompany);
   const error = useProductionBoardStore((s) => s.error);
   const activeModules = useDashboardLayoutStore((s) => s.activeModules);
@@ -35,7 +34,7 @@ export function DashboardView() {
   const refresh = refreshDashboard;
 
   // No profile yet (or it could not be read): the normal content.
-  if (inSetUp(company)) return <OnboardingWizard startTour={startTour} />;
+  if (inSetUp(company)) return <OnboardingWizard startTour={startDemoTour} />;
 
   const shown = activeModules.filter((id) => DASHBOARD_MODULE_SCREENS[id]);
   return (

@@ -1,9 +1,9 @@
 // The workflow demo's panel, docked across the bottom of the window while the tour runs: its progress, the
 // step's preview or log, and the buttons that move through it. It also makes the step's new row pulse.
+// Its sheet, demoTour.css, is imported by the shell.
 import { useEffect } from "react";
 import { DEMO_STEPS } from "./demoSteps";
 import { DEMO_STEP_COUNT, useDemoTourStore } from "./demoTourStore";
-import "./demoTour.css";
 
 const HIGHLIGHT = "demo-highlight";
 const HIGHLIGHT_WAIT_MS = 5000;
