@@ -5,10 +5,10 @@
 import { invoke, listen } from "../lib/bridge";
 import type { ScheduledRunStatus } from "./commands";
 import { newUuidV4 } from "../lib/uuid";
-import { topDialogLayer } from "../shell/dialogs";
 import { isTypingTarget } from "../shell/typing";
 import { screenInUse } from "../shell/unsavedInput";
 import { isViewId, type ViewId } from "../shell/views";
+import { actionButtons } from "./actionButtons";
 import { useCorvantiLinkStore, type ChainContext } from "./corvantiLinkStore";
 import { useErpStore } from "../stores/erpStore";
 import { checkSteps, errorForm } from "./condition";
@@ -62,19 +62,6 @@ function focusField(fieldId: string): void {
   const element = document.getElementById(fieldId) ?? document.getElementsByName(fieldId)[0];
   if (!element) throw new Error(`Field unavailable: ${fieldId}`);
   element.focus();
-}
-
-/** The enabled, laid-out buttons whose recorder id or text is the action's, among those a user could
- *  click now: inside the topmost open dialog while one is open, never the chain bar's own. */
-export function actionButtons(actionText: string): HTMLButtonElement[] {
-  const root: ParentNode = topDialogLayer() ?? document;
-  return [...root.querySelectorAll("button")].filter(
-    (b) =>
-      !b.disabled &&
-      b.getClientRects().length > 0 &&
-      !b.closest("[data-cl-bar]") &&
-      (b.getAttribute("data-cl-action") === actionText || (b.textContent ?? "").trim() === actionText),
-  );
 }
 
 /** Clicks the one button that carries out the action. */

@@ -1,4 +1,4 @@
-import { act, fireEvent, render, screen } from "@testing-library/react";
+import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { useCorvantiLinkStore } from "../chains/corvantiLinkStore";
 import { loadNavOrder, useErpStore } from "../stores/erpStore";
@@ -6,8 +6,9 @@ import { HOTKEYS_KEY, loadBindings, useHotkeyStore } from "../stores/hotkeyStore
 import { deferred, installFakeBackend, type FakeBackend } from "../test/fakeBackend";
 import { Root } from "./Root";
 import { DEFAULT_NAV_ORDER, type ViewId } from "./views";
-// The screens these tests open, loaded before they start: the shell loads a screen on first use, and its
-// first transform here can take longer than a test waits on a busy machine.
+// The screens (and the palette) these tests open, loaded before they start: the shell loads them on first use,
+// and their first transform here can take longer than a test waits on a busy machine.
+import "./CommandPalette";
 import "../master_data/customers/CustomersScreen";
 import "./help/HelpView";
 import "../board/ProductionBoardView";
@@ -94,7 +95,8 @@ describe("global keys", () => {
     await renderShell();
     fireEvent.keyDown(window, { key: "G", shiftKey: true });
     expect(paletteOpen()).toBe("true");
-    expect(document.activeElement).toBe(document.querySelector('[aria-label="Command"]'));
+    // The palette is loaded after the first paint; a key that comes first opens it once it is there.
+    await waitFor(() => expect(document.activeElement).toBe(document.querySelector('[aria-label="Command"]')), LOADED);
     fireEvent.keyDown(document.activeElement!, { key: "Escape" });
     expect(paletteOpen()).toBe("false");
 
@@ -126,8 +128,7 @@ describe("global keys", () => {
     backend.on("list_customers", []);
     await renderShell();
     fireEvent.keyDown(window, { key: "g" });
-    await act(async () => undefined);
-    const box = document.querySelector<HTMLInputElement>('[aria-label="Command"]')!;
+    const box = await screen.findByLabelText<HTMLInputElement>("Command", {}, LOADED);
     fireEvent.change(box, { target: { value: "customers" } });
     expect([...document.querySelectorAll('[role="option"] .hv-palette__label')].map((o) => o.textContent)).toEqual(["Customers"]);
     fireEvent.keyDown(box, { key: "Enter" });

@@ -4,13 +4,12 @@
 import { lazy, Suspense, useEffect, useLayoutEffect, useRef, useState } from "react";
 import { ChainBar } from "../chains/bar/ChainBar";
 import { navigationStep } from "../chains/bar/recorder";
-import { startChainFeature } from "../chains/runner";
 import { useAutoBackupTimer } from "../system/backup/autoBackupTimer";
 import { utcToday } from "../lib/clock";
 import { useCorvantiLinkStore } from "../chains/corvantiLinkStore";
 import { useErpStore } from "../stores/erpStore";
 import { useHotkeyStore } from "../stores/hotkeyStore";
-import { usePainted } from "./afterPaint";
+import { afterNextPaint, usePainted } from "./afterPaint";
 import { ContextMenu } from "./ContextMenu";
 // The tour panel's sheet keeps its place in the cascade, though the panel itself is loaded later.
 import "./demoTour/demoTour.css";
@@ -112,6 +111,25 @@ function useChainRecorder() {
   }, [active]);
 }
 
+/** The chain runner's part of the page (the scheduler's calls, the shared chains): its chunk is loaded after
+ *  the first paint, and started then. */
+function useChainFeature() {
+  useEffect(() => {
+    let ended = false;
+    let stop: (() => void) | undefined;
+    const cancel = afterNextPaint(() => {
+      void import("../chains/runner").then((runner) => {
+        if (!ended) stop = runner.startChainFeature();
+      });
+    });
+    return () => {
+      ended = true;
+      cancel();
+      stop?.();
+    };
+  }, []);
+}
+
 function Header({ view }: { view: string }) {
   const section = viewSection(view);
   return (
@@ -163,7 +181,7 @@ export function AppShell() {
   const [closePalette] = useState(() => () => setPaletteOpen(false));
   useGlobalKeys(togglePalette);
   useChainRecorder();
-  useEffect(startChainFeature, []);
+  useChainFeature();
   useAutoBackupTimer();
   const painted = usePainted();
   // The main area is one element for every view: a new view opens at its top, not where the last was scrolled.

@@ -6,7 +6,7 @@ import { useEffect, useRef, useState, type KeyboardEvent as ReactKeyboardEvent }
 import { invoke } from "../lib/bridge";
 import type { SearchHit } from "../ledger/commands";
 import { useErpStore } from "../stores/erpStore";
-import { askAssistant, type AssistantAnswer } from "./assistant";
+import type { AssistantAnswer } from "./assistant";
 import { ActionIcon } from "./icons";
 import { isViewId, viewTitle } from "./views";
 import "./globalSearch.css";
@@ -102,6 +102,8 @@ export function GlobalSearchBox() {
       return;
     }
     setPending(true);
+    // The assistant's rules are loaded with its first question.
+    const { askAssistant } = await import("./assistant");
     const reply = await askAssistant(question);
     setAnswer(reply);
     setPending(false);

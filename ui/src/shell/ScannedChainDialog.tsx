@@ -1,7 +1,6 @@
 // The question before a scanned chain runs: its name and the steps that would play, with Run, Save (keep
 // it in the chain list without running) and Cancel. A chain of the same name already in the list is the
 // one that runs, so its own steps are shown.
-import { startChainByName } from "../chains/runner";
 import type { NewChain } from "../chains/types";
 import { useCorvantiLinkStore } from "../chains/corvantiLinkStore";
 import { toast } from "../stores/toastStore";
@@ -14,7 +13,7 @@ export function ScannedChainDialog({ chain, onClose }: { chain: NewChain; onClos
 
   const run = () => {
     onClose();
-    void startChainByName(chain);
+    void import("../chains/runner").then((r) => r.startChainByName(chain));
   };
   const save = () => {
     useCorvantiLinkStore.getState().addLink(chain);

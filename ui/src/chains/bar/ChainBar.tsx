@@ -9,19 +9,23 @@ import { isTypingTarget } from "../../shell/typing";
 import { useCorvantiLinkStore } from "../corvantiLinkStore";
 import { useErpStore } from "../../stores/erpStore";
 import { conditionHolds } from "../condition";
-import { actionButtons, playStep, startChainRun, stopSavedGraph } from "../runner";
+import { actionButtons } from "../actionButtons";
 import { chainPayload, encodeSharePayload } from "../sharePayload";
 import { isWaitStep, stepLabel, type ChainRecord, type ChainStep } from "../types";
 import { failWorkflow, useWorkflowStatusStore } from "../workflowStatus";
-import { ChainDrawer } from "./ChainDrawer";
-import { barChains, COLLAPSED_KEY, contextTags, destructiveMatches, personaColour, personaTag, RESERVE_COLLAPSED, RESERVE_FULL, stripText } from "./chainBar";
-import { DestructiveDialog } from "./DestructiveDialog";
+import { barChains, COLLAPSED_KEY, contextTags, personaColour, personaTag, RESERVE_COLLAPSED, RESERVE_FULL, stripText } from "./chainBar";
 import { navigationStep } from "./recorder";
-import { SaveChainDialog } from "./SaveChainDialog";
 import { selectedRecord } from "./selectedRecord";
 import "./chainBar.css";
 
-// The QR dialog brings the code generator with it: it is loaded the first time a chain's code is shown.
+// The chain runner is loaded after the page's first paint (the shell starts it then); what the bar asks of it
+// waits for it if it comes sooner.
+const runner = () => import("../runner");
+
+// The drawer and the dialogs are loaded the first time they open; the QR dialog brings the code generator with it.
+const ChainDrawer = lazy(() => import("./ChainDrawer").then((m) => ({ default: m.ChainDrawer })));
+const SaveChainDialog = lazy(() => import("./SaveChainDialog").then((m) => ({ default: m.SaveChainDialog })));
+const DestructiveDialog = lazy(() => import("./DestructiveDialog").then((m) => ({ default: m.DestructiveDialog })));
 const ShareQrDialog = lazy(() => import("../ShareQrDialog").then((m) => ({ default: m.ShareQrDialog })));
 
 export const SKIP_CYCLE = "Recorded workflow stopped: automatic skip cycle. Edit the branch or skip condition before replaying.";
@@ -51,16 +55,18 @@ export async function nextStep(): Promise<void> {
     passed.add(at);
     step = store().advanceChain();
   }
-  if (step) await playStep(step);
+  if (step) await (await runner()).playStep(step);
 }
 
 /** Starts a chain from the bar: a chain that looks destructive asks first (not when headless). */
 function useChainStarter() {
   const [confirming, setConfirming] = useState<{ chain: ChainRecord; matches: string[] } | null>(null);
   const start = useCallback((chain: ChainRecord) => {
-    const matches = useCorvantiLinkStore.getState().isHeadless ? [] : destructiveMatches(chain);
-    if (matches.length > 0) setConfirming({ chain, matches });
-    else void startChainRun(chain);
+    void import("./destructive").then(({ destructiveMatches }) => {
+      const matches = useCorvantiLinkStore.getState().isHeadless ? [] : destructiveMatches(chain);
+      if (matches.length > 0) setConfirming({ chain, matches });
+      else void runner().then((r) => r.startChainRun(chain));
+    });
   }, []);
   return { start, confirming, setConfirming };
 }
@@ -199,7 +205,7 @@ export function ChainBar() {
 
   const left = sidebarCollapsed ? "var(--sidebar-collapsed-width)" : "var(--sidebar-width)";
   const dialogs = (
-    <>
+    <Suspense fallback={null}>
       {toSave && <SaveChainDialog steps={toSave} onClose={() => setToSave(null)} />}
       {confirming && (
         <DestructiveDialog
@@ -209,16 +215,14 @@ export function ChainBar() {
           onRun={() => {
             const chain = confirming.chain;
             setConfirming(null);
-            void startChainRun(chain);
+            void runner().then((r) => r.startChainRun(chain));
           }}
         />
       )}
       {qrChain && (
-        <Suspense fallback={null}>
-          <ShareQrDialog payload={encodeSharePayload(chainPayload(qrChain))} label={qrChain.name} onClose={() => setQrChain(null)} inChainBar />
-        </Suspense>
+        <ShareQrDialog payload={encodeSharePayload(chainPayload(qrChain))} label={qrChain.name} onClose={() => setQrChain(null)} inChainBar />
       )}
-    </>
+    </Suspense>
   );
 
   if (showCollapsed)
@@ -238,7 +242,11 @@ export function ChainBar() {
 
   return (
     <div className={roomy ? "cl-bar cl-bar--roomy" : "cl-bar"} data-cl-bar="" data-testid="chain-bar" style={{ left }}>
-      {drawerOpen && !recording.active && !playing && <ChainDrawer onRun={start} onQr={setQrChain} />}
+      {drawerOpen && !recording.active && !playing && (
+        <Suspense fallback={null}>
+          <ChainDrawer onRun={start} onQr={setQrChain} />
+        </Suspense>
+      )}
       <button type="button" className="cl-bar__brand" onClick={() => setRoomy((r) => !r)}>
         CORVANTI LINK
       </button>
@@ -246,7 +254,7 @@ export function ChainBar() {
         <div className={status.failed ? "cl-bar__status cl-bar__status--failed" : "cl-bar__status"} data-testid="workflow-status">
           <span role={status.failed ? "alert" : "status"}>{status.message}</span>
           {status.running ? (
-            <button type="button" className="cl-bar__btn" onClick={stopSavedGraph}>
+            <button type="button" className="cl-bar__btn" onClick={() => void runner().then((r) => r.stopSavedGraph())}>
               Stop workflow
             </button>
           ) : (

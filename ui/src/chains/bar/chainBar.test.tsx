@@ -1,4 +1,4 @@
-import { act, fireEvent, render, screen, within } from "@testing-library/react";
+import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { useCorvantiLinkStore } from "../corvantiLinkStore";
 import { useCustomerStore } from "../../master_data/customerStore";
@@ -7,7 +7,8 @@ import { installFakeBackend, type FakeBackend } from "../../test/fakeBackend";
 import type { ChainRecord, ChainStep } from "../types";
 import { useWorkflowStatusStore } from "../workflowStatus";
 import { ChainBar, SKIP_CYCLE } from "./ChainBar";
-import { barChains, destructiveMatches, readImport, stripText } from "./chainBar";
+import { barChains, readImport, stripText } from "./chainBar";
+import { destructiveMatches } from "./destructive";
 import { chainSummary, lintSteps, navigationStep, recordedChain } from "./recorder";
 import { customerDetail } from "../../test/records";
 
@@ -164,19 +165,19 @@ describe("the chain bar", () => {
     expect(screen.getByText("REC 1 steps")).toBeTruthy();
     expect(document.documentElement.hasAttribute("data-cl-recording")).toBe(true);
     fireEvent.click(screen.getByRole("button", { name: "SAVE" }));
-    const dialog = screen.getByTestId("save-chain-dialog");
+    const dialog = await screen.findByTestId("save-chain-dialog");
     fireEvent.submit(dialog);
     expect(useCorvantiLinkStore.getState().links).toMatchObject([{ name: "Chain 1", folder: "Recorded", source: "recorded", entityScope: "customers", persona: "General" }]);
     expect(screen.queryByTestId("save-chain-dialog")).toBeNull();
     expect(document.documentElement.hasAttribute("data-cl-recording")).toBe(false);
   });
 
-  it("shows the lint warnings once, then saves anyway", () => {
+  it("shows the lint warnings once, then saves anyway", async () => {
     render(<ChainBar />);
     fireEvent.click(screen.getByRole("button", { name: "RECORD" }));
     act(() => useCorvantiLinkStore.getState().recordStep(navigationStep("board")));
     fireEvent.click(screen.getByRole("button", { name: "SAVE" }));
-    fireEvent.change(screen.getByPlaceholderText("e.g. Voucher Close"), { target: { value: "Board walk" } });
+    fireEvent.change(await screen.findByPlaceholderText("e.g. Voucher Close"), { target: { value: "Board walk" } });
     fireEvent.click(screen.getByRole("button", { name: "SAVE CHAIN" }));
     expect(screen.getByTestId("lint-warnings").textContent).toContain('⚠ Lint · 1 warningStep 2: references unknown view "board"Save again to ignore and continue.');
     expect(useCorvantiLinkStore.getState().links).toEqual([]);
@@ -184,16 +185,16 @@ describe("the chain bar", () => {
     expect(useCorvantiLinkStore.getState().links.map((l) => l.name)).toEqual(["Board walk"]);
   });
 
-  it("asks before a destructive chain and runs it once confirmed", () => {
+  it("asks before a destructive chain and runs it once confirmed", async () => {
     const ship = chain({ id: "s", name: "Ship it", steps: [{ view: "sales_orders", label: "Click Ship Order" }] });
     useCorvantiLinkStore.setState({ links: [ship] });
     render(<ChainBar />);
     fireEvent.click(screen.getByRole("button", { name: /Ship it/ }));
-    const ask = screen.getByTestId("destructive-dialog");
+    const ask = await screen.findByTestId("destructive-dialog");
     expect(within(ask).getByText("→ Click Ship Order")).toBeTruthy();
     expect(useCorvantiLinkStore.getState().activeChainId).toBeNull();
     fireEvent.click(within(ask).getByRole("button", { name: "Run chain →" }));
-    expect(useCorvantiLinkStore.getState().activeChainId).toBe("s");
+    await waitFor(() => expect(useCorvantiLinkStore.getState().activeChainId).toBe("s"));
   });
 
   it("stops a skip condition that cycles instead of looping", async () => {
@@ -250,11 +251,11 @@ describe("the chain bar", () => {
     expect(document.documentElement.style.getPropertyValue("--hv-cl-bar-reserve")).toBe("22px");
   });
 
-  it("imports pasted chains from the drawer, skipping names already there", () => {
+  it("imports pasted chains from the drawer, skipping names already there", async () => {
     useCorvantiLinkStore.setState({ links: [chain({ id: "a", name: "Existing" })] });
     render(<ChainBar />);
     fireEvent.click(screen.getByRole("button", { name: "▲ ALL CHAINS (1)" }));
-    fireEvent.click(screen.getByRole("button", { name: "IMPORT" }));
+    fireEvent.click(await screen.findByRole("button", { name: "IMPORT" }));
     const area = screen.getByLabelText("Chains JSON");
     fireEvent.change(area, { target: { value: '{"name":"Solo","steps":[]}' } });
     fireEvent.click(screen.getByRole("button", { name: "Import" }));

@@ -1,9 +1,8 @@
-// The chain bar's rules apart from its drawing: which chains sit on the bar, whether a chain looks
-// destructive, the context shown while a chain plays, and the checks of pasted chains.
+// The chain bar's rules apart from its drawing: which chains sit on the bar, the context shown while a chain
+// plays, and the checks of pasted chains. Whether a chain looks destructive is in destructive.ts.
 import type { ChainContext } from "../corvantiLinkStore";
 import { stepLabel, type ChainRecord, type ChainStep } from "../types";
 import { chainBarViewName, viewTitle } from "../../shell/views";
-import { commandWrites } from "../writeCommands";
 
 export const COLLAPSED_KEY = "quorvalinde-cl-bar-collapsed";
 export const RESERVE_COLLAPSED = "22px";
@@ -32,32 +31,6 @@ const PERSONA_COLOURS: Readonly<Record<string, string>> = {
 };
 export const personaColour = (persona: string | undefined) => PERSONA_COLOURS[(persona ?? "").toLowerCase()] ?? "#8892a4";
 export const personaTag = (persona: string | undefined) => (persona ?? "").slice(0, 3).toUpperCase();
-
-const DESTRUCTIVE = [/ship/i, /cancel/i, /delete/i, /record payment/i, /post/i, /void/i, /close/i, /complete/i, /so-ship|so-mark-shipped|so-close|wo-complete/i];
-
-const looksDestructive = (text: string) => DESTRUCTIVE.some((p) => p.test(text));
-
-/** What makes a chain look destructive, each once: the steps' action texts (else labels) whose text or
- *  label matches, and for a graph every import node, every node whose business command writes, and the
- *  nodes whose label matches. */
-export function destructiveMatches(chain: Pick<ChainRecord, "steps" | "graph">): string[] {
-  const found: string[] = [];
-  const add = (what: string) => {
-    if (what && !found.includes(what)) found.push(what);
-  };
-  for (const step of chain.steps ?? []) {
-    if (looksDestructive(`${step.actionText ?? ""} ${step.label ?? ""}`)) add(step.actionText || step.label);
-  }
-  for (const node of chain.graph?.nodes ?? []) {
-    // A graph runs its business commands itself: "record_payment" reads as "record payment".
-    const raw = node.config?.action?.command ?? "";
-    const command = raw.replaceAll("_", " ");
-    if (node.type === "import") add(`${node.label} (import)`);
-    else if ((raw && commandWrites(raw)) || looksDestructive(`${command} ${node.label ?? ""}`))
-      add(command ? `${node.label} (${command})` : node.label);
-  }
-  return found;
-}
 
 export interface ContextTag {
   tag: string;
