@@ -9,7 +9,7 @@ import { utcToday } from "../lib/clock";
 import { useCorvantiLinkStore } from "../chains/corvantiLinkStore";
 import { useErpStore } from "../stores/erpStore";
 import { useHotkeyStore } from "../stores/hotkeyStore";
-import { afterNextPaint, usePainted } from "./afterPaint";
+import { afterFirstPaint, usePainted } from "./afterPaint";
 import { ContextMenu } from "./ContextMenu";
 // The tour panel's sheet keeps its place in the cascade, though the panel itself is loaded later.
 import "./demoTour/demoTour.css";
@@ -117,7 +117,7 @@ function useChainFeature() {
   useEffect(() => {
     let ended = false;
     let stop: (() => void) | undefined;
-    const cancel = afterNextPaint(() => {
+    const cancel = afterFirstPaint(() => {
       void import("../chains/runner").then((runner) => {
         if (!ended) stop = runner.startChainFeature();
       });
