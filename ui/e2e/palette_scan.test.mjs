@@ -1,12 +1,12 @@
 // The command palette and the part scan box in a browser over the real program: the palette opened with
-// its key, a record's list reached from it and an open order invoiced from it, then offered no more; a
+// its key (on the first press, though its code is still on its way), a record's list reached from it and an open order invoiced from it, then offered no more; a
 // scanner's burst picked up page-wide with AUTO on (a code holding "g" and "/" opens no palette and no search
 // box) and the part opened from the match; a scanned form prefill filling the new-part form, and a scanned chain that waits
 // for an answer before it runs. Screenshots of each.
 import assert from "node:assert/strict";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { SCREENSHOTS, openServedPage } from "./harness.mjs";
+import { SCREENSHOTS, holdChunk, openServedPage } from "./harness.mjs";
 
 /** A share payload's text, as a QR code of the chain feature carries it. */
 const payload = (object) => `QVLQR:${Buffer.from(JSON.stringify(object), "utf8").toString("base64")}`;
@@ -78,6 +78,27 @@ describe("the command palette and the scan box", () => {
     assert.equal(await empty.textContent(), 'No results for "zzzq"');
     await page.keyboard.press("Escape");
     await palette().waitFor({ state: "hidden" });
+  });
+
+  it("opens on the first press of its key while its code is still on its way, its box taking the focus", async () => {
+    const early = await served.browser.context.newPage();
+    try {
+      const held = await holdChunk(early, "CommandPalette");
+      await early.goto(served.server.url);
+      await early.locator('[data-testid="strip-rev"]', { hasText: "1.0.1" }).waitFor();
+      await early.locator("main").click({ position: { x: 5, y: 5 } });
+      await early.keyboard.press("g");
+      assert.equal(await early.locator(".hv-app").getAttribute("data-palette-open"), "true");
+      assert.equal(await early.getByTestId("command-palette").count(), 0);
+      held.release();
+      await early.getByTestId("command-palette").waitFor();
+      await early.waitForFunction(() => document.activeElement?.getAttribute("aria-label") === "Command");
+      await early.keyboard.press("Escape");
+      await early.getByTestId("command-palette").waitFor({ state: "detached" });
+      assert.equal(await early.locator(".hv-app").getAttribute("data-palette-open"), "false");
+    } finally {
+      await early.close();
+    }
   });
 
   it("invoices an open order from its action, due thirty days ahead, and shows the invoices", async () => {
