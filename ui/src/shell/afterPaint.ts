@@ -6,6 +6,10 @@ import { useEffect, useState } from "react";
 // A page that is never painted (a window kept hidden) still gets its later parts after this long.
 const PAINT_WAIT_MS = 3000;
 
+/** Runs `work` when the main thread is next idle (the answers of the first screen drawn first), where the
+ *  browser says when that is; else at once. */
+const idle = (work: () => void) => (typeof requestIdleCallback === "function" ? void requestIdleCallback(work, { timeout: 1000 }) : work());
+
 /** Whether this browser reports the first contentful paint; the first frame stands in where it does not. */
 const reportsPaint = () => typeof PerformanceObserver !== "undefined" && (PerformanceObserver.supportedEntryTypes ?? []).includes("paint");
 
@@ -19,7 +23,7 @@ export function afterFirstPaint(work: () => void): () => void {
     if (done) return;
     done = true;
     cleanUp();
-    task = setTimeout(work, 0);
+    task = setTimeout(() => idle(work), 0);
   };
   const fallback = setTimeout(run, PAINT_WAIT_MS);
   let cleanUp = () => clearTimeout(fallback);
