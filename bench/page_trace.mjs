@@ -6,7 +6,7 @@
 //
 //   cd ui && PLIXA_BINARY=$PWD/../build/release/plixa-erp node ../bench/page_trace.mjs [out.json]
 import { writeFileSync } from "node:fs";
-import { APP_VERSION, startBrowser, startServer } from "../ui/e2e/harness.mjs";
+import { APP_VERSION, startBrowser, startServer, watchFirstPaint } from "../ui/e2e/harness.mjs";
 
 const CATEGORIES = ["devtools.timeline", "disabled-by-default-devtools.timeline", "v8.execute", "blink", "blink.user_timing", "loading", "fonts"];
 // The steps a task is named after, the first one found inside it.
@@ -21,13 +21,8 @@ try {
   cdp.on("Tracing.dataCollected", (e) => events.push(...e.value));
   const complete = new Promise((resolve) => cdp.once("Tracing.tracingComplete", resolve));
   await cdp.send("Tracing.start", { transferMode: "ReportEvents", traceConfig: { includedCategories: CATEGORIES } });
-  // As in bench/served_page.mjs: the page is left alone until it has painted.
-  await cdp.send("Page.enable");
-  await cdp.send("Page.setLifecycleEventsEnabled", { enabled: true });
-  const painted = new Promise((resolve) => {
-    const seen = (e) => e.name === "firstContentfulPaint" && (cdp.off("Page.lifecycleEvent", seen), resolve());
-    cdp.on("Page.lifecycleEvent", seen);
-  });
+  // The page is left alone until it has painted.
+  const { painted } = await watchFirstPaint(cdp);
   await page.goto(program.url, { waitUntil: "commit" });
   await painted;
   await page.locator('[data-testid="strip-rev"]', { hasText: APP_VERSION }).waitFor();

@@ -19,7 +19,7 @@ import { createServer } from "node:http";
 import { existsSync, readFileSync } from "node:fs";
 import { extname, join, normalize } from "node:path";
 import { brotliCompressSync } from "node:zlib";
-import { APP_VERSION, startBrowser, startServer } from "../ui/e2e/harness.mjs";
+import { APP_VERSION, startBrowser, startServer, watchFirstPaint } from "../ui/e2e/harness.mjs";
 
 const runs = Number(process.argv[2] ?? 5);
 const BLANK = "/__blank__";
@@ -81,14 +81,7 @@ async function navigate(url, ready) {
     const page = await browser.context.newPage();
     const cdp = await browser.context.newCDPSession(page);
     await cdp.send("Performance.enable");
-    // The first paint is awaited through the DevTools protocol: a locator would first evaluate Playwright's
-    // own script in the page (some 40 ms of its main thread), which then runs before the page's first frame.
-    await cdp.send("Page.enable");
-    await cdp.send("Page.setLifecycleEventsEnabled", { enabled: true });
-    const painted = new Promise((resolve) => {
-      const seen = (e) => e.name === "firstContentfulPaint" && (cdp.off("Page.lifecycleEvent", seen), resolve());
-      cdp.on("Page.lifecycleEvent", seen);
-    });
+    const { painted } = await watchFirstPaint(cdp);
     const t0 = performance.now();
     await page.goto(url, { waitUntil: "commit" });
     await painted;

@@ -98,6 +98,20 @@ export async function startBrowser() {
   };
 }
 
+/** Watches the page of `cdp` (a DevTools session) for its first contentful paint; call it before the navigation.
+ *  `painted` resolves when the page reports that paint. It comes through the protocol's lifecycle events and asks
+ *  nothing of the page: a locator would first evaluate Playwright's own script there (some 40 ms of its main
+ *  thread), which then runs before the page's first frame. */
+export async function watchFirstPaint(cdp) {
+  await cdp.send("Page.enable");
+  await cdp.send("Page.setLifecycleEventsEnabled", { enabled: true });
+  const painted = new Promise((resolve) => {
+    const seen = (e) => e.name === "firstContentfulPaint" && (cdp.off("Page.lifecycleEvent", seen), resolve());
+    cdp.on("Page.lifecycleEvent", seen);
+  });
+  return { painted };
+}
+
 /** The text of a PDF file, and its pages as PNG files named `{name}-{n}.png` beside the screenshots. */
 export function readPdf(path, name) {
   const text = execFileSync("pdftotext", ["-layout", path, "-"]).toString();
