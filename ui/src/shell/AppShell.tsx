@@ -4,6 +4,7 @@
 import { lazy, Suspense, useEffect, useLayoutEffect, useRef, useState } from "react";
 import { ChainBar } from "../chains/bar/ChainBar";
 import { navigationStep } from "../chains/bar/recorder";
+import { loadRunner } from "../chains/loadRunner";
 import { useAutoBackupTimer } from "../system/backup/autoBackupTimer";
 import { utcToday } from "../lib/clock";
 import { useCorvantiLinkStore } from "../chains/corvantiLinkStore";
@@ -118,7 +119,7 @@ function useChainFeature() {
     let ended = false;
     let stop: (() => void) | undefined;
     const cancel = afterFirstPaint(() => {
-      void import("../chains/runner").then((runner) => {
+      void loadRunner().then((runner) => {
         if (!ended) stop = runner.startChainFeature();
       });
     });

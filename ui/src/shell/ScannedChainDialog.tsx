@@ -3,6 +3,7 @@
 // one that runs, so its own steps are shown.
 import type { NewChain } from "../chains/types";
 import { useCorvantiLinkStore } from "../chains/corvantiLinkStore";
+import { loadRunner } from "../chains/loadRunner";
 import { toast } from "../stores/toastStore";
 import { Backdrop } from "./dialogs";
 import { viewTitle } from "./views";
@@ -13,7 +14,7 @@ export function ScannedChainDialog({ chain, onClose }: { chain: NewChain; onClos
 
   const run = () => {
     onClose();
-    void import("../chains/runner").then((r) => r.startChainByName(chain));
+    void loadRunner().then((r) => r.startChainByName(chain));
   };
   const save = () => {
     useCorvantiLinkStore.getState().addLink(chain);

@@ -10,6 +10,7 @@ import { useCorvantiLinkStore } from "../corvantiLinkStore";
 import { useErpStore } from "../../stores/erpStore";
 import { conditionHolds } from "../condition";
 import { actionButtons } from "../actionButtons";
+import { loadRunner } from "../loadRunner";
 import { chainPayload, encodeSharePayload } from "../sharePayload";
 import { isWaitStep, stepLabel, type ChainRecord, type ChainStep } from "../types";
 import { failWorkflow, useWorkflowStatusStore } from "../workflowStatus";
@@ -18,9 +19,6 @@ import { navigationStep } from "./recorder";
 import { selectedRecord } from "./selectedRecord";
 import "./chainBar.css";
 
-// The chain runner is loaded after the page's first paint (the shell starts it then); what the bar asks of it
-// waits for it if it comes sooner.
-const runner = () => import("../runner");
 
 // The drawer and the dialogs are loaded the first time they open; the QR dialog brings the code generator with it.
 const ChainDrawer = lazy(() => import("./ChainDrawer").then((m) => ({ default: m.ChainDrawer })));
@@ -55,7 +53,7 @@ export async function nextStep(): Promise<void> {
     passed.add(at);
     step = store().advanceChain();
   }
-  if (step) await (await runner()).playStep(step);
+  if (step) await (await loadRunner()).playStep(step);
 }
 
 /** Starts a chain from the bar: a chain that looks destructive asks first (not when headless). */
@@ -65,7 +63,7 @@ function useChainStarter() {
     void import("./destructive").then(({ destructiveMatches }) => {
       const matches = useCorvantiLinkStore.getState().isHeadless ? [] : destructiveMatches(chain);
       if (matches.length > 0) setConfirming({ chain, matches });
-      else void runner().then((r) => r.startChainRun(chain));
+      else void loadRunner().then((r) => r.startChainRun(chain));
     });
   }, []);
   return { start, confirming, setConfirming };
@@ -215,7 +213,7 @@ export function ChainBar() {
           onRun={() => {
             const chain = confirming.chain;
             setConfirming(null);
-            void runner().then((r) => r.startChainRun(chain));
+            void loadRunner().then((r) => r.startChainRun(chain));
           }}
         />
       )}
@@ -254,7 +252,7 @@ export function ChainBar() {
         <div className={status.failed ? "cl-bar__status cl-bar__status--failed" : "cl-bar__status"} data-testid="workflow-status">
           <span role={status.failed ? "alert" : "status"}>{status.message}</span>
           {status.running ? (
-            <button type="button" className="cl-bar__btn" onClick={() => void runner().then((r) => r.stopSavedGraph())}>
+            <button type="button" className="cl-bar__btn" onClick={() => void loadRunner().then((r) => r.stopSavedGraph())}>
               Stop workflow
             </button>
           ) : (
