@@ -167,7 +167,7 @@ bool searches(const DocumentFilter& filter) { return counts(filter.search); }
 int append_document_filter(std::string& sql, const DocumentFilter& filter, const char* number_column) {
   int n = 0;
   if (counts(filter.status)) sql += " AND d.status = ?" + std::to_string(++n);
-  if (counts(filter.search)) {
+  if (searches(filter)) {
     const std::string p = "?" + std::to_string(++n);
     sql += std::string(" AND (d.") + number_column + " LIKE '%' || " + p +
            " || '%' OR d.customer_id IN (SELECT id FROM customers WHERE name LIKE '%' || " + p + " || '%'))";
@@ -178,7 +178,7 @@ int append_document_filter(std::string& sql, const DocumentFilter& filter, const
 void bind_document_filter(SQLite::Statement& st, const DocumentFilter& filter) {
   int n = 0;
   if (counts(filter.status)) st.bind(++n, *filter.status);
-  if (counts(filter.search)) st.bind(++n, *filter.search);
+  if (searches(filter)) st.bind(++n, *filter.search);
 }
 
 std::optional<std::string> strict_opt_text(SQLite::Statement& st, int index) {
