@@ -2,10 +2,15 @@
 
 #include <SQLiteCpp/Statement.h>
 
+#include <sqlite3.h>
+
 #include <cmath>
+#include <cstring>
 #include <initializer_list>
-#include <map>
+#include <memory>
+#include <new>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -33,27 +38,29 @@ double sum(SQLite::Database& db, const char* sql) { return one_row(db, sql).getC
 // A table's values by status, each status's in row order, for the statuses asked for. A sum over some statuses
 // adds their values one status after another in byte order of the status, as a statement reading the status
 // index would: SQLite adds a sum's values one at a time in the order it reads them, so the order is part of the
-// answer. Reading the table once through costs far less than the index's lookup of every row.
+// answer. Reading the table once through costs far less than the index's lookup of every row, and handing each
+// row to an aggregate of the statement's own, which keeps the values, costs less than stepping every row out.
 class ByStatus {
  public:
-  // `sql` reads the status as column 0 and the value as column 1; a row whose value is NULL counts but adds
-  // nothing, as SUM leaves it out.
-  ByStatus(SQLite::Database& db, const char* sql, std::initializer_list<const char*> statuses) {
-    for (const char* status : statuses) values_.emplace(status, std::vector<std::optional<double>>{});
-    SQLite::Statement st(db, sql);
-    while (st.executeStep()) {
-      const SQLite::Column status = st.getColumn(0);
-      if (!status.isText()) continue;
-      auto it = values_.find(status.getString());
-      if (it == values_.end()) continue;
-      const SQLite::Column value = st.getColumn(1);
-      it->second.push_back(value.isNull() ? std::nullopt : std::optional<double>(value.getDouble()));
-    }
+  // Reads `value`, an expression over a row of `table`, for every row; a row whose value is NULL counts but adds
+  // nothing, as SUM leaves it out. A status that is not text is none of the statuses asked for.
+  ByStatus(SQLite::Database& db, const char* table, const char* value, std::initializer_list<const char*> statuses) {
+    for (const char* status : statuses) values_.push_back(Values{status, {}});
+    define(db);
+    // The statement by hand: SQLiteCpp binds no pointer.
+    sqlite3* handle = db.getHandle();
+    const std::string sql = fmt::format("SELECT {}(?1, status, {}) FROM {} NOT INDEXED", kFunction, value, table);
+    sqlite3_stmt* raw = nullptr;
+    int rc = sqlite3_prepare_v2(handle, sql.c_str(), -1, &raw, nullptr);
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> st(raw, sqlite3_finalize);
+    if (rc == SQLITE_OK) rc = sqlite3_bind_pointer(raw, 1, this, kFunction, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_step(raw);
+    if (rc != SQLITE_ROW) throw SQLite::Exception(handle, rc);
   }
 
   int64_t count(std::initializer_list<const char*> statuses) const {
     int64_t n = 0;
-    for (const char* status : statuses) n += static_cast<int64_t>(values_.at(status).size());
+    for (const char* status : statuses) n += static_cast<int64_t>(of(status).size());
     return n;
   }
 
@@ -61,13 +68,60 @@ class ByStatus {
   double sum(std::initializer_list<const char*> statuses) const {
     double total = 0.0;
     for (const char* status : statuses)
-      for (const std::optional<double>& v : values_.at(status))
+      for (const std::optional<double>& v : of(status))
         if (v) total += *v;
     return total;
   }
 
  private:
-  std::map<std::string, std::vector<std::optional<double>>> values_;
+  static constexpr const char* kFunction = "plixa_values_by_status";
+
+  struct Values {
+    std::string status;
+    std::vector<std::optional<double>> values;
+  };
+
+  // The aggregate, defined once on a connection: it keeps nothing of its own (each statement binds the object
+  // that keeps the values), and SQLite refuses to define a function again while another statement is running.
+  static void define(SQLite::Database& db) {
+    SQLite::Statement defined(db, "SELECT 1 FROM pragma_function_list WHERE name = ?1");
+    defined.bind(1, kFunction);
+    if (defined.executeStep()) return;
+    sqlite3* handle = db.getHandle();
+    if (sqlite3_create_function_v2(handle, kFunction, 3, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr, nullptr, keep, done,
+                                   nullptr) != SQLITE_OK)
+      throw SQLite::Exception(handle, sqlite3_errcode(handle));
+  }
+
+  // The aggregate's step: the object bound as argument 0, the row's status (1) and value (2).
+  static void keep(sqlite3_context* ctx, int, sqlite3_value** args) {
+    auto* self = static_cast<ByStatus*>(sqlite3_value_pointer(args[0], kFunction));
+    if (!self || sqlite3_value_type(args[1]) != SQLITE_TEXT) return;
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(args[1]));
+    if (!text) return sqlite3_result_error_nomem(ctx);
+    const auto size = static_cast<size_t>(sqlite3_value_bytes(args[1]));
+    for (Values& v : self->values_) {
+      if (v.status.size() != size || std::memcmp(v.status.data(), text, size) != 0) continue;
+      try {
+        v.values.push_back(sqlite3_value_type(args[2]) == SQLITE_NULL
+                               ? std::nullopt
+                               : std::optional<double>(sqlite3_value_double(args[2])));
+      } catch (const std::bad_alloc&) {
+        sqlite3_result_error_nomem(ctx);
+      }
+      return;
+    }
+  }
+
+  static void done(sqlite3_context* ctx) { sqlite3_result_null(ctx); }
+
+  const std::vector<std::optional<double>>& of(const char* status) const {
+    for (const Values& v : values_)
+      if (v.status == status) return v.values;
+    throw std::out_of_range(status);
+  }
+
+  std::vector<Values> values_;
 };
 
 // "WITH RECURSIVE values_of(v) AS (...)": the distinct values of `column`, stepped through in the order of its
@@ -150,8 +204,9 @@ int64_t whole_percent(double part, double whole) {
 }  // namespace
 
 // Figures of one table are read in one pass where they can be. A money sum depends on the order its rows are
-// added in, so each pass adds the rows of every sum it holds in the order that sum's own statement read them: a
-// CASE leaves out the rows a sum does not take, and ByStatus keeps the status index's order.
+// added in, so each pass adds the rows of every sum it holds in the order that sum's own statement read them, and
+// ByStatus keeps the status index's order; a count of some of the rows takes them through a FILTER, which skips
+// the aggregate's step for the others.
 DashboardKpis dashboard_kpis(SQLite::Database& db, const std::string& today) {
   MappedRead mapped(db);
   DashboardKpis k;
@@ -160,7 +215,7 @@ DashboardKpis dashboard_kpis(SQLite::Database& db, const std::string& today) {
   {
     SQLite::Statement st = one_row(db,
                                    "SELECT COUNT(*), COALESCE(SUM(qoh * avg_cost), 0), "
-                                   "COUNT(CASE WHEN reorder_point > 0 AND qoh < reorder_point THEN 1 END) "
+                                   "COUNT(*) FILTER (WHERE qoh < reorder_point AND reorder_point > 0) "
                                    "FROM parts WHERE is_active = 1");
     k.total_parts = st.getColumn(0).getInt64();
     k.inventory_value = st.getColumn(1).getDouble();
@@ -169,7 +224,7 @@ DashboardKpis dashboard_kpis(SQLite::Database& db, const std::string& today) {
   std::tie(k.open_so_count, k.open_so_value) =
       open_by_folded_status(db, "sales_orders", "total", "'closed', 'cancelled'");
   {
-    const ByStatus quotes(db, "SELECT status, total FROM quotes NOT INDEXED", {"draft", "sent"});
+    const ByStatus quotes(db, "quotes", "total", {"draft", "sent"});
     k.open_quote_count = quotes.count({"draft", "sent"});
     k.open_quote_value = quotes.sum({"draft", "sent"});
   }
@@ -190,8 +245,7 @@ PipelineFigures pipeline_figures(SQLite::Database& db, const std::string& now_ut
   f.vendors_active = count(db, "SELECT COUNT(*) FROM vendors WHERE is_active = 1");
   f.po_total = count(db, "SELECT COUNT(*) FROM native_purchase_orders");
   {
-    const ByStatus pos(db, "SELECT status, total FROM native_purchase_orders NOT INDEXED",
-                       {"draft", "received", "sent"});
+    const ByStatus pos(db, "native_purchase_orders", "total", {"draft", "received", "sent"});
     f.po_open = pos.count({"draft", "sent"});
     f.po_open_value = pos.sum({"draft", "sent"});
     f.po_received_value = pos.sum({"received"});
@@ -199,7 +253,7 @@ PipelineFigures pipeline_figures(SQLite::Database& db, const std::string& now_ut
   {
     SQLite::Statement st = one_row(db,
                                    "SELECT COUNT(*), COALESCE(SUM(qoh * avg_cost), 0), COALESCE(SUM(qoh), 0), "
-                                   "COUNT(CASE WHEN reorder_point > 0 AND qoh <= reorder_point THEN 1 END) "
+                                   "COUNT(*) FILTER (WHERE qoh <= reorder_point AND reorder_point > 0) "
                                    "FROM parts WHERE is_active = 1");
     f.parts_active = st.getColumn(0).getInt64();
     f.inventory_value = st.getColumn(1).getDouble();
@@ -210,8 +264,7 @@ PipelineFigures pipeline_figures(SQLite::Database& db, const std::string& now_ut
   f.bom_avg_cost = sum(db, "SELECT COALESCE(AVG(total_cost), 0) FROM boms");
   f.wo_total = count(db, "SELECT COUNT(*) FROM work_orders");
   {
-    const ByStatus wos(db, "SELECT status, qty_to_produce FROM work_orders NOT INDEXED",
-                       {"complete", "draft", "in_progress"});
+    const ByStatus wos(db, "work_orders", "qty_to_produce", {"complete", "draft", "in_progress"});
     f.wo_open = wos.count({"draft", "in_progress"});
     f.wo_open_units = wos.sum({"draft", "in_progress"});
     f.wo_complete = wos.count({"complete"});
@@ -221,7 +274,7 @@ PipelineFigures pipeline_figures(SQLite::Database& db, const std::string& now_ut
   f.quotes_total = count(db, "SELECT COUNT(*) FROM quotes");
   int64_t converted = 0;
   {
-    const ByStatus quotes(db, "SELECT status, total FROM quotes NOT INDEXED", {"converted", "draft", "sent"});
+    const ByStatus quotes(db, "quotes", "total", {"converted", "draft", "sent"});
     f.quotes_open = quotes.count({"draft", "sent"});
     f.quotes_open_value = quotes.sum({"draft", "sent"});
     converted = quotes.count({"converted"});
@@ -234,8 +287,8 @@ PipelineFigures pipeline_figures(SQLite::Database& db, const std::string& now_ut
     const DueCondition overdue = overdue_due_dates(db, now_utc);
     SQLite::Statement st(db,
                          "SELECT COUNT(*), COALESCE(SUM(total), 0), COALESCE(SUM(balance_due), 0), "
-                         "COALESCE(SUM(total - balance_due), 0), COUNT(CASE WHEN balance_due > 0 AND " +
-                             overdue.sql + " THEN 1 END) FROM invoices NOT INDEXED");
+                         "COALESCE(SUM(total - balance_due), 0), COUNT(*) FILTER (WHERE balance_due > 0 AND " +
+                             overdue.sql + ") FROM invoices NOT INDEXED");
     if (overdue.per_row) st.bind(1, now_utc);
     if (overdue.range) {
       st.bind(2, overdue.range->first);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <tuple>
 #include <utility>
 
 #include "core/util/clock.h"
@@ -408,6 +409,26 @@ INSERT INTO quotes (id, quote_number, customer_id, status, total) VALUES
   Json kpis = app.ok("get_dashboard_kpis");
   EXPECT_EQ(kpis["open_quote_count"], 4);
   EXPECT_EQ(kpis["open_quote_value"], 2.0);
+}
+
+TEST_F(Reports, OpenQuotesAreTheRowsWhoseStatusIsExactlyTheTextOfAnOpenOne) {
+  // Bytes that spell "draft", a status that starts with it or is cut short of it, and "sent" followed by a zero
+  // byte are none of the open statuses; only q1 and q6 are open. Each figure asked twice: the second call reads
+  // the same way as the first.
+  customers(1);
+  sql(R"sql(
+INSERT INTO quotes (id, quote_number, customer_id, status, total) VALUES
+  ('q1', 'Q-1', 'c1', 'draft', 5), ('q2', 'Q-2', 'c1', X'6472616674', 50), ('q3', 'Q-3', 'c1', 'drafts', 70),
+  ('q4', 'Q-4', 'c1', 'dra', 700), ('q5', 'Q-5', 'c1', CAST(X'73656E7400' AS TEXT), 7000), ('q6', 'Q-6', 'c1', 'sent', 7);
+)sql");
+  const std::vector<std::tuple<const char*, const char*, double>> figures = {
+      {"get_pipeline_figures", "quotes_total", 6},       {"get_pipeline_figures", "quotes_open", 2},
+      {"get_pipeline_figures", "quotes_open_value", 12}, {"get_pipeline_figures", "quote_conversion", 0},
+      {"get_dashboard_kpis", "open_quote_count", 2},     {"get_dashboard_kpis", "open_quote_value", 12},
+  };
+  for (int call = 0; call < 2; ++call)
+    for (const auto& [command, field, expected] : figures)
+      EXPECT_EQ(app.ok(command)[field], expected) << command << " " << field << ", call " << call;
 }
 
 TEST_F(Reports, OpenAndOverdueSumsAddTheRowsInTableOrder) {
