@@ -93,9 +93,13 @@ class ByStatus {
       throw SQLite::Exception(handle, sqlite3_errcode(handle));
   }
 
-  // The aggregate's step: the object bound as argument 0, the row's status (1) and value (2).
+  // The aggregate's step: the object bound as argument 0, the row's status (1) and value (2). The object is
+  // looked up once and then kept in the aggregate's context, as the lookup compares the pointer's type by name.
   static void keep(sqlite3_context* ctx, int, sqlite3_value** args) {
-    auto* self = static_cast<ByStatus*>(sqlite3_value_pointer(args[0], kFunction));
+    auto** kept = static_cast<ByStatus**>(sqlite3_aggregate_context(ctx, sizeof(ByStatus*)));
+    if (!kept) return sqlite3_result_error_nomem(ctx);
+    if (!*kept) *kept = static_cast<ByStatus*>(sqlite3_value_pointer(args[0], kFunction));
+    ByStatus* self = *kept;
     if (!self || sqlite3_value_type(args[1]) != SQLITE_TEXT) return;
     const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(args[1]));
     if (!text) return sqlite3_result_error_nomem(ctx);
