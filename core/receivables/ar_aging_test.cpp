@@ -24,12 +24,13 @@ class ArAging : public ::testing::Test {
   LocalZone zone_{"EST5"};
   PinnedClock clock_{std::chrono::sys_days{std::chrono::year{2030} / 6 / 15} + std::chrono::hours(3)};
 
-  void invoice(const std::string& due, double balance, const std::string& status = "sent") {
+  void invoice(const std::string& due, double balance, const std::string& status = "sent",
+               const std::string& customer = "c-plain") {
     static int n = 0;
     const std::string id = "inv-" + std::to_string(++n);
     SQLite::Statement st(app.db(),
                          "INSERT INTO invoices (id, invoice_number, customer_id, status, due_date, total, "
-                         "balance_due) VALUES (?1, ?1, 'c-plain', ?2, ?3, ?4, ?4)");
+                         "balance_due) VALUES (?1, ?1, ?5, ?2, ?3, ?4, ?4)");
     st.bind(1, id);
     st.bind(2, status);
     if (due.empty())
@@ -37,6 +38,7 @@ class ArAging : public ::testing::Test {
     else
       st.bind(3, due);
     st.bind(4, balance);
+    st.bind(5, customer);
     st.exec();
   }
 
@@ -197,21 +199,18 @@ TEST_F(ArAging, ABucketComesInTheOrderOfItsDueDatesAndNumbersAsText) {
 // more, and looked up one by one when they are fewer: the names are the same either way, a customer whose row is
 // gone (a book written without its foreign keys) giving an empty one, and a name that is not text the same error.
 TEST_F(ArAging, ABucketsCustomersAreNamedAlikeWhetherTheyAreFewOrManyOfTheirTable) {
-  app.db().exec(
-      "INSERT INTO customers (id, customer_number, name) VALUES ('c-gone', 'C-1009', 'Gone Ltd');"
-      "INSERT INTO invoices (id, invoice_number, customer_id, status, due_date, total, balance_due) VALUES "
-      "('i-1', 'INV-1', 'c-plain', 'sent', '2030-01-10', 1, 1), "
-      "('i-2', 'INV-2', 'c-gone', 'sent', '2030-01-10', 1, 1), "
-      "('i-3', 'INV-3', 'c-taxed', 'sent', '2030-01-10', 1, 1), "
-      "('i-4', 'INV-4', 'c-plain', 'sent', '2030-01-11', 1, 1);"
-      "PRAGMA foreign_keys=OFF; DELETE FROM customers WHERE id = 'c-gone'; PRAGMA foreign_keys=ON;");
+  app.db().exec("INSERT INTO customers (id, customer_number, name) VALUES ('c-gone', 'C-1009', 'Gone Ltd')");
+  int day = 10;  // each due a day after the one before, so they are listed in this order
+  for (const char* customer : {"c-plain", "c-gone", "c-taxed", "c-plain"})
+    invoice("2030-01-" + std::to_string(day++), 1, "sent", customer);
+  app.db().exec("PRAGMA foreign_keys=OFF; DELETE FROM customers WHERE id = 'c-gone'; PRAGMA foreign_keys=ON;");
   const auto names = [&]() {
     std::string out;
     for (const Json& r : app.ok("list_ar_aging_invoices", {{"bucket", "90+ days"}}))
-      out += r["number"].get<std::string>() + ":" + r["party_name"].get<std::string>() + " ";
+      out += r["party_name"].get<std::string>() + ";";
     return out;
   };
-  const std::string expected = "INV-1:Acme Tools INV-2: INV-3:BETA WORKS INV-4:Acme Tools ";
+  const std::string expected = "Acme Tools;;BETA WORKS;Acme Tools;";
   EXPECT_EQ(names(), expected) << "few customers in all";
   for (int i = 0; i < 100; ++i) {
     SQLite::Statement add(app.db(), "INSERT INTO customers (id, customer_number, name) VALUES (?1, ?1, ?1)");
