@@ -13,15 +13,22 @@ std::string aging_condition(size_t index, Undated undated) {
   return condition;
 }
 
+std::string aged_rows(const std::string& table, const std::string& open_rows, Undated undated) {
+  std::string bucket = "CASE";
+  for (size_t i = 0; i < kAgingBuckets.size(); ++i)
+    bucket += " WHEN " + aging_condition(i, undated) + " THEN " + std::to_string(i);
+  return "(SELECT " + bucket + " END AS bucket, balance_due FROM " + table + " WHERE " + open_rows +
+         " LIMIT -1 OFFSET 0)";
+}
+
 std::vector<AgingBucket> age_balances(SQLite::Database& db, const AgedSource& source, const std::string& as_of) {
   std::string sql = "SELECT ";
   for (size_t i = 0; i < kAgingBuckets.size(); ++i) {
-    const std::string condition = aging_condition(i, source.undated);
+    const std::string is = "bucket = " + std::to_string(i);
     if (i > 0) sql += ", ";
-    sql += "COUNT(CASE WHEN " + condition + " THEN 1 END), COALESCE(SUM(CASE WHEN " + condition +
-           " THEN balance_due END), 0)";
+    sql += "COUNT(CASE WHEN " + is + " THEN 1 END), COALESCE(SUM(CASE WHEN " + is + " THEN balance_due END), 0)";
   }
-  sql += std::string(" FROM ") + source.table + " WHERE " + source.open_rows;
+  sql += " FROM " + aged_rows(source.table, source.open_rows, source.undated);
 
   MappedRead mapped(db);
   SQLite::Statement st(db, sql);
