@@ -36,8 +36,8 @@ bool large_share(SQLite::Database& db, const std::string& table, const std::stri
 // A stored value's storage class and where its bytes are in the picked documents' text.
 struct Stored {
   int type = SQLITE_NULL;
-  uint32_t at = 0;
   uint32_t size = 0;
+  size_t at = 0;
 };
 
 // The documents of the bucket as read, before they are named and take their place in the list: their texts one
@@ -61,7 +61,7 @@ struct Picked {
   // Column `index` of the statement's row, its bytes added to the text.
   Stored keep(SQLite::Statement& st, int index) {
     const SQLite::Column c = st.getColumn(index);
-    Stored v{c.getType(), static_cast<uint32_t>(text.size()), 0};
+    Stored v{c.getType(), 0, text.size()};
     if (v.type == SQLITE_NULL) return v;
     const char* data = static_cast<const char*>(c.getBlob());
     v.size = static_cast<uint32_t>(c.getBytes());
@@ -102,8 +102,8 @@ struct PartyName {
 };
 
 // The names of the documents' parties, by each document's party_number: the row of the party table whose id
-// equals its party key, as LEFT JOIN ... ON p.id = d.<party key> finds it. When the documents' parties are a tenth of that table or more, its rows are read in
-// one pass; fewer are looked up one by one.
+// equals its party key, as LEFT JOIN ... ON p.id = d.<party key> finds it. When the documents' parties are a tenth
+// of that table or more, its rows are read in one pass; fewer are looked up one by one.
 std::vector<PartyName> name_parties(SQLite::Database& db, const AgedSource& source, Picked& picked) {
   DistinctValues keys;
   for (PickedDocument& p : picked.docs)

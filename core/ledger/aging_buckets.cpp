@@ -13,6 +13,13 @@ std::string aging_condition(size_t index, Undated undated) {
   return condition;
 }
 
+namespace {
+
+// The rows of `table` that `open_rows` selects as a FROM clause of two columns, read in one pass in the table's
+// order: `bucket`, the index in kAgingBuckets of the bucket the row falls in (the conditions exclude one another,
+// so it is the first that holds; NULL for none), and its balance_due. Each condition is then tested once for a
+// row, however many sums are taken over the buckets; the OFFSET keeps SQLite from folding it into the outer query,
+// which would test them again for each sum.
 std::string aged_rows(const std::string& table, const std::string& open_rows, Undated undated) {
   std::string bucket = "CASE";
   for (size_t i = 0; i < kAgingBuckets.size(); ++i)
@@ -20,6 +27,8 @@ std::string aged_rows(const std::string& table, const std::string& open_rows, Un
   return "(SELECT " + bucket + " END AS bucket, balance_due FROM " + table + " WHERE " + open_rows +
          " LIMIT -1 OFFSET 0)";
 }
+
+}  // namespace
 
 std::vector<AgingBucket> age_balances(SQLite::Database& db, const AgedSource& source, const std::string& as_of) {
   std::string sql = "SELECT ";

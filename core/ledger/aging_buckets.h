@@ -61,12 +61,6 @@ struct AgedDocument {
 // undated rows as `undated` says.
 std::string aging_condition(size_t index, Undated undated);
 
-// The rows of `table` that `open_rows` selects as a FROM clause of two columns, read in one pass in the table's
-// order: `bucket`, the index in kAgingBuckets of the bucket the row falls in (NULL for none), and its balance_due.
-// Each condition is then tested once for a row, however many sums are taken over the buckets; the OFFSET keeps
-// SQLite from folding it into the outer query, which would test them again for each sum.
-std::string aged_rows(const std::string& table, const std::string& open_rows, Undated undated);
-
 // The five buckets in that order, empty ones included. One statement, so the buckets are read from one state of
 // the table.
 std::vector<AgingBucket> age_balances(SQLite::Database& db, const AgedSource& source, const std::string& as_of);

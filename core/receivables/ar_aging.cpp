@@ -12,13 +12,12 @@ ArAgingSummary ar_aging_summary(SQLite::Database& db, const std::string& as_of) 
   // Past due: the shared buckets after "Current"; not yet due also takes the invoices without a due date.
   std::string sql =
       "SELECT "
-      "COALESCE(SUM(CASE WHEN bucket > 0 THEN balance_due END), 0), "
-      "COUNT(CASE WHEN bucket > 0 THEN 1 END), "
-      "COALESCE(SUM(CASE WHEN bucket = 0 THEN balance_due END), 0)";
+      "COALESCE(SUM(CASE WHEN due_date < ?1 THEN balance_due END), 0), "
+      "COUNT(CASE WHEN due_date < ?1 THEN 1 END), "
+      "COALESCE(SUM(CASE WHEN due_date >= ?1 OR due_date IS NULL THEN balance_due END), 0)";
   for (size_t i = 1; i < kAgingBuckets.size(); ++i)
-    sql += ", COALESCE(SUM(CASE WHEN bucket = " + std::to_string(i) + " THEN balance_due END), 0)";
-  sql += " FROM " + aged_rows("invoices", "balance_due > 0 AND status NOT IN ('draft', 'void', 'credit')",
-                              Undated::Current);
+    sql += std::string(", COALESCE(SUM(CASE WHEN ") + kAgingBuckets[i].condition + " THEN balance_due END), 0)";
+  sql += " FROM invoices WHERE balance_due > 0 AND status NOT IN ('draft', 'void', 'credit')";
 
   MappedRead mapped(db);
   SQLite::Statement st(db, sql);
