@@ -7,6 +7,7 @@
 #include "core/ledger/aging_buckets.h"
 #include "core/ledger/distinct_values.h"
 #include "core/platform/database.h"
+#include "core/platform/read_snapshot.h"
 #include "core/platform/row_reading.h"
 #include "core/util/error.h"
 #include "core/util/money.h"
@@ -268,6 +269,9 @@ void aged_documents(SQLite::Database& db, const AgedSource& source, const std::s
   // (most often the oldest one) is picked in one pass over the table, where the due-date index would add a lookup
   // of each row; a small one through that index. They are named and put in order here rather than joined and
   // sorted by SQLite, which would look up each document's party and write each whole row into a sorted record.
+  // The documents, their parties' names and their days past due come from one snapshot of the file, as from one
+  // statement, each of the statements without a read transaction of its own.
+  ReadSnapshot snapshot(db);
   const std::string table = source.table;
   const std::string condition = aging_condition(index, source.undated);
   const std::string rows = "(" + std::string(source.open_rows) + ") AND " + condition;
