@@ -57,12 +57,16 @@ struct AgedDocument {
   double balance_due = 0.0;
 };
 
+// The condition (SQL on due_date against ?1) of the bucket kAgingBuckets[index] for a source that counts its
+// undated rows as `undated` says.
+std::string aging_condition(size_t index, Undated undated);
+
 // The five buckets in that order, empty ones included. One statement, so the buckets are read from one state of
 // the table.
 std::vector<AgingBucket> age_balances(SQLite::Database& db, const AgedSource& source, const std::string& as_of);
 
 // The documents of the bucket labelled `bucket`, the ones due first first (then by number; undated ones last),
-// exactly those its count and total are made of, each handed to `each` as it is read. Error("Unknown aging bucket:
+// exactly those its count and total are made of, each handed to `each` in turn once all are read. Error("Unknown aging bucket:
 // {bucket}") for any other label, before any document.
 void aged_documents(SQLite::Database& db, const AgedSource& source, const std::string& as_of, const std::string& bucket,
                     const std::function<void(const AgedDocument&)>& each);

@@ -3,6 +3,7 @@
 #include <SQLiteCpp/Statement.h>
 
 #include "core/ledger/aging_buckets.h"
+#include "core/platform/database.h"
 #include "core/util/money.h"
 
 namespace plixa {
@@ -18,6 +19,7 @@ ArAgingSummary ar_aging_summary(SQLite::Database& db, const std::string& as_of) 
     sql += std::string(", COALESCE(SUM(CASE WHEN ") + kAgingBuckets[i].condition + " THEN balance_due END), 0)";
   sql += " FROM invoices WHERE balance_due > 0 AND status NOT IN ('draft', 'void', 'credit')";
 
+  MappedRead mapped(db);
   SQLite::Statement st(db, sql);
   st.bind(1, as_of);
   st.executeStep();

@@ -24,12 +24,13 @@ class ArAging : public ::testing::Test {
   LocalZone zone_{"EST5"};
   PinnedClock clock_{std::chrono::sys_days{std::chrono::year{2030} / 6 / 15} + std::chrono::hours(3)};
 
-  void invoice(const std::string& due, double balance, const std::string& status = "sent") {
+  void invoice(const std::string& due, double balance, const std::string& status = "sent",
+               const std::string& customer = "c-plain") {
     static int n = 0;
     const std::string id = "inv-" + std::to_string(++n);
     SQLite::Statement st(app.db(),
                          "INSERT INTO invoices (id, invoice_number, customer_id, status, due_date, total, "
-                         "balance_due) VALUES (?1, ?1, 'c-plain', ?2, ?3, ?4, ?4)");
+                         "balance_due) VALUES (?1, ?1, ?5, ?2, ?3, ?4, ?4)");
     st.bind(1, id);
     st.bind(2, status);
     if (due.empty())
@@ -37,6 +38,7 @@ class ArAging : public ::testing::Test {
     else
       st.bind(3, due);
     st.bind(4, balance);
+    st.bind(5, customer);
     st.exec();
   }
 
@@ -155,6 +157,74 @@ TEST_F(ArAging, ABucketsTiesComeByNumberAndAnInvoiceWithoutItsCustomerStaysListe
   };
   EXPECT_EQ(listed("90+ days"), "INV-1  2\nINV-2 BETA WORKS 4\nINV-3 Acme Tools 1\nINV-0 Acme Tools 8\n");
   EXPECT_EQ(listed("Current"), "INV-5 Acme Tools 32\nINV-6  64\nINV-4 BETA WORKS 16\n");
+}
+
+// A bucket is put in order by its due dates, each with its days past due, and then by number, byte by byte: a due
+// date and a number are text, so "2030-01-09" comes before "2030-01-1", and that before "2030-01-10", and a
+// shorter number before the longer ones it begins. Numbers that agree in their first 16 characters, and due dates
+// that agree in their first 10, included.
+TEST_F(ArAging, ABucketComesInTheOrderOfItsDueDatesAndNumbersAsText) {
+  app.db().exec(
+      "INSERT INTO invoices (id, invoice_number, customer_id, status, due_date, total, balance_due) VALUES "
+      "('i-1', 'INV-2030-000000009', 'c-plain', 'sent', '2030-01-10', 1, 1), "
+      "('i-2', 'INV-2030-00000001', 'c-plain', 'sent', '2030-01-10', 1, 1), "
+      "('i-3', 'INV-2030-000000010', 'c-plain', 'sent', '2030-01-10', 1, 1), "
+      "('i-4', 'INV-7', 'c-plain', 'sent', '2030-01-10 09:00', 1, 1), "
+      "('i-5', 'INV-8', 'c-taxed', 'sent', '2030-01-1', 1, 1), "
+      "('i-6', 'INV-9', 'c-taxed', 'sent', '2030-01-09', 1, 1), "
+      "('i-7', 'INV-10', 'c-taxed', 'sent', '2030-01-10 09:00', 1, 1), "
+      "('i-8', 'INV-11', 'c-plain', 'sent', 'someday', 1, 1), "
+      "('i-9', 'INV-12', 'c-plain', 'sent', NULL, 1, 1), "
+      "('i-10', 'INV-1', 'c-plain', 'sent', 'someday', 1, 1)");
+  const auto listed = [&](const char* bucket) {
+    std::string out;
+    for (const Json& r : app.ok("list_ar_aging_invoices", {{"bucket", bucket}}))
+      out += r["number"].get<std::string>() + " " + (r["due_date"].is_null() ? "-" : r["due_date"].get<std::string>()) +
+             " " + (r["days_past_due"].is_null() ? "-" : std::to_string(r["days_past_due"].get<int64_t>())) + "\n";
+    return out;
+  };
+  // Today is June 14 here; "2030-01-1" and "someday" are no dates, so they have no days past due.
+  EXPECT_EQ(listed("90+ days"),
+            "INV-9 2030-01-09 156\n"
+            "INV-8 2030-01-1 -\n"
+            "INV-2030-000000009 2030-01-10 155\n"
+            "INV-2030-00000001 2030-01-10 155\n"
+            "INV-2030-000000010 2030-01-10 155\n"
+            "INV-10 2030-01-10 09:00 154\n"
+            "INV-7 2030-01-10 09:00 154\n");
+  EXPECT_EQ(listed("Current"), "INV-1 someday -\nINV-11 someday -\nINV-12 - -\n");
+}
+
+// The customers' names are read in one pass over their table while the bucket's customers are a tenth of it or
+// more, and looked up one by one when they are fewer: the names are the same either way, a customer whose row is
+// gone (a book written without its foreign keys) giving an empty one, and a name that is not text the same error.
+TEST_F(ArAging, ABucketsCustomersAreNamedAlikeWhetherTheyAreFewOrManyOfTheirTable) {
+  app.db().exec("INSERT INTO customers (id, customer_number, name) VALUES ('c-gone', 'C-1009', 'Gone Ltd')");
+  int day = 10;  // each due a day after the one before, so they are listed in this order
+  for (const char* customer : {"c-plain", "c-gone", "c-taxed", "c-plain"})
+    invoice("2030-01-" + std::to_string(day++), 1, "sent", customer);
+  app.db().exec("PRAGMA foreign_keys=OFF; DELETE FROM customers WHERE id = 'c-gone'; PRAGMA foreign_keys=ON;");
+  const auto names = [&]() {
+    std::string out;
+    for (const Json& r : app.ok("list_ar_aging_invoices", {{"bucket", "90+ days"}}))
+      out += r["party_name"].get<std::string>() + ";";
+    return out;
+  };
+  const std::string expected = "Acme Tools;;BETA WORKS;Acme Tools;";
+  EXPECT_EQ(names(), expected) << "few customers in all";
+  for (int i = 0; i < 100; ++i) {
+    SQLite::Statement add(app.db(), "INSERT INTO customers (id, customer_number, name) VALUES (?1, ?1, ?1)");
+    add.bind(1, "c-more-" + std::to_string(i));
+    add.exec();
+  }
+  EXPECT_EQ(names(), expected) << "many customers in all";
+
+  app.db().exec("UPDATE customers SET name = CAST(name AS BLOB) WHERE id = 'c-taxed'");
+  EXPECT_EQ(app.err("list_ar_aging_invoices", {{"bucket", "90+ days"}}),
+            "Invalid column type Blob at index: 2, name: COALESCE(p.name, '')");
+  app.db().exec("DELETE FROM customers WHERE id LIKE 'c-more-%'");
+  EXPECT_EQ(app.err("list_ar_aging_invoices", {{"bucket", "90+ days"}}),
+            "Invalid column type Blob at index: 2, name: COALESCE(p.name, '')");
 }
 
 // A bucket's invoices are written as text row by row: the raw reply holds what the JSON writer gives for the same
