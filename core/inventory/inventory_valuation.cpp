@@ -2,15 +2,17 @@
 
 #include <SQLiteCpp/Statement.h>
 
+#include "core/platform/database.h"
 #include "core/platform/row_reading.h"
 #include "core/util/row_list.h"
 
 namespace plixa {
 
 void inventory_valuation(SQLite::Database& db, const std::function<void(const InventoryValuationRow&)>& each) {
+  OnePassRead pass(db);  // every part's row, once
   SQLite::Statement st(db,
                        "SELECT part_number, description, category, qoh, avg_cost, qoh * avg_cost as extended_value\n"
-                       "         FROM parts WHERE is_active = 1 AND qoh > 0 ORDER BY extended_value DESC");
+                       "         FROM parts WHERE is_active = 1 AND qoh > 0");
   each_row<InventoryValuationRow>(
       st,
       [&](InventoryValuationRow& r) {
@@ -22,11 +24,11 @@ void inventory_valuation(SQLite::Database& db, const std::function<void(const In
 }
 
 void low_stock_parts(SQLite::Database& db, const std::function<void(const LowStockPart&)>& each) {
+  OnePassRead pass(db);  // every part's row, once
   SQLite::Statement st(db,
                        "SELECT id, part_number, description, category, qoh, reorder_point, "
                        "(reorder_point - qoh) as units_below\n"
-                       "         FROM parts WHERE is_active = 1 AND reorder_point > 0 AND qoh < reorder_point\n"
-                       "         ORDER BY units_below DESC");
+                       "         FROM parts WHERE is_active = 1 AND reorder_point > 0 AND qoh < reorder_point");
   each_row<LowStockPart>(
       st,
       [&](LowStockPart& r) {

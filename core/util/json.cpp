@@ -30,23 +30,6 @@ void shortest_digits(double d, std::string& digits, int& exp) {
   std::from_chars(ex.data(), ex.data() + ex.size(), exp);
 }
 
-// The digits with the decimal point after (exp + 1) of them, padded with zeros; whole numbers end in ".0".
-void append_plain(std::string& out, const std::string& digits, int exp) {
-  if (exp < 0) {
-    out += "0.";
-    out.append(static_cast<size_t>(-exp - 1), '0');
-    out += digits;
-  } else if (static_cast<size_t>(exp + 1) >= digits.size()) {
-    out += digits;
-    out.append(static_cast<size_t>(exp + 1) - digits.size(), '0');
-    out += ".0";
-  } else {
-    out.append(digits, 0, static_cast<size_t>(exp + 1));
-    out += '.';
-    out.append(digits, static_cast<size_t>(exp + 1));
-  }
-}
-
 void append_number(std::string& out, double d) {
   if (!std::isfinite(d)) {
     out += "null";
@@ -56,15 +39,20 @@ void append_number(std::string& out, double d) {
     out += std::signbit(d) ? "-0.0" : "0.0";
     return;
   }
+  double mag = std::fabs(d);
+  if (mag >= 1e-5 && mag < 1e16) {
+    // The shortest fixed form is the shortest digits that read back with the point placed among them (whole
+    // values in this range are exact in those digits); whole ones get their ".0".
+    char buf[40];
+    auto res = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::fixed);
+    out.append(buf, res.ptr);
+    if (std::find(buf, res.ptr, '.') == res.ptr) out += ".0";
+    return;
+  }
   std::string digits;
   int exp = 0;
   shortest_digits(d, digits, exp);
   if (d < 0) out += '-';
-  double mag = std::fabs(d);
-  if (mag >= 1e-5 && mag < 1e16) {
-    append_plain(out, digits, exp);
-    return;
-  }
   out += digits[0];
   if (digits.size() > 1) {
     out += '.';
