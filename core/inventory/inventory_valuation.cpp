@@ -13,7 +13,7 @@ void inventory_valuation(SQLite::Database& db, const std::function<void(const In
   SQLite::Statement st(db,
                        "SELECT part_number, description, category, qoh, avg_cost, qoh * avg_cost as extended_value\n"
                        "         FROM parts WHERE is_active = 1 AND qoh > 0");
-  each_row<InventoryValuationRow>(
+  each_row_refilled<InventoryValuationRow>(
       st,
       [&](InventoryValuationRow& r) {
         return read_text(st.getColumn(0), r.part_number) && read_opt_text(st.getColumn(1), r.description) &&
@@ -29,7 +29,7 @@ void low_stock_parts(SQLite::Database& db, const std::function<void(const LowSto
                        "SELECT id, part_number, description, category, qoh, reorder_point, "
                        "(reorder_point - qoh) as units_below\n"
                        "         FROM parts WHERE is_active = 1 AND reorder_point > 0 AND qoh < reorder_point");
-  each_row<LowStockPart>(
+  each_row_refilled<LowStockPart>(
       st,
       [&](LowStockPart& r) {
         return read_text(st.getColumn(0), r.id) && read_text(st.getColumn(1), r.part_number) &&
