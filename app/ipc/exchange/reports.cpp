@@ -81,8 +81,8 @@ Json to_json(const SalesSummary& s) {
   return Json{{"total_orders", s.total_orders}, {"total_revenue", s.total_revenue}, {"top_customers", top}};
 }
 
-// The stock lists can hold every active part: each row is written into the reply's text as it is read, with the
-// fields, texts and numbers dump_json would give the same rows.
+// The stock lists can hold every active part: each row's text is written as it is read, in table order, with the
+// fields, texts and numbers dump_json would give the same rows, and the texts are then put in the list's order.
 void append_valuation_row(std::string& out, const InventoryValuationRow& r) {
   JsonRow(out)
       .text("part_number", r.part_number)
