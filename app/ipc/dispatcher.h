@@ -1,5 +1,6 @@
 // The one door from every face to the commands: exact-name lookup, then the handler.
 #pragma once
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -53,6 +54,40 @@ void write_text_rows(ReplyText& out, void (*append)(std::string&, const Row&), R
     append(out.text, row);
     out.row_end();
   });
+  out.text += ']';
+}
+
+// write_text_rows for rows read in one order and shown in another: each row's text is written as it is read and
+// kept under `rank(row)`, then the texts go out the largest rank first, equal ranks in the order read (as SQLite's
+// ORDER BY rank DESC over the same scan gives them). The whole list's text is held until then, in blocks of about
+// a MiB so that it is never copied to grow.
+template <typename Row, typename Rank, typename Read>
+void write_text_rows_largest_first(ReplyText& out, void (*append)(std::string&, const Row&), Rank rank, Read read) {
+  constexpr size_t kBlock = size_t{1} << 20;
+  struct Piece {
+    double rank;
+    size_t block;
+    size_t begin;
+    size_t end;
+  };
+  std::vector<std::string> blocks;
+  std::vector<Piece> pieces;
+  read([&](const Row& row) {
+    if (blocks.empty() || blocks.back().size() >= kBlock) blocks.emplace_back().reserve(kBlock + kBlock / 8);
+    std::string& block = blocks.back();
+    size_t begin = block.size();
+    append(block, row);
+    pieces.push_back({rank(row), blocks.size() - 1, begin, block.size()});
+  });
+  std::stable_sort(pieces.begin(), pieces.end(), [](const Piece& a, const Piece& b) { return a.rank > b.rank; });
+  out.text += '[';
+  bool first = true;
+  for (const Piece& p : pieces) {
+    if (!first) out.text += ',';
+    first = false;
+    out.text.append(blocks[p.block], p.begin, p.end - p.begin);
+    out.row_end();
+  }
   out.text += ']';
 }
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 #include "core/util/clock.h"
 #include "core/util/json.h"
@@ -282,6 +283,52 @@ INSERT INTO parts (id, part_number, description, category, qoh, avg_cost, reorde
             R"({"id":"p3","part_number":"P-3","description":"Panel","category":"Sheet","qoh":0.0,)"
             R"("reorder_point":5.0,"units_below":5.0}])");
   EXPECT_EQ(app.ok("get_dashboard_kpis")["low_stock_alert_count"], 3);
+}
+
+// Equal values keep the table's order (P-5, deleted and written again, comes last), which is neither the part
+// numbers' nor the ids': the lists give the order SQLite's ORDER BY gives over the same rows, less the rows they
+// cannot read (P-0 and P-7 hold a text where a number belongs).
+TEST_F(Reports, TheStockListsKeepTableOrderAmongEqualValuesAndLeaveOutUnreadableRows) {
+  sql(R"sql(
+INSERT INTO parts (id, part_number, description, qoh, avg_cost, reorder_point, is_active) VALUES
+  ('p9', 'P-9', 'a', 4, 2.5, 20, 1),
+  ('p1', 'P-1', 'b', 10, 1, 20, 1),
+  ('p5', 'P-5', 'c', 2, 5, 12, 1),
+  ('p0', 'P-0', 'd', 'lots', 1, 30, 1),
+  ('p7', 'P-7', 'e', 1, 'free', 'soon', 1),
+  ('p3', 'P-3', 'f', 20, 1, 30, 1),
+  ('p2', 'P-2', 'g', 5, 2, 15, 1),
+  ('p8', 'P-8', 'h', 0.1, 100, 10.1, 1),
+  ('p4', 'P-4', 'i', 40, 0.125, 45, 1),
+  ('p6', 'P-6', 'j', 9, 9, 99, 0);
+)sql");
+  sql("DELETE FROM parts WHERE id = 'p5'");
+  sql("INSERT INTO parts (id, part_number, description, qoh, avg_cost, reorder_point) "
+      "VALUES ('p5', 'P-5', 'c', 2, 5, 12)");
+  struct Case {
+    const char* command;
+    const char* order_sql;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"get_inventory_valuation",
+       "SELECT part_number FROM parts WHERE is_active = 1 AND qoh > 0 ORDER BY qoh * avg_cost DESC",
+       {"P-3", "P-9", "P-1", "P-2", "P-8", "P-5", "P-4"}},
+      {"get_low_stock_parts",
+       "SELECT part_number FROM parts WHERE is_active = 1 AND reorder_point > 0 AND qoh < reorder_point "
+       "ORDER BY reorder_point - qoh DESC",
+       {"P-9", "P-1", "P-3", "P-2", "P-8", "P-5", "P-4"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> listed;
+    for (const Json& row : app.ok(c.command)) listed.push_back(row["part_number"].get<std::string>());
+    EXPECT_EQ(listed, c.expected) << c.command;
+    std::vector<std::string> sorted;
+    SQLite::Statement st(app.db(), c.order_sql);
+    while (st.executeStep())
+      if (st.getColumn(0).getString() != "P-0" && st.getColumn(0).getString() != "P-7")
+        sorted.push_back(st.getColumn(0).getString());
+    EXPECT_EQ(listed, sorted) << c.command;
+  }
 }
 
 // The stock lists are written as text row by row: the raw reply holds what the JSON writer gives for the same rows,

@@ -17,17 +17,24 @@ bool read_text(const SQLite::Column& c, std::string& out) {
 }
 
 bool read_opt_text(const SQLite::Column& c, std::optional<std::string>& out) {
-  if (c.isNull()) {
+  const int type = c.getType();  // asked once: each question is a call into SQLite
+  if (type == SQLITE_NULL) {
     out.reset();
     return true;
   }
-  if (!c.isText()) return false;
-  out = c.getString();
+  if (type != SQLITE_TEXT) return false;
+  const char* text = c.getText();  // before its length, as SQLite asks
+  const auto size = static_cast<size_t>(c.getBytes());
+  if (out)
+    out->assign(text, size);  // into the room the text already has
+  else
+    out.emplace(text, size);
   return true;
 }
 
 bool read_number(const SQLite::Column& c, double& out) {
-  if (!c.isFloat() && !c.isInteger()) return false;
+  const int type = c.getType();
+  if (type != SQLITE_FLOAT && type != SQLITE_INTEGER) return false;
   out = c.getDouble();
   return true;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <vector>
 
@@ -30,21 +31,28 @@ void shortest_digits(double d, std::string& digits, int& exp) {
   std::from_chars(ex.data(), ex.data() + ex.size(), exp);
 }
 
-// The digits with the decimal point after (exp + 1) of them, padded with zeros; whole numbers end in ".0".
-void append_plain(std::string& out, const std::string& digits, int exp) {
-  if (exp < 0) {
-    out += "0.";
-    out.append(static_cast<size_t>(-exp - 1), '0');
-    out += digits;
-  } else if (static_cast<size_t>(exp + 1) >= digits.size()) {
-    out += digits;
-    out.append(static_cast<size_t>(exp + 1) - digits.size(), '0');
-    out += ".0";
-  } else {
-    out.append(digits, 0, static_cast<size_t>(exp + 1));
-    out += '.';
-    out.append(digits, static_cast<size_t>(exp + 1));
+// A value of at most four decimals (|d| * 10^4 below 2^50): the first scale at which it is a whole number of units
+// that divides back to itself gives the fewest digits that read back, and no other number of units at that scale
+// does; written plain, as the shortest digits would be.
+bool append_short_decimal(std::string& out, double d) {
+  if (!(std::fabs(d) < 0x1p50 / 1e4)) return false;
+  int64_t scale = 1;
+  for (int places = 1; places <= 4; ++places) {
+    scale *= 10;
+    const double units = std::nearbyint(d * static_cast<double>(scale));
+    if (units / static_cast<double>(scale) != d) continue;
+    const auto u = static_cast<int64_t>(std::fabs(units));
+    char buf[32];
+    char* p = buf;
+    if (d < 0) *p++ = '-';
+    p = std::to_chars(p, buf + sizeof buf, u / scale).ptr;
+    *p++ = '.';
+    char* frac = p + places;
+    for (int64_t f = u % scale; frac > p; f /= 10) *--frac = static_cast<char>('0' + f % 10);
+    out.append(buf, p + places);
+    return true;
   }
+  return false;
 }
 
 void append_number(std::string& out, double d) {
@@ -56,15 +64,29 @@ void append_number(std::string& out, double d) {
     out += std::signbit(d) ? "-0.0" : "0.0";
     return;
   }
+  double mag = std::fabs(d);
+  if (mag < 9007199254740992.0 && d == std::trunc(d)) {
+    // A whole value below 2^53 is exact in its shortest digits: its integer's digits.
+    char buf[24];
+    auto res = std::to_chars(buf, buf + sizeof buf, static_cast<int64_t>(d));
+    out.append(buf, res.ptr);
+    out += ".0";
+    return;
+  }
+  if (append_short_decimal(out, d)) return;
+  if (mag >= 1e-5 && mag < 1e16) {
+    // The shortest fixed form is the shortest digits that read back with the point placed among them (whole
+    // values in this range are exact in those digits); whole ones get their ".0".
+    char buf[40];
+    auto res = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::fixed);
+    out.append(buf, res.ptr);
+    if (std::find(buf, res.ptr, '.') == res.ptr) out += ".0";
+    return;
+  }
   std::string digits;
   int exp = 0;
   shortest_digits(d, digits, exp);
   if (d < 0) out += '-';
-  double mag = std::fabs(d);
-  if (mag >= 1e-5 && mag < 1e16) {
-    append_plain(out, digits, exp);
-    return;
-  }
   out += digits[0];
   if (digits.size() > 1) {
     out += '.';

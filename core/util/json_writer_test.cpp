@@ -2,10 +2,13 @@
 // numbers in the shortest form that reads back, plain in the middle range and with an exponent outside it.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "core/util/json.h"
 #include "core/util/json_writer.h"
@@ -73,6 +76,43 @@ TEST(JsonWriter, EveryWrittenNumberReadsBackAsTheSameDouble) {
     ASSERT_EQ(parse_json(text).get<double>(), d) << text;
     ASSERT_EQ(text.find("e-0"), std::string::npos) << text;
     ASSERT_EQ(text.find("e+0"), std::string::npos) << text;
+  }
+}
+
+// The plain text from the shortest scientific digits, placed by hand: the form every plain number must take,
+// whichever way the writer finds it.
+std::string plain_from_shortest_digits(double d) {
+  char buf[64];
+  auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(d), std::chars_format::scientific);
+  std::string s(buf, res.ptr);
+  const size_t e = s.find('e');
+  std::string digits;
+  for (char c : s.substr(0, e))
+    if (c != '.') digits.push_back(c);
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  const int exp = std::stoi(s.substr(e + 1));
+  std::string out = d < 0 ? "-" : "";
+  if (exp < 0) return out + "0." + std::string(static_cast<size_t>(-exp - 1), '0') + digits;
+  if (static_cast<size_t>(exp + 1) >= digits.size())
+    return out + digits + std::string(static_cast<size_t>(exp + 1) - digits.size(), '0') + ".0";
+  return out + digits.substr(0, static_cast<size_t>(exp + 1)) + "." + digits.substr(static_cast<size_t>(exp + 1));
+}
+
+// Whole values, prices of a few decimals and the doubles just beside them, near and far from the bounds of the
+// short forms: each written with its shortest digits, no more and no fewer.
+TEST(JsonWriter, PlainNumbersHaveTheShortestDigitsThatReadBack) {
+  std::mt19937_64 gen(71);
+  std::uniform_int_distribution<int64_t> units(-(int64_t{1} << 50), int64_t{1} << 50);
+  std::uniform_int_distribution<int> shift(0, 48), places(0, 6);
+  std::vector<double> values = {58.5, -0.05, 0.0001, 1234.5678, 112589990684.2623, 112589990684.26242,
+                                9007199254740991.0, 4503599627370497.0, 0.1 + 0.2, 1e15 + 0.5, 1.0 / 3};
+  for (int i = 0; i < 50000; ++i) {
+    const double d = static_cast<double>(units(gen) >> shift(gen)) / std::pow(10.0, places(gen));
+    values.insert(values.end(), {d, std::nextafter(d, 0.0), std::nextafter(d, 1e300), d / 7});
+  }
+  for (double d : values) {
+    if (d == 0 || std::fabs(d) < 1e-5 || std::fabs(d) >= 1e16) continue;
+    ASSERT_EQ(format_json_number(d), plain_from_shortest_digits(d)) << std::hexfloat << d;
   }
 }
 

@@ -9,15 +9,27 @@ namespace plixa {
 
 // `read(row)` fills a record from the statement's current row and says whether it could; each record read is
 // handed to `each` at once, so a long list can be written out without being held.
+// For a `read` that sets every field of a row it accepts, each_row_refilled fills one record again for each row,
+// so its texts keep the room they had and a long list allocates nothing per row.
 template <typename Row, typename Read, typename Each>
-void each_row(SQLite::Statement& st, Read read, Each each) {
+void each_row_refilled(SQLite::Statement& st, Read read, Each each) {
+  Row r;
   try {
-    while (st.executeStep()) {
-      Row r;
+    while (st.executeStep())
       if (read(r)) each(r);
-    }
   } catch (const SQLite::Exception&) {
   }
+}
+
+template <typename Row, typename Read, typename Each>
+void each_row(SQLite::Statement& st, Read read, Each each) {
+  each_row_refilled<Row>(
+      st,
+      [&read](Row& r) {
+        r = Row{};
+        return read(r);
+      },
+      each);
 }
 
 template <typename Row, typename Read>

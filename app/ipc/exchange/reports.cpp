@@ -81,8 +81,8 @@ Json to_json(const SalesSummary& s) {
   return Json{{"total_orders", s.total_orders}, {"total_revenue", s.total_revenue}, {"top_customers", top}};
 }
 
-// The stock lists can hold every active part: each row is written into the reply's text as it is read, with the
-// fields, texts and numbers dump_json would give the same rows.
+// The stock lists can hold every active part: each row's text is written as it is read, in table order, with the
+// fields, texts and numbers dump_json would give the same rows, and the texts are then put in the list's order.
 void append_valuation_row(std::string& out, const InventoryValuationRow& r) {
   JsonRow(out)
       .text("part_number", r.part_number)
@@ -119,7 +119,8 @@ void register_reports(CommandTable& t) {
 
   t.on_text("get_inventory_valuation", [](AppState* st, const Args&, ReplyText& out) {
     DbLock db(*st);
-    write_text_rows(out, append_valuation_row, [&](const auto& add) { inventory_valuation(db.conn(), add); });
+    write_text_rows_largest_first(out, append_valuation_row, valuation_rank,
+                                  [&](const auto& add) { inventory_valuation(db.conn(), add); });
   });
 
   t.on("get_ar_aging", [](AppState* st, const Args&) -> Json {
@@ -162,7 +163,8 @@ void register_reports(CommandTable& t) {
 
   t.on_text("get_low_stock_parts", [](AppState* st, const Args&, ReplyText& out) {
     DbLock db(*st);
-    write_text_rows(out, append_low_stock_row, [&](const auto& add) { low_stock_parts(db.conn(), add); });
+    write_text_rows_largest_first(out, append_low_stock_row, low_stock_rank,
+                                  [&](const auto& add) { low_stock_parts(db.conn(), add); });
   });
 
   t.on("global_search", [](AppState* st, const Args& a) -> Json {
