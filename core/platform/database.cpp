@@ -12,6 +12,17 @@ namespace plixa {
 
 namespace {
 const int kOpenFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
+
+// SQLite counts the memory it takes only for sqlite3_memory_used and a heap limit, neither of which this program
+// asks for; the count takes a lock around every allocation (a large import makes millions). It can be turned off
+// only before SQLite starts, which the first connection of the process does; later calls change nothing.
+void skip_sqlite_memory_count() {
+  static const bool done = [] {
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    return true;
+  }();
+  (void)done;
+}
 }  // namespace
 
 std::string database_error_text(const SQLite::Exception& e) {
@@ -22,6 +33,7 @@ std::string database_error_text(const SQLite::Exception& e) {
 
 Database Database::open(const std::string& path) {
   if (path.find('\0') != std::string::npos) throw Error("database path contains a NUL character");
+  skip_sqlite_memory_count();
   use_program_clock_in_sql();
   auto conn = std::make_unique<SQLite::Database>(path, kOpenFlags, kBusyTimeoutMs);
   sqlite3_extended_result_codes(conn->getHandle(), 1);
@@ -41,6 +53,7 @@ Database Database::open(const std::string& path) {
 }
 
 Database Database::open_in_memory() {
+  skip_sqlite_memory_count();
   use_program_clock_in_sql();
   auto conn = std::make_unique<SQLite::Database>(":memory:", kOpenFlags, kBusyTimeoutMs);
   sqlite3_extended_result_codes(conn->getHandle(), 1);

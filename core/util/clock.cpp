@@ -64,7 +64,17 @@ std::string rfc3339_exact(TimePoint t, const char* offset) {
   return format_utc(whole, "%Y-%m-%dT%H:%M:%S") + fraction + offset;
 }
 
-std::string now_sqlite_utc() { return format_utc(now(), "%Y-%m-%d %H:%M:%S"); }
+std::string now_sqlite_utc() {
+  // The text changes once a second; an import asks for it once a row.
+  thread_local std::time_t second = -1;
+  thread_local std::string text;
+  const std::time_t t = std::chrono::system_clock::to_time_t(now());
+  if (t != second) {
+    text = format_utc(std::chrono::system_clock::from_time_t(t), "%Y-%m-%d %H:%M:%S");
+    second = t;
+  }
+  return text;
+}
 std::string today_utc() { return format_utc(now(), "%Y-%m-%d"); }
 std::string today_local() { return format_local(now(), "%Y-%m-%d"); }
 

@@ -40,6 +40,17 @@ TEST(JsonParse, ValuesAndErrorsAreTheLibrarys) {
       R"({"k":1,"j":2,"k":[3]})", R"([{"x":{"y":1,"y":{"z":2}},"w":0}])",
       // A long text in an array and in an object, among other values.
       "[1,\"" + long_text + "\",2]", R"({"a":")" + long_text + R"(","b":"short"})",
+      // Long texts with what the library reads in them, and around them what tells a key from a value.
+      "\"" + long_text + "\"", "\"" + long_text + R"(a\nb\"c\\d\/e\tf\bg\fh\ri\\)" + "\"",
+      "[\"\xc3\xa9" + long_text + "\xf0\x9f\x98\x80\",\"" + long_text + "\",\"s\",{\"k\":\"" + long_text + "\"}]",
+      R"({")" + long_text + R"(" : ")" + long_text + R"(", ")" + long_text + R"(":1})",
+      R"({"a":[")" + long_text + R"(",null, "t"],"b":"u","c":")" + long_text + R"(\u00e9"})",
+      "[\"" + long_text + "\\u0041\"]", "[\"" + long_text + "\\q\"]", "[\"" + long_text + "\\\"]",
+      // Long texts the library refuses, and failures after a long text, told where they are in the text given.
+      "[\"" + long_text + "\xc3\"]", "[\"" + long_text + "\xed\xa0\x80\"]", "[\"" + long_text + "\xc0\xaf\"]",
+      "[\"" + long_text + "\xc3\\n\xa9\"]", "[\"" + long_text + "\x01\"]", "[\"" + long_text + "\t\"]",
+      "[\"" + long_text + "\",]", "[\"" + long_text + "\" \"" + long_text + "\"]", R"({"a":")" + long_text + R"("})x",
+      "{\"" + long_text + "\"}", "[\"" + long_text, "[\"" + long_text + "\\",
       // Failures: where and what, in the library's words.
       "", "   ", "[1,2", R"({"a":1,})", R"({"a" 1})", "[1]x", "[1] [2]", R"("open)", "nul", "01", "1.",
       R"({"a":"\u12"})", "{\"a\":\"\x01\"}", R"([1,{"a":[2,)", "\xff"};

@@ -89,6 +89,10 @@ bool is_unicode_space(char32_t c) {
 }
 
 std::string trim_unicode_space(std::string_view s) {
+  // A text that begins and ends with a visible ASCII character (most cells of a file) has nothing to trim: an
+  // ASCII byte is never part of a longer sequence.
+  auto visible_ascii = [](char c) { return c > 0x20 && c < 0x7F; };
+  if (!s.empty() && visible_ascii(s.front()) && visible_ascii(s.back())) return std::string(s);
   size_t begin = s.size(), end = 0;
   for (size_t i = 0; i < s.size();) {
     size_t at = i;
