@@ -37,6 +37,12 @@ class Reports : public ::testing::Test {
         std::to_string(balance) + ", " + std::to_string(balance) + ")");
   }
   std::string due(int days_ago) { return add_days("2030-06-14", -days_ago); }
+  // Sales orders of (id, customer, status, total, created_at) rows, numbered "SO-" and their id.
+  void orders(const std::string& rows) {
+    sql("INSERT INTO sales_orders (id, order_number, customer_id, status, total, created_at) SELECT column1, "
+        "'SO-' || column1, column2, column3, column4, column5 FROM (VALUES " +
+        rows + ")");
+  }
 };
 
 TEST_F(Reports, AnEmptyDatabaseGivesZeroFiguresFiveEmptyBucketsAndEmptyLists) {
@@ -206,6 +212,31 @@ TEST_F(Reports, TopCustomersOfEqualRevenueAtTheCutAreTakenByName) {
   std::string names;
   for (const Json& c : s["top_customers"]) names += c["customer_name"].get<std::string>().substr(9) + " ";
   EXPECT_EQ(names, "1 2 3 4 5 6 7 8 0 00 ");
+}
+
+TEST_F(Reports, SalesSummaryAddsTheOrdersInTheOrderItsSumsHaveAlwaysTaken) {
+  // 1 added to 1e16 is lost, so each figure shows the order it was added in: a customer's orders and the whole
+  // table's in the order they were stored; the total of a date range in its creation-date index's order, newest
+  // first.
+  customers(2);
+  orders(
+      "('o1', 'c1', 'confirmed', 1e16, '2030-03-20 10:00:00'), ('o2', 'c2', 'confirmed', 1, '2030-03-01 10:00:00'), "
+      "('o3', 'c1', 'confirmed', -1e16, '2030-03-10 10:00:00'), ('o4', 'c1', 'shipped', 1, '2030-03-05 10:00:00')");
+  const std::string top = R"("top_customers":[{"customer_name":"Customer 1","order_count":3,"total_revenue":1.0},)"
+                          R"({"customer_name":"Customer 2","order_count":1,"total_revenue":1.0}]})";
+  EXPECT_EQ(dump("get_sales_summary"), R"({"total_orders":4,"total_revenue":1.0,)" + top);
+  EXPECT_EQ(dump("get_sales_summary", {{"fromDate", "2030-03-01"}, {"toDate", "2030-03-31"}}),
+            R"({"total_orders":4,"total_revenue":2.0,)" + top);
+}
+
+TEST_F(Reports, SalesSummaryTakesASumOfBothInfinitiesAsZero) {
+  customers(2);
+  orders(
+      "('o1', 'c1', 'confirmed', 1e999, '2030-03-01 10:00:00'), ('o2', 'c2', 'confirmed', -1, '2030-03-02 10:00:00'), "
+      "('o3', 'c1', 'confirmed', -1e999, '2030-03-03 10:00:00')");
+  EXPECT_EQ(dump("get_sales_summary"), R"({"total_orders":3,"total_revenue":0.0,"top_customers":[)"
+                                       R"({"customer_name":"Customer 1","order_count":2,"total_revenue":0.0},)"
+                                       R"({"customer_name":"Customer 2","order_count":1,"total_revenue":-1.0}]})");
 }
 
 TEST_F(Reports, MonthlyTrendsRunMonthByMonthUpToThisMonth) {
