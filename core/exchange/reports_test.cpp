@@ -39,6 +39,12 @@ class Reports : public ::testing::Test {
         std::to_string(balance) + ", " + std::to_string(balance) + ")");
   }
   std::string due(int days_ago) { return add_days("2030-06-14", -days_ago); }
+  // Sales orders of (id, customer, status, total, created_at) rows, numbered "SO-" and their id.
+  void orders(const std::string& rows) {
+    sql("INSERT INTO sales_orders (id, order_number, customer_id, status, total, created_at) SELECT column1, "
+        "'SO-' || column1, column2, column3, column4, column5 FROM (VALUES " +
+        rows + ")");
+  }
 };
 
 TEST_F(Reports, AnEmptyDatabaseGivesZeroFiguresFiveEmptyBucketsAndEmptyLists) {
@@ -210,6 +216,31 @@ TEST_F(Reports, TopCustomersOfEqualRevenueAtTheCutAreTakenByName) {
   EXPECT_EQ(names, "1 2 3 4 5 6 7 8 0 00 ");
 }
 
+TEST_F(Reports, SalesSummaryAddsTheOrdersInTheOrderItsSumsHaveAlwaysTaken) {
+  // 1 added to 1e16 is lost, so each figure shows the order it was added in: a customer's orders and the whole
+  // table's in the order they were stored; the total of a date range in its creation-date index's order, newest
+  // first.
+  customers(2);
+  orders(
+      "('o1', 'c1', 'confirmed', 1e16, '2030-03-20 10:00:00'), ('o2', 'c2', 'confirmed', 1, '2030-03-01 10:00:00'), "
+      "('o3', 'c1', 'confirmed', -1e16, '2030-03-10 10:00:00'), ('o4', 'c1', 'shipped', 1, '2030-03-05 10:00:00')");
+  const std::string top = R"("top_customers":[{"customer_name":"Customer 1","order_count":3,"total_revenue":1.0},)"
+                          R"({"customer_name":"Customer 2","order_count":1,"total_revenue":1.0}]})";
+  EXPECT_EQ(dump("get_sales_summary"), R"({"total_orders":4,"total_revenue":1.0,)" + top);
+  EXPECT_EQ(dump("get_sales_summary", {{"fromDate", "2030-03-01"}, {"toDate", "2030-03-31"}}),
+            R"({"total_orders":4,"total_revenue":2.0,)" + top);
+}
+
+TEST_F(Reports, SalesSummaryTakesASumOfBothInfinitiesAsZero) {
+  customers(2);
+  orders(
+      "('o1', 'c1', 'confirmed', 1e999, '2030-03-01 10:00:00'), ('o2', 'c2', 'confirmed', -1, '2030-03-02 10:00:00'), "
+      "('o3', 'c1', 'confirmed', -1e999, '2030-03-03 10:00:00')");
+  EXPECT_EQ(dump("get_sales_summary"), R"({"total_orders":3,"total_revenue":0.0,"top_customers":[)"
+                                       R"({"customer_name":"Customer 1","order_count":2,"total_revenue":0.0},)"
+                                       R"({"customer_name":"Customer 2","order_count":1,"total_revenue":-1.0}]})");
+}
+
 TEST_F(Reports, MonthlyTrendsRunMonthByMonthUpToThisMonth) {
   // The last day of a month: stepping back whole months from the 31st must still land in each month.
   PinnedClock end_of_march(utc("2030-03-31 12:00:00"));
@@ -256,6 +287,34 @@ INSERT INTO invoice_payments (id, invoice_id, amount, payment_date, reversed_at)
   EXPECT_EQ(app.err("get_monthly_trends", {{"months", 1.5}}),
             head + "invalid type: floating point `1.5`, expected i32");
   EXPECT_EQ(app.err("get_monthly_trends", {{"months", "12"}}), head + "invalid type: string \"12\", expected i32");
+}
+
+TEST_F(Reports, MonthlyTrendsAddEachMonthsRowsInTheOrderTheirSumsHaveAlwaysTaken) {
+  // 1 added to 1e16 is lost, so each month shows the order its rows were added in: sales orders newest first, as
+  // their creation-date index runs; purchase orders oldest first, as theirs runs; payments as stored, those
+  // received before those reversed. The month is the one the database reads from the date (in UTC: an order of
+  // May 1 at 02:00 five hours ahead counts in April), and infinities of both signs make 0.
+  customers(1);
+  orders(
+      "('o1', 'c1', 'confirmed', 1e16, '2030-03-20 10:00:00'), ('o2', 'c1', 'confirmed', 1, '2030-03-01 10:00:00'), "
+      "('o3', 'c1', 'confirmed', -1e16, '2030-03-10 10:00:00'), "
+      "('o4', 'c1', 'shipped', 1, '2030-05-01 02:00:00+05:00')");
+  sql(R"sql(
+INSERT INTO vendors (id, vendor_code, name) VALUES ('v1', 'V-1', 'Supply');
+INSERT INTO native_purchase_orders (id, po_number, vendor_id, status, total, created_at) VALUES
+  ('n1', 'PO-1', 'v1', 'sent', 1e16, '2030-04-10 09:00:00'), ('n2', 'PO-2', 'v1', 'sent', 1, '2030-04-20 09:00:00'),
+  ('n3', 'PO-3', 'v1', 'sent', -1e16, '2030-04-01 09:00:00'), ('n4', 'PO-4', 'v1', 'sent', 1e999, '2030-06-01 09:00:00'),
+  ('n5', 'PO-5', 'v1', 'sent', -1e999, '2030-06-02 09:00:00');
+INSERT INTO invoices (id, invoice_number, customer_id, status, total) VALUES ('i1', 'INV-1', 'c1', 'sent', 75);
+INSERT INTO invoice_payments (id, invoice_id, amount, payment_date, reversed_at) VALUES
+  ('pay1', 'i1', 1e16, '2030-06-01', NULL), ('pay2', 'i1', 1e16, '2030-02-10', '2030-06-02 10:00:00'),
+  ('pay3', 'i1', 1, '2030-06-03', NULL);
+)sql");
+  EXPECT_EQ(dump("get_monthly_trends", {{"months", 4}}),
+            R"([{"month":"2030-03","revenue":1.0,"costs":0.0,"payments_received":0.0},)"
+            R"({"month":"2030-04","revenue":1.0,"costs":1.0,"payments_received":0.0},)"
+            R"({"month":"2030-05","revenue":0.0,"costs":0.0,"payments_received":0.0},)"
+            R"({"month":"2030-06","revenue":0.0,"costs":0.0,"payments_received":0.0}])");
 }
 
 TEST_F(Reports, InventoryValuationAndLowStockListActivePartsInTheirOrder) {

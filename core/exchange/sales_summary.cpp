@@ -3,6 +3,10 @@
 #include <SQLiteCpp/Statement.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
 
 #include "core/platform/database.h"
 #include "core/platform/row_reading.h"
@@ -11,7 +15,20 @@
 namespace plixa {
 
 namespace {
+
 constexpr size_t kTopCustomers = 10;
+
+// A sum of the REAL column `total` to the last bit of SQLite's SUM over the same rows in the same order: each value
+// read as a double and added from 0.0, NULL left out. A sum that comes to NaN (infinities of both signs) is NULL to
+// SQLite, which COALESCE turns into 0.
+struct Sum {
+  double sum = 0.0;
+  void add(const SQLite::Column& value) {
+    if (!value.isNull()) sum += value.getDouble();
+  }
+  double result() const { return std::isnan(sum) ? 0.0 : sum; }
+};
+
 }  // namespace
 
 SalesSummary sales_summary(SQLite::Database& db, const std::optional<std::string>& from,
@@ -32,36 +49,76 @@ SalesSummary sales_summary(SQLite::Database& db, const std::optional<std::string
     for (size_t i = 0; i < bounds.size(); ++i) st.bind(static_cast<int>(i + 1), bounds[i]);
   };
 
-  // Both statements read the whole table: mapped, its pages are not each copied into the connection's cache.
+  // The orders are read in one pass over the table: mapped, its pages are not each copied into the connection's cache.
   MappedRead mapped(db);
   SalesSummary s;
-  SQLite::Statement totals(db, "SELECT COUNT(*), COALESCE(SUM(so.total), 0) FROM sales_orders so " + filter);
-  bind_bounds(totals);
-  totals.executeStep();
-  s.total_orders = totals.getColumn(0).getInt64();
-  s.total_revenue = totals.getColumn(1).getDouble();
+  // Without bounds the totals are those of the same pass, whose rows come in the order the database's own sum over
+  // the table would read them; with bounds that sum reads them through the creation-date index, in its order, and so
+  // it is still asked for.
+  const bool whole_table = bounds.empty();
+  if (!whole_table) {
+    SQLite::Statement totals(db, "SELECT COUNT(*), COALESCE(SUM(so.total), 0) FROM sales_orders so " + filter);
+    bind_bounds(totals);
+    totals.executeStep();
+    s.total_orders = totals.getColumn(0).getInt64();
+    s.total_revenue = totals.getColumn(1).getDouble();
+  }
 
-  // The orders are summed per customer in one pass over the table, best first; a name is looked up only for a
-  // customer that can still be among the ten, where the name orders those of equal revenue.
-  SQLite::Statement groups(db,
-                           "SELECT so.customer_id, COUNT(*), COALESCE(SUM(so.total), 0) AS rev "
-                           "FROM sales_orders so NOT INDEXED " +
-                               filter + " GROUP BY so.customer_id ORDER BY rev DESC");
-  bind_bounds(groups);
+  // The orders are summed per customer, each customer's in the table's order, as the database's grouping added them;
+  // a table of the customers replaces its sort of every order by customer id.
+  struct Group {
+    const std::string* customer_id = nullptr;
+    int64_t order_count = 0;
+    Sum revenue;
+  };
+  std::unordered_map<std::string, Group> by_customer;
+  Sum total;
+  try {
+    SQLite::Statement orders(db, "SELECT so.customer_id, so.total FROM sales_orders so NOT INDEXED " + filter);
+    bind_bounds(orders);
+    std::string customer_id;
+    while (orders.executeStep()) {
+      if (whole_table) {
+        ++s.total_orders;
+        total.add(orders.getColumn(1));
+      }
+      if (!read_text(orders.getColumn(0), customer_id)) continue;  // a group without a readable id is left out
+      Group& g = by_customer[customer_id];
+      ++g.order_count;
+      g.revenue.add(orders.getColumn(1));
+    }
+  } catch (const SQLite::Exception&) {
+    if (whole_table) throw;  // as the totals' own statement would have
+    return s;
+  }
+  if (whole_table) s.total_revenue = total.result();
+
+  // Best first, those of equal revenue by customer id: popped from a heap, as far as the ten reach. A name is
+  // looked up only for a customer that can still be among the ten, where the name orders those of equal revenue.
+  std::vector<Group> ranked;
+  ranked.reserve(by_customer.size());
+  for (auto& [customer_id, g] : by_customer) {
+    g.customer_id = &customer_id;
+    ranked.push_back(g);
+  }
+  const auto after = [](const Group& a, const Group& b) {
+    const double ra = a.revenue.result(), rb = b.revenue.result();
+    return ra != rb ? ra < rb : *a.customer_id > *b.customer_id;
+  };
+  std::make_heap(ranked.begin(), ranked.end(), after);
   SQLite::Statement name(db, "SELECT name FROM customers WHERE id = ?1");
   std::vector<TopCustomer>& best = s.top_customers;
   try {
-    while (groups.executeStep()) {
+    for (auto end = ranked.end(); end != ranked.begin(); --end) {
+      std::pop_heap(ranked.begin(), end, after);
+      const Group& g = *(end - 1);
       TopCustomer t;
-      std::string customer_id;
-      if (!groups.getColumn(1).isInteger() || !read_number(groups.getColumn(2), t.total_revenue) ||
-          !read_text(groups.getColumn(0), customer_id))
-        continue;
+      t.total_revenue = g.revenue.result();
       if (best.size() >= kTopCustomers && t.total_revenue < best[kTopCustomers - 1].total_revenue) break;
       name.reset();
-      name.bind(1, customer_id);
+      name.bind(1, *g.customer_id);
       if (!name.executeStep() || !read_text(name.getColumn(0), t.customer_name)) continue;
-      t.order_count = groups.getColumn(1).getInt64();
+      t.order_count = g.order_count;
       best.push_back(std::move(t));
     }
   } catch (const SQLite::Exception&) {
