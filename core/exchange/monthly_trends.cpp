@@ -3,12 +3,12 @@
 #include <SQLiteCpp/Statement.h>
 
 #include <algorithm>
-#include <cmath>
 #include <optional>
 #include <string_view>
 
 #include "core/platform/database.h"
 #include "core/platform/row_reading.h"
+#include "core/platform/sql_sum.h"
 
 namespace plixa {
 
@@ -33,14 +33,12 @@ struct MonthSeries {
 
   // Adds each row of `rows` (its date() and a REAL value; the first month bound as ?1) to the `figure` of its
   // month, in the order the statement reads them: the order in which the database's own grouping by month added
-  // them, to the last bit (each value a double, added from 0.0; NULL left out).
+  // them.
   void add(SQLite::Database& db, double MonthlyTrend::*figure, const char* rows) {
     SQLite::Statement st(db, rows);
     st.bind(1, months.front().month);
     while (st.executeStep()) {
-      const SQLite::Column value = st.getColumn(1);
-      if (const std::optional<size_t> m = place(st.getColumn(0)); m && !value.isNull())
-        months[*m].*figure += value.getDouble();
+      if (const std::optional<size_t> m = place(st.getColumn(0))) add_as_sql_sum(months[*m].*figure, st.getColumn(1));
     }
   }
 };
@@ -91,10 +89,8 @@ std::vector<MonthlyTrend> monthly_trends(SQLite::Database& db, int64_t months, c
       SELECT date(reversed_at), -COALESCE(received_amount, amount)
       FROM invoice_payments WHERE reversed_at >= ?1
     )sql");
-    // A sum that comes to NaN (infinities of both signs) is NULL to the database, which the figures take as 0.
     for (MonthlyTrend& t : s.months)
-      for (double* figure : {&t.revenue, &t.costs, &t.payments_received})
-        if (std::isnan(*figure)) *figure = 0.0;
+      for (double* figure : {&t.revenue, &t.costs, &t.payments_received}) *figure = coalesced_sql_sum(*figure);
     return std::move(s.months);
   } catch (const SQLite::Exception&) {
     return {};

@@ -3,13 +3,13 @@
 #include <SQLiteCpp/Statement.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
 
 #include "core/platform/database.h"
 #include "core/platform/row_reading.h"
+#include "core/platform/sql_sum.h"
 #include "core/util/clock.h"
 
 namespace plixa {
@@ -17,17 +17,6 @@ namespace plixa {
 namespace {
 
 constexpr size_t kTopCustomers = 10;
-
-// A sum of the REAL column `total` to the last bit of SQLite's SUM over the same rows in the same order: each value
-// read as a double and added from 0.0, NULL left out. A sum that comes to NaN (infinities of both signs) is NULL to
-// SQLite, which COALESCE turns into 0.
-struct Sum {
-  double sum = 0.0;
-  void add(const SQLite::Column& value) {
-    if (!value.isNull()) sum += value.getDouble();
-  }
-  double result() const { return std::isnan(sum) ? 0.0 : sum; }
-};
 
 }  // namespace
 
@@ -69,10 +58,10 @@ SalesSummary sales_summary(SQLite::Database& db, const std::optional<std::string
   struct Group {
     const std::string* customer_id = nullptr;
     int64_t order_count = 0;
-    Sum revenue;
+    double revenue = 0.0;
   };
   std::unordered_map<std::string, Group> by_customer;
-  Sum total;
+  double total = 0.0;
   try {
     SQLite::Statement orders(db, "SELECT so.customer_id, so.total FROM sales_orders so NOT INDEXED " + filter);
     bind_bounds(orders);
@@ -80,18 +69,18 @@ SalesSummary sales_summary(SQLite::Database& db, const std::optional<std::string
     while (orders.executeStep()) {
       if (whole_table) {
         ++s.total_orders;
-        total.add(orders.getColumn(1));
+        add_as_sql_sum(total, orders.getColumn(1));
       }
       if (!read_text(orders.getColumn(0), customer_id)) continue;  // a group without a readable id is left out
       Group& g = by_customer[customer_id];
       ++g.order_count;
-      g.revenue.add(orders.getColumn(1));
+      add_as_sql_sum(g.revenue, orders.getColumn(1));
     }
   } catch (const SQLite::Exception&) {
     if (whole_table) throw;  // as the totals' own statement would have
     return s;
   }
-  if (whole_table) s.total_revenue = total.result();
+  if (whole_table) s.total_revenue = coalesced_sql_sum(total);
 
   // Best first, those of equal revenue by customer id: popped from a heap, as far as the ten reach. A name is
   // looked up only for a customer that can still be among the ten, where the name orders those of equal revenue.
@@ -102,7 +91,7 @@ SalesSummary sales_summary(SQLite::Database& db, const std::optional<std::string
     ranked.push_back(g);
   }
   const auto after = [](const Group& a, const Group& b) {
-    const double ra = a.revenue.result(), rb = b.revenue.result();
+    const double ra = coalesced_sql_sum(a.revenue), rb = coalesced_sql_sum(b.revenue);
     return ra != rb ? ra < rb : *a.customer_id > *b.customer_id;
   };
   std::make_heap(ranked.begin(), ranked.end(), after);
@@ -113,7 +102,7 @@ SalesSummary sales_summary(SQLite::Database& db, const std::optional<std::string
       std::pop_heap(ranked.begin(), end, after);
       const Group& g = *(end - 1);
       TopCustomer t;
-      t.total_revenue = g.revenue.result();
+      t.total_revenue = coalesced_sql_sum(g.revenue);
       if (best.size() >= kTopCustomers && t.total_revenue < best[kTopCustomers - 1].total_revenue) break;
       name.reset();
       name.bind(1, *g.customer_id);
