@@ -8,7 +8,7 @@
 namespace plixa {
 namespace {
 
-std::mutex g_mutex;
+std::mutex g_picker_mutex;
 FilePicker g_picker;
 BackupChooser g_backup_chooser;
 std::map<std::string, int> g_picked;  // path → uses left
@@ -17,7 +17,7 @@ void register_pick_files(CommandTable& t) {
   t.on("pick_files", [](AppState*, const Args&) -> Json {
     FilePicker picker;
     {
-      std::lock_guard lock(g_mutex);
+      std::lock_guard lock(g_picker_mutex);
       picker = g_picker;
     }
     Json out = Json::array();
@@ -29,22 +29,22 @@ void register_pick_files(CommandTable& t) {
   });
 }
 
-const CommandRegistration reg(register_pick_files);
+const CommandRegistration register_pick_files_registered(register_pick_files);
 
 }  // namespace
 
 void set_file_picker(FilePicker picker) {
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(g_picker_mutex);
   g_picker = std::move(picker);
 }
 
 void remember_picked_paths(const std::vector<std::string>& paths) {
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(g_picker_mutex);
   for (const std::string& path : paths) ++g_picked[path];
 }
 
 bool take_picked_path(const std::string& path) {
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(g_picker_mutex);
   auto it = g_picked.find(path);
   if (it == g_picked.end()) return false;
   if (--it->second == 0) g_picked.erase(it);
@@ -52,12 +52,12 @@ bool take_picked_path(const std::string& path) {
 }
 
 void set_backup_chooser(BackupChooser chooser) {
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(g_picker_mutex);
   g_backup_chooser = std::move(chooser);
 }
 
 BackupChooser backup_chooser() {
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(g_picker_mutex);
   return g_backup_chooser;
 }
 

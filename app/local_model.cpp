@@ -54,13 +54,13 @@ Endpoint endpoint() {
   return g_endpoint;
 }
 
-struct Reply {
+struct CurlReply {
   std::string body;
   bool too_large = false;
 };
 
 size_t on_data(char* data, size_t size, size_t count, void* user) {
-  auto& r = *static_cast<Reply*>(user);
+  auto& r = *static_cast<CurlReply*>(user);
   const size_t n = size * count;
   if (r.body.size() + n > kReplyLimit) {
     r.too_large = true;
@@ -93,7 +93,7 @@ std::optional<std::string> ask_local_model(const std::string& question) {
   CURL* curl = libcurl().easy_init();
   if (!curl) return std::nullopt;
   curl_slist* headers = libcurl().slist_append(nullptr, "Content-Type: application/json");
-  Reply reply;
+  CurlReply reply;
   libcurl().easy_setopt(curl, CURLOPT_URL, ep.url.c_str());
   libcurl().easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   libcurl().easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http");

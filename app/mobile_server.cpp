@@ -15,6 +15,7 @@
 #include "app/serve_connections.h"
 #include "core/platform/log.h"
 #include "core/util/error.h"
+#include "core/util/utf8.h"
 
 namespace plixa {
 
@@ -24,15 +25,9 @@ constexpr size_t kMaxBodyBytes = 2 * 1024 * 1024;
 constexpr const char* kPing = R"({"app":"Quorvalinde","status":"ok","version":"2.0.0"})";
 constexpr const char* kText = "text/plain; charset=utf-8";
 
-std::string lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
-
 // application/json, or any application type ending in +json; parameters such as a character set allowed.
 bool is_json_media_type(const std::string& content_type) {
-  std::string type = lower(content_type.substr(0, content_type.find(';')));
+  std::string type = ascii_lower(content_type.substr(0, content_type.find(';')));
   size_t a = type.find_first_not_of(" \t"), b = type.find_last_not_of(" \t");
   if (a == std::string::npos) return false;
   type = type.substr(a, b - a + 1);

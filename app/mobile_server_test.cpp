@@ -66,14 +66,14 @@ void send_all(int fd, const std::string& bytes) {
   }
 }
 
-struct Answer {
+struct HttpAnswer {
   int status = 0;
   std::map<std::string, std::string> headers;  // lower-case names
   std::string body;
 };
 
-Answer parse_answer(const std::string& raw) {
-  Answer a;
+HttpAnswer parse_answer(const std::string& raw) {
+  HttpAnswer a;
   size_t end = raw.find("\r\n\r\n");
   if (raw.size() < 12 || end == std::string::npos) return a;
   a.status = std::stoi(raw.substr(9, 3));
@@ -108,7 +108,7 @@ struct MobileServerTest : ::testing::Test {
   }
 
   // One request on its own connection; `headers` are whole lines without their line ends.
-  Answer request(const std::string& method, const std::string& path, const std::vector<std::string>& headers = {},
+  HttpAnswer request(const std::string& method, const std::string& path, const std::vector<std::string>& headers = {},
                  const std::optional<std::string>& body = std::nullopt) {
     std::string out = method + " " + path + " HTTP/1.1\r\nHost: desk\r\nConnection: close\r\n";
     for (const std::string& h : headers) out += h + "\r\n";
@@ -118,12 +118,12 @@ struct MobileServerTest : ::testing::Test {
     int fd = connect_to(port);
     if (fd < 0) return {};
     send_all(fd, out);
-    Answer a = parse_answer(read_all(fd));
+    HttpAnswer a = parse_answer(read_all(fd));
     ::close(fd);
     return a;
   }
 
-  Answer post(const std::string& body, const std::string& auth, const std::string& type = "application/json") {
+  HttpAnswer post(const std::string& body, const std::string& auth, const std::string& type = "application/json") {
     std::vector<std::string> h;
     if (!auth.empty()) h.push_back("Authorization: " + auth);
     if (!type.empty()) h.push_back("Content-Type: " + type);
@@ -131,7 +131,7 @@ struct MobileServerTest : ::testing::Test {
   }
 
   Json list(const std::string& auth) {
-    Answer a = request("GET", "/api/chains", {"Authorization: " + auth});
+    HttpAnswer a = request("GET", "/api/chains", {"Authorization: " + auth});
     EXPECT_EQ(a.status, 200) << a.body;
     return a.status == 200 ? Json::parse(a.body) : Json();
   }
@@ -139,27 +139,27 @@ struct MobileServerTest : ::testing::Test {
   std::string pair() { return app.ok("generate_pairing_qr")["token"]; }
 };
 
-void expect_bare(const Answer& a, int status) {
+void expect_bare(const HttpAnswer& a, int status) {
   EXPECT_EQ(a.status, status);
   EXPECT_EQ(a.body, "");
   EXPECT_EQ(a.headers.count("content-type"), 0u);
 }
 
 TEST_F(MobileServerTest, PingAnswersAnyoneAndOtherPathsAndMethodsAreRefused) {
-  Answer ping = request("GET", "/api/ping");  // before any pairing, without Authorization
+  HttpAnswer ping = request("GET", "/api/ping");  // before any pairing, without Authorization
   EXPECT_EQ(ping.status, 200);
   EXPECT_EQ(ping.body, R"({"app":"Quorvalinde","status":"ok","version":"2.0.0"})");
   EXPECT_EQ(ping.headers["content-type"], "application/json");
-  Answer head = request("HEAD", "/api/ping");
+  HttpAnswer head = request("HEAD", "/api/ping");
   EXPECT_EQ(head.status, 200);
   EXPECT_EQ(head.body, "");
 
   expect_bare(request("GET", "/api/pings"), 404);
   expect_bare(request("GET", "/"), 404);
-  Answer post_ping = request("POST", "/api/ping", {}, std::string("{}"));
+  HttpAnswer post_ping = request("POST", "/api/ping", {}, std::string("{}"));
   expect_bare(post_ping, 405);
   EXPECT_EQ(post_ping.headers["allow"], "GET, HEAD");
-  Answer put_chains = request("PUT", "/api/chains", {}, std::string("{}"));
+  HttpAnswer put_chains = request("PUT", "/api/chains", {}, std::string("{}"));
   expect_bare(put_chains, 405);
   EXPECT_EQ(put_chains.headers["allow"], "GET, HEAD, POST");
   EXPECT_EQ(put_chains.headers.count("access-control-allow-origin"), 0u);
@@ -193,7 +193,7 @@ TEST_F(MobileServerTest, OnlyTheCurrentTokenOpensTheChains) {
            {"Bearer " + t + "\x01", 401},
            {"Bearer " + t + "\xc3\xa9", 401},
        }) {
-    Answer a = request("GET", "/api/chains", {"Authorization: " + c.header});
+    HttpAnswer a = request("GET", "/api/chains", {"Authorization: " + c.header});
     EXPECT_EQ(a.status, c.status) << c.header;
   }
 
@@ -216,7 +216,7 @@ TEST_F(MobileServerTest, PostedChainsReplaceTheirIdsPlaceOrAreAppendedUntilThePa
   Json listed = list(auth);
   EXPECT_EQ(dump_json(listed), R"({"chains":[{"id":"a","v":1},{"id":"b"}],"count":2})");
 
-  Answer merged = post(R"({"chains":[{"v":2,"id":"a"},{"name":"no id"},{"id":"c"}]})", auth);
+  HttpAnswer merged = post(R"({"chains":[{"v":2,"id":"a"},{"name":"no id"},{"id":"c"}]})", auth);
   EXPECT_EQ(merged.status, 200);
   EXPECT_EQ(merged.headers["content-type"], "application/json");
   EXPECT_EQ(merged.body, R"({"merged":3,"total":4})");
@@ -245,21 +245,21 @@ TEST_F(MobileServerTest, BodyRulesComeBeforeTheTokenAndTheCacheIsUntouched) {
   for (const std::string& who : {auth, std::string("Bearer nope"), std::string()}) {
     for (const std::string& type :
          {std::string(), std::string("text/plain"), std::string("application/xml"), std::string("json")}) {
-      Answer a = post(body, who, type);
+      HttpAnswer a = post(body, who, type);
       EXPECT_EQ(a.status, 415) << type;
       EXPECT_EQ(a.body, wrong_type);
     }
     // Refused on its declared length, before a byte of it is read.
     std::vector<std::string> h = {"Content-Type: application/json", "Content-Length: 2097153"};
     if (!who.empty()) h.push_back("Authorization: " + who);
-    Answer big = request("POST", "/api/chains", h);
+    HttpAnswer big = request("POST", "/api/chains", h);
     EXPECT_EQ(big.status, 413);
     EXPECT_EQ(big.body, "Failed to buffer the request body: length limit exceeded");
   }
   expect_bare(post(body, ""), 401);
   expect_bare(post(body, "Bearer nope"), 401);
 
-  Answer bad = post(R"({"chains": [)", auth);
+  HttpAnswer bad = post(R"({"chains": [)", auth);
   EXPECT_EQ(bad.status, 400);
   EXPECT_EQ(bad.body.rfind("Failed to parse the request body as JSON: ", 0), 0u) << bad.body;
   EXPECT_EQ(post("{} {}", auth).status, 400);
@@ -281,7 +281,7 @@ TEST_F(MobileServerTest, DevicesCannotGrowTheCacheBeyondItsBound) {
   many += "]}";
   EXPECT_EQ(post(many, auth).body,
             "{\"merged\":" + std::to_string(kMaxCachedChains) + ",\"total\":" + std::to_string(kMaxCachedChains) + "}");
-  Answer full = post(R"({"chains":[2]})", auth);
+  HttpAnswer full = post(R"({"chains":[2]})", auth);
   EXPECT_EQ(full.status, 507);
   EXPECT_EQ(full.body, "The chain cache is full");
   EXPECT_EQ(app.ok("get_chain_cache_count"), static_cast<int64_t>(kMaxCachedChains));
@@ -327,7 +327,7 @@ TEST_F(MobileServerTest, BadTokensAreNeverAcceptedAndIdleOrSlowClientsHoldNothin
       for (int i = c; i < 10000; i += 8) {
         std::string wrong = fmt::format("{:024x}", i);
         if (wrong == good) continue;
-        Answer a = request("GET", "/api/chains", {"Authorization: Bearer " + wrong});
+        HttpAnswer a = request("GET", "/api/chains", {"Authorization: Bearer " + wrong});
         (a.status == 200 ? accepted : refused)++;
       }
     });
@@ -343,7 +343,7 @@ TEST_F(MobileServerTest, BadTokensAreNeverAcceptedAndIdleOrSlowClientsHoldNothin
   EXPECT_EQ(request("GET", "/api/ping").status, 200);
   EXPECT_EQ(list("Bearer " + good)["count"], 0);
 
-  Answer timed_out = parse_answer(read_all(slow, 15s));
+  HttpAnswer timed_out = parse_answer(read_all(slow, 15s));
   EXPECT_EQ(timed_out.status, 408);
   int closed = 0;
   for (int fd : idle) {
@@ -373,7 +373,7 @@ struct TakenPort {
   ~TakenPort() { ::close(fd); }
 };
 
-const std::string kConfig =
+const std::string kMobileConfig =
     "[app]\ncompany_name = \"Acme\"\n"
     "[database]\nwal_autocheckpoint = 1000\nbackup_after_writes = 100\ndisk_warn_mb = 500\ndisk_critical_mb = 100\n"
     "[workflow]\nstations = [{id = \"a\", label = \"A\", order = 1, category = \"production\"}]\n"
@@ -383,7 +383,7 @@ const std::string kConfig =
 TEST(MobileServerStart, ATakenPortIsLoggedAndTheProgramRunsOnWithoutTheServer) {
   TakenPort taken;
   TempDir dir;
-  write_text(dir.path() / "plixa-erp.toml", kConfig + "[mobile_server]\nport = " + std::to_string(taken.port) + "\n");
+  write_text(dir.path() / "plixa-erp.toml", kMobileConfig + "[mobile_server]\nport = " + std::to_string(taken.port) + "\n");
   log::capture_for_tests(true);
   std::shared_ptr<AppState> state = setup_app(dir.path(), StartupOptions{true});
   std::string logged = log::captured();
@@ -408,7 +408,7 @@ TEST(MobileServerStart, ASecondProgramOnTheSamePortRunsOnWithoutTheServer) {
     TakenPort probe;  // a port free a moment ago
     port = probe.port;
   }
-  const std::string config = kConfig + "[mobile_server]\nport = " + std::to_string(port) + "\n";
+  const std::string config = kMobileConfig + "[mobile_server]\nport = " + std::to_string(port) + "\n";
   TempDir first_dir, second_dir;
   write_text(first_dir.path() / "plixa-erp.toml", config);
   write_text(second_dir.path() / "plixa-erp.toml", config);
@@ -447,7 +447,7 @@ TEST(MobileServerStart, ASecondProgramOnTheSamePortRunsOnWithoutTheServer) {
 
 TEST(MobileServerStart, TheProgramListensOnItsConfiguredPortAndTellsDevicesThatPort) {
   TempDir dir;
-  write_text(dir.path() / "plixa-erp.toml", kConfig + "[mobile_server]\nport = 0\n");
+  write_text(dir.path() / "plixa-erp.toml", kMobileConfig + "[mobile_server]\nport = 0\n");
   log::capture_for_tests(true);
   std::shared_ptr<AppState> state = setup_app(dir.path(), StartupOptions{true});
   std::string logged = log::captured();
@@ -468,7 +468,7 @@ TEST(MobileServerStart, TheProgramListensOnItsConfiguredPortAndTellsDevicesThatP
   EXPECT_LT(connect_to(port), 0);  // stopped with the program
 
   EXPECT_EQ(load_mobile_server_settings(TempDir().path()).port, 8780);
-  write_text(dir.path() / "plixa-erp.toml", kConfig + "[mobile_server]\nport = 70000\n");
+  write_text(dir.path() / "plixa-erp.toml", kMobileConfig + "[mobile_server]\nport = 70000\n");
   EXPECT_THROW(load_mobile_server_settings(dir.path()), Error);
 }
 

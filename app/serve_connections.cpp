@@ -19,6 +19,7 @@
 #include <fmt/format.h>
 
 #include "core/platform/log.h"
+#include "core/util/utf8.h"
 
 namespace plixa {
 
@@ -100,12 +101,6 @@ void answer_and_close(int fd, int status, const std::string& content_type, const
   close_socket(fd);
 }
 
-std::string lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
-
 std::string trimmed(const std::string& s) {
   size_t a = s.find_first_not_of(" \t"), b = s.find_last_not_of(" \t");
   return a == std::string::npos ? "" : s.substr(a, b - a + 1);
@@ -128,7 +123,7 @@ bool parse_head(const std::string& text, RequestHead& head) {
     pos = end + 2;
     size_t colon = field.find(':');
     if (colon == std::string::npos || colon == 0) return false;
-    std::string name = lower(field.substr(0, colon));
+    std::string name = ascii_lower(field.substr(0, colon));
     if (name.find_first_of(" \t") != std::string::npos) return false;
     std::string value = trimmed(field.substr(colon + 1));
     auto [it, fresh] = head.headers.emplace(name, value);
@@ -149,7 +144,7 @@ void hide_accept_encoding(std::string& bytes, size_t& head_len) {
   size_t pos = bytes.find("\r\n") + 2;
   while (pos < head_len - 2) {
     size_t end = bytes.find("\r\n", pos);
-    if (lower(bytes.substr(pos, kName.size())) == kName) {
+    if (ascii_lower(bytes.substr(pos, kName.size())) == kName) {
       bytes.replace(pos, kName.size(), renamed);
       head_len += renamed.size() - kName.size();
       end += renamed.size() - kName.size();
@@ -402,7 +397,7 @@ struct GuardedServer::Impl {
       hide_accept_encoding(c.bytes, head_len);
       c.head_done = true;
       c.needed = head_len + *length;
-      if (c.bytes.size() < c.needed && lower(head.header("expect")) == "100-continue") {
+      if (c.bytes.size() < c.needed && ascii_lower(head.header("expect")) == "100-continue") {
         static const std::string go_on = "HTTP/1.1 100 Continue\r\n\r\n";
         [[maybe_unused]] auto n = ::send(fd, go_on.data(), go_on.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
       }

@@ -25,7 +25,7 @@ using namespace std::chrono_literals;
 
 constexpr const char* kRejected =
     "URL rejected: must be a public HTTPS/HTTP endpoint (no private IPs, loopback, or metadata addresses)";
-const std::regex kRfc3339(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.\d{3}|\.\d{6}|\.\d{9})?\+00:00)");
+const std::regex kRfc3339Form(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.\d{3}|\.\d{6}|\.\d{9})?\+00:00)");
 
 Json hook_input(const std::string& url, const Json& secret, const std::string& events, const std::string& name = "n") {
   Json input = {{"name", name}, {"url", url}, {"events", events}};
@@ -37,16 +37,10 @@ std::string create_hook(App& app, const std::string& url, const std::string& eve
   return app.ok("create_webhook", hook_input(url, secret, events))["id"].get<std::string>();
 }
 
-std::vector<std::string> keys_of(const Json& object) {
-  std::vector<std::string> keys;
-  for (auto it = object.begin(); it != object.end(); ++it) keys.push_back(it.key());
-  return keys;
-}
-
 // Captures the log for one test; `wait_for` polls it for a line that the delivery threads write later.
-struct LogCapture {
-  LogCapture() { log::capture_for_tests(true); }
-  ~LogCapture() { log::capture_for_tests(false); }
+struct WebhookLog {
+  WebhookLog() { log::capture_for_tests(true); }
+  ~WebhookLog() { log::capture_for_tests(false); }
   std::string text() const { return log::captured(); }
   bool wait_for(const std::string& line, std::chrono::milliseconds limit = 15s) const {
     auto until = std::chrono::steady_clock::now() + limit;
@@ -76,7 +70,7 @@ TEST(WebhookRegistry, CreateRepliesWithTheRecordAndListShowsTheStoredRowWithoutT
   EXPECT_TRUE(created["secret"].is_null());
   EXPECT_EQ(created["events"], "so.created,po.sent");
   EXPECT_EQ(created["enabled"], true);
-  EXPECT_TRUE(std::regex_match(created["created_at"].get<std::string>(), kRfc3339)) << created["created_at"];
+  EXPECT_TRUE(std::regex_match(created["created_at"].get<std::string>(), kRfc3339Form)) << created["created_at"];
 
   Json list = app.ok("list_webhooks");
   ASSERT_EQ(list.size(), 1u);
@@ -246,7 +240,7 @@ TEST(WebhookGuard, RefusesHostileUrlsWithTheirLogLine) {
       {"http://[ff02::1]/", "[Webhook] SSRF block: multicast ff02::1"},
   };
   for (const Case& c : cases) {
-    LogCapture log;
+    WebhookLog log;
     EXPECT_FALSE(is_public_webhook_url(c.url)) << c.url;
     std::string text = log.text();
     if (*c.line) {
@@ -366,7 +360,7 @@ TEST(WebhookGuard, TheTestSwitchOpensLoopbackOnly) {
 TEST(WebhookDelivery, PostsTheSortedCompactBodyWithTheTableHeaders) {
   App app;
   WebhookReceiver hook;
-  LogCapture log;
+  WebhookLog log;
   create_hook(app, hook.url(), "wo.started", "s3cret");
   std::string filler(1500, 'x');  // a body over 1 KiB, which would otherwise ask for "100-continue"
   Json data = {{"z", 1}, {"id", "W-1"}, {"nested", {{"b", 2}, {"a", "é ☃"}}}, {"nan", NAN}, {"filler", filler}};
@@ -420,7 +414,7 @@ TEST(WebhookDelivery, EveryWebhookOfTheEventGetsTheSameBodyAndItsOwnSecretHeader
 TEST(WebhookDelivery, DisabledAndUnsubscribedWebhooksGetNothing) {
   App app;
   WebhookReceiver hook;
-  LogCapture log;
+  WebhookLog log;
   std::string off = create_hook(app, hook.url("/disabled"), "*");
   app.ok("toggle_webhook", {{"id", off}, {"enabled", false}});
   create_hook(app, hook.url("/other"), "po.sent,*");
@@ -443,7 +437,7 @@ TEST(WebhookDelivery, DisabledAndUnsubscribedWebhooksGetNothing) {
 TEST(WebhookDelivery, AHangingEndpointHoldsNeitherTheCallerNorTheDatabase) {
   App app;
   WebhookReceiver hook;
-  LogCapture log;
+  WebhookLog log;
   hook.hold();
   create_hook(app, hook.url(), "po.sent");
   auto dispatched = std::async(std::launch::async, [&] {
@@ -463,7 +457,7 @@ TEST(WebhookDelivery, AHangingEndpointHoldsNeitherTheCallerNorTheDatabase) {
 TEST(WebhookDelivery, LogLinesLeaveOutUserInfoQueryAndSecret) {
   App app;
   WebhookReceiver hook;
-  LogCapture log;
+  WebhookLog log;
   std::string base = "http://127.0.0.1:" + std::to_string(hook.port());
   create_hook(app, "http://agent:pa55@127.0.0.1:" + std::to_string(hook.port()) + "/ok?token=t0k", "so.created",
               "zq-secret-zq");
@@ -491,7 +485,7 @@ TEST(WebhookDelivery, LogLinesLeaveOutUserInfoQueryAndSecret) {
 TEST(WebhookDelivery, APoisonedLockDeliversNothing) {
   App app;
   WebhookReceiver hook;
-  LogCapture log;
+  WebhookLog log;
   create_hook(app, hook.url(), "*");
   app.state().db->poisoned = true;
   dispatch_webhook_event(app.state().db, "po.sent", "purchase_order", "P", Json{{"id", "P"}});

@@ -13,13 +13,13 @@
 namespace plixa::test {
 namespace {
 
-struct Answer {
+struct CommandAnswer {
   Reply reply;
   std::thread::id thread;
 };
 
-std::future<Answer> start(App& app, const std::string& command, const Json& args) {
-  auto done = std::make_shared<std::promise<Answer>>();
+std::future<CommandAnswer> start(App& app, const std::string& command, const Json& args) {
+  auto done = std::make_shared<std::promise<CommandAnswer>>();
   dispatch_with_callback(command, args, app.shared(), [done](Reply r) {
     done->set_value({std::move(r), std::this_thread::get_id()});
   });
@@ -41,7 +41,7 @@ TEST(BackgroundCommands, AttachmentCopiesRunOffTheCallingThread) {
   ASSERT_EQ(company.wait_for(std::chrono::seconds(0)), std::future_status::ready);
   EXPECT_EQ(company.get().thread, std::this_thread::get_id());
 
-  Answer copied = upload.get();
+  CommandAnswer copied = upload.get();
   ASSERT_TRUE(copied.reply.ok) << copied.reply.error;
   EXPECT_NE(copied.thread, std::this_thread::get_id());
   Json listed = app.ok("list_attachments", where);
@@ -49,7 +49,7 @@ TEST(BackgroundCommands, AttachmentCopiesRunOffTheCallingThread) {
   EXPECT_EQ(fs::file_size(listed[0]["file_path"].get<std::string>()), 4u << 20);
 
   // A refusal comes back through the same answer, from the pool as well.
-  Answer missing =
+  CommandAnswer missing =
       start(app, "upload_attachment", {{"entityType", "customer"}, {"entityId", "c1"}, {"sourcePath", "/no/such.pdf"}})
           .get();
   EXPECT_FALSE(missing.reply.ok);

@@ -18,13 +18,7 @@ namespace plixa::test {
 
 namespace {
 
-long long count(SQLite::Database& db, const std::string& sql) {
-  SQLite::Statement st(db, sql);
-  st.executeStep();
-  return st.getColumn(0).getInt64();
-}
-
-std::string text(SQLite::Database& db, const std::string& sql) {
+std::string text_or_marker(SQLite::Database& db, const std::string& sql) {
   SQLite::Statement st(db, sql);
   if (!st.executeStep()) return "<no row>";
   return st.getColumn(0).isNull() ? "<null>" : st.getColumn(0).getString();
@@ -103,20 +97,20 @@ TEST(Migrations, NewDatabaseFileReachesVersion41WithItsLogLines) {
   EXPECT_EQ(current_schema_version(c), 41);
   EXPECT_EQ(dump(c, "SELECT group_concat(version, ',') FROM (SELECT version FROM schema_version ORDER BY rowid)"),
             "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,30,31,32,33,34,35,36,37,38,39,40,41|\n");
-  EXPECT_EQ(text(c, "SELECT description FROM schema_version WHERE version = 30"), "<null>");
-  EXPECT_EQ(text(c, "SELECT description FROM schema_version WHERE version = 34"),
+  EXPECT_EQ(text_or_marker(c, "SELECT description FROM schema_version WHERE version = 30"), "<null>");
+  EXPECT_EQ(text_or_marker(c, "SELECT description FROM schema_version WHERE version = 34"),
             "V34: purchasing units and immutable PO conversion snapshots");
-  EXPECT_EQ(text(c, "SELECT description FROM schema_version WHERE version = 35"), "V35: entry date on journal lines");
-  EXPECT_EQ(text(c, "SELECT description FROM schema_version WHERE version = 36"), "V36: demo tour records");
-  EXPECT_EQ(text(c, "SELECT description FROM schema_version WHERE version = 37"),
+  EXPECT_EQ(text_or_marker(c, "SELECT description FROM schema_version WHERE version = 35"), "V35: entry date on journal lines");
+  EXPECT_EQ(text_or_marker(c, "SELECT description FROM schema_version WHERE version = 36"), "V36: demo tour records");
+  EXPECT_EQ(text_or_marker(c, "SELECT description FROM schema_version WHERE version = 37"),
             "V37: journal indexes by date and entry");
-  EXPECT_EQ(text(c, "SELECT description FROM schema_version WHERE version = 38"),
+  EXPECT_EQ(text_or_marker(c, "SELECT description FROM schema_version WHERE version = 38"),
             "V38: list indexes by creation time");
-  EXPECT_EQ(text(c, "SELECT description FROM schema_version WHERE version = 39"),
+  EXPECT_EQ(text_or_marker(c, "SELECT description FROM schema_version WHERE version = 39"),
             "V39: vendor invoice number on bills");
-  EXPECT_EQ(text(c, "SELECT description FROM schema_version WHERE version = 40"),
+  EXPECT_EQ(text_or_marker(c, "SELECT description FROM schema_version WHERE version = 40"),
             "V40: one index on the customer number");
-  EXPECT_EQ(text(c, "SELECT description FROM schema_version WHERE version = 41"),
+  EXPECT_EQ(text_or_marker(c, "SELECT description FROM schema_version WHERE version = 41"),
             "V41: register index of the journal lines");
   EXPECT_EQ(count(c,
                   "SELECT COUNT(*) FROM schema_version WHERE applied_at NOT GLOB "
@@ -302,8 +296,8 @@ TEST(Migrations, NewDatabaseHasTheDeclaredColumnsAndIndexes) {
                             "idx_jel_account_date",
                             "idx_je_date_entry",
                             "idx_jel_date_entry"})
-    EXPECT_EQ(text(c, std::string("SELECT type FROM sqlite_master WHERE name = '") + index + "'"), "index") << index;
-  EXPECT_EQ(text(c, "SELECT sql LIKE '%UNIQUE%' FROM sqlite_master WHERE name = 'idx_event_store_aggregate_seq'"), "1");
+    EXPECT_EQ(text_or_marker(c, std::string("SELECT type FROM sqlite_master WHERE name = '") + index + "'"), "index") << index;
+  EXPECT_EQ(text_or_marker(c, "SELECT sql LIKE '%UNIQUE%' FROM sqlite_master WHERE name = 'idx_event_store_aggregate_seq'"), "1");
 }
 
 TEST(Migrations, StoredEventsCannotBeChanged) {
@@ -316,7 +310,7 @@ TEST(Migrations, StoredEventsCannotBeChanged) {
   EXPECT_EQ(failure(c, "UPDATE event_store SET event_type = 'Changed'"),
             "event_store is immutable: updates are not allowed");
   EXPECT_EQ(failure(c, "DELETE FROM event_store"), "event_store is immutable: deletes are not allowed");
-  EXPECT_EQ(text(c, "SELECT event_type FROM event_store"), "Created");
+  EXPECT_EQ(text_or_marker(c, "SELECT event_type FROM event_store"), "Created");
   // Each aggregate numbers its own events once.
   EXPECT_NE(failure(c,
                     "INSERT INTO event_store (event_id, aggregate_type, aggregate_id, event_type, event_data, "
@@ -416,10 +410,10 @@ INSERT INTO part_purchase_units (part_id, purchase_uom, stock_uom, stock_per_pur
   EXPECT_EQ(count(c, "SELECT COUNT(*) FROM contacts"), 0);
   EXPECT_NE(failure(c, "DELETE FROM customers WHERE id = 'c2'").find("FOREIGN KEY"), std::string::npos);
   c.exec("DELETE FROM vendors WHERE id = 'v1'");
-  EXPECT_EQ(text(c, "SELECT preferred_vendor_id FROM parts WHERE id = 'p1'"), "<null>");
+  EXPECT_EQ(text_or_marker(c, "SELECT preferred_vendor_id FROM parts WHERE id = 'p1'"), "<null>");
   c.exec("DELETE FROM sales_orders WHERE id = 's1'");
   EXPECT_EQ(count(c, "SELECT COUNT(*) FROM sales_order_lines"), 0);
-  EXPECT_EQ(text(c, "SELECT original_so_id FROM return_authorizations"), "<null>");
+  EXPECT_EQ(text_or_marker(c, "SELECT original_so_id FROM return_authorizations"), "<null>");
   c.exec("DELETE FROM parts WHERE id = 'p1'");
   EXPECT_EQ(count(c, "SELECT COUNT(*) FROM part_purchase_units"), 0);
 }
@@ -499,9 +493,9 @@ INSERT INTO invoice_payments (id, invoice_id, amount, payment_date) VALUES ('pay
                  "SELECT invoice_id, amount, payment_date, method, is_reconstructed FROM invoice_payments "
                  "ORDER BY invoice_id"),
             "i1|50.0|2024-03-15||0|\ni3|20.0|2024-03-17||0|\n");
-  std::string id = text(old.conn(), "SELECT id FROM invoice_payments WHERE invoice_id = 'i1'");
+  std::string id = text_or_marker(old.conn(), "SELECT id FROM invoice_payments WHERE invoice_id = 'i1'");
   EXPECT_TRUE(std::regex_match(id, std::regex("[0-9a-f]{32}"))) << id;
-  EXPECT_EQ(text(old.conn(), "SELECT name FROM accounts WHERE id = 'acc-2150'"), "Goods Received Not Yet Invoiced");
+  EXPECT_EQ(text_or_marker(old.conn(), "SELECT name FROM accounts WHERE id = 'acc-2150'"), "Goods Received Not Yet Invoiced");
 }
 
 TEST(Migrations, Version21MapsOldTermsCodes) {
@@ -639,13 +633,13 @@ DETACH DATABASE fresh;
   EXPECT_EQ(reports(upgraded), expected);
 
   // A line written outside the engine takes its entry's date; a header's new date reaches its lines.
-  std::string je = text(c, "SELECT id FROM journal_entries WHERE entry_date = '2026-01-10'");
+  std::string je = text_or_marker(c, "SELECT id FROM journal_entries WHERE entry_date = '2026-01-10'");
   SQLite::Statement line(c,
                          "INSERT INTO journal_entry_lines (id, journal_entry_id, account_id, credit, sort_order) "
                          "VALUES ('extra', ?1, 'acc-4900', 0.5, 2)");
   line.bind(1, je);
   line.exec();
-  EXPECT_EQ(text(c, "SELECT entry_date FROM journal_entry_lines WHERE id = 'extra'"), "2026-01-10");
+  EXPECT_EQ(text_or_marker(c, "SELECT entry_date FROM journal_entry_lines WHERE id = 'extra'"), "2026-01-10");
   c.exec("UPDATE journal_entries SET entry_date = '2026-01-11' WHERE entry_date = '2026-01-10'");
   EXPECT_EQ(dump(c, "SELECT DISTINCT entry_date FROM journal_entry_lines WHERE journal_entry_id = '" + je + "'"),
             "2026-01-11|\n");
@@ -670,14 +664,14 @@ INSERT INTO vendor_bills (id, bill_number, vendor_id, status, amount, balance_du
 TEST(Migrations, Version40LeavesCustomersOneIndexOnTheirNumber) {
   OldDatabase old(39);
   old.conn().exec("INSERT INTO customers (id, customer_number, name) VALUES ('c1', 'C-1001', 'Acme')");
-  ASSERT_EQ(text(old.conn(), "SELECT type FROM sqlite_master WHERE name = 'idx_customers_number'"), "index");
+  ASSERT_EQ(text_or_marker(old.conn(), "SELECT type FROM sqlite_master WHERE name = 'idx_customers_number'"), "index");
   run_migrations(old.conn());
   EXPECT_EQ(current_schema_version(old.conn()), 41);
   EXPECT_EQ(count(old.conn(), "SELECT COUNT(*) FROM sqlite_master WHERE name = 'idx_customers_number'"), 0);
   EXPECT_NE(dump(old.conn(), "EXPLAIN QUERY PLAN SELECT id FROM customers WHERE customer_number = 'C-1001'")
                 .find("USING INDEX sqlite_autoindex_customers_2 (customer_number=?)"),
             std::string::npos);
-  EXPECT_EQ(text(old.conn(), "SELECT name FROM customers WHERE customer_number = 'C-1001'"), "Acme");
+  EXPECT_EQ(text_or_marker(old.conn(), "SELECT name FROM customers WHERE customer_number = 'C-1001'"), "Acme");
   EXPECT_EQ(failure(old.conn(), "INSERT INTO customers (id, customer_number, name) VALUES ('c2', 'C-1001', 'Other')"),
             "UNIQUE constraint failed: customers.customer_number");
 }
@@ -776,7 +770,7 @@ TEST(Migrations, StartUpBacksUpAnOlderDatabaseBeforeUpgrading) {
   }
   App app(dir.path());
   EXPECT_EQ(current_schema_version(app.db()), 41);
-  EXPECT_EQ(text(app.db(), "SELECT terms FROM customers"), "1% 10 Net 30");
+  EXPECT_EQ(text_or_marker(app.db(), "SELECT terms FROM customers"), "1% 10 Net 30");
   // One self-contained file: no -wal or -shm beside it, before or after it is read; only the record of its
   // verification.
   std::vector<fs::path> backups;

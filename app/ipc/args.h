@@ -53,6 +53,10 @@ class RecordReader {
   std::optional<std::string> signed_in_;
 };
 
+// The bounds of an "i64" argument, for the calls that take any whole number.
+inline constexpr int64_t kI64Min = std::numeric_limits<int64_t>::min();
+inline constexpr int64_t kI64Max = std::numeric_limits<int64_t>::max();
+
 class Args {
  public:
   Args(std::string command, const Json& args);

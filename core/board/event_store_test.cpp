@@ -24,12 +24,6 @@ TimePoint at(const char* date_time, int64_t nanos) {
   return time_point_cast<TimePoint::duration>(system_clock::from_time_t(timegm(&tm)) + nanoseconds(nanos));
 }
 
-int64_t count(SQLite::Database& db, const std::string& sql) {
-  SQLite::Statement st(db, sql);
-  st.executeStep();
-  return st.getColumn(0).getInt64();
-}
-
 Json new_po(App& app, const std::string& number) {
   return app.ok("create_po", {{"request", {{"po_number", number}, {"total", 1500}, {"entry_date", "2025-03-14"}}}});
 }

@@ -45,7 +45,7 @@ struct Board {
   }
 };
 
-const std::string kConfig =
+const std::string kBoardConfig =
     "[app]\ncompany_name = \"Acme\"\n"
     "[database]\nwal_autocheckpoint = 1000\nbackup_after_writes = 100\ndisk_warn_mb = 500\ndisk_critical_mb = 100\n"
     "[backup]\nhourly_retention = 24\ndaily_retention = 30\nwrite_interval = 100\n"
@@ -188,7 +188,7 @@ TEST(OrderLines, TheConfigurationDecidesStationsAndMovesWhileTheTableKeepsOldSta
     line = first.ok("add_order_line", {{"request", Json::array({po, "1", "staging", nullptr, nullptr, nullptr, 1, 1})}})
                .get<std::string>();
   }
-  write_text(dir.path() / "plixa-erp.toml", kConfig);
+  write_text(dir.path() / "plixa-erp.toml", kBoardConfig);
   App second(dir.path());
   EXPECT_EQ(second.ok("list_stations").size(), 8u);  // removed stations stay listed
   std::string po = second.ok("list_pos")[0]["id"];

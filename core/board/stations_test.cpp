@@ -36,8 +36,6 @@ write_interval = 100
 )" + workflow;
 }
 
-std::string current_log(const fs::path& dir) { return read_text(dir / "logs" / "quorvalinde_rCURRENT.log"); }
-
 }  // namespace
 
 TEST(Stations, DefaultWorkflowOnFirstStart) {

@@ -13,9 +13,9 @@
 namespace plixa::test {
 namespace {
 
-struct LogCapture {
-  LogCapture() { log::capture_for_tests(true); }
-  ~LogCapture() { log::capture_for_tests(false); }
+struct ScheduleLog {
+  ScheduleLog() { log::capture_for_tests(true); }
+  ~ScheduleLog() { log::capture_for_tests(false); }
   std::string text() const { return log::captured(); }
 };
 
@@ -200,7 +200,7 @@ TEST_F(Schedules, AFiringIsClaimedOnceAndItsOutcomeRecordedOnce) {
 
 TEST_F(Schedules, APassFiresWhatIsDueAndAnnouncesTheFiringTimeItStored) {
   EventTrap trap;
-  LogCapture log;
+  ScheduleLog log;
   save(schedule("new"));
   save(schedule("off", "every_1m", {{"enabled", false}}));
   save(schedule("later", "every_1m", {{"next_run_at", "2030-01-01T00:10:00Z"}}));
@@ -245,7 +245,7 @@ TEST_F(Schedules, APassFiresWhatIsDueAndAnnouncesTheFiringTimeItStored) {
 
 TEST_F(Schedules, AnAnnouncementNobodyTakesLeavesDispatchFailedAndFiresAgainAPeriodLater) {
   EventTrap trap;
-  LogCapture log;
+  ScheduleLog log;
   save(schedule("s1"));
   trap.fail = true;
   run_scheduler_pass(app.state());
@@ -263,7 +263,7 @@ TEST_F(Schedules, AnAnnouncementNobodyTakesLeavesDispatchFailedAndFiresAgainAPer
 
 TEST_F(Schedules, ARunThatNeverReportsBackTimesOutAsFailedAndFiresAgain) {
   EventTrap trap;
-  LogCapture log;
+  ScheduleLog log;
   save(schedule("lost"));
   save(schedule("slow"));
   app.db().exec(
@@ -310,7 +310,7 @@ TEST_F(Schedules, TheTaskRecoversInterruptedRunsAtStartThenTicks) {
 }
 
 TEST_F(Schedules, ABrokenLockEndsTheTaskAtOnceAndFailsEveryPassAndCommand) {
-  LogCapture log;
+  ScheduleLog log;
   save(schedule("s1"));
   app.db().exec("UPDATE chain_schedules SET last_run_status = 'running' WHERE id = 's1'");
   app.state().db->poisoned = true;
@@ -346,7 +346,7 @@ TEST(BrokenLock, AFaultInsideTheLockPoisonsItARefusalOrAFaultOutsideDoesNot) {
   EXPECT_FALSE(app.state().db->poisoned);
   EXPECT_EQ(app.ok("list_chain_schedules"), Json::array());
 
-  LogCapture log;
+  ScheduleLog log;
   fail(std::out_of_range("vector index"), true);
   EXPECT_TRUE(app.state().db->poisoned);
   EXPECT_NE(log.text().find("vector index"), std::string::npos);

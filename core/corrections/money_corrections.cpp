@@ -19,8 +19,6 @@ namespace plixa {
 
 namespace {
 
-constexpr const char* kNoRows = "Query returned no rows";
-
 // The amount in cents; Error("Amount must be positive and finite") unless it is at least a cent.
 double positive_cents(double amount) {
   const double cents = std::isfinite(amount) ? round_cents(amount) : 0.0;

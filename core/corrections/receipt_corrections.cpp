@@ -21,7 +21,6 @@ namespace plixa {
 
 namespace {
 
-constexpr const char* kNoRows = "Query returned no rows";
 constexpr double kQtyChangeTolerance = 0.000001;
 // A stock value within this of zero counts as none.
 constexpr double kValueTolerance = 0.005;

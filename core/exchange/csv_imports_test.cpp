@@ -36,8 +36,6 @@ std::vector<std::string> column(App& app, const std::string& table, const std::s
   return out;
 }
 
-bool autocommit(App& app) { return sqlite3_get_autocommit(app.db().getHandle()) != 0; }
-
 TEST(CsvImports, EmptyTextOrHeaderAloneImportsNothing) {
   App app;
   for (const char* command : {"import_customers_csv", "import_vendors_csv", "import_parts_csv"})

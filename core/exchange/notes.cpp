@@ -21,7 +21,7 @@ void change_one(SQLite::Statement& st) {
 
 // Steps through a list's rows: `read` converts one row (false leaves it out); a failing step ends the list.
 template <typename Row, typename Read>
-std::vector<Row> read_rows(SQLite::Statement& st, Read read) {
+std::vector<Row> read_note_rows(SQLite::Statement& st, Read read) {
   std::vector<Row> out;
   for (;;) {
     try {
@@ -84,7 +84,7 @@ std::vector<Note> list_notes(SQLite::Database& db, const std::string& entity_typ
       "FROM notes WHERE entity_type = ?1 AND entity_id = ?2 ORDER BY is_pinned DESC, created_at DESC, rowid DESC");
   st.bind(1, entity_type);
   st.bind(2, entity_id);
-  return read_rows<Note>(st, [&](Note& n) {
+  return read_note_rows<Note>(st, [&](Note& n) {
     return read_text(st.getColumn(0), n.id) && read_text(st.getColumn(1), n.entity_type) &&
            read_text(st.getColumn(2), n.entity_id) && read_text(st.getColumn(3), n.note_text) &&
            read_text(st.getColumn(4), n.created_by) && read_flag(st.getColumn(5), n.is_pinned) &&
@@ -95,7 +95,7 @@ std::vector<Note> list_notes(SQLite::Database& db, const std::string& entity_typ
 std::vector<std::pair<std::string, int64_t>> note_counts(SQLite::Database& db, const std::string& entity_type) {
   SQLite::Statement st(db, "SELECT entity_id, COUNT(*) FROM notes WHERE entity_type = ?1 GROUP BY entity_id");
   st.bind(1, entity_type);
-  return read_rows<std::pair<std::string, int64_t>>(st, [&](std::pair<std::string, int64_t>& row) {
+  return read_note_rows<std::pair<std::string, int64_t>>(st, [&](std::pair<std::string, int64_t>& row) {
     if (!read_text(st.getColumn(0), row.first)) return false;
     row.second = st.getColumn(1).getInt64();
     return true;
@@ -122,7 +122,7 @@ std::vector<RecentNote> list_recent_notes(SQLite::Database& db, int64_t limit,
   int next = 1;
   if (searching) st.bind(next++, "%" + needle + "%");
   st.bind(next, limit);
-  return read_rows<RecentNote>(st, [&](RecentNote& n) {
+  return read_note_rows<RecentNote>(st, [&](RecentNote& n) {
     if (!(read_text(st.getColumn(0), n.id) && read_text(st.getColumn(1), n.entity_type) &&
           read_text(st.getColumn(2), n.entity_id) && read_text(st.getColumn(3), n.note_text) &&
           read_text(st.getColumn(4), n.created_by) && read_text(st.getColumn(5), n.created_at)))

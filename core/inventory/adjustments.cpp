@@ -22,7 +22,7 @@ namespace plixa {
 namespace {
 
 constexpr const char kScope[] = "create_adjustment";
-constexpr int kListLimit = 500;
+constexpr int kAdjustmentListLimit = 500;
 
 Json number_or_null(std::optional<double> v) {
   if (!v || !std::isfinite(*v)) return nullptr;
@@ -125,7 +125,7 @@ std::vector<AdjustmentRow> list_adjustments(SQLite::Database& db, const std::opt
                        "a.created_at FROM inventory_adjustments a JOIN parts p ON p.id = a.part_id "
                        "WHERE ?1 IS NULL OR a.part_id = ?1 ORDER BY a.created_at DESC, a.rowid DESC LIMIT ?2");
   if (part_id) st.bind(1, *part_id);
-  st.bind(2, kListLimit);
+  st.bind(2, kAdjustmentListLimit);
   std::vector<AdjustmentRow> rows;
   while (st.executeStep())
     rows.push_back(AdjustmentRow{st.getColumn(0).getString(), st.getColumn(1).getString(), st.getColumn(2).getString(),

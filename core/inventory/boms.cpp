@@ -17,8 +17,7 @@ namespace plixa {
 
 namespace {
 
-constexpr const char* kNoRows = "Query returned no rows";
-constexpr int kListLimit = 500;
+constexpr int kBomListLimit = 500;
 
 bool positive_finite(double v) { return std::isfinite(v) && v > 0.0; }
 
@@ -139,7 +138,7 @@ std::vector<BomSummary> list_boms(SQLite::Database& db, const std::optional<std:
                        "OR p.description LIKE '%' || ?1 || '%' "
                        "ORDER BY b.created_at DESC, b.rowid DESC LIMIT ?2");
   bind_opt(st, 1, filter ? search : std::nullopt);
-  st.bind(2, kListLimit);
+  st.bind(2, kBomListLimit);
   std::vector<BomSummary> out;
   while (st.executeStep()) {
     if (!stored_number(st.getColumn(5)) || !stored_number(st.getColumn(6)) || st.getColumn(3).isNull()) continue;

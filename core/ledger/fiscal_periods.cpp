@@ -17,14 +17,6 @@ namespace plixa {
 namespace {
 constexpr const char* kSelectPeriod = "SELECT id, year, month, is_locked, closed_at FROM fiscal_periods";
 
-bool read_int32(const SQLite::Column& c, int32_t& out) {
-  if (!c.isInteger()) return false;
-  int64_t v = c.getInt64();
-  if (v < INT32_MIN || v > INT32_MAX) return false;
-  out = static_cast<int32_t>(v);
-  return true;
-}
-
 bool read_period(SQLite::Statement& st, FiscalPeriod& p) {
   return read_text(st.getColumn(0), p.id) && read_int32(st.getColumn(1), p.year) &&
          read_int32(st.getColumn(2), p.month) && read_flag(st.getColumn(3), p.is_locked) &&

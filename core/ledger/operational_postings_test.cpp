@@ -7,6 +7,7 @@
 
 #include "core/ledger/operational_postings.h"
 #include "core/platform/savepoint.h"
+#include "tests/support/pinned_clock.h"
 #include "tests/support/query_rows.h"
 #include "core/access/users_fixture.h"
 
@@ -15,8 +16,6 @@ namespace plixa::test {
 namespace {
 
 // Mid-month noon, so the local month is the same in any time zone of the test machine.
-TimePoint mid_june_2030() { return std::chrono::sys_days{std::chrono::year{2030} / 6 / 15} + std::chrono::hours(12); }
-
 // Parts: "p-raw" in RAW (inventory 1300, revenue 4200, cos 5200), "p-half" in HALF (inventory 1500 only),
 // "p-off" in the inactive class OFF (all three mapped), "p-none" in no class.
 struct ClassedParts {
@@ -60,17 +59,6 @@ std::string posted(App& app, const std::string& source_type, const std::string& 
     for (int i = 0; i < 4; ++i) out += st.getColumn(i).getString() + (i == 3 ? "|\n" : "|");
   return out;
 }
-
-std::string error_of(const std::function<void()>& f) {
-  try {
-    f();
-    return "";
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-}
-
-bool autocommit(App& app) { return sqlite3_get_autocommit(app.db().getHandle()) != 0; }
 
 }  // namespace
 

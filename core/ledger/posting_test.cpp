@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "core/platform/savepoint.h"
+#include "tests/support/pinned_clock.h"
 #include "core/ledger/ledger_fixture.h"
 
 namespace plixa::test {
@@ -49,19 +50,7 @@ std::vector<std::string> entries_of(App& app, const std::string& source_type, co
   return out;
 }
 
-std::string error_of(const std::function<void()>& f) {
-  try {
-    f();
-    return "";
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-}
-
-bool autocommit(App& app) { return sqlite3_get_autocommit(app.db().getHandle()) != 0; }
-
 // Mid-month noon, so the local month is the same in any time zone of the test machine.
-TimePoint mid_june_2030() { return std::chrono::sys_days{std::chrono::year{2030} / 6 / 15} + std::chrono::hours(12); }
 }  // namespace
 
 TEST(LedgerPosting, LinesAreCheckedInOrderAndNothingIsWrittenOnFailure) {

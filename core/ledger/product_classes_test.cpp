@@ -53,8 +53,6 @@ std::string class_of_parts(App& app) {
                     "ON pc.id = p.product_class_id ORDER BY p.id");
 }
 
-bool autocommit(App& app) { return sqlite3_get_autocommit(app.db().getHandle()) != 0; }
-
 }  // namespace
 
 TEST(ProductClasses, CreateAndGetReturnTheWholeRecordInDeclaredOrder) {

@@ -11,12 +11,12 @@
 namespace plixa::test {
 namespace {
 
-Json create(App& app, Json input, Json extra = Json::object()) {
+Json create_customer_row(App& app, Json input, Json extra = Json::object()) {
   extra["input"] = std::move(input);
   return app.ok("create_customer", extra);
 }
 
-std::string column(App& app, const std::string& id, const std::string& col) {
+std::string customer_column(App& app, const std::string& id, const std::string& col) {
   SQLite::Statement st(app.db(), "SELECT COALESCE(CAST(" + col + " AS TEXT), 'NULL') FROM customers WHERE id = ?1");
   st.bind(1, id);
   EXPECT_TRUE(st.executeStep()) << "no customer " << id;
@@ -31,7 +31,7 @@ void add_tax_rate(App& app, const std::string& id) {
 
 TEST(Customers, CreateNumbersConsecutivelyAndAFailedCreateLeavesNothing) {
   App app;
-  Json first = create(app, {{"name", "Acme"}});
+  Json first = create_customer_row(app, {{"name", "Acme"}});
   EXPECT_EQ(first["customer_number"], "C-1001");
   EXPECT_EQ(first["id"].get<std::string>().size(), 36u);
   EXPECT_EQ(first.begin().key(), "id");
@@ -39,38 +39,38 @@ TEST(Customers, CreateNumbersConsecutivelyAndAFailedCreateLeavesNothing) {
   // A tax rate that does not exist: the database refuses the row, and the number goes back.
   EXPECT_EQ(app.err("create_customer", {{"input", {{"name", "Bad"}, {"default_tax_rate_id", "no-such-rate"}}}}),
             "FOREIGN KEY constraint failed");
-  EXPECT_EQ(create(app, {{"name", "Beta"}})["customer_number"], "C-1002");
+  EXPECT_EQ(create_customer_row(app, {{"name", "Beta"}})["customer_number"], "C-1002");
   EXPECT_EQ(count_sql(app, "SELECT COUNT(*) FROM customers"), 2);
   EXPECT_EQ(count_sql(app, "SELECT COUNT(*) FROM audit_log WHERE entity_type = 'customer'"), 2);
 }
 
 TEST(Customers, AFailedAuditWriteUndoesTheChange) {
   App app;
-  Json c = create(app, {{"name", "Acme"}, {"phone", "111"}});
+  Json c = create_customer_row(app, {{"name", "Acme"}, {"phone", "111"}});
   break_audit_log(app);
   EXPECT_EQ(app.err("create_customer", {{"input", {{"name", "Beta"}}}}), "audit log unavailable");
   EXPECT_EQ(app.err("update_customer", {{"input", {{"id", c["id"]}, {"phone", "222"}}}}), "audit log unavailable");
   EXPECT_EQ(app.err("delete_customer", {{"id", c["id"]}}), "audit log unavailable");
   EXPECT_EQ(count_sql(app, "SELECT COUNT(*) FROM customers"), 1);
-  EXPECT_EQ(column(app, c["id"], "phone"), "111");
-  EXPECT_EQ(column(app, c["id"], "is_active"), "1");
+  EXPECT_EQ(customer_column(app, c["id"], "phone"), "111");
+  EXPECT_EQ(customer_column(app, c["id"], "is_active"), "1");
   EXPECT_TRUE(app.db().getHandle() && sqlite3_get_autocommit(app.db().getHandle()));
 
   app.db().exec("DROP TRIGGER audit_down");
-  EXPECT_EQ(create(app, {{"name", "Beta"}})["customer_number"], "C-1002");
+  EXPECT_EQ(create_customer_row(app, {{"name", "Beta"}})["customer_number"], "C-1002");
 }
 
 TEST(Customers, CreateStoresTheInputAndAuditsItInKeyOrder) {
   App app;
-  Json bare = create(app, {{"name", "Bare"}});
+  Json bare = create_customer_row(app, {{"name", "Bare"}});
   for (const char* col : {"email", "phone", "address", "terms", "credit_limit", "default_tax_rate_id"})
-    EXPECT_EQ(column(app, bare["id"], col), "NULL") << col;
-  EXPECT_EQ(column(app, bare["id"], "name"), "Bare");
-  EXPECT_EQ(column(app, bare["id"], "is_active"), "1");
-  EXPECT_EQ(column(app, bare["id"], "credit_balance"), "0.0");
+    EXPECT_EQ(customer_column(app, bare["id"], col), "NULL") << col;
+  EXPECT_EQ(customer_column(app, bare["id"], "name"), "Bare");
+  EXPECT_EQ(customer_column(app, bare["id"], "is_active"), "1");
+  EXPECT_EQ(customer_column(app, bare["id"], "credit_balance"), "0.0");
 
   // Keys in any order, an integer credit limit, a key the record does not know.
-  Json full = create(app, {{"terms", "Net 30"},
+  Json full = create_customer_row(app, {{"terms", "Net 30"},
                            {"credit_limit", 25000},
                            {"name", "Acme"},
                            {"email", "a@x.com"},
@@ -89,7 +89,7 @@ TEST(Customers, CreateStoresTheInputAndAuditsItInKeyOrder) {
 TEST(Customers, UpdateChangesOnlyWhatItIsGiven) {
   App app;
   add_tax_rate(app, "tax-1");
-  Json c = create(app, {{"name", "Acme"},
+  Json c = create_customer_row(app, {{"name", "Acme"},
                         {"email", "a@x.com"},
                         {"terms", "Net 30"},
                         {"credit_limit", 100},
@@ -98,21 +98,21 @@ TEST(Customers, UpdateChangesOnlyWhatItIsGiven) {
   app.db().exec("UPDATE customers SET updated_at = '2000-01-01 00:00:00'");
 
   EXPECT_TRUE(app.ok("update_customer", {{"input", {{"id", id}, {"phone", "555"}, {"email", nullptr}}}}).is_null());
-  EXPECT_EQ(column(app, id, "phone"), "555");
-  EXPECT_EQ(column(app, id, "email"), "a@x.com");
-  EXPECT_EQ(column(app, id, "terms"), "Net 30");
-  EXPECT_EQ(column(app, id, "credit_limit"), "100.0");
-  EXPECT_EQ(column(app, id, "default_tax_rate_id"), "tax-1");  // not sent: kept
-  EXPECT_NE(column(app, id, "updated_at"), "2000-01-01 00:00:00");
+  EXPECT_EQ(customer_column(app, id, "phone"), "555");
+  EXPECT_EQ(customer_column(app, id, "email"), "a@x.com");
+  EXPECT_EQ(customer_column(app, id, "terms"), "Net 30");
+  EXPECT_EQ(customer_column(app, id, "credit_limit"), "100.0");
+  EXPECT_EQ(customer_column(app, id, "default_tax_rate_id"), "tax-1");  // not sent: kept
+  EXPECT_NE(customer_column(app, id, "updated_at"), "2000-01-01 00:00:00");
   EXPECT_EQ(audit_rows(app, "customer", id).back().new_data,
             R"({"address":null,"credit_limit":null,"default_tax_rate_id":null,"email":null,"name":null,)"
             R"("phone":"555","terms":null})");
 
   // The default tax rate is cleared only when sent as null.
   app.ok("update_customer", {{"input", {{"id", id}, {"default_tax_rate_id", nullptr}}}});
-  EXPECT_EQ(column(app, id, "default_tax_rate_id"), "NULL");
+  EXPECT_EQ(customer_column(app, id, "default_tax_rate_id"), "NULL");
   app.ok("update_customer", {{"input", {{"id", id}, {"default_tax_rate_id", "tax-1"}, {"credit_limit", 2.5}}}});
-  EXPECT_EQ(column(app, id, "default_tax_rate_id"), "tax-1");
+  EXPECT_EQ(customer_column(app, id, "default_tax_rate_id"), "tax-1");
   EXPECT_EQ(audit_rows(app, "customer", id).back().new_data,
             R"({"address":null,"credit_limit":2.5,"default_tax_rate_id":"tax-1","email":null,"name":null,)"
             R"("phone":null,"terms":null})");
@@ -124,10 +124,10 @@ TEST(Customers, UnknownIdsAndRepeatedDeactivation) {
   EXPECT_EQ(app.err("delete_customer", {{"id", "nope"}}), "Customer not found");
   EXPECT_EQ(count_sql(app, "SELECT COUNT(*) FROM audit_log"), 0);
 
-  std::string id = create(app, {{"name", "Acme"}})["id"];
+  std::string id = create_customer_row(app, {{"name", "Acme"}})["id"];
   EXPECT_TRUE(app.ok("delete_customer", {{"id", id}}).is_null());
   EXPECT_TRUE(app.ok("delete_customer", {{"id", id}}).is_null());
-  EXPECT_EQ(column(app, id, "is_active"), "0");
+  EXPECT_EQ(customer_column(app, id, "is_active"), "0");
   auto rows = audit_rows(app, "customer", id);
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ(rows[1].action, "delete");
@@ -136,7 +136,7 @@ TEST(Customers, UnknownIdsAndRepeatedDeactivation) {
 
   // An inactive customer can still be edited.
   app.ok("update_customer", {{"input", {{"id", id}, {"name", "Acme Ltd"}}}});
-  EXPECT_EQ(column(app, id, "name"), "Acme Ltd");
+  EXPECT_EQ(customer_column(app, id, "name"), "Acme Ltd");
 }
 
 std::vector<std::string> listed_names(const Json& list) {
@@ -147,10 +147,10 @@ std::vector<std::string> listed_names(const Json& list) {
 
 TEST(Customers, ListFiltersAndOrder) {
   App app;
-  create(app, {{"name", "bravo"}, {"email", "sales@bravo.io"}});
-  create(app, {{"name", "Alpha"}, {"phone", "c-10 only in phone"}, {"terms", "zulu"}});
-  std::string gone = create(app, {{"name", "Charlie"}})["id"];
-  create(app, {{"name", "Delta_1"}});
+  create_customer_row(app, {{"name", "bravo"}, {"email", "sales@bravo.io"}});
+  create_customer_row(app, {{"name", "Alpha"}, {"phone", "c-10 only in phone"}, {"terms", "zulu"}});
+  std::string gone = create_customer_row(app, {{"name", "Charlie"}})["id"];
+  create_customer_row(app, {{"name", "Delta_1"}});
   app.ok("delete_customer", {{"id", gone}});
 
   using Names = std::vector<std::string>;
@@ -216,7 +216,7 @@ TEST(Customers, ListStopsAt500ByNameAndSkipsUnreadableRows) {
 
 TEST(Customers, SessionGate) {
   App app;
-  std::string id = create(app, {{"name", "Acme"}}, {{"sessionId", ""}})["id"];  // empty: the local user
+  std::string id = create_customer_row(app, {{"name", "Acme"}}, {{"sessionId", ""}})["id"];  // empty: the local user
   std::string readonly = session_with_role(app, "readonly");
   std::string user = session_with_role(app, "user");
 
@@ -235,8 +235,8 @@ TEST(Customers, SessionGate) {
     EXPECT_EQ(app.err(c.command, c.args), "Insufficient permissions: user required, you have readonly") << c.command;
   }
   EXPECT_EQ(count_sql(app, "SELECT COUNT(*) FROM customers"), 1);
-  EXPECT_EQ(column(app, id, "name"), "Acme");
-  EXPECT_EQ(column(app, id, "is_active"), "1");
+  EXPECT_EQ(customer_column(app, id, "name"), "Acme");
+  EXPECT_EQ(customer_column(app, id, "is_active"), "1");
 
   // A readonly user may still list; a user's change is audited under that user.
   EXPECT_EQ(app.ok("list_customers", {{"sessionId", readonly}}).size(), 1u);

@@ -6,9 +6,9 @@
 namespace plixa::test {
 namespace {
 
-Json create(App& app, Json input) { return app.ok("create_vendor", {{"input", std::move(input)}}); }
+Json create_vendor_row(App& app, Json input) { return app.ok("create_vendor", {{"input", std::move(input)}}); }
 
-std::string column(App& app, const std::string& id, const std::string& col) {
+std::string vendor_column(App& app, const std::string& id, const std::string& col) {
   SQLite::Statement st(app.db(), "SELECT COALESCE(CAST(" + col + " AS TEXT), 'NULL') FROM vendors WHERE id = ?1");
   st.bind(1, id);
   EXPECT_TRUE(st.executeStep()) << "no vendor " << id;
@@ -17,18 +17,18 @@ std::string column(App& app, const std::string& id, const std::string& col) {
 
 TEST(Vendors, CreateCodesAuditAndRollback) {
   App app;
-  Json first = create(app, {{"name", "Steel Co"}});
+  Json first = create_vendor_row(app, {{"name", "Steel Co"}});
   EXPECT_EQ(first.dump(), Json({{"id", first["id"]}, {"vendor_code", "V-1001"}}).dump());
   for (const char* col : {"email", "phone", "address", "terms", "lead_time_days"})
-    EXPECT_EQ(column(app, first["id"], col), "NULL") << col;
+    EXPECT_EQ(vendor_column(app, first["id"], col), "NULL") << col;
   EXPECT_EQ(audit_rows(app, "vendor", first["id"]).at(0).new_data,
             R"({"address":null,"email":null,"lead_time_days":null,"name":"Steel Co","phone":null,"terms":null,)"
             R"("vendor_code":"V-1001"})");
 
-  Json second = create(app, {{"name", "Bolt Co"}, {"lead_time_days", 0}, {"terms", "Net 45"}});
+  Json second = create_vendor_row(app, {{"name", "Bolt Co"}, {"lead_time_days", 0}, {"terms", "Net 45"}});
   EXPECT_EQ(second["vendor_code"], "V-1002");
-  EXPECT_EQ(column(app, second["id"], "lead_time_days"), "0");
-  EXPECT_EQ(column(app, second["id"], "name"), "Bolt Co");
+  EXPECT_EQ(vendor_column(app, second["id"], "lead_time_days"), "0");
+  EXPECT_EQ(vendor_column(app, second["id"], "name"), "Bolt Co");
   EXPECT_EQ(audit_rows(app, "vendor", second["id"]).at(0).new_data,
             R"({"address":null,"email":null,"lead_time_days":0,"name":"Bolt Co","phone":null,"terms":"Net 45",)"
             R"("vendor_code":"V-1002"})");
@@ -37,7 +37,7 @@ TEST(Vendors, CreateCodesAuditAndRollback) {
   break_audit_log(app);
   EXPECT_EQ(app.err("create_vendor", {{"input", {{"name", "Lost"}}}}), "audit log unavailable");
   app.db().exec("DROP TRIGGER audit_down");
-  EXPECT_EQ(create(app, {{"name", "Next"}})["vendor_code"], "V-1003");
+  EXPECT_EQ(create_vendor_row(app, {{"name", "Next"}})["vendor_code"], "V-1003");
   EXPECT_EQ(count_sql(app, "SELECT COUNT(*) FROM vendors"), 3);
 }
 
@@ -56,26 +56,26 @@ TEST(Vendors, LeadTimeMustBeA32BitInteger) {
   for (const auto& c : cases)
     EXPECT_EQ(app.err("create_vendor", {{"input", {{"name", "X"}, {"lead_time_days", c.value}}}}), prefix + c.reason);
   EXPECT_EQ(count_sql(app, "SELECT COUNT(*) FROM vendors"), 0);
-  EXPECT_EQ(create(app, {{"name", "X"}, {"lead_time_days", 2147483647}})["vendor_code"], "V-1001");
+  EXPECT_EQ(create_vendor_row(app, {{"name", "X"}, {"lead_time_days", 2147483647}})["vendor_code"], "V-1001");
 }
 
 TEST(Vendors, UpdateKeepsWhatIsNotSentAndDeactivationRepeats) {
   App app;
-  std::string id = create(app, {{"name", "Steel Co"}, {"email", "s@x.com"}, {"lead_time_days", 10}})["id"];
+  std::string id = create_vendor_row(app, {{"name", "Steel Co"}, {"email", "s@x.com"}, {"lead_time_days", 10}})["id"];
   app.db().exec("UPDATE vendors SET updated_at = '2000-01-01 00:00:00'");
 
   EXPECT_TRUE(app.ok("update_vendor", {{"input", {{"id", id}}}}).is_null());
-  EXPECT_NE(column(app, id, "updated_at"), "2000-01-01 00:00:00");
-  EXPECT_EQ(column(app, id, "email"), "s@x.com");
-  EXPECT_EQ(column(app, id, "lead_time_days"), "10");
+  EXPECT_NE(vendor_column(app, id, "updated_at"), "2000-01-01 00:00:00");
+  EXPECT_EQ(vendor_column(app, id, "email"), "s@x.com");
+  EXPECT_EQ(vendor_column(app, id, "lead_time_days"), "10");
   EXPECT_EQ(audit_rows(app, "vendor", id).back().new_data,
             R"({"address":null,"email":null,"lead_time_days":null,"name":null,"phone":null,"terms":null})");
 
   app.ok("update_vendor", {{"input", {{"id", id}, {"lead_time_days", 14}, {"email", nullptr}, {"phone", "9"}}}});
-  EXPECT_EQ(column(app, id, "lead_time_days"), "14");
-  EXPECT_EQ(column(app, id, "email"), "s@x.com");
-  EXPECT_EQ(column(app, id, "phone"), "9");
-  EXPECT_EQ(column(app, id, "vendor_code"), "V-1001");
+  EXPECT_EQ(vendor_column(app, id, "lead_time_days"), "14");
+  EXPECT_EQ(vendor_column(app, id, "email"), "s@x.com");
+  EXPECT_EQ(vendor_column(app, id, "phone"), "9");
+  EXPECT_EQ(vendor_column(app, id, "vendor_code"), "V-1001");
 
   EXPECT_EQ(app.err("update_vendor", {{"input", {{"id", "nope"}}}}), "Vendor not found");
   EXPECT_EQ(app.err("delete_vendor", {{"id", "nope"}}), "Vendor not found");
@@ -83,7 +83,7 @@ TEST(Vendors, UpdateKeepsWhatIsNotSentAndDeactivationRepeats) {
 
   app.ok("delete_vendor", {{"id", id}});
   app.ok("delete_vendor", {{"id", id}});
-  EXPECT_EQ(column(app, id, "is_active"), "0");
+  EXPECT_EQ(vendor_column(app, id, "is_active"), "0");
   auto rows = audit_rows(app, "vendor", id);
   ASSERT_EQ(rows.size(), 5u);
   EXPECT_EQ(rows[3].action, "delete");
@@ -93,9 +93,9 @@ TEST(Vendors, UpdateKeepsWhatIsNotSentAndDeactivationRepeats) {
 
 TEST(Vendors, ListMatchesNameAndCodeOnly) {
   App app;
-  create(app, {{"name", "ABC Metals"}, {"email", "zeta@abc.com"}});  // V-1001
-  create(app, {{"name", "bolts"}});                                  // V-1002
-  std::string gone = create(app, {{"name", "Crates"}})["id"];        // V-1003
+  create_vendor_row(app, {{"name", "ABC Metals"}, {"email", "zeta@abc.com"}});  // V-1001
+  create_vendor_row(app, {{"name", "bolts"}});                                  // V-1002
+  std::string gone = create_vendor_row(app, {{"name", "Crates"}})["id"];        // V-1003
   app.ok("delete_vendor", {{"id", gone}});
 
   auto names = [&](const Json& args) {

@@ -24,7 +24,6 @@ struct EnvGuard {
     log::stop();
   }
 };
-std::string current_log(const fs::path& dir) { return read_text(dir / "logs" / "quorvalinde_rCURRENT.log"); }
 }  // namespace
 
 TEST(Logging, LevelComesFromTheEnvironment) {

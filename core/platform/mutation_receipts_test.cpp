@@ -34,7 +34,6 @@ std::string attempt(App& app, CountingOp& op, const std::optional<std::string>& 
   }
 }
 
-bool autocommit(App& app) { return sqlite3_get_autocommit(app.db().getHandle()) != 0; }
 }  // namespace
 
 TEST(Receipts, SameKeyAndDataReturnsTheFirstReplyAndRunsOnce) {

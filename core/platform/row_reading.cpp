@@ -1,4 +1,3 @@
-#include "core/platform/row_reading.h"
 
 #include <fmt/format.h>
 #include <sqlite3.h>
@@ -6,6 +5,8 @@
 #include <limits>
 
 #include "core/util/error.h"
+
+#include "core/platform/row_reading.h"
 
 namespace plixa {
 
@@ -36,6 +37,14 @@ bool read_number(const SQLite::Column& c, double& out) {
   const int type = c.getType();
   if (type != SQLITE_FLOAT && type != SQLITE_INTEGER) return false;
   out = c.getDouble();
+  return true;
+}
+
+bool read_int32(const SQLite::Column& c, int32_t& out) {
+  if (!c.isInteger()) return false;
+  const int64_t v = c.getInt64();
+  if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) return false;
+  out = static_cast<int32_t>(v);
   return true;
 }
 

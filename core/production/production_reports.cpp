@@ -19,8 +19,6 @@ namespace plixa {
 
 namespace {
 
-constexpr const char* kNoRows = "Query returned no rows";
-
 // Negative zero passes as zero.
 void require_quantities(std::initializer_list<double> quantities) {
   for (double q : quantities)

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "core/platform/row_reading.h"
 #include "core/util/error.h"
 
 namespace plixa {
@@ -13,8 +14,6 @@ namespace plixa {
 namespace {
 
 constexpr double kSmallestYield = 0.001;
-
-bool is_number(const SQLite::Column& c) { return c.getType() == SQLITE_FLOAT || c.getType() == SQLITE_INTEGER; }
 
 double single_number(SQLite::Database& db, const char* sql, const std::string& id, std::optional<double> scale = {}) {
   SQLite::Statement st(db, sql);

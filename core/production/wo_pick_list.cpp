@@ -3,16 +3,11 @@
 #include <SQLiteCpp/Statement.h>
 #include <sqlite3.h>
 
+#include "core/platform/row_reading.h"
 #include "core/production/wo_job_cost.h"
 #include "core/production/wo_remaining.h"
 
 namespace plixa {
-
-namespace {
-
-bool is_number(const SQLite::Column& c) { return c.getType() == SQLITE_FLOAT || c.getType() == SQLITE_INTEGER; }
-
-}  // namespace
 
 std::vector<PickListLine> get_wo_pick_list(SQLite::Database& db, const std::string& wo_id) {
   const WorkOrderRemaining wo = remaining_to_produce(db, wo_id, ReportsCount::WhileInProgress);

@@ -10,7 +10,6 @@ namespace plixa {
 namespace {
 
 bool is_text(const SQLite::Column& c) { return c.getType() == SQLITE_TEXT; }
-bool is_number(const SQLite::Column& c) { return c.getType() == SQLITE_FLOAT || c.getType() == SQLITE_INTEGER; }
 
 }  // namespace
 

@@ -18,7 +18,7 @@ namespace plixa::purchasing {
 namespace {
 
 constexpr const char kBadLines[] = "Enter positive finite quantities and nonnegative finite costs";
-constexpr int kListLimit = 500;
+constexpr int kPoListLimit = 500;
 
 bool valid_line(const NativePoLineInput& l) {
   return std::isfinite(l.qty_ordered) && l.qty_ordered > 0 && std::isfinite(l.unit_cost) && l.unit_cost >= 0;
@@ -185,7 +185,7 @@ std::vector<NativePoListRow> list_native_pos(SQLite::Database& db, const NativeP
   }
   if (f.vendor_id) sql += " AND p.vendor_id = " + next(*f.vendor_id);
   // Orders made within the same second: the later one first.
-  sql += " ORDER BY p.created_at DESC, p.rowid DESC LIMIT " + std::to_string(kListLimit);
+  sql += " ORDER BY p.created_at DESC, p.rowid DESC LIMIT " + std::to_string(kPoListLimit);
 
   SQLite::Statement st(db, sql);
   for (size_t i = 0; i < params.size(); ++i) st.bind(static_cast<int>(i + 1), params[i]);

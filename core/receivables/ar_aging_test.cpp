@@ -46,7 +46,7 @@ class ArAging : public ::testing::Test {
   SalesBook b;
 };
 
-std::string keys_of(const Json& object) {
+std::string key_text(const Json& object) {
   std::string out;
   for (auto it = object.begin(); it != object.end(); ++it) out += it.key() + " ";
   return out;
@@ -129,7 +129,7 @@ TEST_F(ArAging, EachBucketListsTheInvoicesItCountsDueFirstFirst) {
   check("as entered");
   for (int i = 0; i < 200; ++i) invoice("2030-06-01", 0, "paid");
   check("with 200 settled invoices");
-  EXPECT_EQ(keys_of(app.ok("list_ar_aging_invoices", {{"bucket", "1-30 days"}})[0]),
+  EXPECT_EQ(key_text(app.ok("list_ar_aging_invoices", {{"bucket", "1-30 days"}})[0]),
             "id number party_name due_date days_past_due balance_due ");
   EXPECT_EQ(app.err("list_ar_aging_invoices", {{"bucket", "1-30"}}), "Unknown aging bucket: 1-30");
 }

@@ -9,18 +9,6 @@
 
 namespace plixa {
 
-namespace {
-
-bool read_int32(const SQLite::Column& c, int& out) {
-  if (!c.isInteger()) return false;
-  const int64_t v = c.getInt64();
-  if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) return false;
-  out = static_cast<int>(v);
-  return true;
-}
-
-}  // namespace
-
 std::vector<PaymentTerm> list_payment_terms(SQLite::Database& db) {
   SQLite::Statement st(db,
                        "SELECT id, name, net_days, discount_percent, discount_days, is_default FROM payment_terms "

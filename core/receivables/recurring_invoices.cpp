@@ -64,15 +64,6 @@ std::vector<RecurringLineItem> read_lines_json(const std::string& text, const st
   return out;
 }
 
-// An INTEGER column within the 32-bit signed range.
-bool read_int32(const SQLite::Column& c, int32_t& out) {
-  if (c.getType() != SQLITE_INTEGER) return false;
-  const int64_t v = c.getInt64();
-  if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) return false;
-  out = static_cast<int32_t>(v);
-  return true;
-}
-
 struct DueTemplate {
   std::string id;
   std::string customer_id;

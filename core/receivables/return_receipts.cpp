@@ -39,7 +39,7 @@ std::vector<ReturnedPart> returned_parts(SQLite::Database& db, const std::string
 }
 
 double single_number(SQLite::Statement& st) {
-  if (!st.executeStep()) throw Error(kQueryReturnedNoRows);
+  if (!st.executeStep()) throw Error(kNoRows);
   return st.getColumn(0).getDouble();
 }
 
@@ -87,7 +87,7 @@ void receive_rma(SQLite::Database& db, const std::string& rma_id) {
   {
     SQLite::Statement st(db, "SELECT status, original_so_id, customer_id FROM return_authorizations WHERE id = ?1");
     st.bind(1, rma_id);
-    if (!st.executeStep()) throw Error(kQueryReturnedNoRows);
+    if (!st.executeStep()) throw Error(kNoRows);
     status = st.getColumn(0).getString();
     if (!st.getColumn(1).isNull()) order_id = st.getColumn(1).getString();
     customer_id = st.getColumn(2).getString();
@@ -96,7 +96,7 @@ void receive_rma(SQLite::Database& db, const std::string& rma_id) {
   if (order_id) {
     SQLite::Statement st(db, "SELECT customer_id FROM sales_orders WHERE id = ?1");
     st.bind(1, *order_id);
-    if (!st.executeStep()) throw Error(kQueryReturnedNoRows);
+    if (!st.executeStep()) throw Error(kNoRows);
     if (st.getColumn(0).getString() != customer_id) throw Error("Sales order belongs to another customer");
   }
   const std::vector<ReturnedPart> parts = returned_parts(db, rma_id);
@@ -111,7 +111,7 @@ void receive_rma(SQLite::Database& db, const std::string& rma_id) {
     {
       SQLite::Statement st(db, "SELECT qoh, avg_cost, part_number FROM parts WHERE id = ?1");
       st.bind(1, p.part_id);
-      if (!st.executeStep()) throw Error(kQueryReturnedNoRows);
+      if (!st.executeStep()) throw Error(kNoRows);
       qoh = st.getColumn(0).getDouble();
       avg_cost = st.getColumn(1).getDouble();
       part_number = st.getColumn(2).getString();

@@ -125,7 +125,7 @@ RmaDetail get_rma_detail(SQLite::Database& db, const std::string& id) {
                                  ", r.credit_issued FROM return_authorizations r "
                                  "JOIN customers c ON c.id = r.customer_id WHERE r.id = ?1");
     st.bind(1, id);
-    if (!st.executeStep()) throw Error(kQueryReturnedNoRows);
+    if (!st.executeStep()) throw Error(kNoRows);
     if (!read_rma(st, detail.header) || !read_number(st.getColumn(8), detail.credit_issued))
       throw Error("RMA " + id + " cannot be read");
   }

@@ -85,7 +85,7 @@ void void_invoice(SQLite::Database& db, const std::string& invoice_id) {
   SavepointGuard sp(db);
   SQLite::Statement read(db, "SELECT status, amount_paid FROM invoices WHERE id = ?1");
   read.bind(1, invoice_id);
-  if (!read.executeStep()) throw Error(kQueryReturnedNoRows);
+  if (!read.executeStep()) throw Error(kNoRows);
   if (read.getColumn(0).getString() == "void") return;  // already void: nothing to mirror twice
   if (std::fabs(read.getColumn(1).getDouble()) > kPaidTolerance)
     throw Error("Reverse applied payments or credits before voiding this invoice");
@@ -211,7 +211,7 @@ void update_invoice(SQLite::Database& db, const UpdateInvoice& input) {
 
   SQLite::Statement read(db, "SELECT status, balance_due FROM invoices WHERE id = ?1");
   read.bind(1, input.id);
-  if (!read.executeStep()) throw Error(kQueryReturnedNoRows);
+  if (!read.executeStep()) throw Error(kNoRows);
   if (read.getColumn(0).getString() == "void") throw Error("Voided invoices cannot be edited or reopened");
   if (input.status && *input.status == "paid" && !is_settled(read.getColumn(1).getDouble()))
     throw Error("Record a payment or credit before marking an invoice paid");
@@ -262,7 +262,7 @@ InvoiceWithLines get_invoice_detail(SQLite::Database& db, const std::string& inv
                        "d.subtotal, d.tax, d.total, d.amount_paid, d.balance_due, d.notes, d.created_at, d.payment_terms "
                        "FROM invoices d JOIN customers c ON c.id = d.customer_id WHERE d.id = ?1");
   st.bind(1, invoice_id);
-  if (!st.executeStep()) throw Error(kQueryReturnedNoRows);
+  if (!st.executeStep()) throw Error(kNoRows);
   InvoiceWithLines inv;
   inv.id = st.getColumn(0).getString();
   inv.invoice_number = st.getColumn(1).getString();

@@ -118,7 +118,7 @@ QuoteDetail get_quote_detail(SQLite::Database& db, const std::string& quote_id) 
                        "d.tax, d.total, d.notes, d.converted_to_order_id, d.created_at, c.terms FROM quotes d "
                        "JOIN customers c ON c.id = d.customer_id WHERE d.id = ?1");
   st.bind(1, quote_id);
-  if (!st.executeStep()) throw Error(kQueryReturnedNoRows);
+  if (!st.executeStep()) throw Error(kNoRows);
   QuoteDetail q{st.getColumn(0).getString(),
                 st.getColumn(1).getString(),
                 st.getColumn(2).getString(),

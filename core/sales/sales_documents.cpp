@@ -124,7 +124,7 @@ void recompute_sales_order_totals(SQLite::Database& db, const std::string& order
 
   SQLite::Statement head(db, "SELECT tax_rate_id FROM sales_orders WHERE id = ?1");
   head.bind(1, order_id);
-  if (!head.executeStep()) throw Error(kQueryReturnedNoRows);
+  if (!head.executeStep()) throw Error(kNoRows);
   const DocumentTotals t = document_totals(subtotal, lookup_tax_rate(db, opt_column(head.getColumn(0))));
 
   SQLite::Statement update(db,

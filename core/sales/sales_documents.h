@@ -17,8 +17,6 @@
 
 namespace plixa {
 
-inline constexpr const char kQueryReturnedNoRows[] = "Query returned no rows";
-
 // One line as the page sends it for a quote or a sales order.
 struct LineItemInput {
   std::optional<std::string> part_id;

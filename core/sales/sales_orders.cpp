@@ -118,7 +118,7 @@ SalesOrderWithLines get_sales_order_detail(SQLite::Database& db, const std::stri
                        "d.notes, d.created_at, c.terms FROM sales_orders d JOIN customers c ON c.id = d.customer_id "
                        "WHERE d.id = ?1");
   st.bind(1, order_id);
-  if (!st.executeStep()) throw Error(kQueryReturnedNoRows);
+  if (!st.executeStep()) throw Error(kNoRows);
   SalesOrderWithLines o{st.getColumn(0).getString(),
                         st.getColumn(1).getString(),
                         st.getColumn(2).getString(),

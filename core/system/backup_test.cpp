@@ -27,14 +27,7 @@ std::vector<std::string> names_in(const fs::path& folder) {
   return out;
 }
 
-std::string bytes_of(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 std::string log_of(const App& app) { return read_text(app.data_dir() / "logs" / "quorvalinde_rCURRENT.log"); }
-
-int64_t count(SQLite::Database& db, const std::string& sql) { return db.execAndGet(sql).getInt64(); }
 
 // A file's name must match the pattern; answers the name.
 std::string name_matching(const std::string& path, const char* pattern) {
@@ -43,7 +36,7 @@ std::string name_matching(const std::string& path, const char* pattern) {
   return name;
 }
 
-const char* kRfc3339 = R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.\d{3}|\.\d{6}|\.\d{9})?\+00:00)";
+const char* kRfc3339Text = R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.\d{3}|\.\d{6}|\.\d{9})?\+00:00)";
 
 TEST(Backups, ManualBackupIsVerifiedOneSelfContainedFileAndListedVerifiedUntilItChanges) {
   App app;
@@ -54,7 +47,7 @@ TEST(Backups, ManualBackupIsVerifiedOneSelfContainedFileAndListedVerifiedUntilIt
   EXPECT_EQ(keys, (std::vector<std::string>{"path", "size_bytes", "created_at", "event_count", "verified"}));
   EXPECT_EQ(made["verified"], true);
   EXPECT_TRUE(made["event_count"].is_number_integer());
-  EXPECT_TRUE(std::regex_match(made["created_at"].get<std::string>(), std::regex(kRfc3339))) << made["created_at"];
+  EXPECT_TRUE(std::regex_match(made["created_at"].get<std::string>(), std::regex(kRfc3339Text))) << made["created_at"];
   fs::path file = made["path"].get<std::string>();
   EXPECT_EQ(file.parent_path(), app.data_dir() / "backups");
   std::string name = name_matching(file, R"(manual_\d{8}_\d{6}\.db)");
@@ -83,7 +76,7 @@ TEST(Backups, ManualBackupIsVerifiedOneSelfContainedFileAndListedVerifiedUntilIt
   EXPECT_EQ(listed[0]["path"], made["path"]);
   EXPECT_EQ(listed[0]["event_count"], made["event_count"]);
   EXPECT_EQ(listed[0]["verified"], true);
-  EXPECT_TRUE(std::regex_match(listed[0]["created_at"].get<std::string>(), std::regex(kRfc3339)));
+  EXPECT_TRUE(std::regex_match(listed[0]["created_at"].get<std::string>(), std::regex(kRfc3339Text)));
   EXPECT_NE(log_of(app).find("[BACKUP] Manual backup created and verified correlation="), std::string::npos);
   EXPECT_NE(log_of(app).find("[BACKUP] Verified backup: " + file.string()), std::string::npos);
 
@@ -140,7 +133,7 @@ TEST(Backups, AVerifiedBackupListsVerifiedInALaterRunUntilItIsAnotherFile) {
   EXPECT_EQ(listed_by_another_run()[name]["verified"], true);
 
   // The same bytes written anew under the name are another file as far as anyone can tell.
-  write_text(file, bytes_of(file));
+  write_text(file, read_text(file));
   EXPECT_EQ(listed_by_another_run()[name]["verified"], false);
 }
 
@@ -176,10 +169,10 @@ TEST(Backups, NamesStampsAndWhichFolderEachCommandWrites) {
   // Whole-second names: a second manual backup in the same second is refused, the first left as it was.
   set_clock_for_tests(now());
   Json made = app.ok("create_backup");
-  std::string before = bytes_of(made["path"].get<std::string>());
+  std::string before = read_text(made["path"].get<std::string>());
   EXPECT_EQ(app.err("create_backup"), "Backup failed: Backup destination already exists; choose a new name");
   set_clock_for_tests(std::nullopt);
-  EXPECT_EQ(bytes_of(made["path"].get<std::string>()), before);
+  EXPECT_EQ(read_text(made["path"].get<std::string>()), before);
   // Three backups, the manual one's ".verified" record and "auto".
   EXPECT_EQ(names_in(app.data_dir() / "backups").size(), 5u);
 }
@@ -350,7 +343,7 @@ TEST(Backups, VerificationRefusesBrokenFilesAndNeverChangesOne) {
   fs::path good = app.ok("backup_database").get<std::string>();
   TempDir dir;
   fs::path truncated = dir.path() / "truncated.db";
-  std::string bytes = bytes_of(good);
+  std::string bytes = read_text(good);
   write_text(truncated, bytes.substr(0, bytes.size() / 2));
   write_text(dir.path() / "empty.db", "");
   write_text(dir.path() / "text.db", "not a database at all, just some words in a file of its own");
@@ -375,7 +368,7 @@ TEST(Backups, VerificationRefusesBrokenFilesAndNeverChangesOne) {
   };
   for (const auto& c : cases) {
     std::vector<std::string> folder_before = names_in(c.file.parent_path());
-    std::string before = fs::exists(c.file) ? bytes_of(c.file) : "";
+    std::string before = fs::exists(c.file) ? read_text(c.file) : "";
     try {
       BackupInfo info = backup::verify_backup(c.file);
       EXPECT_EQ(c.error, "") << c.file;
@@ -388,7 +381,7 @@ TEST(Backups, VerificationRefusesBrokenFilesAndNeverChangesOne) {
     }
     EXPECT_EQ(names_in(c.file.parent_path()), folder_before) << c.file << ": nothing made or removed beside it";
     if (fs::exists(c.file)) {
-      EXPECT_EQ(bytes_of(c.file), before) << c.file;
+      EXPECT_EQ(read_text(c.file), before) << c.file;
     }
   }
   EXPECT_EQ(backup::verify_backup(good).event_count, count(app.db(), "SELECT COUNT(*) FROM event_store"));
@@ -470,7 +463,7 @@ TEST(Backups, GuardWritesAVerifiedUniqueCopy) {
   set_clock_for_tests(std::nullopt);
   EXPECT_NE(one.backup_path, two.backup_path);
   std::string name = name_matching(one.backup_path, R"(pre_import_2026_03_\d{8}_\d{6}_[0-9a-f-]{36}\.db)");
-  EXPECT_TRUE(std::regex_match(one.created_at, std::regex(kRfc3339)));
+  EXPECT_TRUE(std::regex_match(one.created_at, std::regex(kRfc3339Text)));
   EXPECT_NE(log_of(app).find("[BACKUP] DestructiveOperationGuard created: " + name + " for 'import 2026/03'"),
             std::string::npos);
   EXPECT_EQ(app.ok("get_backup_status").size(), 2u);

@@ -15,12 +15,6 @@ namespace {
 
 constexpr const char* kBrokenLock = "poisoned lock: another task failed inside";
 
-std::vector<std::string> keys_of(const Json& object) {
-  std::vector<std::string> keys;
-  for (auto it = object.begin(); it != object.end(); ++it) keys.push_back(it.key());
-  return keys;
-}
-
 int64_t count_events(App& app) { return app.db().execAndGet("SELECT COUNT(*) FROM event_store").getInt64(); }
 
 // Writes one event row as the event store would, or with the checksum `stored` in place of the right one

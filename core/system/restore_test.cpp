@@ -19,19 +19,12 @@
 namespace plixa::test {
 namespace {
 
-std::string bytes_of(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 void write_bytes(const fs::path& p, const std::string& bytes) {
   std::ofstream out(p, std::ios::binary | std::ios::trunc);
   out << bytes;
 }
 
-int64_t count(SQLite::Database& db, const std::string& sql) { return db.execAndGet(sql).getInt64(); }
-
-std::string text(SQLite::Database& db, const std::string& sql) { return db.execAndGet(sql).getString(); }
+std::string text_of(SQLite::Database& db, const std::string& sql) { return db.execAndGet(sql).getString(); }
 
 // The files of a folder whose names begin with `prefix`.
 std::vector<fs::path> files_named(const fs::path& folder, const std::string& prefix) {
@@ -69,12 +62,12 @@ std::string upload(App& app, const std::string& name, const std::string& content
 // backups folder changed.
 std::string refused_restore(App& app, const fs::path& file) {
   std::vector<std::string> names = customer_names(app.db());
-  std::string before = fs::exists(file) ? bytes_of(file) : "";
+  std::string before = fs::exists(file) ? read_text(file) : "";
   std::string error = app.err("restore_database", {{"srcPath", file.string()}});
   EXPECT_EQ(customer_names(app.db()), names) << file;
   EXPECT_TRUE(files_named(app.data_dir() / "attachments", "restored_").empty()) << file;
   EXPECT_TRUE(files_named(app.data_dir() / "backups", "pre_restore_database_").empty()) << file;
-  if (!before.empty()) EXPECT_EQ(bytes_of(file), before) << file << ": the chosen file is only read";
+  if (!before.empty()) EXPECT_EQ(read_text(file), before) << file << ": the chosen file is only read";
   return error;
 }
 
@@ -84,10 +77,10 @@ TEST(Restore, RoundTripReplacesTheDataKeepsARecoveryCopyAndSignsEveryoneOut) {
   add_customer(app, "Acme Tooling");
   std::string drawing = upload(app, "bracket.dwg", "DWG bytes");
   std::string chosen = app.ok("backup_database");
-  std::string chosen_bytes = bytes_of(chosen);
+  std::string chosen_bytes = read_text(chosen);
 
   add_customer(app, "Later Ltd");
-  const std::string qc_label = text(app.db(), "SELECT label FROM stations WHERE id = 'qc'");
+  const std::string qc_label = text_of(app.db(), "SELECT label FROM stations WHERE id = 'qc'");
   app.db().exec("UPDATE stations SET label = 'Renamed' WHERE id = 'qc'");
   // Another connection to the file, as a second window or a `call` would hold, open across the restore.
   SQLite::Database other((app.data_dir() / "plixa-erp.db").string(), SQLite::OPEN_READONLY);
@@ -98,14 +91,14 @@ TEST(Restore, RoundTripReplacesTheDataKeepsARecoveryCopyAndSignsEveryoneOut) {
   EXPECT_EQ(customer_names(app.db()), std::vector<std::string>{"Acme Tooling"});
   EXPECT_EQ(customer_names(other), std::vector<std::string>{"Acme Tooling"}) << "other connections see the new data";
   EXPECT_EQ(current_schema_version(app.db()), kSchemaVersion);
-  EXPECT_EQ(text(app.db(), "PRAGMA journal_mode"), "wal");
-  EXPECT_EQ(text(app.db(), "PRAGMA integrity_check"), "ok");
-  EXPECT_EQ(text(app.db(), "SELECT label FROM stations WHERE id = 'qc'"), qc_label)
+  EXPECT_EQ(text_of(app.db(), "PRAGMA journal_mode"), "wal");
+  EXPECT_EQ(text_of(app.db(), "PRAGMA integrity_check"), "ok");
+  EXPECT_EQ(text_of(app.db(), "SELECT label FROM stations WHERE id = 'qc'"), qc_label)
       << "stations follow the configuration";
   EXPECT_EQ(count(app.db(), "SELECT COUNT(*) FROM sessions"), 0);
   EXPECT_EQ(app.err("list_customers", {{"sessionId", users.admin_session()}}), "Session expired or invalid");
   EXPECT_EQ(count(app.db(), "SELECT COUNT(*) FROM sqlite_master WHERE name = '_backup_attachment_data'"), 0);
-  EXPECT_EQ(bytes_of(chosen), chosen_bytes);
+  EXPECT_EQ(read_text(chosen), chosen_bytes);
 
   // The attachment is a new file of its own in the attachments folder, named by its row.
   SQLite::Statement row(app.db(), "SELECT file_path, file_size FROM attachments WHERE id = ?1");
@@ -117,7 +110,7 @@ TEST(Restore, RoundTripReplacesTheDataKeepsARecoveryCopyAndSignsEveryoneOut) {
       restored.filename().string(),
       std::regex("restored_[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[0-9a-f]{4}-[0-9a-f]{12}_bracket\\.dwg")))
       << restored;
-  EXPECT_EQ(bytes_of(restored), "DWG bytes");
+  EXPECT_EQ(read_text(restored), "DWG bytes");
   EXPECT_EQ(row.getColumn(1).getInt64(), 9);
 
   // The data it replaced are in a verified recovery backup.
@@ -146,7 +139,7 @@ TEST(Restore, UploadedBytesRestoreAsTheFileDoesAndLeaveNoCopy) {
   EXPECT_EQ(restore("").error, "The chosen backup file is empty");
   EXPECT_EQ(customer_names(app.db()), (std::vector<std::string>{"Acme Tooling", "Later Ltd"}));
 
-  Reply done = restore(bytes_of(backup));
+  Reply done = restore(read_text(backup));
   ASSERT_TRUE(done.ok) << done.error;
   EXPECT_EQ(customer_names(app.db()), std::vector<std::string>{"Acme Tooling"});
   EXPECT_EQ(backups_named(app.data_dir() / "backups", "pre_restore_database_").size(), 1u);
@@ -180,7 +173,7 @@ TEST(Restore, SchedulesStartTheirClocksAgainAtTheRestore) {
   app.ok("restore_database", {{"srcPath", backup}, {"sessionId", users.admin_session()}});
 
   EXPECT_TRUE(due_chain_schedules(app.db()).empty());
-  EXPECT_EQ(text(app.db(), "SELECT next_run_at FROM chain_schedules WHERE id = 's1'"), "2030-01-01T04:00:00+00:00");
+  EXPECT_EQ(text_of(app.db(), "SELECT next_run_at FROM chain_schedules WHERE id = 's1'"), "2030-01-01T04:00:00+00:00");
   EXPECT_EQ(count(app.db(), "SELECT COUNT(*) FROM chain_schedules WHERE id = 's2' AND next_run_at IS NULL"), 1)
       << "an unreadable interval is left alone";
   clock.set(fixed_time(4 * 3600));
@@ -194,7 +187,7 @@ TEST(Restore, BadBackupsAreRefusedAndChangeNothing) {
   TempDir dir;
   add_customer(app, "Acme Tooling");
   fs::path good = app.ok("backup_database").get<std::string>();
-  std::string bytes = bytes_of(good);
+  std::string bytes = read_text(good);
   write_bytes(dir.path() / "truncated.db", bytes.substr(0, bytes.size() / 2));
   write_bytes(dir.path() / "text.db", "not a database at all, just some words in a file of its own");
   write_bytes(dir.path() / "empty.db", "");
@@ -224,7 +217,7 @@ TEST(Restore, BadBackupsAreRefusedAndChangeNothing) {
                    "SELECT rootpage FROM sqlite_master WHERE type='index' AND tbl_name='customers' "
                    "ORDER BY name LIMIT 1");
     }
-    std::string damaged = bytes_of(dir.path() / "corrupt.db");
+    std::string damaged = read_text(dir.path() / "corrupt.db");
     damaged[static_cast<size_t>(root * page_size - 1)] ^= 0x01;
     write_bytes(dir.path() / "corrupt.db", damaged);
   }
@@ -323,11 +316,11 @@ TEST(Restore, OlderBackupIsMigratedWithoutChangingTheFile) {
     run_migrations_up_to(db, 20);
     db.exec("INSERT INTO customers (id, customer_number, name, terms) VALUES ('c1', 'C-1', 'Old Customer', '5')");
   }
-  std::string before = bytes_of(old);
+  std::string before = read_text(old);
   EXPECT_EQ(app.ok("restore_database", {{"srcPath", old.string()}}), nullptr);
   EXPECT_EQ(customer_names(app.db()), std::vector<std::string>{"Old Customer"});
   EXPECT_EQ(current_schema_version(app.db()), kSchemaVersion);
-  EXPECT_EQ(bytes_of(old), before);
+  EXPECT_EQ(read_text(old), before);
   EXPECT_EQ(files_named(dir.path(), "v20.db").size(), 1u) << "nothing beside the file";
   EXPECT_EQ(count(app.db(), "PRAGMA page_size"), 4096);
   EXPECT_TRUE(files_named(app.data_dir(), ".restore-").empty()) << "the scratch file is gone";
@@ -388,7 +381,7 @@ TEST(Restore, AttachmentRefusalsRemoveTheFilesAlreadyWritten) {
 
   f.edit("DELETE FROM sales_orders");
   EXPECT_EQ(f.app.ok("restore_database", {{"srcPath", f.file.string()}}), nullptr);
-  EXPECT_TRUE(text(f.app.db(), "SELECT file_path FROM attachments WHERE id = '" + last + "'").ends_with("_part 7.pdf"));
+  EXPECT_TRUE(text_of(f.app.db(), "SELECT file_path FROM attachments WHERE id = '" + last + "'").ends_with("_part 7.pdf"));
 }
 
 // A stored name is cleaned as an upload's name is: the restored copies land in the attachments folder under
@@ -403,12 +396,12 @@ TEST(Restore, RestoredCopiesAreNamedAsUploadsAre) {
   EXPECT_EQ(f.app.ok("restore_database", {{"srcPath", f.file.string()}}), nullptr);
   const std::pair<std::string, std::string> expected[] = {{f.first, "evilx.txt"}, {f.second, "b.pdf"}};
   for (const auto& [id, name] : expected) {
-    fs::path restored = text(f.app.db(), "SELECT file_path FROM attachments WHERE id = '" + id + "'");
+    fs::path restored = text_of(f.app.db(), "SELECT file_path FROM attachments WHERE id = '" + id + "'");
     EXPECT_EQ(restored.parent_path(), f.app.data_dir() / "attachments") << restored;
     EXPECT_TRUE(std::regex_match(restored.filename().string(), std::regex("restored_[0-9a-f-]{36}_" + name)))
         << restored;
   }
-  EXPECT_EQ(bytes_of(text(f.app.db(), "SELECT file_path FROM attachments WHERE id = '" + f.first + "'")), "first");
+  EXPECT_EQ(read_text(text_of(f.app.db(), "SELECT file_path FROM attachments WHERE id = '" + f.first + "'")), "first");
   for (const auto& e : fs::recursive_directory_iterator(f.app.data_dir()))
     EXPECT_FALSE(e.path().filename().string().starts_with("evil")) << e.path();
   for (const auto& e : fs::directory_iterator(f.app.data_dir().parent_path()))
@@ -418,7 +411,7 @@ TEST(Restore, RestoredCopiesAreNamedAsUploadsAre) {
 TEST(Restore, LegacyBackupTakesFilesOnlyFromThisInstallation) {
   AttachmentBackup f;
   f.edit("DROP TABLE _backup_attachment_data");
-  fs::path original = text(f.app.db(), "SELECT file_path FROM attachments WHERE id = '" + f.first + "'");
+  fs::path original = text_of(f.app.db(), "SELECT file_path FROM attachments WHERE id = '" + f.first + "'");
 
   write_bytes(f.outside.path() / "a.pdf", "first");  // a file there, but not this installation's
   f.edit("UPDATE attachments SET file_path = '" + (f.outside.path() / "a.pdf").string() + "' WHERE id = '" + f.first +
@@ -431,10 +424,10 @@ TEST(Restore, LegacyBackupTakesFilesOnlyFromThisInstallation) {
 
   f.edit("UPDATE attachments SET file_path = '" + original.string() + "' WHERE id = '" + f.first + "'");
   EXPECT_EQ(f.app.ok("restore_database", {{"srcPath", f.file.string()}}), nullptr);
-  fs::path restored = text(f.app.db(), "SELECT file_path FROM attachments WHERE id = '" + f.first + "'");
+  fs::path restored = text_of(f.app.db(), "SELECT file_path FROM attachments WHERE id = '" + f.first + "'");
   EXPECT_NE(restored, original);
-  EXPECT_EQ(bytes_of(restored), "first");
-  EXPECT_EQ(bytes_of(original), "first") << "the file copied from stays";
+  EXPECT_EQ(read_text(restored), "first");
+  EXPECT_EQ(read_text(original), "first") << "the file copied from stays";
 }
 
 // Commands keep running on other threads while a restore replaces the data: each one sees the old or the
@@ -457,7 +450,7 @@ TEST(Restore, RestoreWhileOtherCommandsRun) {
   stop = true;
   writer.join();
   EXPECT_EQ(failures, 0);
-  EXPECT_EQ(text(app.db(), "PRAGMA integrity_check"), "ok");
+  EXPECT_EQ(text_of(app.db(), "PRAGMA integrity_check"), "ok");
   EXPECT_EQ(count(app.db(), "SELECT COUNT(*) FROM customers WHERE name LIKE 'Before %'"), 0);
   EXPECT_EQ(count(app.db(), "SELECT COUNT(*) FROM customers WHERE name = 'Acme Tooling'"), 1);
 }
@@ -493,7 +486,7 @@ TEST(Reset, KeepsTheAccountsClearsTheRestAndKeepsARecoveryBackup) {
   const std::string users_sql =
       "SELECT group_concat(id || '|' || username || '|' || password_hash || '|' || role, ';') "
       "FROM (SELECT * FROM users ORDER BY id)";
-  std::string users_before = text(app.db(), users_sql);
+  std::string users_before = text_of(app.db(), users_sql);
   // What a new installation holds, to compare with.
   App fresh;
   const int64_t accounts_fresh = count(fresh.db(), "SELECT COUNT(*) FROM accounts");
@@ -505,14 +498,14 @@ TEST(Reset, KeepsTheAccountsClearsTheRestAndKeepsARecoveryBackup) {
 
   std::string path = app.ok("reset_business_data", {{"confirmation", "RESET"}, {"sessionId", users.admin_session()}});
 
-  EXPECT_EQ(text(app.db(), users_sql), users_before);
+  EXPECT_EQ(text_of(app.db(), users_sql), users_before);
   for (const char* table : {"customers", "sales_orders", "event_store", "sessions", "chain_schedules", "audit_log"})
     EXPECT_EQ(count(app.db(), std::string("SELECT COUNT(*) FROM ") + table), 0) << table;
-  EXPECT_NE(text(app.db(), "SELECT COALESCE(name, '') FROM company"), "Old Name Inc");
+  EXPECT_NE(text_of(app.db(), "SELECT COALESCE(name, '') FROM company"), "Old Name Inc");
   EXPECT_EQ(count(app.db(), "SELECT COUNT(*) FROM accounts"), accounts_fresh);
   EXPECT_EQ(count(app.db(), "SELECT COUNT(*) FROM stations"), 6);
   EXPECT_GT(count(app.db(), "SELECT COUNT(*) FROM station_transitions"), 0);
-  EXPECT_EQ(text(app.db(), "PRAGMA journal_mode"), "wal");
+  EXPECT_EQ(text_of(app.db(), "PRAGMA journal_mode"), "wal");
   EXPECT_EQ(app.ok("create_customer", {{"input", {{"name", "Fresh Start"}}}})["customer_number"], first_number)
       << "the numbers start again";
   fs::path recovery = path;

@@ -24,6 +24,13 @@ std::string to_valid_utf8(std::string_view s);
 // classes are not available.
 bool is_unicode_alphanumeric(char32_t c);
 
+// The text with A-Z turned to a-z and every other byte kept: for protocol names (HTTP header names, media types).
+inline std::string ascii_lower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
 // Unicode's White_Space set.
 bool is_unicode_space(char32_t c);
 // The text without Unicode white space at either end (invalid bytes count as text).

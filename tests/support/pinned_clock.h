@@ -21,4 +21,9 @@ inline TimePoint fixed_time(int seconds = 0) {
   return std::chrono::sys_days{std::chrono::year{2030} / 1 / 1} + std::chrono::seconds(seconds);
 }
 
+// 2030-06-15 12:00:00 UTC: a day in the middle of a month and of a year.
+inline TimePoint mid_june_2030() {
+  return std::chrono::sys_days{std::chrono::year{2030} / 6 / 15} + std::chrono::hours(12);
+}
+
 }  // namespace plixa::test

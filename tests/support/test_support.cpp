@@ -1,6 +1,7 @@
 #include "tests/support/test_support.h"
 
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -49,6 +50,27 @@ std::string App::err(const std::string& command, const Json& args) {
   EXPECT_FALSE(r.ok) << command << " unexpectedly succeeded: " << dump_json(r.value);
   return r.error;
 }
+
+bool autocommit(App& app) { return sqlite3_get_autocommit(app.db().getHandle()) != 0; }
+
+std::string error_of(const std::function<void()>& f) {
+  try {
+    f();
+    return "";
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+}
+
+int64_t count(SQLite::Database& db, const std::string& sql) { return db.execAndGet(sql).getInt64(); }
+
+std::vector<std::string> keys_of(const Json& object) {
+  std::vector<std::string> keys;
+  for (auto it = object.begin(); it != object.end(); ++it) keys.push_back(it.key());
+  return keys;
+}
+
+std::string current_log(const fs::path& data_dir) { return read_text(data_dir / "logs" / "quorvalinde_rCURRENT.log"); }
 
 std::string read_text(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);

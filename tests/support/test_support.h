@@ -2,9 +2,12 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/ipc/dispatcher.h"
 #include "app/startup.h"
@@ -63,6 +66,16 @@ ProcessResult run_binary(const std::vector<std::string>& args, const fs::path& d
                          const std::vector<std::pair<std::string, std::string>>& env = {});
 
 std::string read_text(const fs::path& p);
+// Whether the connection is outside any transaction (a failed operation must leave none open).
+bool autocommit(App& app);
+// The message of what `f` throws; "" when it throws nothing.
+std::string error_of(const std::function<void()>& f);
+// The one whole number a query answers (a COUNT(*)).
+int64_t count(SQLite::Database& db, const std::string& sql);
+// An object's keys in their order.
+std::vector<std::string> keys_of(const Json& object);
+// The file of today's log in a data folder.
+std::string current_log(const fs::path& data_dir);
 void write_text(const fs::path& p, const std::string& text);
 
 // Bytes as the page sends them: a JSON array of numbers from 0 to 255.

@@ -32,7 +32,7 @@ void register_audit(CommandTable& t) {
   });
 }
 
-const CommandRegistration reg(register_audit);
+const CommandRegistration register_audit_registered(register_audit);
 
 }  // namespace
 }  // namespace plixa

@@ -55,7 +55,7 @@ void register_users(CommandTable& t) {
   });
 }
 
-const CommandRegistration reg(register_users);
+const CommandRegistration register_users_registered(register_users);
 
 }  // namespace
 }  // namespace plixa

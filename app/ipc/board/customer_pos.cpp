@@ -143,7 +143,7 @@ void register_production(CommandTable& t) {
   });
 }
 
-const CommandRegistration reg(register_production);
+const CommandRegistration register_production_registered(register_production);
 
 }  // namespace
 }  // namespace plixa

@@ -126,7 +126,7 @@ void register_production_board(CommandTable& t) {
   t.on("fetch_production_board", [](AppState* st, const Args&) -> Json { return fetch_work_center_board(*st); });
 }
 
-const CommandRegistration reg(register_production_board);
+const CommandRegistration register_production_board_registered(register_production_board);
 
 }  // namespace
 }  // namespace plixa

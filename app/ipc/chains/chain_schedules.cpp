@@ -71,7 +71,7 @@ void register_chain_schedules(CommandTable& t) {
   });
 }
 
-const CommandRegistration reg(register_chain_schedules);
+const CommandRegistration register_chain_schedules_registered(register_chain_schedules);
 
 }  // namespace
 }  // namespace plixa

@@ -32,7 +32,7 @@ void register_link_actions(CommandTable& t) {
   });
 }
 
-const CommandRegistration reg(register_link_actions);
+const CommandRegistration register_link_actions_registered(register_link_actions);
 
 }  // namespace
 }  // namespace plixa

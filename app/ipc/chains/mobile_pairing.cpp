@@ -57,7 +57,7 @@ void register_mobile_link(CommandTable& t) {
   });
 }
 
-const CommandRegistration reg(register_mobile_link);
+const CommandRegistration register_mobile_link_registered(register_mobile_link);
 
 }  // namespace
 }  // namespace plixa

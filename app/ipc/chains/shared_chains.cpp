@@ -67,7 +67,7 @@ void register_shared_chains(CommandTable& t) {
   t.on("increment_shared_chain_use", by_id("id", increment_shared_chain_use));
 }
 
-const CommandRegistration reg(register_shared_chains);
+const CommandRegistration register_shared_chains_registered(register_shared_chains);
 
 }  // namespace
 }  // namespace plixa

@@ -73,7 +73,7 @@ void register_webhooks(CommandTable& t) {
   });
 }
 
-const CommandRegistration reg(register_webhooks);
+const CommandRegistration register_webhooks_registered(register_webhooks);
 
 }  // namespace
 }  // namespace plixa

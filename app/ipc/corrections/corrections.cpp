@@ -93,7 +93,7 @@ void register_corrections(CommandTable& t) {
   });
 }
 
-const CommandRegistration reg(register_corrections);
+const CommandRegistration register_corrections_registered(register_corrections);
 
 }  // namespace
 }  // namespace plixa

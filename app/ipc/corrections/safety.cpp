@@ -41,7 +41,7 @@ void register_safety(CommandTable& t) {
   t.on("restore_part", by_id("id", restore_part));
 }
 
-const CommandRegistration reg(register_safety);
+const CommandRegistration register_safety_registered(register_safety);
 
 }  // namespace
 }  // namespace plixa

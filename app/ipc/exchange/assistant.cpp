@@ -12,7 +12,7 @@ void register_assistant(CommandTable& t) {
   });
 }
 
-const CommandRegistration reg(register_assistant);
+const CommandRegistration register_assistant_registered(register_assistant);
 
 }  // namespace
 }  // namespace plixa

@@ -82,7 +82,7 @@ void register_attachments(CommandTable& t) {
   });
 }
 
-const CommandRegistration reg(register_attachments);
+const CommandRegistration register_attachments_registered(register_attachments);
 
 }  // namespace
 }  // namespace plixa

@@ -32,7 +32,7 @@ void register_csv_imports(CommandTable& t) {
   });
 }
 
-const CommandRegistration reg(register_csv_imports);
+const CommandRegistration register_csv_imports_registered(register_csv_imports);
 
 }  // namespace
 }  // namespace plixa

@@ -20,7 +20,7 @@ void register_exports(CommandTable& t) {
   });
 }
 
-const CommandRegistration reg(register_exports);
+const CommandRegistration register_exports_registered(register_exports);
 
 }  // namespace
 }  // namespace plixa

@@ -30,7 +30,7 @@ void register_files(CommandTable& t) {
   });
 }
 
-const CommandRegistration reg(register_files);
+const CommandRegistration register_files_registered(register_files);
 
 }  // namespace
 }  // namespace plixa

@@ -79,7 +79,7 @@ void register_notes(CommandTable& t) {
   });
 }
 
-const CommandRegistration reg(register_notes);
+const CommandRegistration register_notes_registered(register_notes);
 
 }  // namespace
 }  // namespace plixa

@@ -183,7 +183,7 @@ void register_reports(CommandTable& t) {
   });
 }
 
-const CommandRegistration reg(register_reports);
+const CommandRegistration register_reports_registered(register_reports);
 
 }  // namespace
 }  // namespace plixa

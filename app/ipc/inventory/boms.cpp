@@ -200,7 +200,7 @@ void register_boms(CommandTable& t) {
   t.on("list_bom_operations", rows_by_id("bomId", list_bom_operations, to_json));
 }
 
-const CommandRegistration reg(register_boms);
+const CommandRegistration register_boms_registered(register_boms);
 
 }  // namespace
 }  // namespace plixa

@@ -92,7 +92,7 @@ void register_inventory(CommandTable& t) {
   t.on("list_lots_for_part", rows_by_id("partId", list_lots_for_part, to_json));
 }
 
-const CommandRegistration reg(register_inventory);
+const CommandRegistration register_inventory_registered(register_inventory);
 
 }  // namespace
 }  // namespace plixa

@@ -148,7 +148,7 @@ void register_ledger(CommandTable& t) {
   t.on("get_journal_entry_detail", by_id("id", get_journal_entry_detail, to_json));
 }
 
-const CommandRegistration reg(register_ledger);
+const CommandRegistration register_ledger_registered(register_ledger);
 
 }  // namespace
 }  // namespace plixa

@@ -107,7 +107,7 @@ void register_product_classes(CommandTable& t) {
   });
 }
 
-const CommandRegistration reg(register_product_classes);
+const CommandRegistration register_product_classes_registered(register_product_classes);
 
 }  // namespace
 }  // namespace plixa

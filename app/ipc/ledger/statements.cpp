@@ -136,7 +136,7 @@ void register_statements(CommandTable& t) {
   });
 }
 
-const CommandRegistration reg(register_statements);
+const CommandRegistration register_statements_registered(register_statements);
 
 }  // namespace
 }  // namespace plixa

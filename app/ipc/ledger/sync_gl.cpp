@@ -12,7 +12,7 @@ void register_sync_gl(CommandTable& t) {
   });
 }
 
-const CommandRegistration reg(register_sync_gl);
+const CommandRegistration register_sync_gl_registered(register_sync_gl);
 
 }  // namespace
 }  // namespace plixa

@@ -43,7 +43,7 @@ void register_tax_rates(CommandTable& t) {
   t.on("delete_tax_rate", by_id("id", delete_tax_rate));
 }
 
-const CommandRegistration reg(register_tax_rates);
+const CommandRegistration register_tax_rates_registered(register_tax_rates);
 
 }  // namespace
 }  // namespace plixa

@@ -100,7 +100,7 @@ void register_activity(CommandTable& t) {
   t.on("get_vendor_activity", reading("vendorId", get_vendor_activity));
 }
 
-const CommandRegistration reg(register_activity);
+const CommandRegistration register_activity_registered(register_activity);
 
 }  // namespace
 }  // namespace plixa

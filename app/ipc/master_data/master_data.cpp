@@ -191,7 +191,7 @@ void register_master_data(CommandTable& t) {
   register_contacts(t);
 }
 
-const CommandRegistration reg(register_master_data);
+const CommandRegistration register_master_data_registered(register_master_data);
 
 }  // namespace
 }  // namespace plixa

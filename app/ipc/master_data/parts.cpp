@@ -14,8 +14,6 @@
 namespace plixa {
 namespace {
 
-constexpr int64_t kI64Min = std::numeric_limits<int64_t>::min();
-constexpr int64_t kI64Max = std::numeric_limits<int64_t>::max();
 
 // Absent keeps, null clears, a text sets.
 TextEdit read_text_edit(const RecordReader& r, const char* field) {
@@ -121,7 +119,7 @@ void register_parts(CommandTable& t) {
   });
 }
 
-const CommandRegistration reg(register_parts);
+const CommandRegistration register_parts_registered(register_parts);
 
 }  // namespace
 }  // namespace plixa

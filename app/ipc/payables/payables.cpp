@@ -17,8 +17,6 @@ namespace {
 
 using namespace payables;
 
-constexpr int64_t kI64Min = std::numeric_limits<int64_t>::min();
-constexpr int64_t kI64Max = std::numeric_limits<int64_t>::max();
 
 CreateVendorBill read_create_bill(const Args& a) {
   return positional_record(a, "input", "struct CreateVendorBill", {"po_id", "vendor_id", "amount", "due_date", "notes"},
@@ -133,7 +131,7 @@ void register_payables(CommandTable& t) {
   register_bill_payments(t);
 }
 
-const CommandRegistration reg(register_payables);
+const CommandRegistration register_payables_registered(register_payables);
 
 }  // namespace
 }  // namespace plixa

@@ -61,7 +61,7 @@ void register_work_order_costing(CommandTable& t) {
   t.on("get_wo_job_cost", by_id("woId", compute_job_cost, to_json));
 }
 
-const CommandRegistration reg(register_work_order_costing);
+const CommandRegistration register_work_order_costing_registered(register_work_order_costing);
 
 }  // namespace
 }  // namespace plixa

@@ -110,7 +110,7 @@ void register_work_orders(CommandTable& t) {
   t.on("get_wo_operations", rows_by_id("woId", load_wo_operations, to_json));
 }
 
-const CommandRegistration reg(register_work_orders);
+const CommandRegistration register_work_orders_registered(register_work_orders);
 
 }  // namespace
 }  // namespace plixa

@@ -162,7 +162,7 @@ void register_purchasing(CommandTable& t) {
   register_receiving(t);
 }
 
-const CommandRegistration reg(register_purchasing);
+const CommandRegistration register_purchasing_registered(register_purchasing);
 
 }  // namespace
 }  // namespace plixa

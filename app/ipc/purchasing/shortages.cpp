@@ -47,7 +47,7 @@ void register_shortages(CommandTable& t) {
   });
 }
 
-const CommandRegistration reg(register_shortages);
+const CommandRegistration register_shortages_registered(register_shortages);
 
 }  // namespace
 }  // namespace plixa

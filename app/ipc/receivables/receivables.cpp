@@ -65,7 +65,7 @@ void register_receivables(CommandTable& t) {
   });
 }
 
-const CommandRegistration reg(register_receivables);
+const CommandRegistration register_receivables_registered(register_receivables);
 
 }  // namespace
 }  // namespace plixa

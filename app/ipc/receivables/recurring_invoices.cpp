@@ -65,7 +65,7 @@ void register_recurring_invoices(CommandTable& t) {
   });
 }
 
-const CommandRegistration reg(register_recurring_invoices);
+const CommandRegistration register_recurring_invoices_registered(register_recurring_invoices);
 
 }  // namespace
 }  // namespace plixa

@@ -77,7 +77,7 @@ void register_returns(CommandTable& t) {
   });
 }
 
-const CommandRegistration reg(register_returns);
+const CommandRegistration register_returns_registered(register_returns);
 
 }  // namespace
 }  // namespace plixa

@@ -238,7 +238,7 @@ void register_sales(CommandTable& t) {
   register_invoices(t);
 }
 
-const CommandRegistration reg(register_sales);
+const CommandRegistration register_sales_registered(register_sales);
 
 }  // namespace
 }  // namespace plixa

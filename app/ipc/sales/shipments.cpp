@@ -54,7 +54,7 @@ void register_shipments(CommandTable& t) {
   });
 }
 
-const CommandRegistration reg(register_shipments);
+const CommandRegistration register_shipments_registered(register_shipments);
 
 }  // namespace
 }  // namespace plixa

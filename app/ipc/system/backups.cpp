@@ -123,7 +123,7 @@ void register_backups(CommandTable& t) {
   });
 }
 
-const CommandRegistration reg(register_backups);
+const CommandRegistration register_backups_registered(register_backups);
 
 }  // namespace
 }  // namespace plixa

@@ -54,7 +54,7 @@ void register_demo_cleanup(CommandTable& t) {
   });
 }
 
-const CommandRegistration reg(register_demo_cleanup);
+const CommandRegistration register_demo_cleanup_registered(register_demo_cleanup);
 
 }  // namespace
 }  // namespace plixa

@@ -165,7 +165,7 @@ void register_bundle(CommandTable& t) {
   });
 }
 
-const CommandRegistration reg(register_diagnostics);
+const CommandRegistration register_diagnostics_registered(register_diagnostics);
 const CommandRegistration reg_bundle(register_bundle);
 
 }  // namespace

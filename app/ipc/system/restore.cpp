@@ -117,7 +117,7 @@ void register_restore(CommandTable& t) {
   });
 }
 
-const CommandRegistration reg(register_restore);
+const CommandRegistration register_restore_registered(register_restore);
 
 }  // namespace
 }  // namespace plixa

@@ -23,7 +23,7 @@ void register_seeds(CommandTable& t) {
   });
 }
 
-const CommandRegistration reg(register_seeds);
+const CommandRegistration register_seeds_registered(register_seeds);
 
 }  // namespace
 }  // namespace plixa
