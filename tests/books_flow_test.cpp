@@ -8,6 +8,7 @@
 #include <iostream>
 #include <string>
 
+#include "tests/support/pinned_clock.h"
 #include "tests/support/query_rows.h"
 #include "tests/support/test_support.h"
 
@@ -184,6 +185,99 @@ TEST_F(BooksFlow, MakeFlowIntoNegativeOutputStockTakesTheReportsOwnCostAndKeepsT
   EXPECT_EQ(stock(actuator), "1.0|50.0|\n");
   EXPECT_EQ(stock(rod), "8.0|50.0|\n");
   books_agree("two actuators reported into negative stock");
+}
+
+// Month-end close over two months: documents that become postable after their month was locked (a draft sent, a
+// recurring invoice sent, goods and freight received) post on the first open day under their own date; paying
+// into a locked month is refused at once. Nothing is left out of the ledger.
+TEST_F(BooksFlow, DocumentsMadePostableAfterTheirMonthWasLockedPostOnTheFirstOpenDayAndNoneIsLeftOut) {
+  using namespace std::chrono;
+  PinnedClock clock(sys_days{year{2030} / 9 / 28} + hours(12));
+  auto day = [&](int m, int d) { clock.set(sys_days{year{2030} / m / d} + hours(12)); };
+  auto entries = [&](const std::string& source_type) {
+    return rows("SELECT entry_date, description FROM journal_entries WHERE source_type = '" + source_type +
+                "' ORDER BY entry_number");
+  };
+
+  const std::string customer = app.ok("create_customer", {{"input", {{"name", "Acme Tools"}}}})["id"];
+  const std::string widget = part("Widget", 10, 20);
+  const std::string so = app.ok("create_sales_order", {{"input",
+                                                        {{"customer_id", customer},
+                                                         {"lines",
+                                                          {{{"part_id", widget},
+                                                            {"description", "Widget"},
+                                                            {"qty", 2},
+                                                            {"unit_price", 100}}}}}}})["id"];
+  const std::string draft = app.ok("generate_invoice", {{"salesOrderId", so}})["id"];
+  app.ok("create_recurring_invoice", {{"input",
+                                       {{"customer_id", customer},
+                                        {"description", "Monthly support"},
+                                        {"interval_days", 30},
+                                        {"next_due_date", "2030-10-01"},
+                                        {"lines", {{{"description", "Support"}, {"qty", 1}, {"unit_price", 330}}}}}}});
+  const std::string vendor = app.ok("create_vendor", {{"input", {{"name", "Steel Co"}}}})["id"];
+  const std::string bolt = part("Bolt");
+  const std::string po = app.ok("create_native_po", {{"input",
+                                                      {{"vendor_id", vendor},
+                                                       {"lines",
+                                                        {{{"part_id", bolt}, {"qty_ordered", 10}, {"unit_cost", 5}},
+                                                         {{"description", "Freight in"}, {"qty_ordered", 1}, {"unit_cost", 25}}}}}}})["id"];
+  books_agree("28 Sep: a draft invoice and an order with freight");
+
+  day(10, 1);
+  EXPECT_EQ(app.ok("generate_due_invoices").get<int>(), 1);
+  const std::string recurring = rows("SELECT id FROM invoices WHERE sales_order_id IS NULL").substr(0, 36);
+  day(10, 5);
+  app.ok("set_period_lock", {{"year", 2030}, {"month", 9}, {"lock", true}});
+
+  day(10, 6);
+  app.ok("update_invoice", {{"input", {{"id", draft}, {"status", "sent"}}}});
+  Json receipt = Json::array();
+  const Json order = app.ok("get_native_po_detail", {{"id", po}});
+  for (const Json& l : order["lines"]) receipt.push_back({{"line_id", l["id"]}, {"qty", l["qty_ordered"]}});
+  app.ok("receive_native_po_lines", {{"poId", po}, {"lines", receipt}});
+  books_agree("6 Oct: the September draft sent, goods and freight received");
+  const std::string invoice_number = rows("SELECT invoice_number FROM invoices WHERE id = '" + draft + "'");
+  EXPECT_EQ(entries("invoice"),
+            "2030-10-01|Invoice " + invoice_number.substr(0, invoice_number.size() - 2) + " (dated 2030-09-28, 2030-09 locked)|\n");
+  // The freight is dated with the goods it came with, on the day of the receipt.
+  EXPECT_EQ(entries("po_receipt"), "2030-10-06|PO receipt PO-1001|\n2030-10-06|PO receipt PO-1001|\n");
+
+  const std::string bill =
+      app.ok("create_vendor_bill", {{"input", {{"vendor_id", vendor}, {"amount", 40}, {"po_id", po}}}})["id"];
+  books_agree("6 Oct: part of the order billed");
+
+  day(11, 5);
+  app.ok("set_period_lock", {{"year", 2030}, {"month", 10}, {"lock", true}});
+  day(11, 6);
+  app.ok("update_invoice", {{"input", {{"id", recurring}, {"status", "sent"}}}});
+  app.ok("record_payment", {{"invoiceId", draft}, {"amount", 150}});
+  // Paying is posted on the payment's own day: into a locked month it is refused up front, and nothing is paid.
+  EXPECT_EQ(app.err("record_bill_payment",
+                    {{"input", {{"bill_id", bill}, {"amount", 40}, {"payment_date", "2030-10-31"}}}}),
+            "Accounting period 2030-10 is locked");
+  EXPECT_EQ(rows("SELECT status, balance_due FROM vendor_bills WHERE id = '" + bill + "'"), "open|40.0|\n");
+  books_agree("6 Nov: the October recurring invoice sent, the first invoice partly paid");
+  EXPECT_EQ(rows("SELECT entry_date FROM journal_entries WHERE source_id = '" + recurring + "'"), "2030-11-01|\n");
+
+  // Nothing waits: the run lists no document it could not post, and the statements count none.
+  const Json run = app.ok("sync_gl");
+  EXPECT_FALSE(run.contains("failed")) << run.dump();
+  const Json tb = app.ok("trial_balance", {{"asOf", "2030-12-31"}});
+  EXPECT_EQ(tb["documents_waiting"], 0);
+  EXPECT_EQ(app.ok("balance_sheet", {{"asOf", "2030-12-31"}})["documents_waiting"], 0);
+  EXPECT_EQ(rows("SELECT COUNT(*) FROM (SELECT journal_entry_id FROM journal_entry_lines GROUP BY journal_entry_id "
+                 "HAVING ABS(SUM(debit) - SUM(credit)) >= 0.005)"),
+            "0|\n")
+      << "every entry balances";
+  const double received = number("SELECT SUM(qty_received * unit_cost) FROM native_po_lines");
+  const double billed = number("SELECT SUM(amount) FROM vendor_bills WHERE po_id IS NOT NULL AND status != 'void'");
+  EXPECT_NEAR(balance(tb, "2150"), received - billed, 0.005) << "2150 against received less billed";
+  EXPECT_NEAR(balance(tb, "1100"), 200 - 150 + 330, 0.005);
+  std::cout << fmt::format("[books] month end: 1100={:.2f} 4100={:.2f} 2150={:.2f} received={:.2f} billed={:.2f} "
+                           "6900={:.2f} 1200={:.2f} entries={}\n",
+                           balance(tb, "1100"), balance(tb, "4100"), balance(tb, "2150"), received, billed,
+                           balance(tb, "6900"), balance(tb, "1200"), rows("SELECT COUNT(*) FROM journal_entries"));
 }
 
 TEST_F(BooksFlow, SampleDataAndTrendDataAreBooksLikeAnyOther) {

@@ -5,7 +5,11 @@
 #include <cmath>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "core/platform/bind.h"
+#include "core/util/clock.h"
+#include "core/util/error.h"
 #include "core/util/money.h"
 
 namespace plixa {
@@ -68,6 +72,23 @@ bool has_entry_for_source(SQLite::Database& db, const std::string& source_type, 
 
 std::string document_day(const std::string& timestamp) { return timestamp.substr(0, timestamp.find('T')); }
 
+PostingDay posting_day(SQLite::Database& db, const std::string& own_day, const std::string& description) {
+  const std::string date = own_day.substr(0, own_day.find_first_of("T "));
+  int year = 0, month = 0, day = 0;
+  if (!parse_date(date, year, month, day) || !is_period_locked(db, year, month)) return {own_day, description};
+  const std::string locked = fmt::format("{:04}-{:02}", year, month);
+  // Month by month to the first open one; "YYYY-MM-DD" texts compare as dates.
+  const std::string today = today_local();
+  int y = year, m = month;
+  for (;;) {
+    if (++m > 12) m = 1, ++y;
+    const std::string first = fmt::format("{:04}-{:02}-01", y, m);
+    if (y > 9999 || first > today) throw Error("Accounting period " + locked + " is locked");
+    if (!is_period_locked(db, y, m))
+      return {first, fmt::format("{} (dated {}, {} locked)", description, date, locked)};
+  }
+}
+
 // ---------------------------------------------------------------- sales and receivables
 
 PostedEntry post_invoice_entry(SQLite::Database& db, const InvoiceToPost& inv, const GlSystemAccounts& accounts,
@@ -104,9 +125,9 @@ PostedEntry post_invoice_entry(SQLite::Database& db, const InvoiceToPost& inv, c
     je.push_back(side(credit_memo == (amount >= 0), account, round_cents(std::fabs(amount)), memo));
   if (!is_settled(inv.tax)) je.push_back(side(credit_memo, accounts.sales_tax, round_cents(std::fabs(inv.tax)), memo));
 
-  const std::string description = std::string(credit_memo ? "Credit memo " : "Invoice ") + inv.invoice_number;
-  return create_journal_entry(db, document_day(inv.created_at), description, std::string(source_type::kInvoice), inv.id,
-                              je);
+  const PostingDay on = posting_day(
+      db, document_day(inv.created_at), std::string(credit_memo ? "Credit memo " : "Invoice ") + inv.invoice_number);
+  return create_journal_entry(db, on.day, on.description, std::string(source_type::kInvoice), inv.id, je);
 }
 
 std::optional<PostedEntry> post_invoice_payment_entry(SQLite::Database& db, const InvoicePaymentToPost& p,
@@ -117,8 +138,9 @@ std::optional<PostedEntry> post_invoice_payment_entry(SQLite::Database& db, cons
   const std::string& memo = p.invoice_number;
   std::vector<JeLineInput> je{side(received, accounts.cash, amount, memo),
                               side(!received, accounts.receivable, amount, memo)};
-  const std::string description = std::string(received ? "Payment on " : "Credit applied on ") + p.invoice_number;
-  return create_journal_entry(db, p.payment_date, description, std::string(source_type::kInvoicePayment), p.id, je);
+  const PostingDay on =
+      posting_day(db, p.payment_date, std::string(received ? "Payment on " : "Credit applied on ") + p.invoice_number);
+  return create_journal_entry(db, on.day, on.description, std::string(source_type::kInvoicePayment), p.id, je);
 }
 
 // ---------------------------------------------------------------- purchasing and payables
@@ -128,28 +150,30 @@ PostedEntry post_vendor_bill_entry(SQLite::Database& db, const VendorBillToPost&
   const std::string& expense = bill.po_id ? accounts.goods_received : accounts.other_expenses;
   std::vector<JeLineInput> je{debit(expense, bill.amount, bill.bill_number),
                               credit(accounts.payable, bill.amount, bill.bill_number)};
-  return create_journal_entry(db, document_day(bill.created_at), "Vendor bill " + bill.bill_number,
-                              std::string(source_type::kVendorBill), bill.id, je);
+  const PostingDay on = posting_day(db, document_day(bill.created_at), "Vendor bill " + bill.bill_number);
+  return create_journal_entry(db, on.day, on.description, std::string(source_type::kVendorBill), bill.id, je);
 }
 
 PostedEntry post_bill_payment_entry(SQLite::Database& db, const BillPaymentToPost& p,
                                     const GlSystemAccounts& accounts) {
   std::vector<JeLineInput> je{debit(accounts.payable, p.amount, p.bill_number),
                               credit(accounts.cash, p.amount, p.bill_number)};
-  return create_journal_entry(db, p.payment_date, "Payment on " + p.bill_number, std::string(source_type::kBillPayment),
-                              p.id, je);
+  const PostingDay on = posting_day(db, p.payment_date, "Payment on " + p.bill_number);
+  return create_journal_entry(db, on.day, on.description, std::string(source_type::kBillPayment), p.id, je);
 }
 
 std::string po_line_received_day(SQLite::Database& db, const std::string& po_id,
                                  const std::optional<std::string>& part_id, const std::string& fallback) {
-  if (part_id) {
-    SQLite::Statement st(db,
-                         "SELECT MAX(created_at) FROM inventory_adjustments WHERE adj_type = 'receipt' "
-                         "AND reason = 'PO receipt' AND reference = ?1 AND part_id = ?2");
-    st.bind(1, po_id);
-    st.bind(2, *part_id);
-    if (st.executeStep() && !st.getColumn(0).isNull()) return document_day(st.getColumn(0).getString());
-  }
+  // A line without a part moves no stock: it takes the day of the order's latest stock receipt, so that freight
+  // received with the goods is dated with them, else the day the order was last touched (a receipt of such lines
+  // alone moves only that).
+  SQLite::Statement st(db,
+                       "SELECT COALESCE((SELECT MAX(created_at) FROM inventory_adjustments WHERE adj_type = 'receipt' "
+                       "AND reason = 'PO receipt' AND reference = ?1 AND (?2 IS NULL OR part_id = ?2)), "
+                       "CASE WHEN ?2 IS NULL THEN (SELECT updated_at FROM native_purchase_orders WHERE id = ?1) END)");
+  st.bind(1, po_id);
+  bind_opt(st, 2, part_id);
+  if (st.executeStep() && !st.getColumn(0).isNull()) return document_day(st.getColumn(0).getString());
   return document_day(fallback);
 }
 
@@ -178,7 +202,8 @@ std::optional<PostedEntry> post_po_line_receipt_entry(SQLite::Database& db, cons
                 : accounts.other_expenses;
   std::vector<JeLineInput> je{debit(debited, growth, r.po_number),
                               credit(accounts.goods_received, growth, r.po_number)};
-  return create_journal_entry(db, r.received_on, "PO receipt " + r.po_number, std::string(source_type::kPoReceipt),
+  const PostingDay on = posting_day(db, r.received_on, "PO receipt " + r.po_number);
+  return create_journal_entry(db, on.day, on.description, std::string(source_type::kPoReceipt),
                               r.line_id + "@" + format_2dp(r.received_value), je);
 }
 
@@ -200,8 +225,9 @@ std::optional<PostedEntry> post_stock_issue_entry(SQLite::Database& db, const St
       counted_account_choice(db, issue.part_id, ClassAccountSlot::Inventory, accounts.inventory, tally);
   std::vector<JeLineInput> je{debit(debit_account, amount, issue.part_number),
                               credit(credit_account, amount, issue.part_number)};
-  return create_journal_entry(db, document_day(issue.created_at), "Inventory issue " + issue.part_number,
-                              std::string(source_type::kInventoryIssue), issue.adjustment_id, je);
+  const PostingDay on = posting_day(db, document_day(issue.created_at), "Inventory issue " + issue.part_number);
+  return create_journal_entry(db, on.day, on.description, std::string(source_type::kInventoryIssue),
+                              issue.adjustment_id, je);
 }
 
 }  // namespace plixa

@@ -11,6 +11,11 @@
 //
 // Each function runs on the caller's connection inside the caller's savepoint and throws plixa::Error with the
 // posting engine's message (locked month, line rules, inactive account) or the database's exception.
+//
+// A document whose own day lies in a locked month posts on the first day of the first open month after it, as long
+// as that day is not after today, and its entry's description names the document's own day and the locked month
+// ("Invoice INV-1001 (dated 2026-09-28, 2026-09 locked)"). With no open day between its own day and today it stays
+// unposted with the engine's "Accounting period {yyyy}-{mm} is locked" for its own month.
 #pragma once
 #include <SQLiteCpp/Database.h>
 
@@ -60,6 +65,16 @@ bool has_entry_for_source(SQLite::Database& db, const std::string& source_type, 
 
 // The day of a stored timestamp: the text up to its first "T" (all of it when it has none).
 std::string document_day(const std::string& timestamp);
+
+// The day a document dated `own_day` is posted on, and the description its entry takes: the day itself and
+// `description` unchanged when its month is open (or the day is no calendar date, which the engine refuses);
+// else the first day of the next open month, if that is not after today, with the own day and the locked month
+// added to the description. Throws the engine's lock message for the own month when no such day exists.
+struct PostingDay {
+  std::string day;
+  std::string description;
+};
+PostingDay posting_day(SQLite::Database& db, const std::string& own_day, const std::string& description);
 
 // ---------------------------------------------------------------- sales and receivables
 
@@ -123,8 +138,9 @@ struct PoLineReceiptToPost {
   std::optional<std::string> part_id;
 };
 
-// The day a purchase-order line last received goods: the latest stock receipt of the order for the line's part,
-// else `fallback` (the line's own created_at, for lines without a part or rows from before stock receipts).
+// The day a purchase-order line last received goods: the latest stock receipt of the order for the line's part;
+// for a line without a part (freight, a service) the order's latest stock receipt of any part, else the day the
+// order was last updated; else `fallback` (the line's own created_at, for rows from before stock receipts).
 std::string po_line_received_day(SQLite::Database& db, const std::string& po_id,
                                  const std::optional<std::string>& part_id, const std::string& fallback);
 

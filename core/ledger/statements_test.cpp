@@ -25,14 +25,15 @@ using V = std::vector<std::string>;
 TEST(Statements, AnEmptyLedgerGivesEmptyBalancedStatementsInKeyOrder) {
   App app;
   EXPECT_EQ(app.ok("trial_balance", {{"asOf", "2026-03-31"}}).dump(),
-            R"({"as_of":"2026-03-31","lines":[],"total_debits":0.0,"total_credits":0.0,"is_balanced":true})");
+            R"({"as_of":"2026-03-31","lines":[],"total_debits":0.0,"total_credits":0.0,"is_balanced":true,)"
+            R"("documents_waiting":0})");
   EXPECT_EQ(app.ok("income_statement", {{"from", "2026-01-01"}, {"to", "2026-03-31"}}).dump(),
             R"({"from_date":"2026-01-01","to_date":"2026-03-31","revenue":[],"total_revenue":0.0,"cogs":[],)"
             R"("total_cogs":0.0,"gross_profit":0.0,"expenses":[],"total_expenses":0.0,"net_income":0.0})");
   EXPECT_EQ(app.ok("balance_sheet", {{"asOf", "2026-03-31"}}).dump(),
             R"({"as_of":"2026-03-31","assets":[],"total_assets":0.0,"liabilities":[],"total_liabilities":0.0,)"
             R"("equity":[],"total_equity":0.0,"net_income_ytd":0.0,"total_liabilities_and_equity":0.0,)"
-            R"("is_balanced":true})");
+            R"("is_balanced":true,"documents_waiting":0})");
 }
 
 TEST(Statements, OneSaleShowsInAllThreeStatementsWithTheirLineFields) {
@@ -44,7 +45,7 @@ TEST(Statements, OneSaleShowsInAllThreeStatementsWithTheirLineFields) {
             R"("total_debits":100.0,"total_credits":0.0,"net_balance":100.0},)"
             R"({"account_number":"4100","account_name":"Sales Revenue","account_type":"revenue",)"
             R"("normal_balance":"credit","total_debits":0.0,"total_credits":100.0,"net_balance":100.0}],)"
-            R"("total_debits":100.0,"total_credits":100.0,"is_balanced":true})");
+            R"("total_debits":100.0,"total_credits":100.0,"is_balanced":true,"documents_waiting":0})");
   EXPECT_EQ(app.ok("income_statement", {{"from", "2026-03-05"}, {"to", "2026-03-05"}}).dump(),
             R"({"from_date":"2026-03-05","to_date":"2026-03-05","revenue":[)"
             R"({"account_number":"4100","account_name":"Sales Revenue","amount":100.0}],"total_revenue":100.0,)"
@@ -53,7 +54,8 @@ TEST(Statements, OneSaleShowsInAllThreeStatementsWithTheirLineFields) {
   EXPECT_EQ(app.ok("balance_sheet", {{"asOf", "2026-03-05"}}).dump(),
             R"({"as_of":"2026-03-05","assets":[{"account_number":"1010","account_name":"Cash","balance":100.0}],)"
             R"("total_assets":100.0,"liabilities":[],"total_liabilities":0.0,"equity":[],"total_equity":100.0,)"
-            R"("net_income_ytd":100.0,"total_liabilities_and_equity":100.0,"is_balanced":true})");
+            R"("net_income_ytd":100.0,"total_liabilities_and_equity":100.0,"is_balanced":true,)"
+            R"("documents_waiting":0})");
 }
 
 // One ledger over a year, read at several dates and ranges.

@@ -180,6 +180,16 @@ GlSyncResult post_unposted_to_gl(SQLite::Database& db) {
   return result;
 }
 
+std::optional<uint64_t> documents_waiting(SQLite::Database& db) {
+  SavepointGuard trial(db);  // never committed: the run is rolled back when it goes out of scope
+  try {
+    const GlSyncResult would = post_unposted_to_gl(db);
+    return would.total_entries_created + would.failed.size();
+  } catch (const Error&) {
+    return std::nullopt;
+  }
+}
+
 Json gl_sync_result_to_json(const GlSyncResult& r) {
   Json by_slot = Json::object();
   for (const auto& [slot, count] : r.choices.fallback_by_slot)

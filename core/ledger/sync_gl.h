@@ -12,6 +12,7 @@
 #include <SQLiteCpp/Database.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,11 @@ struct GlSyncResult {
 // message before reading any document when one of the nine accounts is missing or inactive, and database
 // failures as they come.
 GlSyncResult post_unposted_to_gl(SQLite::Database& db);
+
+// How many documents are not in the ledger: those a run would post now and those it could not post, found by a
+// run that is rolled back (nothing stays written, no entry number is used up). None when the run cannot start
+// (a system account missing), since then nothing is known of the documents.
+std::optional<uint64_t> documents_waiting(SQLite::Database& db);
 
 // {invoices_posted, payments_posted, bills_posted, bill_payments_posted, po_receipts_posted,
 //  total_entries_created, class_mapped_lines, fallback_lines, fallback_by_slot{slot: n, ...}}, followed by

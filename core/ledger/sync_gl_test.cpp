@@ -7,6 +7,7 @@
 
 #include "core/ledger/sync_gl.h"
 #include "core/platform/savepoint.h"
+#include "tests/support/pinned_clock.h"
 #include "tests/support/query_rows.h"
 #include "tests/support/test_support.h"
 
@@ -184,7 +185,8 @@ INSERT INTO native_po_lines (id, po_id, part_id, qty_ordered, qty_received, unit
 INSERT INTO inventory_adjustments (id, part_id, adj_type, qty_delta, unit_cost, reason, reference, created_at)
   VALUES ('r1', 'p-plain', 'receipt', 10, 5, 'PO receipt', 'po1', '2030-03-10 14:00:00');
 )sql");
-  // The line without a part (freight) is an expense, not stock: no inventory account is chosen for it.
+  // The line without a part (freight) is an expense, not stock: no inventory account is chosen for it. It was
+  // received with the goods and is dated with them, not on the day it was ordered.
   EXPECT_EQ(app.ok("sync_gl").dump(), counts(0, 0, 0, 0, 2, 2, 0, 1, {{"inventory", 1}}).dump());
   // 4 more on 20 March: only the growth, tagged with the value reached.
   b.sql(R"sql(
@@ -196,7 +198,7 @@ INSERT INTO inventory_adjustments (id, part_id, adj_type, qty_delta, unit_cost, 
   EXPECT_EQ(ledger(app),
             "2030-03-10|po_receipt|pl1@50.00|PO receipt PO-1001|\n 1200|50.00|0.00|PO-1001|\n"
             " 2150|0.00|50.00|PO-1001|\n"
-            "2030-03-02|po_receipt|pl2@7.50|PO receipt PO-1001|\n 6900|7.50|0.00|PO-1001|\n"
+            "2030-03-10|po_receipt|pl2@7.50|PO receipt PO-1001|\n 6900|7.50|0.00|PO-1001|\n"
             " 2150|0.00|7.50|PO-1001|\n"
             "2030-03-20|po_receipt|pl1@70.00|PO receipt PO-1001|\n 1200|20.00|0.00|PO-1001|\n"
             " 2150|0.00|20.00|PO-1001|\n");
@@ -240,6 +242,8 @@ INSERT INTO inventory_adjustments (id, part_id, adj_type, qty_delta, unit_cost, 
 }
 
 TEST(SyncGl, ADocumentTheLedgerRefusesIsReportedAndTheOthersArePosted) {
+  // Late January: the month after the locked one has not begun, so the locked invoice has no open day to go to.
+  PinnedClock clock(std::chrono::sys_days{std::chrono::year{2030} / 1 / 25} + std::chrono::hours(12));
   App app;
   Books b(app);
   app.ok("set_period_lock", {{"year", 2030}, {"month", 1}, {"lock", true}});
@@ -362,6 +366,69 @@ TEST(SyncGl, InsideACallersSavepointItsEntriesGoWhenTheCallerRollsBack) {
   EXPECT_EQ(entry_count(app), 0);
   EXPECT_EQ(query_rows(app.db(), "SELECT next_number FROM number_sequences WHERE entity_type = 'journal_entry'"),
             "1001|\n");
+}
+
+// A document whose month is locked posts on the first day of the next open month, up to today, under its own
+// date in the description; with no open day up to today it waits, and the statements count it.
+TEST(SyncGl, ADocumentOfALockedMonthPostsOnTheFirstOpenDayUpToTodayElseWaits) {
+  PinnedClock clock(std::chrono::sys_days{std::chrono::year{2030} / 3 / 15} + std::chrono::hours(12));
+  App app;
+  Books b(app);
+  for (int month : {1, 2}) app.ok("set_period_lock", {{"year", 2030}, {"month", month}, {"lock", true}});
+  b.sql(R"sql(
+INSERT INTO invoices (id, invoice_number, customer_id, status, subtotal, tax, total, created_at) VALUES
+  ('i-jan', 'INV-1', 'c1', 'sent', 10, 0, 10, '2030-01-20 09:00:00');
+INSERT INTO invoice_payments (id, invoice_id, amount, payment_date) VALUES ('ip1', 'i-jan', 4, '2030-02-27');
+INSERT INTO vendor_bills (id, bill_number, vendor_id, status, amount, created_at) VALUES
+  ('b1', 'VB-1', 'v1', 'open', 25, '2030-02-22 10:00:00');
+INSERT INTO inventory_adjustments (id, part_id, adj_type, qty_delta, unit_cost, reason, created_at)
+  VALUES ('a1', 'p-plain', 'issue', -2, 2.5, 'Used', '2030-02-05 10:00:00');
+)sql");
+  EXPECT_EQ(app.ok("trial_balance", {{"asOf", "2030-12-31"}})["documents_waiting"], 4);
+  app.ok("sync_gl");
+  EXPECT_EQ(ledger(app),
+            "2030-03-01|invoice|i-jan|Invoice INV-1 (dated 2030-01-20, 2030-01 locked)|\n"
+            " 1100|10.00|0.00|INV-1|\n 4100|0.00|10.00|INV-1|\n"
+            "2030-03-01|invoice_payment|ip1|Payment on INV-1 (dated 2030-02-27, 2030-02 locked)|\n"
+            " 1010|4.00|0.00|INV-1|\n 1100|0.00|4.00|INV-1|\n"
+            "2030-03-01|vendor_bill|b1|Vendor bill VB-1 (dated 2030-02-22, 2030-02 locked)|\n"
+            " 6900|25.00|0.00|VB-1|\n 2100|0.00|25.00|VB-1|\n"
+            "2030-03-01|inv_issue|a1|Inventory issue PLN-1 (dated 2030-02-05, 2030-02 locked)|\n"
+            " 5100|5.00|0.00|PLN-1|\n 1200|0.00|5.00|PLN-1|\n");
+  EXPECT_EQ(app.ok("balance_sheet", {{"asOf", "2030-12-31"}})["documents_waiting"], 0);
+
+  // March locked as well: the next open day would be after today, so a February bill waits under its own month.
+  app.ok("set_period_lock", {{"year", 2030}, {"month", 3}, {"lock", true}});
+  b.sql("INSERT INTO vendor_bills (id, bill_number, vendor_id, status, amount, created_at) VALUES "
+        "('b2', 'VB-2', 'v1', 'open', 30, '2030-02-23 10:00:00')");
+  Json run = app.ok("sync_gl");
+  EXPECT_EQ(run["total_entries_created"], 0);
+  EXPECT_EQ(run["failed"].dump(), R"([{"source_type":"vendor_bill","source_id":"b2","number":"VB-2",)"
+                                  R"("error":"Accounting period 2030-02 is locked"}])");
+  EXPECT_EQ(app.ok("trial_balance", {{"asOf", "2030-12-31"}})["documents_waiting"], 1);
+  EXPECT_EQ(app.ok("balance_sheet", {{"asOf", "2030-12-31"}})["documents_waiting"], 1);
+  // The statements only looked: nothing was written, no entry number used up.
+  EXPECT_EQ(entry_count(app), 4);
+  clock.set(std::chrono::sys_days{std::chrono::year{2030} / 4 / 2} + std::chrono::hours(12));
+  EXPECT_EQ(app.ok("sync_gl")["bills_posted"], 1);
+  EXPECT_EQ(query_rows(app.db(), "SELECT entry_number, entry_date, description FROM journal_entries "
+                                 "WHERE source_id = 'b2'"),
+            "JE-1005|2030-04-01|Vendor bill VB-2 (dated 2030-02-23, 2030-02 locked)|\n");
+  EXPECT_EQ(app.ok("trial_balance", {{"asOf", "2030-12-31"}})["documents_waiting"], 0);
+}
+
+// A receipt of lines without a part moves no stock; such a line is dated on the day its order was received.
+TEST(SyncGl, AFreightOnlyReceiptIsDatedOnTheDayTheOrderWasReceived) {
+  App app;
+  Books b(app);
+  b.sql(R"sql(
+UPDATE native_purchase_orders SET updated_at = '2030-05-06 11:00:00' WHERE id = 'po1';
+INSERT INTO native_po_lines (id, po_id, part_id, qty_ordered, qty_received, unit_cost, created_at)
+  VALUES ('pl1', 'po1', NULL, 1, 1, 25, '2030-04-28 08:00:00');
+)sql");
+  app.ok("sync_gl");
+  EXPECT_EQ(ledger(app), "2030-05-06|po_receipt|pl1@25.00|PO receipt PO-1001|\n 6900|25.00|0.00|PO-1001|\n"
+                         " 2150|0.00|25.00|PO-1001|\n");
 }
 
 }  // namespace plixa::test

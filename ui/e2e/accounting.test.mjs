@@ -1,6 +1,6 @@
 // The accounting screen and its two settings cards in a browser over the real program: a manual entry
 // posted through the form and found in the journal, the trial balance and the other reports; a locked
-// month refusing a posting; a tax rate and a product class created and edited; a screenshot of each tab.
+// month refusing a posting and the documents Sync GL could not post in it; a tax rate and a product class created and edited; a screenshot of each tab.
 import assert from "node:assert/strict";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
@@ -154,6 +154,36 @@ describe("the accounting screen", () => {
     await shot("accounting-locked-refusal.png");
     assert.equal((await cells("je-row")).length, 1);
     assert.equal((await ok("list_journal_entries", {})).length, 1);
+  });
+
+  it("lists the documents Sync GL could not post with the way out, and the statements say they wait", async () => {
+    // A bill made while its month is locked: no open day between its date and today, so it waits.
+    const vendor = await ok("create_vendor", { input: { name: "Steel Co" } });
+    const made = await ok("create_vendor_bill", { input: { vendor_id: vendor.id, amount: 75 } });
+    const [bill] = (await ok("list_vendor_bills", {})).filter((b) => b.id === made.id);
+    await page.getByRole("button", { name: "Sync GL" }).click();
+    const panel = page.getByRole("region", { name: "Documents not posted" });
+    await panel.waitFor();
+    assert.equal(await panel.locator(".card-header").textContent(), "1 document could not be posted");
+    assert.deepEqual(await cells("not-posted-row"), [["Vendor bill", bill.bill_number, `Accounting period ${MONTH} is locked`]]);
+    assert.match(await page.getByTestId("not-posted-way-out").textContent(), /unlock the month on the Fiscal Periods tab, or change the document's date/);
+    await shot("accounting-not-posted.png");
+
+    await openTab("Trial Balance", "acct-tab-tb");
+    await page.getByTestId("documents-waiting").filter({ hasText: "1 document is not in the ledger yet" }).waitFor();
+    await openTab("Balance Sheet", "acct-tab-bs");
+    await page.getByTestId("documents-waiting").filter({ hasText: "1 document is not in the ledger yet" }).waitFor();
+
+    // The way out: the month opened again, the next run posts the bill and the list is gone.
+    await openTab("Fiscal Periods", "acct-tab-periods");
+    await page.getByRole("button", { name: "Unlock", exact: true }).click();
+    await page.getByRole("button", { name: "Lock", exact: true }).waitFor();
+    await page.getByRole("button", { name: "Sync GL" }).click();
+    await page.getByTestId("sync-message").filter({ hasText: "Synced: 1 new entries (0 inv, 0 pay, 1 bills, 0 PO recv)" }).waitFor();
+    await panel.waitFor({ state: "detached" });
+    await openTab("Trial Balance", "acct-tab-tb");
+    await page.getByTestId("trial-balance").waitFor();
+    assert.equal(await page.getByTestId("documents-waiting").count(), 0);
   });
 
   it("creates and edits a tax rate and a product class in settings, keeping what the form does not show", async () => {

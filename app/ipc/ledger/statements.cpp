@@ -3,6 +3,7 @@
 #include "app/ipc/dispatcher.h"
 #include "core/ledger/account_register.h"
 #include "core/ledger/cash_flow.h"
+#include "core/ledger/sync_gl.h"
 #include "core/util/input_checks.h"
 #include "core/util/json_writer.h"
 
@@ -66,6 +67,14 @@ Json to_json(const BalanceSheet& bs) {
               {"is_balanced", bs.is_balanced}};
 }
 
+// A statement shows the posted journal only: beside its verdict it says how many documents are not in it yet
+// (to be posted by "Sync GL", or refused by the ledger), null when that cannot be told.
+Json with_waiting(Json statement, SQLite::Database& db) {
+  const std::optional<uint64_t> waiting = documents_waiting(db);
+  statement["documents_waiting"] = waiting ? Json(*waiting) : Json(nullptr);
+  return statement;
+}
+
 // A register can hold a year of the cash account's lines: each row is written out as it is read, straight into
 // the reply's text, with the fields and texts dump_json would give the same rows.
 void append_row(std::string& out, const RegisterLine& l) {
@@ -98,7 +107,7 @@ void register_statements(CommandTable& t) {
     auto as_of = a.opt_text("asOf");
     check_optional_date_format("As-of date", as_of);
     DbLock db(*st);
-    return to_json(trial_balance(db.conn(), as_of));
+    return with_waiting(to_json(trial_balance(db.conn(), as_of)), db.conn());
   });
 
   t.on("income_statement", [](AppState* st, const Args& a) -> Json {
@@ -113,7 +122,7 @@ void register_statements(CommandTable& t) {
   t.on("balance_sheet", [](AppState* st, const Args& a) -> Json {
     auto as_of = a.opt_text("asOf");
     DbLock db(*st);
-    return to_json(balance_sheet(db.conn(), as_of));
+    return with_waiting(to_json(balance_sheet(db.conn(), as_of)), db.conn());
   });
 
   t.on_text("account_register", [](AppState* st, const Args& a, ReplyText& out) {

@@ -19,6 +19,7 @@ const TB = (balanced: boolean) => ({
   total_debits: 150,
   total_credits: 150,
   is_balanced: balanced,
+  documents_waiting: 0,
 });
 const CF = { from_date: "2026-01-01", to_date: "2026-12-16", cash_from_customers: 0, cash_to_vendors: -200, other_operating: 0, net_operating: -200, net_investing: 0, net_financing: 500, net_change: 300, beginning_cash: 0, ending_cash: 300 };
 

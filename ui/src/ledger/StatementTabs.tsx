@@ -7,8 +7,17 @@ import { useAccountingStore } from "./accountingStore";
 import { Amount, DateField, EmptyRow, ErrorLine, PositiveAmount, PrintButton, useRunner } from "./ledgerWidgets";
 import { DEFAULT_RANGE } from "./ledgerFormat";
 
-function Verdict({ balanced }: { balanced: boolean }) {
-  return balanced ? <strong className="acct-ok">✓ Balanced</strong> : <strong className="acct-bad">✗ Out of Balance</strong>;
+function Verdict({ balanced, waiting }: { balanced: boolean; waiting: number | null }) {
+  return (
+    <>
+      {balanced ? <strong className="acct-ok">✓ Balanced</strong> : <strong className="acct-bad">✗ Out of Balance</strong>}
+      {waiting != null && waiting > 0 && (
+        <span className="acct-bad" data-testid="documents-waiting">
+          {waiting} {waiting === 1 ? "document is" : "documents are"} not in the ledger yet — Sync GL posts them or says why
+        </span>
+      )}
+    </>
+  );
 }
 
 /** A printable statement: its title and period line above the figures. */
@@ -40,7 +49,7 @@ export function TrialBalanceTab() {
         <button type="button" className="btn" onClick={() => void fetchTrialBalance(asOf)}>
           Run
         </button>
-        {tb && <Verdict balanced={tb.is_balanced} />}
+        {tb && <Verdict balanced={tb.is_balanced} waiting={tb.documents_waiting} />}
         <PrintButton />
       </div>
       {tb && (() => {
@@ -192,7 +201,7 @@ export function BalanceSheetTab() {
         <button type="button" className="btn" onClick={() => void fetchBalanceSheet(asOf)}>
           Run
         </button>
-        {bs && <Verdict balanced={bs.is_balanced} />}
+        {bs && <Verdict balanced={bs.is_balanced} waiting={bs.documents_waiting} />}
         <PrintButton />
       </div>
       {bs && (

@@ -80,6 +80,8 @@ export interface TrialBalance {
   total_debits: number;
   total_credits: number;
   is_balanced: boolean;
+  /** Documents not in the ledger yet (for Sync GL to post, or refused by it); null when that cannot be told. */
+  documents_waiting: number | null;
 }
 
 export interface IncomeStatementLine {
@@ -119,6 +121,8 @@ export interface BalanceSheet {
   net_income_ytd: number;
   total_liabilities_and_equity: number;
   is_balanced: boolean;
+  /** Documents not in the ledger yet (for Sync GL to post, or refused by it); null when that cannot be told. */
+  documents_waiting: number | null;
 }
 
 /** One journal line of an account's register, with the account's balance after it. */
