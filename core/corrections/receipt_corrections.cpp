@@ -111,7 +111,8 @@ void post_receipt_correction(SQLite::Database& db, const std::string& line_id, d
     upd.bind(3, *line.part_id);
     upd.exec();
   }
-  if (stock_delta > 0) settle_receipt_below_zero(db, *line.part_id, qoh, avg_cost, new_qoh, new_avg, delta * line.unit_cost);
+  if (stock_delta > 0)
+    settle_stock_value(db, *line.part_id, qoh, avg_cost, new_qoh, new_avg, round_cents(delta * line.unit_cost));
 
   // The correction row and its stock movement share one id, which also ends the entry's source id.
   const std::string correction_id = new_uuid_v4();
