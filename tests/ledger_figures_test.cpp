@@ -239,6 +239,13 @@ TEST_F(LedgerFigures, InventoryEqualsTheStockValueInCentsAfterLongRunsOfOddMovem
     app.ok("create_adjustment",
            {{"input", {{"part_id", round % 2 ? rod : plate}, {"adj_type", "issue"}, {"qty_delta", -(0.29 + odd)}}}});
     movements += 5;
+    if (round % 5 == 0 || round % 5 == 2) {  // a receipt miscounted, corrected down or up
+      const double received = number("SELECT qty_received FROM native_po_lines WHERE id = '" + plate_line + "'");
+      app.ok("correct_po_receipt", {{"lineId", plate_line},
+                                    {"receivedQty", received + (round % 5 ? 0.53 : -0.77)},
+                                    {"reason", "Miscounted"}});
+      ++movements;
+    }
     if (round % 4 == 0) {
       const std::string counted = round % 8 ? gear : rod;
       const double on_hand = qoh(counted);
