@@ -258,6 +258,9 @@ TEST_F(LedgerFigures, InventoryEqualsTheStockValueInCentsAfterLongRunsOfOddMovem
   }
   EXPECT_GE(movements, 100);
   agree(fmt::format("end, {} movements", movements));
+  std::cout << fmt::format("[stock] rounding settled by {} entries of {} in all\n",
+                           number("SELECT COUNT(*) FROM journal_entries WHERE source_type = 'inventory_revaluation'"),
+                           number("SELECT COUNT(*) FROM journal_entries"));
 }
 
 }  // namespace

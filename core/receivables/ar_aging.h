@@ -13,7 +13,7 @@ namespace plixa {
 struct ArAgingSummary {
   double total_overdue = 0.0;
   int64_t overdue_count = 0;
-  double aging_current = 0.0;  // not yet due, due today, or without a due date
+  double aging_current = 0.0;  // not yet due, due today, without a due date, or a credit
   double aging_1_30 = 0.0;
   double aging_31_60 = 0.0;
   double aging_61_90 = 0.0;
