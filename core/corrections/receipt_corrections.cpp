@@ -110,7 +110,11 @@ void post_receipt_correction(SQLite::Database& db, const std::string& line_id, d
     upd.bind(3, *line.part_id);
     upd.exec();
   }
-  if (stock_delta > 0) settle_receipt_below_zero(db, *line.part_id, qoh, avg_cost, new_qoh, new_avg, delta * line.unit_cost);
+  // The correction's entry below moves the line's value in the ledger from its received quantity's value in cents
+  // before to that after, as the back-posting values a line; what that leaves against the part's stock value,
+  // either way, is settled here.
+  const double value = round_cents(received_qty * line.unit_cost) - round_cents(line.qty_received * line.unit_cost);
+  settle_stock_value(db, *line.part_id, qoh, avg_cost, std::max(new_qoh, 0.0), new_avg, value);
 
   // The correction row and its stock movement share one id, which also ends the entry's source id.
   const std::string correction_id = new_uuid_v4();
@@ -148,7 +152,6 @@ void post_receipt_correction(SQLite::Database& db, const std::string& line_id, d
 
   const std::string inventory = part_inventory_account(db, line.part_id);
   const std::string goods_received = lookup_system_account(db, system_account::kGoodsReceivedNotInvoiced);
-  const double value = round_cents(delta * line.unit_cost);
   post_balanced_entry(db, source_type::kPoReceipt, line_id + "@correction-" + correction_id, reason,
                       {{inventory, value}, {goods_received, -value}});
   sp.commit();

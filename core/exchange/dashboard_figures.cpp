@@ -18,6 +18,7 @@
 
 #include <fmt/format.h>
 
+#include "core/ledger/open_receivables.h"
 #include "core/platform/database.h"
 
 namespace plixa {
@@ -138,13 +139,12 @@ std::string distinct_values(const char* table, const char* column) {
       table, column);
 }
 
-// A count and a sum over the rows of `table` that meet `conditions` (?1 is `bound`, when given) and whose status,
-// case-folded, is none of `folded` (an SQL list), added in row order as a plain scan adds them. The case folding
-// runs once for each distinct status: a row then compares its status with the few statuses that fold into the
-// list. A status that is not text keeps the folding for every row.
+// A count and a sum over the rows of `table` whose status, case-folded, is none of `folded` (an SQL list), added
+// in row order as a plain scan adds them. The case folding runs once for each distinct status: a row then
+// compares its status with the few statuses that fold into the list. A status that is not text keeps the folding
+// for every row.
 std::pair<int64_t, double> open_by_folded_status(SQLite::Database& db, const char* table, const char* value,
-                                                 const char* folded, const char* conditions = "1",
-                                                 const std::string* bound = nullptr) {
+                                                 const char* folded) {
   std::string status_condition = "status IS NOT NULL";
   std::vector<std::string> left_out;
   SQLite::Statement statuses(
@@ -157,12 +157,11 @@ std::pair<int64_t, double> open_by_folded_status(SQLite::Database& db, const cha
       break;
     }
     left_out.push_back(v.getString());
-    status_condition += fmt::format(" AND status <> ?{}", left_out.size() + 1);
+    status_condition += fmt::format(" AND status <> ?{}", left_out.size());
   }
-  SQLite::Statement st(db, fmt::format("SELECT COUNT(*), COALESCE(SUM({}), 0) FROM {} NOT INDEXED WHERE {} AND {}",
-                                       value, table, conditions, status_condition));
-  if (bound) st.bind(1, *bound);
-  for (size_t i = 0; i < left_out.size(); ++i) st.bind(static_cast<int>(i + 2), left_out[i]);
+  SQLite::Statement st(db, fmt::format("SELECT COUNT(*), COALESCE(SUM({}), 0) FROM {} NOT INDEXED WHERE {}", value,
+                                       table, status_condition));
+  for (size_t i = 0; i < left_out.size(); ++i) st.bind(static_cast<int>(i + 1), left_out[i]);
   st.executeStep();
   return {st.getColumn(0).getInt64(), st.getColumn(1).getDouble()};
 }
@@ -232,10 +231,17 @@ DashboardKpis dashboard_kpis(SQLite::Database& db, const std::string& today) {
     k.open_quote_count = quotes.count({"draft", "sent"});
     k.open_quote_value = quotes.sum({"draft", "sent"});
   }
-  // Most invoices fall due before today, so the due-date index would only add a lookup per invoice: this reads
-  // the table through.
-  std::tie(k.overdue_invoice_count, k.overdue_invoice_value) = open_by_folded_status(
-      db, "invoices", "balance_due", "'paid', 'void', 'credit'", "balance_due > 0 AND due_date < ?1", &today);
+  // The open invoices of the receivables rule that are past due, the aging's buckets after "Current". Most
+  // invoices fall due before today, so the due-date index would only add a lookup per invoice: this reads the
+  // table through.
+  {
+    SQLite::Statement st(db, "SELECT COUNT(*), COALESCE(SUM(balance_due), 0) FROM invoices NOT INDEXED WHERE " +
+                                 open_invoice_condition() + " AND " + past_due_condition());
+    st.bind(1, today);
+    st.executeStep();
+    k.overdue_invoice_count = st.getColumn(0).getInt64();
+    k.overdue_invoice_value = st.getColumn(1).getDouble();
+  }
   std::tie(k.open_po_count, k.open_po_value) =
       open_by_folded_status(db, "native_purchase_orders", "total", "'received', 'cancelled'");
   k.active_wo_count = count(db, "SELECT COUNT(*) FROM work_orders WHERE status IN ('draft', 'in_progress')");

@@ -24,7 +24,8 @@ struct DashboardKpis {
   int64_t active_wo_count = 0;
 };
 
-// Every figure as of `today` ("YYYY-MM-DD"): an unpaid invoice is overdue when its due date is before it.
+// Every figure as of `today` ("YYYY-MM-DD"): the overdue invoices are the open ones of the receivables rule
+// (core/ledger/open_receivables.h) past due on that day, what the AR aging puts after "Current".
 // A figure that cannot be read is an error of the whole call (the database's own text); nothing is guessed as 0.
 DashboardKpis dashboard_kpis(SQLite::Database& db, const std::string& today);
 

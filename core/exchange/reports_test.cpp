@@ -91,12 +91,12 @@ INSERT INTO work_orders (id, wo_number, bom_id, output_part_id, status) VALUES
   invoice("i4", 0, "paid", due(100));    // nothing owed
   invoice("i5", 800, "Void", due(100));  // void and credit, in any case, are not owed
   invoice("i6", 1600, "CREDIT", due(100));
-  invoice("i7", 3200, "draft", due(44));
+  invoice("i7", 3200, "draft", due(44));  // not sent: nothing owed yet
 
   EXPECT_EQ(dump("get_dashboard_kpis"),
             R"({"total_customers":2,"total_vendors":1,"total_parts":3,"inventory_value":24.0,"open_so_count":2,)"
-            R"("open_so_value":110.0,"open_quote_count":2,"open_quote_value":12.0,"overdue_invoice_count":2,)"
-            R"("overdue_invoice_value":3300.0,"low_stock_alert_count":1,"open_po_count":2,"open_po_value":30.0,)"
+            R"("open_so_value":110.0,"open_quote_count":2,"open_quote_value":12.0,"overdue_invoice_count":1,)"
+            R"("overdue_invoice_value":100.0,"low_stock_alert_count":1,"open_po_count":2,"open_po_value":30.0,)"
             R"("active_wo_count":2})");
 }
 
@@ -127,8 +127,8 @@ TEST_F(Reports, ArAgingPutsEachInvoiceInTheBucketOfItsLocalDaysPastDue) {
   add(256, "sent", due(90));
   add(512, "sent", due(91));
   add(1024, "sent", due(400));
-  // Not owed: paid, void or credit in any case, or nothing left to pay.
-  add(2000, "PAID", due(45));
+  add(2000, "PAID", due(45));  // marked paid but still owing: the receivables account carries it
+  // Not owed: void or credit in any case, or nothing left to pay.
   add(4000, "void", due(45));
   add(8000, "Credit", due(45));
   add(0, "sent", due(45));
@@ -140,7 +140,7 @@ TEST_F(Reports, ArAgingPutsEachInvoiceInTheBucketOfItsLocalDaysPastDue) {
   EXPECT_EQ(got,
             "Current: 3 7\n"
             "1-30 days: 1 8\n"
-            "31-60 days: 2 96\n"
+            "31-60 days: 3 2096\n"
             "61-90 days: 2 384\n"
             "90+ days: 2 1536\n");
 }
@@ -553,9 +553,9 @@ INSERT INTO native_purchase_orders (id, po_number, vendor_id, status, total) VAL
 )sql");
   invoice("i1", 1e16, "Sent", due(3));
   invoice("i2", 1, "SENT", due(2));
-  invoice("i3", -1e16, "sent", due(3));  // no balance: left out
+  invoice("i3", -1e16, "sent", due(3));  // a credit is never overdue
   invoice("i4", 1, "Overdue", due(1));
-  invoice("i5", 7, "Paid", due(1));
+  invoice("i5", 7, "Paid", due(1));  // marked paid but still owing
   invoice("i6", 7, "sent", due(-1));  // not yet due
 
   Json kpis = app.ok("get_dashboard_kpis");
@@ -563,8 +563,8 @@ INSERT INTO native_purchase_orders (id, po_number, vendor_id, status, total) VAL
   EXPECT_EQ(kpis["open_so_value"], 1.0);
   EXPECT_EQ(kpis["open_po_count"], 4);
   EXPECT_EQ(kpis["open_po_value"], 1.0);
-  EXPECT_EQ(kpis["overdue_invoice_count"], 3);
-  EXPECT_EQ(kpis["overdue_invoice_value"], 1e16);
+  EXPECT_EQ(kpis["overdue_invoice_count"], 4);
+  EXPECT_EQ(kpis["overdue_invoice_value"], 1e16 + 8);
 }
 
 TEST_F(Reports, PipelineOverdueTakesEveryFormOfDueDateAsItsMidnightDoes) {

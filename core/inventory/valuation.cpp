@@ -1,9 +1,13 @@
 #include "core/inventory/valuation.h"
 
+#include <SQLiteCpp/Statement.h>
+
 #include <cmath>
+#include <utility>
 
 #include "core/ledger/operational_postings.h"
 #include "core/ledger/part_postings.h"
+#include "core/util/error.h"
 #include "core/util/money.h"
 
 namespace plixa {
@@ -19,12 +23,31 @@ std::optional<double> average_cost_after_receipt(double qoh, double avg_cost, do
   return average + 0.0;  // a negative zero is stored as zero
 }
 
-void settle_receipt_below_zero(SQLite::Database& db, const std::string& part_id, double qoh_before,
-                               double avg_before, double qoh_after, double avg_after, double received_value) {
-  if (!(qoh_before < 0)) return;
+void settle_stock_value(SQLite::Database& db, const std::string& part_id, double qoh_before, double avg_before,
+                        double qoh_after, double avg_after, double posted) {
   const double carried = stock_value_change(qoh_before, avg_before, qoh_after, avg_after);
-  post_inventory_value(db, part_id, carried - round_cents(received_value), source_type::kInventoryRevaluation,
+  post_inventory_value(db, part_id, carried - round_cents(posted), source_type::kInventoryRevaluation,
                        system_account::kCogsMaterials);
+}
+
+namespace {
+
+std::pair<double, double> stock_of(SQLite::Database& db, const std::string& part_id) {
+  SQLite::Statement st(db, "SELECT qoh, avg_cost FROM parts WHERE id = ?1");
+  st.bind(1, part_id);
+  if (!st.executeStep()) throw Error("Query returned no rows");
+  return {st.getColumn(0).getDouble(), st.getColumn(1).getDouble()};
+}
+
+}  // namespace
+
+PostedMovement issue_for_back_posting(SQLite::Database& db, const CreateAdjustment& movement) {
+  const auto [qoh, avg_cost] = stock_of(db, movement.part_id);
+  const PostedMovement moved = post_inventory_movement(db, movement);
+  const auto [qoh_after, avg_after] = stock_of(db, movement.part_id);
+  const double journaled = round_cents(std::fabs(movement.qty_delta) * moved.unit_cost);
+  if (std::isfinite(journaled)) settle_stock_value(db, movement.part_id, qoh, avg_cost, qoh_after, avg_after, -journaled);
+  return moved;
 }
 
 }  // namespace plixa

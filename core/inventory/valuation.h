@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "core/inventory/stock_movements.h"
+
 namespace plixa {
 
 // The part's average cost after `qty` stock units worth `value` in total come into a stock of `qoh` at `avg_cost`.
@@ -14,11 +16,18 @@ namespace plixa {
 // would be negative or not finite, so each caller refuses with its own message.
 std::optional<double> average_cost_after_receipt(double qoh, double avg_cost, double qty, double value);
 
-// A receipt into stock below zero re-prices the units that were issued below zero at the receipt's cost, so the
-// stock's carried value moves by other than the value received. Posts that difference (carried value after less
-// carried value before less `received_value`) against cost of sales, so the inventory account keeps equal to the
-// stock value; nothing when the stock was not below zero. Runs in the caller's savepoint.
-void settle_receipt_below_zero(SQLite::Database& db, const std::string& part_id, double qoh_before,
-                               double avg_before, double qoh_after, double avg_after, double received_value);
+// Keeps the inventory account equal to the sum of the parts' stock values in cents (stock_value). A movement's own
+// entry moves the inventory by `posted` (positive raises it; already in cents, or the back-posting's amount for it),
+// while the part's carried value moves from its value before to its value after: each rounded to cents on its own,
+// so the two differ by the rounding of the moved value, and a receipt into stock below zero also re-prices the
+// units issued below zero at the receipt's cost. Posts that difference against cost of sales, so no residue is
+// left to pile up; nothing when there is none. Runs in the caller's savepoint.
+void settle_stock_value(SQLite::Database& db, const std::string& part_id, double qoh_before, double avg_before,
+                        double qoh_after, double avg_after, double posted);
+
+// Issues `qty` units (above zero) of a part from stock for a shipment, a movement whose value the back-posting
+// journals later as the issued quantity times the cost stored on it, in cents; the rounding that leaves against
+// the part's stock value is settled now. Answers the movement engine's row.
+PostedMovement issue_for_back_posting(SQLite::Database& db, const CreateAdjustment& movement);
 
 }  // namespace plixa

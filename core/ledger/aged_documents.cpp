@@ -273,7 +273,7 @@ void aged_documents(SQLite::Database& db, const AgedSource& source, const std::s
   // statement, each of the statements without a read transaction of its own.
   ReadSnapshot snapshot(db);
   const std::string table = source.table;
-  const std::string condition = aging_condition(index, source.undated);
+  const std::string condition = aging_condition(index, source);
   const std::string rows = "(" + std::string(source.open_rows) + ") AND " + condition;
   const bool through = large_share(db, table, condition, as_of);
   const std::string from = through ? "(SELECT * FROM " + table + " NOT INDEXED WHERE " + rows + ") d" : table + " d";

@@ -7,10 +7,12 @@
 
 namespace plixa {
 
-std::string aging_condition(size_t index, Undated undated) {
+std::string aging_condition(size_t index, const AgedSource& source) {
   std::string condition = kAgingBuckets[index].condition;
-  if (index == 0 && undated == Undated::Current) condition = "(" + condition + " OR due_date IS NULL)";
-  return condition;
+  if (index > 0) return source.owed ? std::string("(") + source.owed + ") AND " + condition : condition;
+  if (source.undated == Undated::Current) condition += " OR due_date IS NULL";
+  if (source.owed) condition += std::string(" OR NOT (") + source.owed + ")";
+  return condition == kAgingBuckets[0].condition ? condition : "(" + condition + ")";
 }
 
 namespace {
@@ -20,11 +22,11 @@ namespace {
 // so it is the first that holds; NULL for none), and its balance_due. Each condition is then tested once for a
 // row, however many sums are taken over the buckets; the OFFSET keeps SQLite from folding it into the outer query,
 // which would test them again for each sum.
-std::string aged_rows(const std::string& table, const std::string& open_rows, Undated undated) {
+std::string aged_rows(const AgedSource& source) {
   std::string bucket = "CASE";
   for (size_t i = 0; i < kAgingBuckets.size(); ++i)
-    bucket += " WHEN " + aging_condition(i, undated) + " THEN " + std::to_string(i);
-  return "(SELECT " + bucket + " END AS bucket, balance_due FROM " + table + " WHERE " + open_rows +
+    bucket += " WHEN " + aging_condition(i, source) + " THEN " + std::to_string(i);
+  return "(SELECT " + bucket + " END AS bucket, balance_due FROM " + source.table + " WHERE " + source.open_rows +
          " LIMIT -1 OFFSET 0)";
 }
 
@@ -37,7 +39,7 @@ std::vector<AgingBucket> age_balances(SQLite::Database& db, const AgedSource& so
     if (i > 0) sql += ", ";
     sql += "COUNT(CASE WHEN " + is + " THEN 1 END), COALESCE(SUM(CASE WHEN " + is + " THEN balance_due END), 0)";
   }
-  sql += " FROM " + aged_rows(source.table, source.open_rows, source.undated);
+  sql += " FROM " + aged_rows(source);
 
   MappedRead mapped(db);
   SQLite::Statement st(db, sql);

@@ -37,7 +37,8 @@ enum class Undated { Current, Left };
 
 // What is aged: the documents of `table` that `open_rows` (fixed SQL on its columns, without parameters)
 // selects, each counted with its `balance_due`, numbered by `number_column` and owed to or by the row of
-// `party_table` that `party_key` names. A row without a due date counts as current or is left out.
+// `party_table` that `party_key` names. A row without a due date counts as current or is left out. A row that
+// `owed` (SQL on its columns, or none for every row) does not select is never past due and counts as current.
 struct AgedSource {
   const char* table;
   const char* number_column;
@@ -45,6 +46,7 @@ struct AgedSource {
   const char* party_key;
   const char* open_rows;
   Undated undated;
+  const char* owed = nullptr;
 };
 
 // One document of a bucket, as the aging screens list it.
@@ -57,9 +59,9 @@ struct AgedDocument {
   double balance_due = 0.0;
 };
 
-// The condition (SQL on due_date against ?1) of the bucket kAgingBuckets[index] for a source that counts its
-// undated rows as `undated` says.
-std::string aging_condition(size_t index, Undated undated);
+// The condition (SQL on due_date against ?1, and on what `source.owed` reads) of the bucket kAgingBuckets[index]
+// for `source`: its undated rows as `source.undated` says, the rows it does not owe in "Current".
+std::string aging_condition(size_t index, const AgedSource& source);
 
 // The five buckets in that order, empty ones included. One statement, so the buckets are read from one state of
 // the table.

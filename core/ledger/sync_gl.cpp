@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/ledger/open_receivables.h"
 #include "core/platform/bind.h"
 #include "core/platform/savepoint.h"
 #include "core/util/error.h"
@@ -59,8 +60,9 @@ double number(SQLite::Statement& st, int i) { return st.getColumn(i).getDouble()
 void run_passes(SQLite::Database& db, const GlSystemAccounts& accounts, GlSyncResult& result) {
   run_pass<InvoiceToPost>(
       db, result, &result.invoices_posted, source_type::kInvoice, true,
-      "SELECT id, invoice_number, subtotal, tax, total, created_at FROM invoices "
-      "WHERE status IN ('sent', 'overdue', 'paid') AND ABS(total) > 0.005",
+      (std::string("SELECT id, invoice_number, subtotal, tax, total, created_at FROM invoices WHERE ") +
+       kPostedInvoice)
+          .c_str(),
       [](SQLite::Statement& st) {
         return InvoiceToPost{text(st, 0), text(st, 1), number(st, 2), number(st, 3), number(st, 4), text(st, 5)};
       },

@@ -107,7 +107,8 @@ TEST_F(Activity, CustomerFiguresCoverEveryDocument) {
 
   Json a = app.ok("get_customer_activity", {{"customerId", id}});
   EXPECT_DOUBLE_EQ(a["total_revenue"].get<double>(), 100 + 50 + 10 + 20 + 250);  // "Void" is not "void"
-  EXPECT_DOUBLE_EQ(a["outstanding_ar"].get<double>(), 60 + 10 + 20 + 250);
+  // What receivables carry: neither the void invoice, in any case, nor the draft, which was never sent.
+  EXPECT_DOUBLE_EQ(a["outstanding_ar"].get<double>(), 60 + 250);
   EXPECT_EQ(a["open_order_count"], 3);  // open, shipped, draft
   EXPECT_EQ(a["last_order_date"], "2030-05-01");
   EXPECT_DOUBLE_EQ(a["ytd_sales"].get<double>(), 110);                  // from midnight of January 1

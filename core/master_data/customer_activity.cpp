@@ -2,6 +2,7 @@
 
 #include <SQLiteCpp/Statement.h>
 
+#include "core/ledger/open_receivables.h"
 #include "core/master_data/master_rows.h"
 #include "core/platform/row_reading.h"
 #include "core/util/clock.h"
@@ -79,10 +80,11 @@ CustomerActivity get_customer_activity(SQLite::Database& db, const std::string& 
   }
 
   // The figures run over every document of the customer, not over the lists above.
+  // What the customer owes is their share of the receivables account: their open invoices by the one rule.
   SQLite::Statement totals(db,
                            "SELECT COALESCE(SUM(CASE WHEN status <> 'void' THEN total END), 0), "
-                           "COALESCE(SUM(CASE WHEN status NOT IN ('paid', 'void') THEN balance_due END), 0) "
-                           "FROM invoices WHERE customer_id = ?1");
+                           "COALESCE(SUM(CASE WHEN " +
+                               open_invoice_condition() + " THEN balance_due END), 0) FROM invoices WHERE customer_id = ?1");
   totals.bind(1, customer_id);
   totals.executeStep();
   require_readable(read_number(totals.getColumn(0), a.total_revenue), totals, 0);

@@ -47,7 +47,7 @@ struct CustomerActivityInvoice {
 
 struct CustomerActivity {
   double total_revenue = 0.0;                     // every invoice but "void" ones
-  double outstanding_ar = 0.0;                    // balance due of every invoice neither "paid" nor "void"
+  double outstanding_ar = 0.0;                    // the balances of the open invoices, as receivables carry them
   int64_t open_order_count = 0;                   // every order neither "cancelled" nor "closed"
   std::optional<std::string> last_order_date;     // the newest order's created_at up to its first "T"
   double ytd_sales = 0.0;                         // non-void invoices created since January 1 (UTC)

@@ -9,6 +9,7 @@
 #include "core/inventory/stock_movements.h"
 #include "core/inventory/valuation.h"
 #include "core/ledger/operational_postings.h"
+#include "core/ledger/part_postings.h"
 #include "core/production/work_orders.h"
 #include "core/platform/savepoint.h"
 #include "core/util/error.h"
@@ -94,7 +95,7 @@ void receive_production_output(SQLite::Database& db, const std::string& part_id,
   avg.exec();
   const PostedMovement moved =
       post_inventory_movement(db, {part_id, movement_type::kReceipt, qty, movement_reason::kProductionOutput, reference});
-  settle_receipt_below_zero(db, part_id, before.qoh, before.avg_cost, moved.qoh, *average, value);
+  settle_stock_value(db, part_id, before.qoh, before.avg_cost, moved.qoh, *average, value);
 }
 
 void auto_complete_work_order(SQLite::Database& db, const std::string& wo_id) {
@@ -137,9 +138,11 @@ std::string post_production_report(SQLite::Database& db, const std::string& wo_i
     const double consumed = (c.qty_per_yield * units) / yield;
     if (!std::isfinite(consumed) || !(consumed > 0) || consumed > stock.qoh + kReportedQtyTolerance)
       throw Error("Insufficient or invalid component quantity");
-    const double cost = round_cents(stock.avg_cost * consumed);
+    // The component's stock value falls by its change in cents, not by the consumed value rounded alone.
+    const PostedMovement moved =
+        post_inventory_movement(db, {c.part_id, movement_type::kIssue, -consumed, reason, report_id});
+    const double cost = -stock_value_change(stock.qoh, stock.avg_cost, moved.qoh, stock.avg_cost);
     material += cost;
-    post_inventory_movement(db, {c.part_id, movement_type::kIssue, -consumed, reason, report_id});
     lines.push_back({part_inventory_account(db, c.part_id), -cost});
   }
 

@@ -11,6 +11,7 @@
 #include "core/platform/savepoint.h"
 #include "core/util/error.h"
 #include "core/util/ids.h"
+#include "core/util/money.h"
 
 namespace plixa::purchasing {
 
@@ -55,9 +56,10 @@ OrderLine order_line(SQLite::Database& db, const std::string& po_id, const std::
   throw Error("Line not found");
 }
 
-// Raises the part's stock by `stock_qty` at `stock_unit_cost` and journals the movement against the order.
+// Raises the part's stock by `stock_qty` at `stock_unit_cost` and journals the movement against the order; the
+// back-posting will move the inventory by `journaled` for it.
 void receive_into_stock(SQLite::Database& db, const std::string& po_id, const std::string& part_id, double stock_qty,
-                        double received_value, double stock_unit_cost) {
+                        double received_value, double stock_unit_cost, double journaled) {
   SQLite::Statement part(db, "SELECT qoh, avg_cost FROM parts WHERE id = ?1");
   part.bind(1, part_id);
   if (!part.executeStep()) throw Error("Query returned no rows");
@@ -84,8 +86,9 @@ void receive_into_stock(SQLite::Database& db, const std::string& po_id, const st
   up.bind(2, new_qoh);
   up.bind(3, *new_avg);
   up.exec();
-  // The received value itself reaches the ledger through the back-posting; only a re-pricing below zero posts now.
-  settle_receipt_below_zero(db, part_id, qoh, avg_cost, new_qoh, *new_avg, received_value);
+  // The received value itself reaches the ledger through the back-posting; what it leaves against the stock value
+  // (its rounding, a re-pricing below zero) posts now.
+  settle_stock_value(db, part_id, qoh, avg_cost, new_qoh, *new_avg, journaled);
 }
 
 void receive_line(SQLite::Database& db, const std::string& po_id, const ReceivePoLine& in) {
@@ -102,7 +105,14 @@ void receive_line(SQLite::Database& db, const std::string& po_id, const ReceiveP
   const double stock_qty = accepted * line.stock_per_purchase;
   const double stock_unit_cost = line.unit_cost / line.stock_per_purchase;
   if (!std::isfinite(stock_qty) || !std::isfinite(stock_unit_cost)) throw Error(kOutOfRange);
-  if (line.part_id) receive_into_stock(db, po_id, *line.part_id, stock_qty, accepted * line.unit_cost, stock_unit_cost);
+  // The back-posting journals a line at its received quantity times its cost in cents, net of what it has
+  // journaled before: this receipt moves that by the difference of the two roundings.
+  const double received_after = completes ? line.qty_ordered : line.qty_received + accepted;
+  const double journaled =
+      line.unit_cost > 0 ? round_cents(received_after * line.unit_cost) - round_cents(line.qty_received * line.unit_cost)
+                         : 0.0;
+  if (line.part_id)
+    receive_into_stock(db, po_id, *line.part_id, stock_qty, accepted * line.unit_cost, stock_unit_cost, journaled);
 
   // The last units of a line land exactly on the ordered quantity, so no rounding residue keeps it open.
   SQLite::Statement up(db, completes ? "UPDATE native_po_lines SET qty_received = qty_ordered WHERE id = ?1"

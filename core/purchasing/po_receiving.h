@@ -4,7 +4,8 @@
 // part's stock, moves its average cost and journals the movement itself in inventory_adjustments (type
 // 'receipt', reason "PO receipt", reference the order's id): not through the inventory-movement engine, because
 // the back-posting dates and values received lines by exactly those rows. Receiving posts no journal entry of
-// its own, except the re-pricing of a receipt into stock below zero (settle_receipt_below_zero). A line without a
+// its own, except what the back-posting's value of the receipt leaves against the part's stock value in cents:
+// its rounding, or the re-pricing of a receipt into stock below zero (settle_stock_value). A line without a
 // part (freight, a service) is received like any other but moves no stock.
 #pragma once
 #include <SQLiteCpp/Database.h>

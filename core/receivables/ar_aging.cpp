@@ -1,47 +1,48 @@
 #include "core/receivables/ar_aging.h"
 
-#include <SQLiteCpp/Statement.h>
-
 #include "core/ledger/aging_buckets.h"
-#include "core/platform/database.h"
+#include "core/ledger/open_receivables.h"
 #include "core/util/money.h"
 
 namespace plixa {
 
-ArAgingSummary ar_aging_summary(SQLite::Database& db, const std::string& as_of) {
-  // Past due: the shared buckets after "Current"; not yet due also takes the invoices without a due date.
-  std::string sql =
-      "SELECT "
-      "COALESCE(SUM(CASE WHEN due_date < ?1 THEN balance_due END), 0), "
-      "COUNT(CASE WHEN due_date < ?1 THEN 1 END), "
-      "COALESCE(SUM(CASE WHEN due_date >= ?1 OR due_date IS NULL THEN balance_due END), 0)";
-  for (size_t i = 1; i < kAgingBuckets.size(); ++i)
-    sql += std::string(", COALESCE(SUM(CASE WHEN ") + kAgingBuckets[i].condition + " THEN balance_due END), 0)";
-  sql += " FROM invoices WHERE balance_due > 0 AND status NOT IN ('draft', 'void', 'credit')";
-
-  MappedRead mapped(db);
-  SQLite::Statement st(db, sql);
-  st.bind(1, as_of);
-  st.executeStep();
-  const auto money = [&](int i) { return round_cents(st.getColumn(i).getDouble()); };
-  return ArAgingSummary{money(0), st.getColumn(1).getInt64(), money(2), money(3), money(4), money(5), money(6)};
-}
-
 namespace {
 
-constexpr AgedSource kReceivables{"invoices", "invoice_number", "customers", "customer_id",
-                                  "balance_due > 0 AND LOWER(status) NOT IN ('draft','paid','void','credit')",
-                                  Undated::Current};
+// The open invoices as the receivables account carries them; undated ones and credits are current.
+const AgedSource& receivables() {
+  static const std::string open_rows = open_invoice_condition();
+  static const AgedSource source{"invoices", "invoice_number", "customers", "customer_id",
+                                 open_rows.c_str(), Undated::Current, kOwed};
+  return source;
+}
 
 }  // namespace
 
+ArAgingSummary ar_aging_summary(SQLite::Database& db, const std::string& as_of) {
+  // The summary is the buckets of the aging report: past due is every bucket after "Current".
+  const std::vector<AgingBucket> buckets = age_balances(db, receivables(), as_of);
+  ArAgingSummary s;
+  s.aging_current = buckets[0].total;
+  s.aging_1_30 = buckets[1].total;
+  s.aging_31_60 = buckets[2].total;
+  s.aging_61_90 = buckets[3].total;
+  s.aging_90_plus = buckets[4].total;
+  double overdue = 0.0;
+  for (size_t i = 1; i < buckets.size(); ++i) {
+    overdue += buckets[i].total;
+    s.overdue_count += buckets[i].count;
+  }
+  s.total_overdue = round_cents(overdue);
+  return s;
+}
+
 std::vector<AgingBucket> ar_aging_buckets(SQLite::Database& db, const std::string& as_of) {
-  return age_balances(db, kReceivables, as_of);
+  return age_balances(db, receivables(), as_of);
 }
 
 void ar_aging_invoices(SQLite::Database& db, const std::string& as_of, const std::string& bucket,
                        const std::function<void(const AgedDocument&)>& each) {
-  aged_documents(db, kReceivables, as_of, bucket, each);
+  aged_documents(db, receivables(), as_of, bucket, each);
 }
 
 }  // namespace plixa

@@ -77,9 +77,9 @@ TEST_F(ArAging, BalancesFallIntoTheirBucketsByDaysPastDue) {
   invoice("2030-03-15", 512);         // 91
   invoice("2030-01-01", 1024, "void");
   invoice("2030-01-01", 2048, "credit");
-  invoice("2030-01-01", -4096);
+  invoice("2030-01-01", -4096);       // a credit memo lowers what is owed and is never past due
   EXPECT_EQ(app.ok("get_ar_aging_summary").dump(),
-            R"({"total_overdue":1016.0,"overdue_count":7,"aging_current":7.0,"aging_1_30":24.0,"aging_31_60":96.0,)"
+            R"({"total_overdue":1016.0,"overdue_count":7,"aging_current":-4089.0,"aging_1_30":24.0,"aging_31_60":96.0,)"
             R"("aging_61_90":384.0,"aging_90_plus":512.0})");
 }
 
@@ -89,7 +89,7 @@ TEST_F(ArAging, EachBucketListsTheInvoicesItCountsDueFirstFirst) {
   invoice("", 4);
   invoice("2030-01-01", 8192, "draft");
   invoice("2030-06-13", 8);
-  invoice("2030-05-15", 16, "PAID");
+  invoice("2030-05-15", 16, "PAID");  // a paid invoice that still owes
   invoice("2030-05-14", 32);
   invoice("2030-04-15", 64);
   invoice("2030-04-14", 128);
@@ -100,7 +100,7 @@ TEST_F(ArAging, EachBucketListsTheInvoicesItCountsDueFirstFirst) {
 
   // Each invoice as balance:days past due ("-" without a due date).
   const std::map<std::string, std::string> listed{
-      {"Current", "2:0 1:0 4:- "},   {"1-30 days", "8:1 "},     {"31-60 days", "64:60 32:31 "},
+      {"Current", "-4096:164 2:0 1:0 4:- "}, {"1-30 days", "16:30 8:1 "},     {"31-60 days", "64:60 32:31 "},
       {"61-90 days", "256:90 128:61 "}, {"90+ days", "512:91 "},
   };
   // A bucket is picked one way while it holds a large share of the table and another once it holds a small one:

@@ -150,7 +150,7 @@ void receive_rma(SQLite::Database& db, const std::string& rma_id) {
     upd.bind(2, *new_avg);
     upd.bind(3, p.part_id);
     upd.exec();
-    settle_receipt_below_zero(db, p.part_id, qoh, avg_cost, after, *new_avg, value);
+    settle_stock_value(db, p.part_id, qoh, avg_cost, after, *new_avg, value);
 
     lines.push_back({part_inventory_account(db, p.part_id), value});
     lines.push_back({class_or_system_account(db, p.part_id, ClassAccountSlot::Cos), -value});

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/inventory/stock_movements.h"
+#include "core/inventory/valuation.h"
 #include "core/platform/bind.h"
 #include "core/platform/numbers.h"
 #include "core/platform/row_reading.h"
@@ -67,8 +68,8 @@ void ship_so_line(SQLite::Database& db, const ShipSoLine& input) {
   // The issue and the shipped quantity stand or fall together, so a retry never issues the stock twice.
   SavepointGuard sp(db);
   if (line->part_id)
-    post_inventory_movement(db, {*line->part_id, movement_type::kIssue, -shipped,
-                                 std::string(movement_reason::kSoShipment), input.line_id});
+    issue_for_back_posting(db, {*line->part_id, movement_type::kIssue, -shipped,
+                                std::string(movement_reason::kSoShipment), input.line_id});
   add_shipped(db, input.line_id, shipped);
   sp.commit();
 }
@@ -120,7 +121,7 @@ ShipmentCreated create_shipment(SQLite::Database& db, const CreateShipment& inpu
       const double qoh = part.getColumn(0).getDouble();
       part.reset();
       if (!qty_at_least(qoh, shipped)) throw Error("Insufficient stock for shipment");
-      post_inventory_movement(db, {*line->part_id, movement_type::kIssue, -shipped, reason, created.id});
+      issue_for_back_posting(db, {*line->part_id, movement_type::kIssue, -shipped, reason, created.id});
     }
   }
   sp.commit();
