@@ -58,7 +58,7 @@ describe("the accounting screen", () => {
 
   it("posts a manual entry and finds it in the journal, its detail and the trial balance", async () => {
     await openTab("Journal Entries", "acct-tab-je");
-    await page.getByText('No entries. Click "Sync GL" to post transactions.').waitFor();
+    await page.getByText('No entries. Click "Sync GL" to post transactions.', { exact: true }).waitFor();
     await page.getByRole("button", { name: "+ Manual JE" }).click();
     const card = page.getByRole("region", { name: "Manual Journal Entry" });
     assert.equal(await card.locator('input[type="date"]').inputValue(), TODAY);
@@ -67,7 +67,7 @@ describe("the accounting screen", () => {
     await card.getByLabel("Line 2 account").selectOption(equity.id);
     await card.getByLabel("Line 2 credit").fill("1499.99");
     await card.getByPlaceholder("Memo").fill("Owner investment");
-    await card.getByText("Entry must balance").waitFor();
+    await card.getByText("Entry must balance", { exact: true }).waitFor();
     assert.equal(await card.getByRole("button", { name: "Post Entry" }).isDisabled(), true);
     await card.getByLabel("Line 2 credit").fill("1500");
     await card.getByLabel("Line 2 memo").fill("Capital paid in");
@@ -91,7 +91,7 @@ describe("the accounting screen", () => {
 
     await openTab("Trial Balance", "acct-tab-tb");
     await page.getByTestId("trial-balance").waitFor();
-    await page.getByText("✓ Balanced").waitFor();
+    await page.getByText("✓ Balanced", { exact: true }).waitFor();
     const tb = await cells("tb-row");
     assert.deepEqual(tb.find((r) => r[0] === cash.account_number).slice(3), ["1,500.00", ""]);
     assert.deepEqual(tb.find((r) => r[0] === equity.account_number).slice(3), ["", "1,500.00"]);
@@ -107,7 +107,7 @@ describe("the accounting screen", () => {
 
     await openTab("Balance Sheet", "acct-tab-bs");
     await page.getByTestId("balance-sheet").waitFor();
-    await page.getByText("✓ Balanced").waitFor();
+    await page.getByText("✓ Balanced", { exact: true }).waitFor();
     assert.equal(await page.getByTestId("bs-total").textContent(), "Total Liabilities & Equity: 1,500.00");
     await shot("accounting-balance-sheet.png");
 
@@ -122,13 +122,13 @@ describe("the accounting screen", () => {
 
     await openTab("Cash Flow", "acct-tab-cf");
     await page.getByTestId("cash-flow").waitFor();
-    await page.getByText("Operating cash flows derived from recorded invoice payments and vendor bill payments.").waitFor();
+    await page.getByText("Operating cash flows derived from recorded invoice payments and vendor bill payments.", { exact: true }).waitFor();
     await shot("accounting-cash-flow.png");
   });
 
   it("locks this month and then refuses a posting dated in it", async () => {
     await openTab("Fiscal Periods", "acct-tab-periods");
-    await page.getByText("No periods yet. Add a period above to start tracking.").waitFor();
+    await page.getByText("No periods yet. Add a period above to start tracking.", { exact: true }).waitFor();
     await page.getByLabel("Month").selectOption(String(now.getMonth() + 1));
     await page.getByRole("button", { name: "Add Period" }).click();
     await page.locator('[data-testid="period-row"]').first().waitFor();
@@ -192,7 +192,7 @@ describe("the accounting screen", () => {
     await page.locator('.hv-nav__entry[data-view="settings"]').first().click();
     const rates = page.getByTestId("tax-rates-card");
     await rates.waitFor();
-    await rates.getByText("No tax rates yet. Add one to apply tax to invoices and quotes.").waitFor();
+    await rates.getByText("No tax rates yet. Add one to apply tax to invoices and quotes.", { exact: true }).waitFor();
     await rates.getByRole("button", { name: "+ Add Rate" }).click();
     await rates.getByPlaceholder("e.g. Ohio Sales Tax").fill("Ohio Sales Tax");
     await rates.getByPlaceholder("8.75", { exact: true }).fill("8.75");
@@ -203,7 +203,7 @@ describe("the accounting screen", () => {
     await rates.getByPlaceholder("8.75", { exact: true }).fill("7.5");
     await rates.getByPlaceholder("State + county combined rate").fill("State and county");
     await rates.getByRole("button", { name: "Save Changes" }).click();
-    await rates.getByText("7.5%").waitFor();
+    await rates.getByText("7.5%", { exact: true }).waitFor();
     assert.deepEqual(await cells("tax-rate-row"), [["Ohio Sales Tax", "7.5%", "State and county", "Active", "EditDeactivate"]]);
     assert.equal((await ok("list_tax_rates", {}))[0].rate, 0.075);
 
@@ -218,7 +218,7 @@ describe("the accounting screen", () => {
     await shot("accounting-settings-class-form.png");
     await form.getByRole("button", { name: "Save Changes" }).click();
     await form.waitFor({ state: "detached" });
-    await classes.getByText("Raw stock").waitFor();
+    await classes.getByText("Raw stock", { exact: true }).waitFor();
     const [stored] = await ok("list_product_classes", { includeInactive: true });
     assert.equal(stored.description, "Raw stock");
     assert.equal(stored.leadtime_days, 5);

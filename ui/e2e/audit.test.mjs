@@ -79,7 +79,7 @@ describe("the audit log screen", () => {
     await showing(["update vendor", "create vendor"]);
 
     await page.getByLabel("Entity type").selectOption("invoice");
-    await page.getByText("No audit entries found.").waitFor();
+    await page.getByText("No audit entries found.", { exact: true }).waitFor();
     await page.screenshot({ path: join(SCREENSHOTS, "audit-log-empty.png") });
 
     await page.getByLabel("Entity type").selectOption("");

@@ -49,7 +49,7 @@ describe("the production board's contrast", () => {
   }
 
   it("names the board once on the screen, under the page header's title", async () => {
-    assert.equal(await page.locator(".hv-content").getByText("Production Board", { exact: true }).count(), 1);
+    assert.equal(await page.locator(".hv-content").getByText("Production Board").count(), 1);
   });
 
   it("logged no page errors", () => {

@@ -46,7 +46,7 @@ describe("the bills of materials screen", () => {
   it("creates a BOM through the form and lists it with its cost per unit", async () => {
     await page.locator('.hv-nav__entry[data-view="boms"]').first().click();
     assert.equal(await page.locator("h1").textContent(), "BOMs");
-    await page.getByText('No BOMs yet. Click "+ New BOM" to create one.').waitFor();
+    await page.getByText('No BOMs yet. Click "+ New BOM" to create one.', { exact: true }).waitFor();
 
     // The frame sub-assembly: four tubes and six bolts.
     await page.getByRole("button", { name: "+ New BOM" }).click();
@@ -114,7 +114,7 @@ describe("the bills of materials screen", () => {
       ["P-1004", "Bolt M6", "8", "$0.25", "$2.00", "100", "—"],
       ["P-1005", "—", "1", "$20.00", "$20.00", "0", "1"],
     ]);
-    await page.getByText("Shortages detected").waitFor();
+    await page.getByText("Shortages detected", { exact: true }).waitFor();
     await shot("boms-detail.png");
     await page.getByTestId("bom-tree").screenshot({ path: join(SCREENSHOTS, "boms-tree.png") });
     await page.getByTestId("bom-explosion").screenshot({ path: join(SCREENSHOTS, "boms-explosion.png") });

@@ -26,25 +26,25 @@ describe("the chain bar", () => {
   const stored = () => page.evaluate(() => JSON.parse(localStorage.getItem("quorvalinde-corvanti-links") ?? "[]"));
 
   it("records a chain from the record on screen, its clicks and its views", async () => {
-    await bar().getByText("No chains yet — hit Record and navigate a workflow").waitFor();
+    await bar().getByText("No chains yet — hit Record and navigate a workflow", { exact: true }).waitFor();
     await nav("customers").click();
     await page.locator(".rec-split__list tbody tr", { hasText: "Nørd Supplies" }).click();
     await page.getByTestId("customer-detail").waitFor();
 
     await bar().getByRole("button", { name: "RECORD" }).click();
-    await bar().getByText("REC 1 steps").waitFor();
+    await bar().getByText("REC 1 steps", { exact: true }).waitFor();
     // What can be recorded pulses while recording.
     const outline = await page.getByRole("button", { name: "+ New Customer" }).evaluate((b) => getComputedStyle(b).outlineStyle);
     assert.equal(outline, "solid");
     await page.getByRole("button", { name: "Refresh" }).click();
-    await bar().getByText("REC 2 steps").waitFor();
+    await bar().getByText("REC 2 steps", { exact: true }).waitFor();
     await nav("sales_orders").click();
-    await bar().getByText("REC 3 steps").waitFor();
+    await bar().getByText("REC 3 steps", { exact: true }).waitFor();
     await page.screenshot({ path: join(SCREENSHOTS, "chain-bar-recording.png") });
     await page.getByRole("button", { name: "+ New Order" }).click();
     await page.getByRole("dialog").waitFor();
     await page.keyboard.press("Escape");
-    await bar().getByText("REC 4 steps").waitFor();
+    await bar().getByText("REC 4 steps", { exact: true }).waitFor();
 
     await bar().getByRole("button", { name: "SAVE", exact: true }).click();
     const save = page.getByTestId("save-chain-dialog");
@@ -92,7 +92,7 @@ describe("the chain bar", () => {
   it("shares the chain as a QR code whose text decodes to the chain", async () => {
     await bar().getByRole("button", { name: "▲ ALL CHAINS (1)" }).click();
     const drawer = bar().getByTestId("chain-drawer");
-    await drawer.getByText("§ All Chains · 1").waitFor();
+    await drawer.getByText("§ All Chains · 1", { exact: true }).waitFor();
     assert.equal(await drawer.locator(".cl-drawer__folder").textContent(), "Recorded · 1");
     await page.screenshot({ path: join(SCREENSHOTS, "chain-bar-drawer.png") });
     await drawer.getByTitle("Show QR code for this chain").click();
@@ -130,7 +130,7 @@ describe("the chain bar", () => {
     await page.screenshot({ path: join(SCREENSHOTS, "chain-bar-1024.png") });
     await bar().getByTitle("Close drawer").click();
     await bar().getByTitle("Hide Corvanti Link bar").click();
-    await bar().getByText("1 chain hidden").waitFor();
+    await bar().getByText("1 chain hidden", { exact: true }).waitFor();
     assert.equal(await page.evaluate(() => getComputedStyle(document.documentElement).getPropertyValue("--hv-cl-bar-reserve").trim()), "22px");
     await bar().getByTitle("Show Corvanti Link bar").click();
     await bar().getByRole("button", { name: "RECORD" }).waitFor();

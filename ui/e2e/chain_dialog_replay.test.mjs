@@ -25,14 +25,14 @@ describe("a recorded chain through a dialog", () => {
   it("records BOMs, Refresh, Work Orders, + New Work Order and Cancel", async () => {
     await nav("boms").click();
     await bar().getByRole("button", { name: "RECORD" }).click();
-    await bar().getByText("REC 1 steps").waitFor();
+    await bar().getByText("REC 1 steps", { exact: true }).waitFor();
     await page.getByRole("button", { name: "Refresh" }).click();
     await nav("work_orders").click();
     await page.getByRole("button", { name: "+ New Work Order" }).click();
     await dialog().waitFor();
     await dialog().getByRole("button", { name: "Cancel" }).click();
     await dialog().waitFor({ state: "detached" });
-    await bar().getByText("REC 5 steps").waitFor();
+    await bar().getByText("REC 5 steps", { exact: true }).waitFor();
     await bar().getByRole("button", { name: "SAVE", exact: true }).click();
     const save = page.getByTestId("save-chain-dialog");
     await save.getByPlaceholder("e.g. Voucher Close").fill("Work order dry run");

@@ -34,7 +34,7 @@ describe("the next step's hint", () => {
   it("outlines the Board entry, scrolled into the sidebar's view, for a step on the board", async () => {
     const bar = page.getByTestId("chain-bar");
     await bar.getByRole("button", { name: /Floor Check/ }).click();
-    await bar.getByText("→ Production Board").waitFor();
+    await bar.getByText("→ Production Board", { exact: true }).waitFor();
     const hinted = page.locator("._cl-next-target");
     await hinted.waitFor();
     assert.equal(await hinted.count(), 1);

@@ -33,8 +33,8 @@ describe("the chain page", () => {
 
   it("lists the seeded chains by folder, once", async () => {
     await open();
-    await chainPage().getByText("Folders (4)").waitFor();
-    await chainPage().getByText("Select a folder to view saved Corvanti Links").waitFor();
+    await chainPage().getByText("Folders (4)", { exact: true }).waitFor();
+    await chainPage().getByText("Select a folder to view saved Corvanti Links", { exact: true }).waitFor();
     await folder("Sales").click();
     assert.deepEqual(await chainPage().getByTestId("chain-card").evaluateAll((cs) => cs.map((c) => c.dataset.chain)), [
       "New Sales Order Flow",
@@ -43,13 +43,13 @@ describe("the chain page", () => {
     ]);
     await page.reload();
     await open();
-    await chainPage().getByText("Folders (4)").waitFor();
+    await chainPage().getByText("Folders (4)", { exact: true }).waitFor();
     assert.equal((await stored()).length, 8);
   });
 
   it("suggests chains from the audit log and adds one", async () => {
     await suggestions().getByRole("button", { name: "Analyze Workflows" }).click();
-    await suggestions().getByText("4 chains").waitFor();
+    await suggestions().getByText("4 chains", { exact: true }).waitFor();
     // A new customer alone matches no workflow: the four starting suggestions.
     assert.deepEqual(await suggestions().getByTestId("suggestion").evaluateAll((s) => s.map((e) => e.dataset.chain)), [
       "Quote → Order → Invoice",
@@ -68,7 +68,7 @@ describe("the chain page", () => {
     await onboarding.getByRole("button", { name: "Added" }).waitFor();
     const added = (await stored()).find((c) => c.name === "New Customer Onboarding");
     assert.deepEqual([added.source, added.folder, added.persona, added.steps.length], ["auto", "Sales Workflows", "Sales", 2]);
-    await chainPage().getByText("Folders (5)").waitFor();
+    await chainPage().getByText("Folders (5)", { exact: true }).waitFor();
   });
 
   it("edits a chain's steps and saves them", async () => {
@@ -102,7 +102,7 @@ describe("the chain page", () => {
   it("opens advanced mode's tabs, and simple mode brings back the saved tab", async () => {
     await chainPage().getByRole("button", { name: "Switch to Advanced →" }).click();
     await chainPage().getByRole("tab", { name: "Graph" }).click();
-    await chainPage().getByText("Select or play a node to preview").waitFor();
+    await chainPage().getByText("Select or play a node to preview", { exact: true }).waitFor();
     await chainPage().getByRole("button", { name: "▶ Play" }).waitFor();
     await shot("chain-page-graph.png");
     await chainPage().getByRole("button", { name: "simple" }).click();

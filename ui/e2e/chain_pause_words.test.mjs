@@ -59,7 +59,7 @@ describe("a chain that pauses, in the chain bar", () => {
     await bar().getByTestId("playback").waitFor();
     await bar().getByRole("button", { name: "NEXT" }).click();
     const now = bar().getByTestId("current-step");
-    await now.getByText("⏸ Pause").waitFor();
+    await now.getByText("⏸ Pause", { exact: true }).waitFor();
     assert.equal(await now.textContent(), "⏸ Pause Count the bin (Space when done) Space");
     assert.deepEqual(await bar().getByRole("list", { name: "Steps" }).locator("li").allTextContents(), ["→ Parts", "→ Parts"]);
     assert.doesNotMatch(await bar().textContent(), /\[WAIT\]/);
@@ -70,11 +70,11 @@ describe("a chain that pauses, in the chain bar", () => {
   it("shows a graph's pause node as words in the workflow status, and Space goes on", async () => {
     await chip("Count parts graph").click();
     const status = bar().getByTestId("workflow-status");
-    await status.getByText("Count the bin (Space when done)").waitFor();
+    await status.getByText("Count the bin (Space when done)", { exact: true }).waitFor();
     assert.doesNotMatch(await bar().textContent(), /\[WAIT\]/);
     await page.screenshot({ path: join(SCREENSHOTS, "chain-bar-graph-pause.png") });
     await page.keyboard.press("Space");
-    await status.getByText("Completed Count parts graph").waitFor();
+    await status.getByText("Completed Count parts graph", { exact: true }).waitFor();
     assert.deepEqual(problems, []);
   });
 });

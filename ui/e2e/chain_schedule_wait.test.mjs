@@ -36,7 +36,7 @@ describe("a scheduled chain while the user is busy", () => {
     await ok("save_chain_schedule", { schedule: { id: "sched-wo", chain_id: "chain-wo-1", chain_source: "local", cron_expr: "every_1h", enabled: true,
       last_run_at: null, last_run_status: null, next_run_at: null, created_at: "2026-12-01T08:00:00.000Z", created_by: null } });
 
-    await bar().getByText("Scheduled 'Open work orders' is waiting: close the open dialog and it runs.").waitFor({ timeout: SCHEDULER_PASS_MS });
+    await bar().getByText("Scheduled 'Open work orders' is waiting: close the open dialog and it runs.", { exact: true }).waitFor({ timeout: SCHEDULER_PASS_MS });
     await page.screenshot({ path: join(SCREENSHOTS, "chain-schedule-waiting.png") });
     assert.equal(await page.locator("main").getAttribute("data-view"), "customers");
     assert.equal(await dialog.getByRole("textbox").first().inputValue(), "Brightwell Fabrication LLC", "the dialog keeps what was typed");

@@ -36,7 +36,7 @@ describe("the chain feature's settings cards and record QR codes", () => {
     assert.ok(at > titles.indexOf("Database Backup"), "after the data section");
 
     const mobile = card("mobile-device");
-    await mobile.getByText("Scan from iPad or iPhone to connect instantly").waitFor();
+    await mobile.getByText("Scan from iPad or iPhone to connect instantly", { exact: true }).waitFor();
     await mobile.getByRole("button", { name: "Show QR Code" }).click();
     await mobile.getByRole("img", { name: "Pairing QR code" }).waitFor();
     // The countdown starts at 5:00; a busy machine may already have ticked once by the time it is read.
@@ -49,12 +49,12 @@ describe("the chain feature's settings cards and record QR codes", () => {
     await page.waitForFunction(() => document.querySelector('[data-testid="pairing-expires"]')?.textContent === "Expires in 5:00", null, { timeout: 10_000 });
     await shoot(mobile, "settings-mobile-device.png");
     await mobile.getByRole("button", { name: "Hide" }).click();
-    await mobile.getByText("Scan from iPad or iPhone to connect instantly").waitFor();
+    await mobile.getByText("Scan from iPad or iPhone to connect instantly", { exact: true }).waitFor();
   });
 
   it("adds, lists, disables and deletes webhooks, and reports a refused test delivery", async () => {
     const hooks = card("webhooks");
-    await hooks.getByText("No webhooks configured. Add one to start receiving events.").waitFor();
+    await hooks.getByText("No webhooks configured. Add one to start receiving events.", { exact: true }).waitFor();
     await hooks.getByRole("button", { name: "+ Add Webhook" }).click();
     const events = await ok("list_webhook_events", {});
     assert.ok(events.length >= 2);
@@ -65,10 +65,10 @@ describe("the chain feature's settings cards and record QR codes", () => {
     await hooks.getByPlaceholder("optional shared secret").fill("s3cret");
     await shoot(hooks, "settings-webhooks-form.png");
     await hooks.getByRole("button", { name: "Save Webhook" }).click();
-    await page.getByText("URL is required").waitFor();
+    await page.getByText("URL is required", { exact: true }).waitFor();
     await hooks.getByPlaceholder("https://hooks.example.com/quorvalinde").fill("https://hooks.example.com/in");
     await hooks.getByRole("button", { name: "Save Webhook" }).click();
-    await page.getByText("Webhook saved").waitFor();
+    await page.getByText("Webhook saved", { exact: true }).waitFor();
 
     const listed = await ok("list_webhooks", {});
     assert.equal(listed.length, 1);
@@ -88,7 +88,7 @@ describe("the chain feature's settings cards and record QR codes", () => {
     await page.keyboard.type("k");
     await page.keyboard.press("Tab");
     await page.keyboard.press("Enter");
-    await hooks.getByText("Test failed — check URL and try again").waitFor();
+    await hooks.getByText("Test failed — check URL and try again", { exact: true }).waitFor();
     await page.getByText(/^Test failed: URL rejected: must be a public HTTPS\/HTTP endpoint/).waitFor();
     await shoot(hooks, "settings-webhooks.png");
 
@@ -96,7 +96,7 @@ describe("the chain feature's settings cards and record QR codes", () => {
     const question = page.getByRole("alertdialog", { name: "Delete webhook" });
     assert.equal(await question.getByTestId("dialog-subject").textContent(), "Order bot");
     await question.getByRole("button", { name: "Delete" }).click();
-    await hooks.getByText("No webhooks configured. Add one to start receiving events.").waitFor();
+    await hooks.getByText("No webhooks configured. Add one to start receiving events.", { exact: true }).waitFor();
     assert.deepEqual(await ok("list_webhooks", {}), []);
   });
 
@@ -209,7 +209,7 @@ describe("the chain feature's settings cards and record QR codes", () => {
       await page.getByRole("alertdialog", { name: "Remove schedule" }).getByRole("button", { name: "Remove" }).click();
       await page.waitForFunction((n) => document.querySelectorAll('[data-testid="schedule-row"]').length === n, left - 1);
     }
-    await schedules.getByText('No scheduled chains. Click "+ Add schedule" to create one.').waitFor();
+    await schedules.getByText('No scheduled chains. Click "+ Add schedule" to create one.', { exact: true }).waitFor();
     assert.deepEqual(await ok("list_chain_schedules", {}), []);
     assert.equal(await errorBox.count(), 0);
   });

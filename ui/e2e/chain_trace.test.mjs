@@ -99,10 +99,10 @@ describe("the chain page's traces and flow overview", () => {
 
   it("traces the sales order from its customer through the shipped line to the part-paid invoice", async () => {
     await tab("Trace").click();
-    await page.getByText("Select an entity on the left to trace its lifecycle").waitFor();
+    await page.getByText("Select an entity on the left to trace its lifecycle", { exact: true }).waitFor();
     const search = trace().getByPlaceholder("Search…");
     await search.fill("nothing like it");
-    await trace().getByText("No results.").waitFor();
+    await trace().getByText("No results.", { exact: true }).waitFor();
     await search.fill("harrow");
     const entry = trace().getByTestId("trace-entry");
     assert.equal(await entry.count(), 1);
@@ -134,7 +134,7 @@ describe("the chain page's traces and flow overview", () => {
     await page.keyboard.press("Enter");
 
     await page.getByRole("heading", { name: "Work Order lifecycle trace" }).waitFor();
-    await card("Bill of Materials").getByText("BOM-1001").waitFor();
+    await card("Bill of Materials").getByText("BOM-1001", { exact: true }).waitFor();
     await card("Components").getByTestId("trace-line").first().waitFor();
     assert.deepEqual(await outline(), ["Work Order", "↓ uses Bill of Materials", "Bill of Materials", "↓ requires components", "Components", "↓ produces output part", "Output Part"]);
     assert.equal(await card("Work Order").textContent(), "Work OrderWO-1001draft× 2");
@@ -207,7 +207,7 @@ describe("the chain page's traces and flow overview", () => {
     await kind("Work Orders").click();
     await trace().getByPlaceholder("Search…").fill(wo.wo_number);
     await trace().getByTestId("trace-entry").filter({ hasText: wo.wo_number }).click();
-    await card("Work Order").getByText("complete").waitFor();
+    await card("Work Order").getByText("complete", { exact: true }).waitFor();
     await card("Components").getByTestId("trace-line").first().waitFor();
     const [[, figures]] = await lines("Components");
     assert.deepEqual(figures, ["needed 4", "QOH 1", "nothing to issue"]);

@@ -20,7 +20,7 @@ describe("the customers screen", () => {
   after(() => served?.close());
 
   it("creates, edits and searches customers", async () => {
-    await page.getByText('No customers yet. Click "+ New Customer" to create one.').waitFor();
+    await page.getByText('No customers yet. Click "+ New Customer" to create one.', { exact: true }).waitFor();
     for (const [name, email] of [["Acme Tools", "buy@acme.test"], ["Beta Works", ""]]) {
       await page.getByRole("button", { name: "+ New Customer" }).click();
       await fillDialog(page, { "Name *": name, Email: email, Terms: "Net 30" }, "Create");
@@ -31,7 +31,7 @@ describe("the customers screen", () => {
 
     await row(page, "Beta Works").getByRole("button", { name: "Edit" }).click();
     await fillDialog(page, { Phone: "555-0100" }, "Save");
-    await row(page, "Beta Works").getByText("555-0100").waitFor();
+    await row(page, "Beta Works").getByText("555-0100", { exact: true }).waitFor();
 
     await page.getByPlaceholder("Search customers...").fill("beta");
     assert.deepEqual(await listedNames(page), ["Acme Tools", "Beta Works"], "typing alone does not search");
@@ -65,7 +65,7 @@ describe("the customers screen", () => {
 
     await page.getByLabel("Show inactive").check();
     const gone = row(page, "Acme Tools");
-    await gone.getByText("(inactive)").waitFor();
+    await gone.getByText("(inactive)", { exact: true }).waitFor();
     assert.equal(await gone.getAttribute("data-inactive"), "true");
     assert.equal(await gone.getByRole("button", { name: "Delete" }).count(), 0);
     await page.screenshot({ path: join(SCREENSHOTS, "customers-inactive.png") });

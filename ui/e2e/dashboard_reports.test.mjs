@@ -65,7 +65,7 @@ describe("the dashboard and the reports", () => {
     await ok("seed_trend_data", {});
     await page.setViewportSize({ width: 1440, height: 900 });
     await page.reload();
-    await page.getByText("§ On the shop floor").waitFor();
+    await page.getByText("§ On the shop floor", { exact: true }).waitFor();
   });
 
   after(async () => {
@@ -148,7 +148,7 @@ describe("the dashboard and the reports", () => {
     await frame("ar-aging-chart").locator(".recharts-bar-rectangle").first().waitFor();
 
     const low = await ok("get_low_stock_parts", {});
-    if (low.length === 0) await frame("low-stock").getByText("No low stock alerts").waitFor();
+    if (low.length === 0) await frame("low-stock").getByText("No low stock alerts", { exact: true }).waitFor();
     else assert.equal(await frame("low-stock").getByTestId("dash-low-stock").count(), low.length);
 
     const inventory = await ok("get_inventory_valuation", {});
@@ -286,7 +286,7 @@ describe("the dashboard and the reports", () => {
     assert.equal(await frame("trends").getByTestId("trends-chart").getAttribute("data-months"), "24");
 
     for (const id of [...layout].reverse()) await frame(id).getByRole("button", { name: "Remove module" }).click();
-    await page.getByText('No modules on dashboard. Click "+ Add Module" to get started.').waitFor();
+    await page.getByText('No modules on dashboard. Click "+ Add Module" to get started.', { exact: true }).waitFor();
     await shot("dashboard-empty.png");
     await resetDashboard();
     await frame("kpis").waitFor();
@@ -360,7 +360,7 @@ describe("the dashboard and the reports", () => {
     assert.equal(await page.getByTestId("top-customer-row").count(), 0);
 
     await page.getByRole("tab", { name: "PO Summary" }).click();
-    await page.getByText("PO reporting uses the Purchase Orders and Board views for detailed data. Check the Dashboard for PO KPIs.").waitFor();
+    await page.getByText("PO reporting uses the Purchase Orders and Board views for detailed data. Check the Dashboard for PO KPIs.", { exact: true }).waitFor();
 
     await page.getByRole("tab", { name: "Trends" }).click();
     await page.locator('[data-testid="trends-chart"][data-months="12"]').waitFor();

@@ -41,7 +41,7 @@ describe("the workflow demo", () => {
   }
 
   it("runs all thirteen steps from the wizard and checks the figures they leave", async () => {
-    await page.getByText("Welcome to Quorvalinde").waitFor();
+    await page.getByText("Welcome to Quorvalinde", { exact: true }).waitFor();
     await page.getByLabel("Company Name", { exact: false }).fill("Tour Test Co");
     await page.getByRole("button", { name: "Continue" }).click();
     await page.getByRole("button", { name: "Continue" }).click();

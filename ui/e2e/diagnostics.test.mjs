@@ -52,9 +52,9 @@ describe("the diagnostics screen", () => {
     assert.match(strip, /SCHEMA\s+v\d+/);
     const checks = await page.locator('[data-testid="diag-check"] .hv-diag__check-name').allTextContents();
     assert.deepEqual([...checks].sort(), ["Database", "Disk Space", "Event Store", "Wal"]);
-    await page.getByText("Event Log (Recent 0)").waitFor();
-    await page.getByText("No events recorded yet. Events will appear here as you use the application.").waitFor();
-    await page.getByText('No backups yet. Click "Create Backup" to create your first backup.').waitFor();
+    await page.getByText("Event Log (Recent 0)", { exact: true }).waitFor();
+    await page.getByText("No events recorded yet. Events will appear here as you use the application.", { exact: true }).waitFor();
+    await page.getByText('No backups yet. Click "Create Backup" to create your first backup.', { exact: true }).waitFor();
     for (const size of SIZES) {
       await page.setViewportSize({ width: size.width, height: size.height });
       await setCollapsed(page, size.collapsed);
@@ -67,7 +67,7 @@ describe("the diagnostics screen", () => {
 
   it("makes a backup and lists it as verified, with the events it holds", async () => {
     await page.getByRole("button", { name: "Create Backup" }).click();
-    await page.getByText("Backups (1)").waitFor();
+    await page.getByText("Backups (1)", { exact: true }).waitFor();
     const cells = await page.getByTestId("diag-backup-row").first().locator("td").allTextContents();
     assert.match(cells[0], /\.db$/);
     assert.match(cells[1], /^\d+\.\d (B|KB|MB)$/);
@@ -153,7 +153,7 @@ describe("the settings' Sample Data card", () => {
     await page.getByTestId("settings-company").locator(`input[value="${company.name}"]`).waitFor();
 
     await card.getByRole("button", { name: "Load Trend Data" }).click();
-    await page.getByText("Trend data loaded: 12 SOs, 12 POs, 12 invoices across 12 months.").waitFor();
+    await page.getByText("Trend data loaded: 12 SOs, 12 POs, 12 invoices across 12 months.", { exact: true }).waitFor();
     for (const size of SIZES.slice(0, 2)) {
       await page.setViewportSize({ width: size.width, height: size.height });
       await card.scrollIntoViewIfNeeded();
@@ -163,7 +163,7 @@ describe("the settings' Sample Data card", () => {
     // A second load is refused in words, under its button, and changes nothing.
     const invoicesBefore = await ok("list_invoices", {});
     await card.getByRole("button", { name: "Load Trend Data" }).click();
-    await line.getByText("Error: Trend data already exists. Clear database first to re-seed.").waitFor();
+    await line.getByText("Error: Trend data already exists. Clear database first to re-seed.", { exact: true }).waitFor();
     assert.equal((await ok("list_invoices", {})).length, invoicesBefore.length);
     const colour = await line.evaluate((el) => getComputedStyle(el).color);
     const red = await page.evaluate(() => {
@@ -178,7 +178,7 @@ describe("the settings' Sample Data card", () => {
 
     // The board sample's events reach the diagnostics screen's event log, newest fifty, all checksums valid.
     await openView(page, "diagnostics");
-    await page.getByText("Event Log (Recent 50)").waitFor();
+    await page.getByText("Event Log (Recent 50)", { exact: true }).waitFor();
     // The strip names the company of the profile the sample set, not the configured default.
     assert.match(await page.getByTestId("diag-app-info").innerText(), new RegExp(`COMPANY\\s+${company.name}`));
     // Each event names its record: a purchase order by its number, an order line by its order's number and its

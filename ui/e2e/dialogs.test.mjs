@@ -215,12 +215,12 @@ describe("dialogs and keys", () => {
     const card = page.getByTestId("wo-operations");
     await card.getByRole("button", { name: "+ Add" }).click();
     await page.keyboard.press("Enter");
-    await card.getByText("Name is required").waitFor();
+    await card.getByText("Name is required", { exact: true }).waitFor();
     assert.equal(await card.getByLabel("Name *").getAttribute("aria-invalid"), "true");
     await page.keyboard.type("Inspect");
     await page.keyboard.press("Enter");
     await toast("Operation added");
-    await card.getByText("Operations (1)").waitFor();
+    await card.getByText("Operations (1)", { exact: true }).waitFor();
     assert.ok(await isFocused(card.getByRole("button", { name: "+ Add" })));
 
     // Removing it asks first, naming it.
@@ -229,7 +229,7 @@ describe("dialogs and keys", () => {
     assert.equal(await question.getByTestId("dialog-subject").textContent(), "Inspect");
     await question.getByRole("button", { name: "Remove" }).click();
     await toast("Operation removed");
-    await card.getByText("Operations (0)").waitFor();
+    await card.getByText("Operations (0)", { exact: true }).waitFor();
   });
 
   it("says at the field what a new BOM lacks, says it was made and shows it, and names it when deleting", async () => {
@@ -237,7 +237,7 @@ describe("dialogs and keys", () => {
     await page.getByRole("button", { name: "+ New BOM" }).click();
     const dialog = page.getByRole("dialog", { name: "New BOM" });
     await dialog.getByRole("button", { name: "Create" }).click();
-    await dialog.getByText("Output Part is required").waitFor();
+    await dialog.getByText("Output Part is required", { exact: true }).waitFor();
     const outputPart = dialog.locator("#bom-output-part");
     assert.equal(await outputPart.getAttribute("aria-invalid"), "true");
     assert.ok(await isFocused(outputPart), "the missing field takes focus");
@@ -247,7 +247,7 @@ describe("dialogs and keys", () => {
     await dialog.getByRole("button", { name: "+ Add" }).click();
     await dialog.getByLabel("Component 1 part").selectOption(ids.frame);
     await dialog.getByRole("button", { name: "Create" }).click();
-    await dialog.getByText("Qty Produced must be a positive number.").waitFor();
+    await dialog.getByText("Qty Produced must be a positive number.", { exact: true }).waitFor();
     assert.equal(await dialog.getByLabel("Qty Produced").getAttribute("aria-invalid"), "true");
 
     // The component row's remove button sits on the row, as tall as the fields beside it.
@@ -266,7 +266,7 @@ describe("dialogs and keys", () => {
     await dialog.getByRole("button", { name: "Create" }).click();
     await dialog.waitFor({ state: "detached" });
     await toast("BOM BOM-1002 created");
-    await page.getByTestId("bom-detail").getByText("BOM-1002").waitFor();
+    await page.getByTestId("bom-detail").getByText("BOM-1002", { exact: true }).waitFor();
 
     await page.getByTestId("bom-row").filter({ hasText: "BOM-1002" }).getByRole("button", { name: "Delete" }).click();
     const question = page.getByRole("alertdialog", { name: "Delete BOM" });
@@ -284,7 +284,7 @@ describe("dialogs and keys", () => {
     const question = page.getByRole("alertdialog", { name: "Delete webhook" });
     assert.equal(await question.getByTestId("dialog-subject").textContent(), "Order bot");
     await question.getByRole("button", { name: "Delete" }).click();
-    await hooks.getByText("No webhooks configured. Add one to start receiving events.").waitFor();
+    await hooks.getByText("No webhooks configured. Add one to start receiving events.", { exact: true }).waitFor();
     assert.deepEqual(await ok("list_webhooks", {}), []);
 
     await go("dashboard");

@@ -53,7 +53,7 @@ describe("the graph editor", () => {
     await page.getByRole("button", { name: "advanced", exact: true }).click();
     await page.getByRole("tab", { name: "Graph" }).click();
     await page.getByTestId("graph-editor").waitFor();
-    await canvas().getByText("Select a chain or add nodes to build a workflow").waitFor();
+    await canvas().getByText("Select a chain or add nodes to build a workflow", { exact: true }).waitFor();
     await page.getByTestId("preview-empty").waitFor();
     // More room for the canvas: the editor's share of the width up to its most.
     await page.getByRole("separator", { name: "Resize preview" }).focus();
@@ -72,7 +72,7 @@ describe("the graph editor", () => {
     await page.getByTestId("palette-action").click();
     await page.getByRole("button", { name: "AUTO-LINK ON" }).click();
     await page.getByTestId("palette-navigate").click();
-    await page.getByTestId("graph-node-count").getByText("4 nodes").waitFor();
+    await page.getByTestId("graph-node-count").getByText("4 nodes", { exact: true }).waitFor();
     const placed = await stored("cl-graph-nodes");
     assert.deepEqual(placed.map((n) => [n.type, n.x, n.y]), [["navigate", 60, 100], ["condition", 320, 100], ["action", 580, 100], ["navigate", 840, 100]]);
     let edges = await stored("cl-graph-edges");
@@ -80,7 +80,7 @@ describe("the graph editor", () => {
 
     // The fourth node sits off screen at 100%: zoom out with the button, then wire No → its input.
     for (let i = 0; i < 3; i++) await canvas().getByRole("button", { name: "-" }).click();
-    await canvas().getByTestId("graph-zoom").getByText("55%").waitFor();
+    await canvas().getByTestId("graph-zoom").getByText("55%", { exact: true }).waitFor();
     const [, cond, , last] = placed;
     await drag(await center(page.getByTestId(`port-${cond.id}-no`)), await center(page.getByTestId(`port-${last.id}-in`)));
     edges = await stored("cl-graph-edges");
@@ -92,7 +92,7 @@ describe("the graph editor", () => {
     await configure(1, [["Field to check", "name"], ["Operator", "empty"]]);
     await configure(2, [["Command", "create_customer"]]);
     await configure(3, [["Navigate to", "vendors"]]);
-    await nodeAt(1).getByText("if name is empty").waitFor();
+    await nodeAt(1).getByText("if name is empty", { exact: true }).waitFor();
     await shot("graph-editor-built.png");
   });
 
@@ -100,7 +100,7 @@ describe("the graph editor", () => {
     // The quickest step delay, so the run takes about a second.
     await page.getByLabel("Speed").focus();
     await page.keyboard.press("Home");
-    await page.getByTestId("graph-speed").getByText("0.3s").waitFor();
+    await page.getByTestId("graph-speed").getByText("0.3s", { exact: true }).waitFor();
 
     await header().getByRole("button", { name: "▶ Play", exact: true }).click();
     await header().getByRole("button", { name: "■ Stop", exact: true }).waitFor();
@@ -116,19 +116,19 @@ describe("the graph editor", () => {
     assert.equal(await stored("quorvalinde.pending-graph"), null, "a successful run forgets its run id");
 
     // The camera ended on the action, which the inspector shows with its log and the back end's reply.
-    await inspector().getByTestId("inspector-status").getByText("SUCCESS").waitFor();
-    await inspector().getByText("Type: action").waitFor();
+    await inspector().getByTestId("inspector-status").getByText("SUCCESS", { exact: true }).waitFor();
+    await inspector().getByText("Type: action", { exact: true }).waitFor();
     await inspector().getByTestId("inspector-log").getByText("Create Customer completed").waitFor();
     const output = JSON.parse(await inspector().getByTestId("inspector-output").textContent());
     assert.equal(output.id, made.id);
-    await inspector().getByText("Upstream (1)").waitFor();
-    await inspector().getByText("Terminal node").waitFor();
+    await inspector().getByText("Upstream (1)", { exact: true }).waitFor();
+    await inspector().getByText("Terminal node", { exact: true }).waitFor();
     await shot("graph-editor-run.png");
 
     // The skipped node says why in its own log.
     await inspector().getByRole("button", { name: "Close inspector" }).click();
     await nodeAt(3).getByRole("button", { name: "Status: skipped" }).click();
-    await inspector().getByTestId("inspector-status").getByText("SKIPPED").waitFor();
+    await inspector().getByTestId("inspector-status").getByText("SKIPPED", { exact: true }).waitFor();
     await inspector().getByTestId("inspector-log").getByText("Skipped: upstream failed or this branch was not selected").waitFor();
     assert.deepEqual(problems, []);
   });
@@ -139,7 +139,7 @@ describe("the graph editor", () => {
     await page.getByRole("button", { name: "Save" }).click();
     await page.getByRole("button", { name: "Saved!" }).waitFor();
     const listed = page.getByTestId("graph-saved-chains").getByRole("button", { name: /Onboard a customer/ });
-    await listed.getByText("3 steps").waitFor();
+    await listed.getByText("3 steps", { exact: true }).waitFor();
     const [chain] = (await stored("quorvalinde-corvanti-links")).filter((c) => c.name === "Onboard a customer");
     assert.deepEqual([chain.folder, chain.persona, chain.source, chain.description], ["Sales", "Sales", "manual", "4 nodes"]);
     assert.equal(chain.graph.nodes.length, 4);
@@ -162,7 +162,7 @@ describe("the graph editor", () => {
     await nodeAt(1).click({ button: "right" });
     await page.getByRole("menuitem", { name: "Clear Connections (2)" }).waitFor();
     await page.getByRole("menuitem", { name: "Duplicate" }).click();
-    await page.getByTestId("graph-node-count").getByText("5 nodes").waitFor();
+    await page.getByTestId("graph-node-count").getByText("5 nodes", { exact: true }).waitFor();
   });
 
   it("zooms with the wheel and takes a node type dropped on the canvas where it lands, without auto-link", async () => {
@@ -170,9 +170,9 @@ describe("the graph editor", () => {
     const box = await canvas().boundingBox();
     await page.mouse.move(box.x + 40, box.y + 300);
     await page.mouse.wheel(0, -100);
-    await canvas().getByTestId("graph-zoom").getByText("108%").waitFor();
+    await canvas().getByTestId("graph-zoom").getByText("108%", { exact: true }).waitFor();
     await page.mouse.wheel(0, 100);
-    await canvas().getByTestId("graph-zoom").getByText("100%").waitFor();
+    await canvas().getByTestId("graph-zoom").getByText("100%", { exact: true }).waitFor();
 
     const edgesBefore = (await stored("cl-graph-edges")).length;
     const dropped = await canvas().evaluate((el) => {
@@ -188,7 +188,7 @@ describe("the graph editor", () => {
 
   it("shows the demo graph, the guide and the tour", async () => {
     await page.getByRole("button", { name: "LOAD DEMO" }).click();
-    await canvas().getByTestId("graph-zoom").getByText("55%").waitFor();
+    await canvas().getByTestId("graph-zoom").getByText("55%", { exact: true }).waitFor();
     assert.equal(await nodes().count(), 15);
     await page.getByRole("button", { name: "? REFERENCE" }).click();
     const guide = page.getByTestId("graph-guide");
@@ -211,9 +211,9 @@ describe("the graph editor", () => {
     await page.getByRole("button", { name: "GUIDED TOUR" }).click();
     const tour = page.getByTestId("graph-tour");
     await tour.getByRole("button", { name: /Advanced/ }).click();
-    await tour.getByText("Step 1 of 11").waitFor();
+    await tour.getByText("Step 1 of 11", { exact: true }).waitFor();
     await tour.getByRole("button", { name: "Next" }).click();
-    await tour.getByText("Step 1: Navigate to Purchase Orders").waitFor();
+    await tour.getByText("Step 1: Navigate to Purchase Orders", { exact: true }).waitFor();
     assert.equal(await page.locator('[data-tour="palette"]').evaluate((e) => getComputedStyle(e).outlineColor), "rgb(91, 192, 235)");
     await tour.getByRole("button", { name: "Skip Tour" }).click();
     await tour.waitFor({ state: "detached" });

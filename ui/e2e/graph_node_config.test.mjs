@@ -41,7 +41,7 @@ describe("configuring a graph node", () => {
     const part = inspector().getByLabel("Part (optional)");
     await part.locator(`option[value="${ids.bolt}"]`).waitFor({ state: "attached" });
     await part.selectOption(ids.bolt);
-    await inspector().getByText("Quantity and cost use BOX. Current setup: 1 BOX = 12 EA. The order uses the part setup at execution.").waitFor();
+    await inspector().getByText("Quantity and cost use BOX. Current setup: 1 BOX = 12 EA. The order uses the part setup at execution.", { exact: true }).waitFor();
     assert.equal(await inspector().getByLabel("Description").inputValue(), "Hex bolt M10");
 
     // Typing goes to the field, not to the canvas: letters are dropped and Backspace deletes no node.

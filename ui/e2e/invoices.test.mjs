@@ -88,14 +88,14 @@ describe("the invoices screen", () => {
     await row("INV-1002").getByRole("button", { name: "Pay" }).click();
     await payDialog().getByLabel("Payment Amount").fill("125");
     await payDialog().getByRole("button", { name: "Record Payment" }).click();
-    await payDialog().getByText("This payment exceeds the balance due ($100.00). Edit the amount or click Record Payment again to confirm.").waitFor();
+    await payDialog().getByText("This payment exceeds the balance due ($100.00). Edit the amount or click Record Payment again to confirm.", { exact: true }).waitFor();
     await shot("invoice-overpayment-warning.png");
     await payDialog().getByRole("button", { name: "Record Payment" }).click();
     await toast("Payment recorded. Invoice paid in full ✓").waitFor();
 
     // The excess became the customer's credit, which the next invoice's card offers.
     await openInvoice("INV-1003");
-    await page.getByTestId("payments-credit").getByText("Available customer credit: $25.00").waitFor();
+    await page.getByTestId("payments-credit").getByText("Available customer credit: $25.00", { exact: true }).waitFor();
     await page.getByRole("button", { name: "Apply Credit" }).click();
     const dialog = page.getByRole("dialog", { name: "Apply Customer Credit" });
     assert.equal(await dialog.getByLabel("Credit Amount").inputValue(), "100");
@@ -116,7 +116,7 @@ describe("the invoices screen", () => {
     const edit = page.getByRole("dialog", { name: "Edit Invoice" });
     await edit.getByLabel("Status").selectOption("void");
     const question = page.getByRole("alertdialog", { name: "Void Invoice" });
-    await question.getByText("Voiding an invoice cannot be undone and will affect your accounts receivable. Are you sure?").waitFor();
+    await question.getByText("Voiding an invoice cannot be undone and will affect your accounts receivable. Are you sure?", { exact: true }).waitFor();
     assert.equal(await page.evaluate(() => document.activeElement?.textContent), "Cancel", "a destructive question starts on Cancel");
     await page.keyboard.press("Escape");
     await question.waitFor({ state: "detached" });

@@ -59,7 +59,7 @@ describe("notes and attachments", () => {
     assert.equal(await cards().first().locator(".hv-notecard__text").textContent(), "Disputed freight charge");
     await page.getByPlaceholder("Search notes...").fill("nothing like this");
     await page.getByRole("button", { name: "Search" }).click();
-    await page.getByText('No notes matching "nothing like this"').waitFor();
+    await page.getByText('No notes matching "nothing like this"', { exact: true }).waitFor();
 
     await page.getByPlaceholder("Search notes...").fill("");
     await page.getByRole("button", { name: "Search" }).click();
@@ -102,7 +102,7 @@ describe("notes and attachments", () => {
   it("uploads an attachment through the browser's file input and deletes it with its stored copy", async () => {
     const panel = page.getByTestId("attachments-panel");
     await panel.getByText("Attachments", { exact: true }).click();
-    await panel.getByText("No attachments yet.").waitFor();
+    await panel.getByText("No attachments yet.", { exact: true }).waitFor();
     const chooser = page.waitForEvent("filechooser");
     await panel.getByRole("button", { name: "+ Attach Files" }).click();
     await (await chooser).setFiles([

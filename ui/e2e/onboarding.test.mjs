@@ -22,7 +22,7 @@ describe("the onboarding wizard", () => {
   after(() => served?.close());
 
   it("greets a new database, keeps what was typed across steps, and saves the company on Get Started", async () => {
-    await page.getByText("Welcome to Quorvalinde").waitFor();
+    await page.getByText("Welcome to Quorvalinde", { exact: true }).waitFor();
     assert.equal(await page.getByTestId("dashboard-view").count(), 0);
     await shot("onboarding-step1.png");
     await field("Company Name").fill("Harrow Wire Works");
@@ -36,7 +36,7 @@ describe("the onboarding wizard", () => {
     assert.equal(await field("Company Name").inputValue(), "Harrow Wire Works");
     await page.getByRole("button", { name: "Continue" }).click();
     await page.getByRole("button", { name: "Continue" }).click();
-    await page.getByText("You're all set!").waitFor();
+    await page.getByText("You're all set!", { exact: true }).waitFor();
     await shot("onboarding-step3.png");
     await page.getByRole("button", { name: "Get Started" }).click();
     await page.getByTestId("dashboard-view").waitFor();
@@ -63,7 +63,7 @@ describe("the onboarding wizard", () => {
 
   it("shows the company in the settings, refuses an emptied name and saves a change", async () => {
     await page.locator('.hv-nav__entry[data-view="settings"]').first().click();
-    await page.getByText("Company Information").waitFor();
+    await page.getByText("Company Information", { exact: true }).waitFor();
     assert.equal(await field("Company Name").inputValue(), "Harrow Wire Works");
     assert.equal(await page.getByLabel("Default Payment Terms").inputValue(), "Due on Receipt");
     await field("Company Name").fill("");

@@ -28,7 +28,7 @@ describe("the parts screen", () => {
   after(() => served?.close());
 
   it("creates, edits and searches parts", async () => {
-    await page.getByText('No parts yet. Click "+ New Part" to create one.').waitFor();
+    await page.getByText('No parts yet. Click "+ New Part" to create one.', { exact: true }).waitFor();
     assert.equal(await page.getByTestId("parts-paging").locator("span").textContent(), "No matching parts");
     for (const [description, qoh] of [["Steel tube", "8"], ["Bolt M6", "100"]]) {
       await page.getByRole("button", { name: "+ New Part" }).click();
@@ -43,7 +43,7 @@ describe("the parts screen", () => {
     await row("Steel tube").getByRole("button", { name: "Edit" }).click();
     assert.equal(await page.getByRole("dialog").getByLabel("Category").inputValue(), "Raw");
     await fillDialog(page, { "List Price": "6", Barcode: "TB-8" }, "Save");
-    await row("Steel tube").getByText("$6.00").waitFor();
+    await row("Steel tube").getByText("$6.00", { exact: true }).waitFor();
     assert.equal(await row("Steel tube").getByText("TB-8").count(), 1);
     assert.equal(await qohOf("Steel tube"), "8", "the edit leaves the quantity alone");
     assert.equal(await row("Steel tube").getByText("Raw").count(), 1, "the untouched category is kept");
@@ -97,8 +97,8 @@ describe("the parts screen", () => {
     await detail.waitFor();
     assert.equal(await page.getByTestId("tile-QOH").locator(".hv-stat__value").textContent(), "0");
     await page.getByRole("button", { name: "Load Lots" }).click();
-    await page.getByText("No lot records for this part.").waitFor();
-    await page.getByText("Not used in any orders, POs, or invoices.").waitFor();
+    await page.getByText("No lot records for this part.", { exact: true }).waitFor();
+    await page.getByText("Not used in any orders, POs, or invoices.", { exact: true }).waitFor();
     await shot("parts-detail-history.png");
     await page.locator(".rec-split__close").click();
     await detail.waitFor({ state: "detached" });
@@ -120,7 +120,7 @@ describe("the parts screen", () => {
 
     await page.getByLabel("Show inactive").check();
     const gone = row("Bolt M6");
-    await gone.getByText("(inactive)").waitFor();
+    await gone.getByText("(inactive)", { exact: true }).waitFor();
     assert.equal(await gone.getAttribute("data-inactive"), "true");
     await gone.getByRole("button", { name: "Restore" }).click();
     await row("Bolt M6").getByRole("button", { name: "Delete" }).waitFor();

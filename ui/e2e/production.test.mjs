@@ -89,7 +89,7 @@ describe("the production screens", () => {
     assert.deepEqual(figures.slice(1, 4), [["Open POs", "2"], ["Open Lines", "2"], ["Overdue Lines", "1"]]);
     await shot("production-dashboard-module.png");
     await page.getByText("View orders").click();
-    await page.getByText("Purchase Orders").waitFor();
+    await page.getByText("Purchase Orders", { exact: true }).waitFor();
   });
 
   it("moves a line to a configured station, shows a refused move, completes a line and shows its history", async () => {
@@ -143,7 +143,7 @@ describe("the production screens", () => {
   it("prints an order to a PDF named after a safe base name of its number", async () => {
     await page.getByRole("button", { name: "Close" }).click();
     await page.getByTestId("po-row").filter({ hasText: "../CPO-7002" }).click();
-    await page.getByText("No order lines").waitFor();
+    await page.getByText("No order lines", { exact: true }).waitFor();
     // In a browser the saved PDF opens in a new tab, fetched from the serve face with the launch cookie.
     const [tab] = await Promise.all([page.waitForEvent("popup"), page.getByRole("button", { name: "PDF" }).click()]);
     const address = new URL(tab.url());

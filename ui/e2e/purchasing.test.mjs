@@ -47,10 +47,10 @@ describe("the purchasing and vendor bills screens", () => {
     const tube = page.locator(".rec-table tbody tr[data-demo-id]").filter({ hasText: "Steel tube" });
     await tube.getByRole("button", { name: "Purchasing units" }).click();
     const dialog = page.getByRole("dialog", { name: "Purchasing units — P-1001" });
-    await dialog.getByText("Inventory and manufacturing use EA. Set how this specific material and stock size is purchased.").waitFor();
+    await dialog.getByText("Inventory and manufacturing use EA. Set how this specific material and stock size is purchased.", { exact: true }).waitFor();
     await dialog.getByLabel("Purchasing unit", { exact: true }).fill("BOX");
     await dialog.getByLabel("Stock units per purchasing unit (EA)").fill("12");
-    await dialog.getByText("1 BOX = 12 EA").waitFor();
+    await dialog.getByText("1 BOX = 12 EA", { exact: true }).waitFor();
     await page.screenshot({ path: join(SCREENSHOTS, "parts-purchasing-units.png") });
     await dialog.getByRole("button", { name: "Save" }).click();
     await dialog.waitFor({ state: "detached" });
@@ -60,7 +60,7 @@ describe("the purchasing and vendor bills screens", () => {
   it("creates an order through the form, with the part's purchasing units on its line", async () => {
     await page.locator('.hv-nav__entry[data-view="purchasing"]').first().click();
     assert.equal(await page.locator("h1").textContent(), "Purchase Orders");
-    await page.getByText('No purchase orders yet. Click "+ New PO" to create one.').waitFor();
+    await page.getByText('No purchase orders yet. Click "+ New PO" to create one.', { exact: true }).waitFor();
 
     // From the keyboard: N opens the form, Escape leaves it.
     await page.keyboard.press("n");
@@ -76,12 +76,12 @@ describe("the purchasing and vendor bills screens", () => {
     await dialog.getByLabel("Line 1 part").selectOption({ label: "P-1001 — Steel tube" });
     await dialog.getByLabel("Qty", { exact: true }).fill("3");
     await dialog.getByLabel("Unit Cost", { exact: true }).fill("20");
-    await dialog.getByText("Order quantity and unit cost are in BOX. 1 BOX = 12 EA. This line receives 36 EA.").waitFor();
+    await dialog.getByText("Order quantity and unit cost are in BOX. 1 BOX = 12 EA. This line receives 36 EA.", { exact: true }).waitFor();
     await dialog.getByRole("button", { name: "+ Add" }).click();
     await dialog.getByLabel("Line 2 part").selectOption({ label: "P-1002 — Bolt M6" });
     await dialog.getByLabel("Qty", { exact: true }).nth(1).fill("10");
     await dialog.getByLabel("Unit Cost", { exact: true }).nth(1).fill("1.5");
-    await dialog.getByText("Order quantity and unit cost are in EA. 1 EA = 1 EA. This line receives 10 EA.").waitFor();
+    await dialog.getByText("Order quantity and unit cost are in EA. 1 EA = 1 EA. This line receives 10 EA.", { exact: true }).waitFor();
     await shot("purchasing-new-po.png");
     await dialog.getByRole("button", { name: "Create" }).click();
     await dialog.waitFor({ state: "detached" });
@@ -98,9 +98,9 @@ describe("the purchasing and vendor bills screens", () => {
     await dialog.getByLabel("Line 1 part").selectOption({ label: "P-1002 — Bolt M6" });
     await dialog.getByLabel("Qty", { exact: true }).fill("0");
     await dialog.getByLabel("Unit Cost", { exact: true }).fill("1");
-    await dialog.getByText("Order quantity and unit cost are in EA. 1 EA = 1 EA. This line receives 0 EA.").waitFor();
+    await dialog.getByText("Order quantity and unit cost are in EA. 1 EA = 1 EA. This line receives 0 EA.", { exact: true }).waitFor();
     await dialog.getByRole("button", { name: "Create" }).click();
-    await dialog.getByTestId("dialog-error").getByText("Enter positive finite quantities and nonnegative finite costs").waitFor();
+    await dialog.getByTestId("dialog-error").getByText("Enter positive finite quantities and nonnegative finite costs", { exact: true }).waitFor();
     assert.equal(await dialog.getByLabel("Qty", { exact: true }).inputValue(), "0");
     await dialog.getByRole("button", { name: "Cancel" }).click();
     await dialog.waitFor({ state: "detached" });
@@ -109,7 +109,7 @@ describe("the purchasing and vendor bills screens", () => {
 
   it("sends the order, receives part of it and then the rest, and corrects a receipt", async () => {
     await row("PO-1001").click();
-    await detail().getByText("Vendor: Steel Supply").waitFor();
+    await detail().getByText("Vendor: Steel Supply", { exact: true }).waitFor();
     await detail().getByRole("button", { name: "Mark Sent" }).click();
     await confirm("Mark PO Sent", "Mark Sent");
     await detail().locator(".rec-status", { hasText: "sent" }).waitFor();
@@ -121,12 +121,12 @@ describe("the purchasing and vendor bills screens", () => {
     const qty = receive.getByLabel("Receive quantity (BOX)");
     assert.equal(await qty.inputValue(), "3");
     await qty.fill("1");
-    await receive.getByText("Receiving 1 BOX adds 12 EA to inventory.").waitFor();
+    await receive.getByText("Receiving 1 BOX adds 12 EA to inventory.", { exact: true }).waitFor();
     await shot("purchasing-receive.png");
     await receive.getByRole("button", { name: "Confirm Receipt" }).click();
     await receive.waitFor({ state: "detached" });
     const tubeLine = detail().getByTestId("po-line-row").first();
-    await tubeLine.getByText("12 EA in stock units").waitFor();
+    await tubeLine.getByText("12 EA in stock units", { exact: true }).waitFor();
     const parts = await ok("list_parts", { search: "Steel tube" });
     assert.equal(parts[0].qoh, 12);
 
@@ -136,7 +136,7 @@ describe("the purchasing and vendor bills screens", () => {
     await correct.getByLabel("Reason").fill("Second box was on the pallet");
     await correct.getByRole("button", { name: "Correct received quantity" }).click();
     await correct.waitFor({ state: "detached" });
-    await tubeLine.getByText("24 EA in stock units").waitFor();
+    await tubeLine.getByText("24 EA in stock units", { exact: true }).waitFor();
 
     await detail().getByRole("button", { name: "Receive..." }).click();
     assert.equal(await receive.getByLabel("Receive quantity (BOX)").inputValue(), "1");
@@ -163,7 +163,7 @@ describe("the purchasing and vendor bills screens", () => {
   it("filters by status at once and fits a small window", async () => {
     await detail().getByRole("button", { name: "Close panel" }).click();
     await page.getByLabel("Status").selectOption("draft");
-    await page.getByText('No purchase orders yet. Click "+ New PO" to create one.').waitFor();
+    await page.getByText('No purchase orders yet. Click "+ New PO" to create one.', { exact: true }).waitFor();
     await page.getByLabel("Status").selectOption("");
     await row("PO-1001").waitFor();
     await page.setViewportSize({ width: 1024, height: 700 });
@@ -178,7 +178,7 @@ describe("the purchasing and vendor bills screens", () => {
 
   it("bills the received order, pays the bill, reverses the payment and voids the bill", async () => {
     await page.locator('.hv-nav__entry[data-view="vendor_bills"]').first().click();
-    await page.getByText("No bills yet.").waitFor();
+    await page.getByText("No bills yet.", { exact: true }).waitFor();
     await page.getByRole("button", { name: "+ New Bill" }).click();
     const dialog = page.getByRole("dialog", { name: "New Vendor Bill" });
     await dialog.getByRole("combobox", { name: /^Vendor/ }).selectOption({ label: "V-1001 — Steel Supply" });
@@ -210,7 +210,7 @@ describe("the purchasing and vendor bills screens", () => {
     await pay.getByLabel("Amount").fill("75");
     await pay.getByRole("button", { name: "Record Payment" }).click();
     await pay.waitFor({ state: "detached" });
-    await page.getByTestId("vb-notice").getByText("Payment recorded. Remaining: $0.00").waitFor();
+    await page.getByTestId("vb-notice").getByText("Payment recorded. Remaining: $0.00", { exact: true }).waitFor();
     await bill.locator(".rec-status", { hasText: "paid" }).waitFor();
     assert.equal(await tile("Total AP Outstanding").textContent(), "$0.00");
 

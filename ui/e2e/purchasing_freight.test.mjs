@@ -48,7 +48,7 @@ describe("a purchase order with a freight line", () => {
     const lines = receive.getByTestId("po-receive-line");
     assert.equal(await lines.count(), 2);
     const freight = lines.filter({ hasText: "Freight" });
-    await freight.getByText("Non-inventory line: received without moving stock.").waitFor();
+    await freight.getByText("Non-inventory line: received without moving stock.", { exact: true }).waitFor();
     assert.equal(await freight.getByRole("spinbutton").inputValue(), "1");
     assert.equal(await receive.getByLabel("Receive quantity (EA)").inputValue(), "10");
     await receive.getByRole("button", { name: "Confirm Receipt" }).click();

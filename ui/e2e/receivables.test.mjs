@@ -35,7 +35,7 @@ describe("the receivables screens", () => {
     const detail = await ok("get_sales_order_detail", { id: order.id });
     await ok("ship_so_line", { input: { line_id: detail.lines[0].id, qty: 5 } });
     await go("recurring");
-    await page.getByText("No recurring templates yet.").waitFor();
+    await page.getByText("No recurring templates yet.", { exact: true }).waitFor();
   });
 
   after(async () => {
@@ -87,7 +87,7 @@ describe("the receivables screens", () => {
     await page.getByRole("button", { name: "Generate Due (2)" }).waitFor();
 
     await row("Beta Works").getByRole("button", { name: "Pause" }).click();
-    await row("Beta Works").getByText("Paused").waitFor();
+    await row("Beta Works").getByText("Paused", { exact: true }).waitFor();
     await page.getByRole("button", { name: "Generate Due (1)" }).waitFor();
     assert.ok(!(await row("Beta Works").locator("td").nth(4).textContent()).includes("⚡"), "a paused template is not marked due");
     await row("Beta Works").getByRole("button", { name: "Resume" }).click();
@@ -95,7 +95,7 @@ describe("the receivables screens", () => {
 
     await row("Beta Works").getByRole("button", { name: "Delete" }).click();
     const question = page.getByRole("alertdialog", { name: "Delete Template" });
-    await question.getByText("This recurring template will be permanently deleted.").waitFor();
+    await question.getByText("This recurring template will be permanently deleted.", { exact: true }).waitFor();
     await shot("recurring-delete-question.png");
     await question.getByRole("button", { name: "Delete" }).click();
     await question.waitFor({ state: "detached" });
@@ -122,7 +122,7 @@ describe("the receivables screens", () => {
 
   it("opens a return against an order typed by its number, refusing one that does not exist", async () => {
     await go("rma");
-    await page.getByText("No RMAs yet. Click + New RMA to get started.").waitFor();
+    await page.getByText("No RMAs yet. Click + New RMA to get started.", { exact: true }).waitFor();
     await page.getByRole("button", { name: "+ New RMA" }).click();
     const dialog = page.getByRole("dialog", { name: "New Return Authorization" });
     const create = dialog.getByRole("button", { name: "Create RMA" });
@@ -145,12 +145,12 @@ describe("the receivables screens", () => {
 
   it("fills, authorizes, receives, credits and closes the return in its card", async () => {
     await row("RMA-1001").locator("td").first().click();
-    await card().getByText("No lines yet").waitFor();
+    await card().getByText("No lines yet", { exact: true }).waitFor();
     await card().getByRole("button", { name: "+ Add Line" }).click();
     const entry = card().getByTestId("rma-line-entry");
     await entry.getByLabel("Reason").fill("Bent");
     await entry.getByRole("button", { name: "Add Line" }).click();
-    await entry.getByText("Part is required").waitFor();
+    await entry.getByText("Part is required", { exact: true }).waitFor();
     assert.equal((await ok("get_rma_detail", { id: (await ok("list_rmas", {}))[0].id })).lines.length, 0, "a line without a part is not sent");
     await entry.getByLabel("Part").selectOption({ label: `${bracket.part_number} - Steel bracket 40 mm` });
     assert.equal(await entry.getByLabel("Unit Price").inputValue(), "12.5", "the part's list price is the line's price");
@@ -168,7 +168,7 @@ describe("the receivables screens", () => {
     const [part] = (await ok("list_parts", { search: bracket.part_number })).filter((p) => p.id === bracket.id);
     assert.equal(part.qoh, 7, "the two brackets came back into stock");
     assert.equal(await card().getByRole("button", { name: /Remove line/ }).count(), 0, "a received return's lines are fixed");
-    await row("RMA-1001").getByText("Received").waitFor();
+    await row("RMA-1001").getByText("Received", { exact: true }).waitFor();
 
     await card().getByRole("button", { name: "Issue return credit" }).click();
     const credit = page.getByRole("dialog", { name: "Issue return credit" });
@@ -177,7 +177,7 @@ describe("the receivables screens", () => {
     await shot("rma-credit-dialog.png");
     await credit.getByRole("button", { name: "Issue return credit" }).click();
     await credit.waitFor({ state: "detached" });
-    await card().getByText("Return credit issued: $25.00").waitFor();
+    await card().getByText("Return credit issued: $25.00", { exact: true }).waitFor();
     await shot("rma-detail.png");
 
     await card().getByRole("button", { name: "Close RMA" }).click();
@@ -187,10 +187,10 @@ describe("the receivables screens", () => {
     await ask.getByRole("button", { name: "Close RMA" }).click();
     await ask.waitFor({ state: "detached" });
     await card().locator(".rcv-badge", { hasText: "Closed" }).waitFor();
-    await card().getByText("Return credit issued: $25.00").waitFor();
+    await card().getByText("Return credit issued: $25.00", { exact: true }).waitFor();
     await page.keyboard.press("Escape");
     await card().waitFor({ state: "detached" });
-    await row("RMA-1001").getByText("Closed").waitFor();
+    await row("RMA-1001").getByText("Closed", { exact: true }).waitFor();
     assert.equal(await row("RMA-1001").getByRole("button").count(), 0, "a closed return offers nothing");
   });
 

@@ -6,7 +6,7 @@
 import assert from "node:assert/strict";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { SCREENSHOTS, openServedPage } from "./harness.mjs";
+import { SCREENSHOTS, animationsDone, openServedPage } from "./harness.mjs";
 
 const SIZES = [
   { name: "1440", width: 1440, height: 900, collapsed: false },
@@ -114,7 +114,7 @@ describe("the record screens at two sizes", () => {
     for (let i = 0; i < 10; i += 1) await page.keyboard.press("Tab");
     assert.equal(await page.evaluate(() => document.querySelector('[role="dialog"]').contains(document.activeElement)), true, "Tab stays inside");
     await dialog.getByRole("button", { name: "Create" }).click();
-    await dialog.getByText("Name is required").waitFor();
+    await dialog.getByText("Name is required", { exact: true }).waitFor();
     await page.keyboard.press("Escape");
     await dialog.waitFor({ state: "detached" });
     assert.equal(await focused(), "+ New Customer");
@@ -162,7 +162,7 @@ describe("the record screens at two sizes", () => {
     for (const theme of ["MNL", "WRK", "INK"]) {
       await page.locator(".hv-themeswitch button", { hasText: theme }).click();
       // Colours ease over a tenth of a second: read them once they settled.
-      await page.waitForTimeout(500);
+      await animationsDone(page);
       const ratios = await page.evaluate((selectors) => {
         const rgba = (text) => {
           const m = text.match(/rgba?\(([^)]+)\)/);

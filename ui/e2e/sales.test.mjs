@@ -56,7 +56,7 @@ describe("the sales screens", () => {
     await page.reload();
     await page.locator('[data-testid="strip-rev"]', { hasText: "1.0.1" }).waitFor();
     await go("sales_orders");
-    await page.getByText("No sales orders on file").waitFor();
+    await page.getByText("No sales orders on file", { exact: true }).waitFor();
   });
 
   after(async () => {
@@ -90,8 +90,8 @@ describe("the sales screens", () => {
     const running = (name) => dialog.getByTestId(`running-${name}`).textContent();
     assert.deepEqual([await running("subtotal"), await running("tax"), await running("total")], ["$85.00", "$7.01", "$92.01"]);
     await dialog.getByRole("button", { name: "Create" }).click();
-    await page.getByText("Sales order created").waitFor();
-    await detail().getByText("SO-1001").waitFor();
+    await page.getByText("Sales order created", { exact: true }).waitFor();
+    await detail().getByText("SO-1001", { exact: true }).waitFor();
     assert.deepEqual(await line("Setup").locator("td").allTextContents(), ["—", "Setup and handling", "1", "—", "$35.00", "$35.00"]);
     const order = await ok("get_sales_order_detail", { id: await page.locator("tr[data-selected]").getAttribute("data-demo-id") });
     assert.equal(order.lines.length, 2, "the empty third row is not sent");
@@ -111,13 +111,13 @@ describe("the sales screens", () => {
     await shipRow(bracket.part_number).getByPlaceholder("Max 4").fill("1");
     await shipRow(bracket.part_number).getByPlaceholder("Max 4").press("Enter");
     const tip = page.getByTestId("next-step-tip");
-    await tip.getByText("Shipment recorded. Ready to invoice this order?").waitFor();
+    await tip.getByText("Shipment recorded. Ready to invoice this order?", { exact: true }).waitFor();
     await shipRow(bracket.part_number).getByPlaceholder("Max 3").waitFor();
     assert.equal(await line(bracket.part_number).locator("td").nth(3).textContent(), "1");
 
     // Invoiced from the tip: the order then offers its invoice, not a second one.
     await tip.getByRole("button", { name: "Generate Invoice" }).click();
-    await page.getByText("Invoice generated. Want to view it or record a payment?").waitFor();
+    await page.getByText("Invoice generated. Want to view it or record a payment?", { exact: true }).waitFor();
     await detail().getByRole("button", { name: "Open INV-1001" }).waitFor();
     assert.equal(await detail().getByRole("button", { name: "Generate Invoice" }).count(), 0);
     const invoices = await ok("list_invoices", {});
@@ -130,7 +130,7 @@ describe("the sales screens", () => {
     await shipRow("Setup").getByPlaceholder("Max 1").fill("1");
     await shipRow("Setup").getByRole("button", { name: "Ship" }).click();
     await recorded;
-    await line("Setup").getByText("Done").waitFor();
+    await line("Setup").getByText("Done", { exact: true }).waitFor();
     assert.equal(await page.getByText("Ready to invoice this order?").count(), 0);
 
     await detail().getByRole("button", { name: "Ship Order" }).click();
@@ -146,10 +146,10 @@ describe("the sales screens", () => {
     await created;
     await dialog.waitFor({ state: "detached" });
     const shipments = page.getByTestId("shipments-card");
-    await shipments.getByText("Shipments (1)").waitFor();
+    await shipments.getByText("Shipments (1)", { exact: true }).waitFor();
     assert.deepEqual((await shipments.locator("tbody td").allTextContents()).slice(1, 3), ["UPS", "1Z999AA10123456784"]);
     // The order's lines are read again after the shipment: the line shows Done once they are back.
-    await line(bracket.part_number).getByText("Done").waitFor();
+    await line(bracket.part_number).getByText("Done", { exact: true }).waitFor();
     assert.equal(await line(bracket.part_number).getByText("Done").count(), 1);
     assert.equal(await detail().getByRole("button", { name: "Ship Order" }).count(), 0, "nothing is left to ship");
     const [stocked] = (await ok("list_parts", { search: bracket.part_number })).filter((p) => p.id === bracket.id);
@@ -185,7 +185,7 @@ describe("the sales screens", () => {
 
   it("makes, edits, converts and prints a quote, and the tip opens the new order", async () => {
     await go("quotes");
-    await page.getByText("No quotes yet.").waitFor();
+    await page.getByText("No quotes yet.", { exact: true }).waitFor();
     await page.getByRole("button", { name: "+ New Quote" }).click();
     const dialog = page.getByRole("dialog", { name: "New Quote" });
     await dialog.getByRole("option", { name: "Beta Works (C-1002)" }).waitFor({ state: "attached" });
@@ -205,7 +205,7 @@ describe("the sales screens", () => {
     await edit.getByLabel("Status").selectOption("sent");
     await edit.getByLabel("Notes").fill("Price holds for 200 or more");
     await edit.getByRole("button", { name: "Save" }).click();
-    await row.getByText("sent").waitFor();
+    await row.getByText("sent", { exact: true }).waitFor();
 
     await row.locator("td").first().click();
     const quotePdf = await savedBy(page.getByRole("button", { name: "PDF", exact: true }));
@@ -216,12 +216,12 @@ describe("the sales screens", () => {
 
     await row.click({ button: "right" });
     await page.getByRole("menuitem", { name: "Convert to Sales Order" }).click();
-    await page.getByText("Quote converted to Sales Order. Ready to ship or invoice?").waitFor();
-    await row.getByText("converted").waitFor();
+    await page.getByText("Quote converted to Sales Order. Ready to ship or invoice?", { exact: true }).waitFor();
+    await row.getByText("converted", { exact: true }).waitFor();
     assert.equal(await row.getByRole("button", { name: "Convert to SO" }).count(), 0);
     await shot("quotes-converted.png");
     await page.getByRole("button", { name: "Go to Sales Orders" }).click();
-    await detail().getByText("SO-1002").waitFor();
+    await detail().getByText("SO-1002", { exact: true }).waitFor();
     assert.equal(await detail().getByText("Beta Works").count(), 1);
   });
 
@@ -245,7 +245,7 @@ describe("the sales screens", () => {
       await setCollapsed(page, size.collapsed);
       await go("sales_orders");
       await page.locator(".rec-split__list tbody tr[data-demo-id]", { hasText: "SO-1002" }).click();
-      await detail().getByText("SO-1002").waitFor();
+      await detail().getByText("SO-1002", { exact: true }).waitFor();
       await allInView(page, detail());
       await allInView(page, page.locator(".rec-split__list"));
       const number = page.locator(".rec-split__list tbody tr td:first-child").first();

@@ -59,7 +59,7 @@ describe("the header search box", () => {
     await page.locator("h1", { hasText: "Customers" }).waitFor();
     assert.equal(await box().inputValue(), "");
     assert.equal(await page.locator(".hv-gsearch__panel").count(), 0);
-    await page.getByText("buyer@acme.test").first().waitFor();
+    await page.getByText("buyer@acme.test", { exact: true }).first().waitFor();
   });
 
   it("offers the question when nothing is found, and answers from its patterns or with the fallback", async () => {

@@ -21,7 +21,7 @@ describe("the vendors screen", () => {
   after(() => served?.close());
 
   it("creates, edits and searches vendors", async () => {
-    await page.getByText('No vendors yet. Click "+ New Vendor" to create one.').waitFor();
+    await page.getByText('No vendors yet. Click "+ New Vendor" to create one.', { exact: true }).waitFor();
     for (const name of ["Steel Supply", "Bolt Brothers"]) {
       await page.getByRole("button", { name: "+ New Vendor" }).click();
       await fillDialog(page, { "Name *": name, Terms: "Net 45", "Lead Time (days)": "7" }, "Create");
@@ -32,7 +32,7 @@ describe("the vendors screen", () => {
 
     await row(page, "Steel Supply").getByRole("button", { name: "Edit" }).click();
     await fillDialog(page, { Email: "sales@steel.test" }, "Save");
-    await row(page, "Steel Supply").getByText("sales@steel.test").waitFor();
+    await row(page, "Steel Supply").getByText("sales@steel.test", { exact: true }).waitFor();
     assert.equal(await row(page, "Steel Supply").getByText("Net 45").count(), 1, "the untouched terms are kept");
 
     await page.getByPlaceholder("Search vendors...").fill("steel");
@@ -81,7 +81,7 @@ describe("the vendors screen", () => {
 
     await page.getByLabel("Show inactive").check();
     const gone = row(page, "Steel Supply");
-    await gone.getByText("(inactive)").waitFor();
+    await gone.getByText("(inactive)", { exact: true }).waitFor();
     assert.equal(await gone.getAttribute("data-inactive"), "true");
     await gone.getByRole("button", { name: "Restore" }).click();
     await row(page, "Steel Supply").getByRole("button", { name: "Delete" }).waitFor();

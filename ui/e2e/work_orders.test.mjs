@@ -74,7 +74,7 @@ describe("the work orders screen", () => {
     await page.locator('.hv-nav__entry[data-view="work_orders"]').first().click();
     assert.equal(await page.locator("h1").textContent(), "Work Orders");
     assert.equal(await page.locator(".hv-pn").textContent(), "§ 3.03 Work Orders");
-    await page.getByText('No work orders yet. Click "+ New Work Order" to create one.').waitFor();
+    await page.getByText('No work orders yet. Click "+ New Work Order" to create one.', { exact: true }).waitFor();
 
     // From the keyboard: N opens the form, Escape leaves it.
     await page.keyboard.press("n");
@@ -85,7 +85,7 @@ describe("the work orders screen", () => {
 
     await page.getByRole("button", { name: "+ New Work Order" }).click();
     await dialog.getByRole("button", { name: "Create" }).click();
-    await dialog.getByText("BOM is required").waitFor();
+    await dialog.getByText("BOM is required", { exact: true }).waitFor();
     const offered = await dialog.getByLabel("BOM *").locator("option").allTextContents();
     assert.deepEqual(offered, ["— select BOM —", "BOM-1001 — P-1001"]);
     await dialog.getByLabel("BOM *").selectOption(ids.bom);
@@ -123,7 +123,7 @@ describe("the work orders screen", () => {
 
     await detail().getByRole("button", { name: "Operations" }).click();
     const card = page.getByTestId("wo-operations");
-    await card.getByText("Operations (2)").waitFor();
+    await card.getByText("Operations (2)", { exact: true }).waitFor();
     const cut = card.getByTestId("wo-operation-row").filter({ hasText: "Cut tubes" });
     await cut.getByRole("button", { name: "Start" }).click();
     await cut.getByRole("button", { name: "Complete" }).waitFor();
@@ -143,7 +143,7 @@ describe("the work orders screen", () => {
     await card.getByLabel("Est Hours").fill("0.5");
     await card.getByRole("button", { name: "Save" }).click();
     await toast("Operation added");
-    await card.getByText("Operations (3)").waitFor();
+    await card.getByText("Operations (3)", { exact: true }).waitFor();
     assert.deepEqual(await cells("wo-operation-row"), [
       ["10", "Cut tubes", "Saw", "1", "1.25", "$40.00", "complete", ""],
       ["20", "Weld frame", "Welding", "2", "0", "$55.00", "pending", "StartRecord HoursRemove"],
@@ -158,20 +158,20 @@ describe("the work orders screen", () => {
 
   it("shows the materials short, raises a purchase order for them and sets the due date", async () => {
     await detail().getByRole("button", { name: "Pick List" }).click();
-    await page.getByTestId("wo-pick-list").getByText("Shortfalls detected").waitFor();
+    await page.getByTestId("wo-pick-list").getByText("Shortfalls detected", { exact: true }).waitFor();
     assert.deepEqual(await cells("wo-pick-row"), [
       ["P-1002", "Steel tube", "16", "100", "—"],
       ["P-1003", "Bolt M6", "8", "3", "5"],
     ]);
     await detail().getByRole("button", { name: "Shortages" }).click();
     const shortages = page.getByTestId("wo-shortages");
-    await shortages.getByText("1 part(s) short").waitFor();
+    await shortages.getByText("1 part(s) short", { exact: true }).waitFor();
     assert.deepEqual(await cells("wo-shortage-row"), [["P-1003", "8", "3", "5", "—", "Steel Supply"]]);
     await detail().getByRole("button", { name: "Auto-Reorder" }).click();
     await toast("Created 1 PO(s) for shortages");
     assert.match(await shortages.getByTestId("wo-generated-pos").textContent(), /^Generated POs:PO-\d+ — Steel Supply \(1 line\)$/);
     // The card agrees: the shortage is on order.
-    await shortages.getByText("1 part(s) on order").waitFor();
+    await shortages.getByText("1 part(s) on order", { exact: true }).waitFor();
     assert.deepEqual(await cells("wo-shortage-row"), [["P-1003", "8", "3", "5", "5", "Steel Supply"]]);
     assert.equal(await shortages.getByText("1 part(s) short").count(), 0);
     const number = (await shortages.getByTestId("wo-generated-pos").locator(".mono").textContent()).trim();
@@ -204,7 +204,7 @@ describe("the work orders screen", () => {
     // Three units left need six bolts; one is on hand.
     await detail().getByRole("button", { name: "Complete" }).click();
     await confirm("Complete Work Order", "Complete");
-    await page.getByTestId("wo-banner").getByText("Insufficient or invalid component quantity").waitFor();
+    await page.getByTestId("wo-banner").getByText("Insufficient or invalid component quantity", { exact: true }).waitFor();
     await shot("work-orders-complete-refused.png");
 
     await ok("create_adjustment", { input: { part_id: ids.bolt, adj_type: "receipt", qty_delta: 17, reason: "delivery" } });
