@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "core/inventory/valuation.h"
+#include "core/inventory/stock_value.h"
 #include "core/ledger/posting.h"
 #include "core/ledger/operational_postings.h"
 #include "core/ledger/part_postings.h"

@@ -7,7 +7,7 @@
 
 #include "core/corrections/corrections.h"
 #include "core/inventory/stock_movements.h"
-#include "core/inventory/valuation.h"
+#include "core/inventory/stock_value.h"
 #include "core/ledger/operational_postings.h"
 #include "core/ledger/part_postings.h"
 #include "core/production/work_orders.h"

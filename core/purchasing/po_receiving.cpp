@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "core/platform/mutation_receipts.h"
-#include "core/inventory/valuation.h"
+#include "core/inventory/stock_value.h"
 #include "core/platform/savepoint.h"
 #include "core/util/error.h"
 #include "core/util/ids.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/inventory/stock_movements.h"
-#include "core/inventory/valuation.h"
+#include "core/inventory/stock_value.h"
 #include "core/ledger/operational_postings.h"
 #include "core/receivables/returns.h"
 #include "core/sales/sales_documents.h"

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "core/inventory/stock_movements.h"
-#include "core/inventory/valuation.h"
+#include "core/inventory/stock_value.h"
 #include "core/platform/bind.h"
 #include "core/platform/numbers.h"
 #include "core/platform/row_reading.h"

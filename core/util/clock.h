@@ -1,3 +1,5 @@
+// The program's one clock and its calendar: every rule that asks for "now" asks now(), which a test may pin,
+// and every date or instant the program writes or reads is formatted and parsed here (UTC unless a name says local).
 #pragma once
 #include <chrono>
 #include <optional>

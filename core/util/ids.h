@@ -1,3 +1,5 @@
+// New identities and digests: random UUIDs that name rows, random hex for tokens and secrets, and the SHA-256 of
+// a text, each written as lower-case hex.
 #pragma once
 #include <string>
 

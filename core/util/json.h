@@ -1,3 +1,6 @@
+// The JSON value every command takes and gives (keys in the order written), the reading of JSON text from
+// outside and from our own files with its nesting bound, and the texts every reader gives for a value of the
+// wrong kind or a missing field. The writing is in json_writer.h.
 #pragma once
 #include <nlohmann/json.hpp>
 #include <string>

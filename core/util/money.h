@@ -1,3 +1,6 @@
+// Money and quantities as every rule of the program treats them: amounts rounded to the cent in one place, the
+// largest amount that still holds its cents, the tolerances a balance, an available amount and a quantity are
+// compared with, and the number forms messages show.
 #pragma once
 #include <optional>
 #include <string>

@@ -50,7 +50,7 @@ struct UpdatePoInput {
   std::optional<std::string> status;
 };
 
-void register_production(CommandTable& t) {
+void register_customer_pos(CommandTable& t) {
   t.on("create_po", [](AppState* st, const Args& a) -> Json {
     auto in = positional_record(a, "request", "struct CreatePoRequest", {"po_number", "total", "entry_date"},
                                 [](RecordReader& r) {
@@ -143,7 +143,7 @@ void register_production(CommandTable& t) {
   });
 }
 
-const CommandRegistration register_production_registered(register_production);
+const CommandRegistration register_customer_pos_registered(register_customer_pos);
 
 }  // namespace
 }  // namespace plixa

@@ -10,7 +10,7 @@
 #include "core/exchange/global_search.h"
 #include "core/exchange/monthly_trends.h"
 #include "core/exchange/sales_summary.h"
-#include "core/inventory/inventory_valuation.h"
+#include "core/inventory/stock_reports.h"
 #include "core/receivables/ar_aging.h"
 #include "core/util/clock.h"
 #include "core/util/json_writer.h"

@@ -1,6 +1,6 @@
 // The moving average of a receipt into stock, and the receipts that take it through the dispatcher: into stock
 // below zero the receipt's own cost, and the ledger's inventory stays on the stock value.
-#include "core/inventory/valuation.h"
+#include "core/inventory/stock_value.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/inventory/valuation.h"
+#include "core/inventory/stock_value.h"
 
 #include <SQLiteCpp/Statement.h>
 

@@ -1,4 +1,4 @@
-#include "core/inventory/inventory_valuation.h"
+#include "core/inventory/stock_reports.h"
 
 #include <SQLiteCpp/Statement.h>
 
