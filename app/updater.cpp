@@ -14,6 +14,7 @@
 #include "core/platform/paths.h"
 #include "core/util/error.h"
 #include "core/util/ids.h"
+#include "core/util/json.h"
 
 #ifndef PLIXA_UPDATER_ENDPOINT
 #define PLIXA_UPDATER_ENDPOINT ""
@@ -166,10 +167,10 @@ bool is_newer(const Version& a, const Version& b) {
 
 std::string manifest_text(const Json& m, const char* key, bool required) {
   if (!m.contains(key) || m[key].is_null()) {
-    if (required) throw Error(std::string("failed to decode update manifest: missing `") + key + "`");
+    if (required) throw Error("failed to decode update manifest: " + missing_field(key));
     return {};
   }
-  if (!m[key].is_string()) throw Error(std::string("failed to decode update manifest: `") + key + "` is not text");
+  if (!m[key].is_string()) throw Error("failed to decode update manifest: " + invalid_type(m[key], "a string"));
   return m[key].get<std::string>();
 }
 
@@ -179,7 +180,7 @@ std::string installer_name(const AvailableUpdate& update) {
   size_t cut = path.find_first_of("?#");
   if (cut != std::string::npos) path.resize(cut);
   std::string name = safe_file_name(path);
-  if (name.empty() || name == "." || name == "..") name = "plixa-erp-" + update.version + ".update";
+  if (name.empty()) name = "plixa-erp-" + update.version + ".update";
   return name;
 }
 

@@ -21,10 +21,6 @@ namespace plixa {
 
 namespace {
 
-constexpr double kQtyChangeTolerance = 0.000001;
-// A stock value within this of zero counts as none.
-constexpr double kValueTolerance = 0.005;
-
 struct ReceivedLine {
   std::string po_id;
   std::optional<std::string> part_id;
@@ -63,7 +59,7 @@ void post_receipt_correction(SQLite::Database& db, const std::string& line_id, d
     throw Error("Corrected receipt must be between zero and ordered quantity");
   received_qty += 0.0;                                    // a negative zero is stored as zero
   const double delta = received_qty - line.qty_received;  // purchase units
-  if (std::fabs(delta) < kQtyChangeTolerance) {
+  if (std::fabs(delta) < kStoredQtyTolerance) {
     sp.commit();
     return;
   }
@@ -89,9 +85,9 @@ void post_receipt_correction(SQLite::Database& db, const std::string& line_id, d
   const double stock_delta = delta * line.stock_per_purchase;
   const double new_qoh = qoh + stock_delta;
   const double new_value = qoh * avg_cost + delta * line.unit_cost;
-  if (!std::isfinite(new_qoh) || !std::isfinite(new_value) || new_value < -kValueTolerance ||
-      new_qoh < -kQtyChangeTolerance ||
-      (std::fabs(new_qoh) < kQtyChangeTolerance && std::fabs(new_value) > kValueTolerance))
+  if (!std::isfinite(new_qoh) || !std::isfinite(new_value) || new_value < -kBalanceTolerance ||
+      new_qoh < -kStoredQtyTolerance ||
+      (std::fabs(new_qoh) < kStoredQtyTolerance && std::fabs(new_value) > kBalanceTolerance))
     throw Error("Received material has already been consumed; reconcile its downstream cost first");
 
   // A raise is a receipt into stock at the line's cost; a reduction takes its own value back out.
@@ -100,7 +96,7 @@ void post_receipt_correction(SQLite::Database& db, const std::string& line_id, d
     const std::optional<double> received = average_cost_after_receipt(qoh, avg_cost, stock_delta, delta * line.unit_cost);
     if (!received) throw Error("Received material has already been consumed; reconcile its downstream cost first");
     new_avg = *received;
-  } else if (new_qoh > kQtyChangeTolerance) {
+  } else if (new_qoh > kStoredQtyTolerance) {
     new_avg = std::max(new_value, 0.0) / new_qoh;
   }
   {

@@ -91,15 +91,9 @@ std::string attachment_mime_type(const std::string& file_name) {
 std::string attachment_file_name(const std::string& name) {
   std::string last = safe_file_name(to_valid_utf8(name));
   std::string out;
-  for (size_t i = 0; i < last.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(last[i]);
-    if (c < 0x20 || c == 0x7F || c == ':') continue;
-    // U+0080 to U+009F, the second block of control characters, in UTF-8.
-    if (c == 0xC2 && i + 1 < last.size() && static_cast<unsigned char>(last[i + 1]) <= 0x9F) {
-      ++i;
-      continue;
-    }
-    out += static_cast<char>(c);
+  for (size_t i = 0; i < last.size();) {
+    const char32_t c = next_code_point(last, i);
+    if (!is_control_char(c) && c != ':') append_utf8(out, c);
   }
   return out == "." || out == ".." ? std::string() : out;
 }

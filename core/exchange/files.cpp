@@ -15,6 +15,7 @@
 #include <fmt/format.h>
 #include <locale.h>
 
+#include "core/platform/paths.h"
 #include "core/util/error.h"
 #include "core/util/ids.h"
 #include "core/util/os_files.h"
@@ -28,13 +29,9 @@ namespace {
 
 // ---- file names ----
 
-bool is_control(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
-
 // The kinds of document the program writes, which are the only files it hands to the desktop.
 bool is_document_name(const fs::path& p) {
-  std::string ext = p.filename().extension().string();
-  for (char& c : ext)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  const std::string ext = ascii_lower(p.filename().extension().string());
   for (const char* allowed : {".pdf", ".csv", ".iif", ".txt", ".png", ".json", ".zip"})
     if (ext == allowed) return true;
   return false;
@@ -79,13 +76,11 @@ void write_file_replacing(const fs::path& target, std::string_view bytes) {
 std::string path_to_text(const fs::path& path) { return to_valid_utf8(path.string()); }
 
 std::string clean_export_file_name(const std::string& filename) {
-  size_t cut = filename.find_last_of("/\\");
-  std::string_view last =
-      cut == std::string::npos ? std::string_view(filename) : std::string_view(filename).substr(cut + 1);
+  const std::string_view last = last_path_component(filename);
   std::string cleaned;
   for (size_t i = 0; i < last.size();) {
     char32_t c = next_code_point(last, i);
-    if (is_control(c)) throw Error("Invalid filename");
+    if (is_control_char(c)) throw Error("Invalid filename");
     if (c == ' ' || c == '-' || c == '.' || c == '_' || (c != kReplacementChar && is_unicode_alphanumeric(c)))
       append_utf8(cleaned, c);
   }

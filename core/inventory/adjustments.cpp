@@ -63,7 +63,7 @@ double apply_stock_adjustment(SQLite::Database& db, const CreateAdjustment& move
   SavepointGuard sp(db);
   SQLite::Statement part(db, "SELECT qoh, avg_cost FROM parts WHERE id = ?1");
   part.bind(1, movement.part_id);
-  if (!part.executeStep()) throw Error("Query returned no rows");
+  if (!part.executeStep()) throw Error(kNoRows);
   const double qoh = part.getColumn(0).getDouble();
   const double avg_cost = part.getColumn(1).getDouble();
   part.reset();

@@ -214,7 +214,7 @@ class StructureLoader {
     if (it == yields_.end()) {
       yield_.reset();
       yield_.bind(1, bom_id);
-      if (!yield_.executeStep()) throw Error("Query returned no rows");
+      if (!yield_.executeStep()) throw Error(kNoRows);
       double y = yield_.getColumn(0).getDouble();
       yield_.reset();
       it = yields_.emplace(bom_id, y).first;
@@ -353,7 +353,7 @@ std::vector<MaterialRequirement> explode_bom(SQLite::Database& db, const std::st
   {
     SQLite::Statement st(db, "SELECT qty_produced FROM boms WHERE id = ?1");
     st.bind(1, bom_id);
-    if (!st.executeStep()) throw Error("Query returned no rows");
+    if (!st.executeStep()) throw Error(kNoRows);
     yield = st.getColumn(0).getDouble();
   }
   if (!positive_yield(yield)) throw Error("BOM yield must be positive");

@@ -48,7 +48,7 @@ PostedMovement post_inventory_movement(SQLite::Database& db, const CreateAdjustm
 
   SQLite::Statement part(db, "SELECT avg_cost, qoh FROM parts WHERE id = ?1");
   part.bind(1, m.part_id);
-  if (!part.executeStep()) throw Error("Query returned no rows");
+  if (!part.executeStep()) throw Error(kNoRows);
   out.unit_cost = part.getColumn(0).getDouble();
   const double qoh = part.getColumn(1).getDouble();
   part.reset();
@@ -84,7 +84,7 @@ PostedMovement post_inventory_movement(SQLite::Database& db, const CreateAdjustm
 
   SQLite::Statement after(db, "SELECT qoh FROM parts WHERE id = ?1");
   after.bind(1, m.part_id);
-  if (!after.executeStep()) throw Error("Query returned no rows");
+  if (!after.executeStep()) throw Error(kNoRows);
   out.qoh = after.getColumn(0).getDouble();
   after.reset();
 

@@ -35,7 +35,7 @@ namespace {
 std::pair<double, double> stock_of(SQLite::Database& db, const std::string& part_id) {
   SQLite::Statement st(db, "SELECT qoh, avg_cost FROM parts WHERE id = ?1");
   st.bind(1, part_id);
-  if (!st.executeStep()) throw Error("Query returned no rows");
+  if (!st.executeStep()) throw Error(kNoRows);
   return {st.getColumn(0).getDouble(), st.getColumn(1).getDouble()};
 }
 

@@ -67,7 +67,7 @@ FiscalPeriod set_period_lock(SQLite::Database& db, int64_t year, int64_t month, 
   SQLite::Statement read(db, fmt::format("{} WHERE year=?1 AND month=?2", kSelectPeriod));
   read.bind(1, year);
   read.bind(2, month);
-  if (!read.executeStep()) throw Error("Query returned no rows");
+  if (!read.executeStep()) throw Error(kNoRows);
   FiscalPeriod p;
   if (!read_period(read, p)) throw Error("Invalid column type in fiscal_periods");
 

@@ -67,7 +67,7 @@ JournalEntryDetail get_journal_entry_detail(SQLite::Database& db, const std::str
                          "SELECT id, entry_number, entry_date, description, source_type, source_id "
                          "FROM journal_entries WHERE id = ?1");
   head.bind(1, id);
-  if (!head.executeStep()) throw Error("Query returned no rows");
+  if (!head.executeStep()) throw Error(kNoRows);
   JournalEntryDetail d;
   if (!(read_text(head.getColumn(0), d.id) && read_text(head.getColumn(1), d.entry_number) &&
         read_text(head.getColumn(2), d.entry_date) && read_text(head.getColumn(3), d.description) &&

@@ -56,7 +56,7 @@ std::string create_manual_je(SQLite::Database& db, const ManualJeInput& input,
                                 input.lines)
         .id;
   });
-  if (!result.is_string()) throw Error("invalid type: stored result of the request is not a string");
+  if (!result.is_string()) throw Error(invalid_type(result, "a string"));
   return result.get<std::string>();
 }
 

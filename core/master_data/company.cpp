@@ -38,7 +38,7 @@ CompanyProfile get_company(SQLite::Database& db) {
   SQLite::Statement st(db,
                        "SELECT name, address, phone, email, tax_id, default_terms, default_currency, "
                        "onboarding_complete FROM company WHERE id = 1");
-  if (!st.executeStep()) throw Error("Query returned no rows");
+  if (!st.executeStep()) throw Error(kNoRows);
   CompanyProfile p;
   p.name = required_text(st.getColumn(0), 0);
   p.address = opt_column(st.getColumn(1));

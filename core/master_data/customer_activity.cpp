@@ -33,7 +33,7 @@ CustomerDetail get_customer_detail(SQLite::Database& db, const std::string& id) 
                        "SELECT id, customer_number, name, email, phone, address, terms, credit_limit, "
                        "credit_balance, is_active, created_at FROM customers WHERE id = ?1");
   st.bind(1, id);
-  if (!st.executeStep()) throw Error("Query returned no rows");
+  if (!st.executeStep()) throw Error(kNoRows);
   CustomerDetail c;
   require_readable(read_text(st.getColumn(0), c.id), st, 0);
   require_readable(read_text(st.getColumn(1), c.customer_number), st, 1);

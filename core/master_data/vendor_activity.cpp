@@ -14,7 +14,7 @@ VendorDetail get_vendor_detail(SQLite::Database& db, const std::string& id) {
                        "SELECT id, vendor_code, name, email, phone, address, terms, lead_time_days, is_active, "
                        "created_at FROM vendors WHERE id = ?1");
   st.bind(1, id);
-  if (!st.executeStep()) throw Error("Query returned no rows");
+  if (!st.executeStep()) throw Error(kNoRows);
   VendorDetail v;
   require_readable(read_text(st.getColumn(0), v.id), st, 0);
   require_readable(read_text(st.getColumn(1), v.vendor_code), st, 1);

@@ -12,16 +12,13 @@
 #include "core/util/error.h"
 #include "core/util/ids.h"
 #include "core/util/input_checks.h"
+#include "core/util/json.h"
 #include "core/util/money.h"
 #include "core/util/utf8.h"
 
 namespace plixa::payables {
 
 namespace {
-
-// A payment may exceed what the bill still owes by less than this (the stored balance may hold fractions of a
-// cent from before amounts were stored in cents).
-constexpr double kOverpaymentTolerance = 0.001;
 
 // The balance of a bill that still takes payments; "Vendor bill not found" for any other.
 double payable_balance(SQLite::Database& db, const std::string& bill_id) {
@@ -46,7 +43,7 @@ double record_bill_payment(SQLite::Database& db, const RecordBillPayment& in) {
   if (amount <= 0) throw Error("Payment must be at least one cent");
 
   const double balance = payable_balance(db, in.bill_id);
-  if (amount > balance + kOverpaymentTolerance)
+  if (amount > balance + kAvailableTolerance)
     throw Error("Payment exceeds the bill balance; vendor prepayments require a separate accounting entry");
 
   const std::string payment_id = new_uuid_v4();
@@ -84,7 +81,7 @@ double record_bill_payment_once(SQLite::Database& db, const std::optional<std::s
       {"bill_id", in.bill_id}, {"amount", in.amount}, {"payment_date", in.payment_date}, {"note", opt_json(in.note)}});
   Json result = with_request_key(db, request_key, "record_bill_payment", payload,
                                  [&]() -> Json { return record_bill_payment(db, in); });
-  if (!result.is_number()) throw Error("Stored receipt of this request key is not a balance");
+  if (!result.is_number()) throw Error(invalid_type(result, "f64"));
   return result.get<double>();
 }
 
@@ -108,7 +105,7 @@ void reverse_bill_payment(SQLite::Database& db, const std::string& payment_id, c
 
   SQLite::Statement payment(db, "SELECT bill_id, amount, reversed_at FROM vendor_bill_payments WHERE id = ?1");
   payment.bind(1, payment_id);
-  if (!payment.executeStep()) throw Error("Query returned no rows");
+  if (!payment.executeStep()) throw Error(kNoRows);
   if (!payment.getColumn(2).isNull()) {  // reversed before: nothing more to do
     sp.commit();
     return;
@@ -116,10 +113,11 @@ void reverse_bill_payment(SQLite::Database& db, const std::string& payment_id, c
   const std::string bill_id = payment.getColumn(0).getString();
   const double amount = payment.getColumn(1).getDouble();
 
-  SQLite::Statement bill(db, "SELECT status FROM vendor_bills WHERE id = ?1");
+  SQLite::Statement bill(db, "SELECT status, balance_due FROM vendor_bills WHERE id = ?1");
   bill.bind(1, bill_id);
-  if (!bill.executeStep()) throw Error("Query returned no rows");
+  if (!bill.executeStep()) throw Error(kNoRows);
   if (bill.getColumn(0).getString() == "void") throw Error("Cannot reverse a payment on a void bill");
+  const double reopened_balance = round_cents(bill.getColumn(1).getDouble() + amount);
 
   SQLite::Statement posted(db,
                            "SELECT EXISTS(SELECT 1 FROM journal_entries WHERE source_type = ?1 AND source_id = ?2)");
@@ -139,10 +137,10 @@ void reverse_bill_payment(SQLite::Database& db, const std::string& payment_id, c
   stamp.exec();
 
   SQLite::Statement reopen(db,
-                           "UPDATE vendor_bills SET balance_due = ROUND(balance_due + ?2, 2), status = 'open', "
+                           "UPDATE vendor_bills SET balance_due = ?2, status = 'open', "
                            "updated_at = datetime('now') WHERE id = ?1");
   reopen.bind(1, bill_id);
-  reopen.bind(2, amount);
+  reopen.bind(2, reopened_balance);
   reopen.exec();
   sp.commit();
 }

@@ -194,6 +194,16 @@ TEST_F(BillPayments, AReversalReopensTheBillAndMirrorsTheEntryToday) {
   EXPECT_EQ(w.bill_row(second_bill), "open|100.0|60.0|\n");
 }
 
+TEST_F(BillPayments, AReopenedBalanceIsRoundedAsEveryStoredAmount) {
+  // Older data left a balance a hair below a half cent; the reopened balance goes through the money rounding,
+  // which reads it as the half cent it stands for (SQL's ROUND would cut it to 100.00).
+  const std::string id = w.bill(100);
+  w.pay(id, 40);
+  w.sql("UPDATE vendor_bills SET balance_due = 60.00499999999 WHERE id = '" + id + "'");
+  app.ok("reverse_bill_payment", {{"id", w.payment_id(id)}, {"reason", "bank returned it"}});
+  EXPECT_EQ(w.bill_row(id), "open|100.0|100.01|\n");
+}
+
 TEST_F(BillPayments, ReversalRefusalsLeaveNothing) {
   const std::string id = w.bill(100);
   w.pay(id, 30, "2030-01-15");

@@ -20,18 +20,13 @@ namespace plixa::payables {
 
 namespace {
 
-// A bill against an order may go over what is left to bill by up to half a cent.
-constexpr double kBillCeilingTolerance = 0.005;
-// Payments standing on a bill below this count as none.
-constexpr double kStandingPaymentTolerance = 0.001;
-
 constexpr const char kVoidDescription[] = "Vendor bill void";
 
 // Refuses a bill that the order cannot take.
 void check_order_ceiling(SQLite::Database& db, const std::string& po_id, const std::string& vendor_id, double amount) {
   SQLite::Statement po(db, "SELECT vendor_id, status FROM native_purchase_orders WHERE id = ?1");
   po.bind(1, po_id);
-  if (!po.executeStep()) throw Error("Query returned no rows");
+  if (!po.executeStep()) throw Error(kNoRows);
   const double received = purchasing::po_received_value(db, po_id);
   if (po.getColumn(0).getString() != vendor_id || !purchasing::po_takes_bills(po.getColumn(1).getString(), received))
     throw Error("PO must belong to this vendor and not be cancelled");
@@ -40,7 +35,7 @@ void check_order_ceiling(SQLite::Database& db, const std::string& po_id, const s
                            "SELECT COALESCE(SUM(amount), 0) FROM vendor_bills WHERE po_id = ?1 AND status != 'void'");
   billed.bind(1, po_id);
   billed.executeStep();
-  if (amount > received - billed.getColumn(0).getDouble() + kBillCeilingTolerance)
+  if (amount > received - billed.getColumn(0).getDouble() + kBalanceTolerance)
     throw Error("Bill exceeds the unbilled received value of this PO");
 }
 
@@ -107,7 +102,7 @@ void void_vendor_bill(SQLite::Database& db, const std::string& bill_id) {
   SavepointGuard sp(db);
   SQLite::Statement bill(db, "SELECT status FROM vendor_bills WHERE id = ?1");
   bill.bind(1, bill_id);
-  if (!bill.executeStep()) throw Error("Query returned no rows");
+  if (!bill.executeStep()) throw Error(kNoRows);
   if (bill.getColumn(0).getString() == "void") throw Error("Bill is already void");
 
   SQLite::Statement standing(db,
@@ -115,7 +110,7 @@ void void_vendor_bill(SQLite::Database& db, const std::string& bill_id) {
                              "WHERE bill_id = ?1 AND reversed_at IS NULL");
   standing.bind(1, bill_id);
   standing.executeStep();
-  if (standing.getColumn(0).getDouble() > kStandingPaymentTolerance)
+  if (standing.getColumn(0).getDouble() > kPaymentTraceTolerance)
     throw Error("Reverse vendor payments before voiding this bill");
 
   // The mirror of the bill's own posting: each line with its sides exchanged. A bill never posted has none.

@@ -16,7 +16,7 @@ DocumentNumbers take_document_numbers(SQLite::Database& db, const std::string& k
                                "RETURNING prefix, next_number - ?2");
   take->bind(1, kind);
   take->bind(2, static_cast<int64_t>(count));
-  if (!take->executeStep()) throw Error("Query returned no rows");
+  if (!take->executeStep()) throw Error(kNoRows);
   DocumentNumbers out{take->getColumn(0).getString(), take->getColumn(1).getInt64()};
   take->reset();
   return out;

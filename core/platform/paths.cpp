@@ -214,13 +214,16 @@ bool path_is_inside(const fs::path& path, const fs::path& folder) {
   return true;
 }
 
+std::string_view last_path_component(std::string_view name) {
+  const size_t cut = name.find_last_of("/\\");
+  return cut == std::string_view::npos ? name : name.substr(cut + 1);
+}
+
 std::string safe_file_name(const std::string& name) {
-  std::string n = name;
-  size_t cut = n.find_last_of("/\\");
-  if (cut != std::string::npos) n = n.substr(cut + 1);
-  if (n == "." || n == "..") return "";
+  std::string n(last_path_component(name));
+  // NUL bytes go first, so none can hide a "." or ".." name.
   n.erase(std::remove(n.begin(), n.end(), '\0'), n.end());
-  return n;
+  return n == "." || n == ".." ? std::string() : n;
 }
 
 }  // namespace plixa

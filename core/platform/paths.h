@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace plixa {
 
@@ -69,6 +70,8 @@ std::optional<fs::path> resolve_pdf_dir();
 
 // True when `path`, after canonicalisation, lies inside `folder`.
 bool path_is_inside(const fs::path& path, const fs::path& folder);
+// What follows the last '/' or '\\' of a name sent from outside (the whole name when it has neither).
+std::string_view last_path_component(std::string_view name);
 // A file name sent from outside, reduced to its last component; empty when nothing usable is left.
 std::string safe_file_name(const std::string& name);
 

@@ -82,6 +82,9 @@ TEST(Paths, PathsMustStayInsideTheirFolder) {
   EXPECT_EQ(safe_file_name("../../etc/passwd"), "passwd");
   EXPECT_EQ(safe_file_name("C:\\x\\report.pdf"), "report.pdf");
   EXPECT_EQ(safe_file_name(".."), "");
+  // A NUL byte cannot smuggle a parent-folder name past the check.
+  EXPECT_EQ(safe_file_name(std::string("x/.\0.", 5)), "");
+  EXPECT_EQ(safe_file_name(std::string("a\0b.pdf", 7)), "ab.pdf");
 }
 
 }  // namespace plixa::test

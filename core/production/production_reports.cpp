@@ -110,7 +110,7 @@ void auto_complete_work_order(SQLite::Database& db, const std::string& wo_id) {
       "(SELECT COALESCE(SUM(d.good_qty + d.scrap_qty), 0) FROM rework_dispositions d "
       "JOIN production_reports r ON d.report_id = r.id WHERE r.wo_id = ?1) + ?2");
   st.bind(1, wo_id);
-  st.bind(2, kReportedQtyTolerance);
+  st.bind(2, kStoredQtyTolerance);
   st.exec();
 }
 
@@ -124,7 +124,7 @@ std::string post_production_report(SQLite::Database& db, const std::string& wo_i
   SavepointGuard sp(db);
   WorkOrderHead wo = read_work_order(db, wo_id);
   if (wo.status != "in_progress") throw Error("Work order must be in progress");
-  if (reported_quantity(db, wo_id) + units > wo.qty_to_produce + kReportedQtyTolerance)
+  if (reported_quantity(db, wo_id) + units > wo.qty_to_produce + kStoredQtyTolerance)
     throw Error("Reported quantities exceed the work order's remaining quantity");
   const double yield = bom_yield(db, wo.bom_id);
   if (!std::isfinite(yield) || !(yield > 0)) throw Error("BOM output quantity must be positive");
@@ -136,7 +136,7 @@ std::string post_production_report(SQLite::Database& db, const std::string& wo_i
   for (const Component& c : components) {
     Stock stock = read_stock(db, c.part_id);
     const double consumed = (c.qty_per_yield * units) / yield;
-    if (!std::isfinite(consumed) || !(consumed > 0) || consumed > stock.qoh + kReportedQtyTolerance)
+    if (!std::isfinite(consumed) || !(consumed > 0) || consumed > stock.qoh + kStoredQtyTolerance)
       throw Error("Insufficient or invalid component quantity");
     // The component's stock value falls by its change in cents, not by the consumed value rounded alone.
     const PostedMovement moved =
@@ -206,10 +206,10 @@ void post_rework_disposition(SQLite::Database& db, const std::string& report_id,
   const double moved = earlier.getColumn(1).getDouble();
   earlier.reset();
 
-  if (!(held > 0) || resolved + units > held + kReportedQtyTolerance)
+  if (!(held > 0) || resolved + units > held + kStoredQtyTolerance)
     throw Error("Disposition exceeds quantity held for rework");
   // The disposition that clears the report takes whatever cost is left on it, so 1250 empties to the cent.
-  const bool clears = std::fabs(resolved + units - held) < kReportedQtyTolerance;
+  const bool clears = std::fabs(resolved + units - held) < kStoredQtyTolerance;
   const double value = clears ? round_cents(held_cost - moved) : round_cents(held_cost * units / held);
   const double good_value = round_cents(value * good / units);
 

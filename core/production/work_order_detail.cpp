@@ -15,7 +15,7 @@ WorkOrderDetail load_work_order_detail(SQLite::Database& db, const std::string& 
                        "FROM work_orders w JOIN boms b ON w.bom_id = b.id JOIN parts p ON w.output_part_id = p.id "
                        "WHERE w.id = ?1");
   st.bind(1, wo_id);
-  if (!st.executeStep()) throw Error("Query returned no rows");
+  if (!st.executeStep()) throw Error(kNoRows);
 
   WorkOrderDetail d;
   d.id = required_text(st, 0);

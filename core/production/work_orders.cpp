@@ -8,6 +8,7 @@
 #include "core/platform/savepoint.h"
 #include "core/util/error.h"
 #include "core/util/ids.h"
+#include "core/util/money.h"
 
 namespace plixa {
 
@@ -107,7 +108,7 @@ double held_rework(SQLite::Database& db, const std::string& wo_id) {
 }
 
 void cancel_work_order(SQLite::Database& db, const std::string& id) {
-  if (held_rework(db, id) > kReportedQtyTolerance) throw Error("Resolve held rework before cancelling this work order");
+  if (held_rework(db, id) > kStoredQtyTolerance) throw Error("Resolve held rework before cancelling this work order");
   SQLite::Statement st(db,
                        "UPDATE work_orders SET status = 'cancelled', updated_at = datetime('now') "
                        "WHERE id = ?1 AND status IN ('draft', 'in_progress')");

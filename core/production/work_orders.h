@@ -9,8 +9,6 @@
 
 namespace plixa {
 
-// Reported and held quantities of a work order compare with this tolerance.
-constexpr double kReportedQtyTolerance = 0.000001;
 
 struct CreateWorkOrder {
   std::string bom_id;

@@ -81,7 +81,7 @@ class BomGraph {
     n.id = id;
     yield_.reset();
     yield_.bind(1, id);
-    if (!yield_.executeStep()) throw Error("Query returned no rows");
+    if (!yield_.executeStep()) throw Error(kNoRows);
     n.yield = required_number(yield_, 0);
     yield_.reset();
 
@@ -158,7 +158,7 @@ std::vector<MaterialShortage> compute_material_shortages(SQLite::Database& db, c
       if (!left) {
         stock.reset();
         stock.bind(1, line.part_id);
-        if (!stock.executeStep()) throw Error("Query returned no rows");
+        if (!stock.executeStep()) throw Error(kNoRows);
         left = &available.at(line.part_id, std::max(0.0, required_number(stock, 0)));
       }
       const double covered = std::min(need, *left);
@@ -178,7 +178,7 @@ std::vector<MaterialShortage> compute_material_shortages(SQLite::Database& db, c
   for (const auto& [part_id, qty] : required.rows) {
     part.reset();
     part.bind(1, part_id);
-    if (!part.executeStep()) throw Error("Query returned no rows");
+    if (!part.executeStep()) throw Error(kNoRows);
     MaterialShortage row;
     row.part_id = part_id;
     row.part_number = required_text(part, 0);

@@ -9,6 +9,7 @@
 #include "core/platform/mutation_receipts.h"
 #include "core/inventory/stock_value.h"
 #include "core/platform/savepoint.h"
+#include "core/purchasing/purchase_orders.h"
 #include "core/util/error.h"
 #include "core/util/ids.h"
 #include "core/util/money.h"
@@ -62,7 +63,7 @@ void receive_into_stock(SQLite::Database& db, const std::string& po_id, const st
                         double received_value, double stock_unit_cost, double journaled) {
   SQLite::Statement part(db, "SELECT qoh, avg_cost FROM parts WHERE id = ?1");
   part.bind(1, part_id);
-  if (!part.executeStep()) throw Error("Query returned no rows");
+  if (!part.executeStep()) throw Error(kNoRows);
   const double qoh = part.getColumn(0).getDouble();
   const double avg_cost = part.getColumn(1).getDouble();
   part.reset();
@@ -122,24 +123,6 @@ void receive_line(SQLite::Database& db, const std::string& po_id, const ReceiveP
   up.exec();
 }
 
-// 'received' once no line of the order, with or without a part, is short; otherwise only updated_at moves.
-void settle_status(SQLite::Database& db, const std::string& po_id) {
-  bool complete = false;
-  try {
-    SQLite::Statement st(db,
-                         "SELECT COUNT(*) = 0 FROM native_po_lines WHERE po_id = ?1 AND qty_received < qty_ordered");
-    st.bind(1, po_id);
-    complete = st.executeStep() && st.getColumn(0).getInt() != 0;
-  } catch (const std::exception&) {
-    complete = false;
-  }
-  SQLite::Statement up(db, complete ? "UPDATE native_purchase_orders SET status = 'received', "
-                                      "updated_at = datetime('now') WHERE id = ?1"
-                                    : "UPDATE native_purchase_orders SET updated_at = datetime('now') WHERE id = ?1");
-  up.bind(1, po_id);
-  up.exec();
-}
-
 }  // namespace
 
 void receive_native_po_lines(SQLite::Database& db, const std::string& po_id, const std::vector<ReceivePoLine>& lines) {
@@ -148,7 +131,7 @@ void receive_native_po_lines(SQLite::Database& db, const std::string& po_id, con
   if (status == "received" || status == "cancelled")
     throw Error(fmt::format("Cannot receive PO with status '{}'", status));
   for (const ReceivePoLine& line : lines) receive_line(db, po_id, line);
-  settle_status(db, po_id);
+  recompute_native_po_status(db, po_id, WhenShort::KeepStatus);
   sp.commit();
 }
 

@@ -115,12 +115,13 @@ void cancel_native_po(SQLite::Database& db, const std::string& po_id) {
                 po_id, "PO not found or cannot be cancelled in current status");
 }
 
-void recompute_native_po_status(SQLite::Database& db, const std::string& po_id) {
+void recompute_native_po_status(SQLite::Database& db, const std::string& po_id, WhenShort when_short) {
   SQLite::Statement st(db,
                        "UPDATE native_purchase_orders SET status = CASE WHEN EXISTS(SELECT 1 FROM native_po_lines "
-                       "WHERE po_id = ?1 AND qty_received < qty_ordered) THEN 'sent' ELSE 'received' END, "
-                       "updated_at = datetime('now') WHERE id = ?1 AND status != 'cancelled'");
+                       "WHERE po_id = ?1 AND qty_received < qty_ordered) THEN COALESCE(?2, status) "
+                       "ELSE 'received' END, updated_at = datetime('now') WHERE id = ?1 AND status != 'cancelled'");
   st.bind(1, po_id);
+  if (when_short == WhenShort::Reopen) st.bind(2, "sent");
   st.exec();
 }
 
@@ -141,7 +142,7 @@ NativePoDetail get_native_po_detail(SQLite::Database& db, const std::string& po_
                       "p.subtotal, p.total, p.created_at FROM native_purchase_orders p "
                       "JOIN vendors v ON p.vendor_id = v.id WHERE p.id = ?1");
   h.bind(1, po_id);
-  if (!h.executeStep()) throw Error("Query returned no rows");
+  if (!h.executeStep()) throw Error(kNoRows);
   NativePoDetail d{h.getColumn(0).getString(),
                    h.getColumn(1).getString(),
                    h.getColumn(2).getString(),

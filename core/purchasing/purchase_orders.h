@@ -57,9 +57,14 @@ void send_native_po(SQLite::Database& db, const std::string& po_id);
 // `po_takes_bills`).
 void cancel_native_po(SQLite::Database& db, const std::string& po_id);
 
-// Sets 'received' when no line is short of its ordered quantity, else 'sent'; always touches updated_at. A
-// cancelled order keeps its status. For receipt corrections, which can move an order back to 'sent'.
-void recompute_native_po_status(SQLite::Database& db, const std::string& po_id);
+// What an order short of its ordered quantities becomes: a receipt correction can move it back to 'sent'; a
+// partial receipt leaves it as it was ('draft' stays 'draft').
+enum class WhenShort { Reopen, KeepStatus };
+
+// The order's status from its lines: 'received' when no line, with or without a part, is short of its ordered
+// quantity; otherwise as `when_short` says. Always touches updated_at; a cancelled order keeps its status.
+void recompute_native_po_status(SQLite::Database& db, const std::string& po_id,
+                                WhenShort when_short = WhenShort::Reopen);
 
 // What the order's lines have received so far, in money: Σ qty_received × unit_cost over all its lines.
 double po_received_value(SQLite::Database& db, const std::string& po_id);

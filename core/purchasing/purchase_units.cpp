@@ -59,7 +59,7 @@ PurchaseUnits resolve_purchase_units(SQLite::Database& db, const std::optional<s
                        "COALESCE(u.stock_uom,p.uom) FROM parts p LEFT JOIN part_purchase_units u ON u.part_id=p.id "
                        "WHERE p.id=?1");
   st.bind(1, *part_id);
-  if (!st.executeStep()) throw Error("Query returned no rows");
+  if (!st.executeStep()) throw Error(kNoRows);
   const std::string part_uom = st.getColumn(1).getString();
   if (!same_unit(part_uom, st.getColumn(3).getString())) throw Error(kStale);
   return PurchaseUnits{st.getColumn(0).getString(), part_uom, st.getColumn(2).getDouble()};
@@ -71,7 +71,7 @@ void set_purchase_units(SQLite::Database& db, const std::string& part_id, const 
 
   SQLite::Statement part(db, "SELECT uom FROM parts WHERE id=?1");
   part.bind(1, part_id);
-  if (!part.executeStep()) throw Error("Query returned no rows");
+  if (!part.executeStep()) throw Error(kNoRows);
   const std::string part_uom = part.getColumn(0).getString();
   part.reset();
 

@@ -18,7 +18,7 @@ namespace plixa {
 double customer_credit(SQLite::Database& db, const std::string& customer_id) {
   SQLite::Statement st(db, "SELECT credit_balance FROM customers WHERE id = ?1");
   st.bind(1, customer_id);
-  if (!st.executeStep()) throw Error("Query returned no rows");
+  if (!st.executeStep()) throw Error(kNoRows);
   return st.getColumn(0).getDouble();
 }
 

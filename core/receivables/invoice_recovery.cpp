@@ -23,7 +23,7 @@ InvoiceRecovery invoice_recovery(SQLite::Database& db, const std::string& invoic
                          "SELECT c.credit_balance FROM customers c JOIN invoices i ON c.id = i.customer_id "
                          "WHERE i.id = ?1");
     st.bind(1, invoice_id);
-    if (!st.executeStep()) throw Error("Query returned no rows");
+    if (!st.executeStep()) throw Error(kNoRows);
     out.available_credit = required_number(st, 0);
   }
   {

@@ -18,7 +18,7 @@ namespace plixa {
 InvoiceBalance read_invoice_balance(SQLite::Database& db, const std::string& invoice_id) {
   SQLite::Statement st(db, "SELECT balance_due, amount_paid, customer_id, status FROM invoices WHERE id = ?1");
   st.bind(1, invoice_id);
-  if (!st.executeStep()) throw Error("Query returned no rows");
+  if (!st.executeStep()) throw Error(kNoRows);
   return InvoiceBalance{st.getColumn(0).getDouble(), st.getColumn(1).getDouble(), st.getColumn(2).getString(),
                         st.getColumn(3).getString()};
 }

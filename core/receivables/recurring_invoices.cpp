@@ -39,7 +39,7 @@ std::string lines_json(const std::vector<RecurringLineItem>& lines) {
 
 double json_number(const Json& v, const char* field) {
   if (v.is_null()) throw Error(missing_field(field));
-  if (!v.is_number()) throw Error(std::string("invalid type for `") + field + "`, expected f64");
+  if (!v.is_number()) throw Error(invalid_type(v, "f64"));
   return v.get<double>();
 }
 
@@ -50,11 +50,11 @@ std::vector<RecurringLineItem> read_lines_json(const std::string& text, const st
   if (!parsed.is_array()) throw Error("invalid type: expected a sequence of RecurringLineItem");
   std::vector<RecurringLineItem> out;
   for (const Json& item : parsed) {
-    if (!item.is_object()) throw Error("invalid type: expected struct RecurringLineItem");
+    if (!item.is_object()) throw Error(invalid_type(item, "struct RecurringLineItem"));
     RecurringLineItem line;
     auto description = item.find("description");
     if (description != item.end() && !description->is_null()) {
-      if (!description->is_string()) throw Error("invalid type for `description`, expected a string");
+      if (!description->is_string()) throw Error(invalid_type(*description, "a string"));
       line.description = description->get<std::string>();
     }
     line.qty = json_number(item.value("qty", Json()), "qty");

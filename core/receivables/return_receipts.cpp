@@ -19,9 +19,6 @@ namespace plixa {
 
 namespace {
 
-// Returned quantities may exceed what is left to return by this much (rounding in the stored quantities).
-constexpr double kReturnQtyTolerance = 0.000001;
-
 struct ReturnedPart {
   std::string part_id;
   double qty = 0.0;
@@ -121,7 +118,7 @@ void receive_rma(SQLite::Database& db, const std::string& rma_id) {
     if (order_id) {
       const double shipped = get_shipped_qty_for_part(db, *order_id, p.part_id);
       const double returned = get_returned_qty_for_part(db, *order_id, p.part_id, rma_id);
-      if (returned + q > shipped + kReturnQtyTolerance)
+      if (returned + q > shipped + kStoredQtyTolerance)
         throw Error("Return exceeds the quantity shipped on this sales order");
       std::optional<double> issued = get_original_issue_cost(db, *order_id, p.part_id);
       if (!issued) throw Error("Original shipment cost is unavailable; reconcile its cost before returning this order");

@@ -27,8 +27,6 @@ namespace {
 
 constexpr const char* kDefaultTerms = "Net 30";
 constexpr int64_t kDefaultTermsDays = 30;
-// An amount paid above this keeps an invoice from being voided.
-constexpr double kPaidTolerance = 0.001;
 // Due dates stay inside the calendar the program handles everywhere else.
 constexpr int kFirstDueYear = 1900;
 constexpr int kLastDueYear = 2199;
@@ -87,7 +85,7 @@ void void_invoice(SQLite::Database& db, const std::string& invoice_id) {
   read.bind(1, invoice_id);
   if (!read.executeStep()) throw Error(kNoRows);
   if (read.getColumn(0).getString() == "void") return;  // already void: nothing to mirror twice
-  if (std::fabs(read.getColumn(1).getDouble()) > kPaidTolerance)
+  if (std::fabs(read.getColumn(1).getDouble()) > kPaymentTraceTolerance)
     throw Error("Reverse applied payments or credits before voiding this invoice");
   reverse_source_entries(db, source_type::kInvoice, invoice_id, source_type::kInvoiceVoid, "Void invoice");
   SQLite::Statement st(db,

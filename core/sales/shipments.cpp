@@ -117,7 +117,7 @@ ShipmentCreated create_shipment(SQLite::Database& db, const CreateShipment& inpu
     if (line->part_id) {
       SQLite::Statement part(db, "SELECT qoh FROM parts WHERE id = ?1");
       part.bind(1, *line->part_id);
-      if (!part.executeStep()) throw Error("Query returned no rows");
+      if (!part.executeStep()) throw Error(kNoRows);
       const double qoh = part.getColumn(0).getDouble();
       part.reset();
       if (!qty_at_least(qoh, shipped)) throw Error("Insufficient stock for shipment");

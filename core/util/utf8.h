@@ -31,6 +31,9 @@ inline std::string ascii_lower(std::string s) {
   return s;
 }
 
+// A control character: C0 (below U+0020), DEL, or C1 (U+0080 to U+009F).
+inline bool is_control_char(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+
 // Unicode's White_Space set.
 bool is_unicode_space(char32_t c);
 // The text without Unicode white space at either end (invalid bytes count as text).
