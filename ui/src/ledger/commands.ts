@@ -1,5 +1,6 @@
-// Accounts, fiscal periods, journal entries, the statements, the reports and the ledger sync: each command's arguments and its result.
-import type { Command, NoArgs, RequestKey } from "../lib/commands/command";
+// Accounts, fiscal periods, journal entries, the account register, the statements, product classes, tax rates and the ledger sync: each command's arguments and its result.
+import type { Command, IdArgs, NoArgs, RequestKey } from "../lib/commands/command";
+import type { ClassMappingCoverage, CreateTaxRateInput, ProductClass, ProductClassInput, TaxRate, UpdateTaxRateInput } from "../master_data/commands";
 
 // ---- chart of accounts, fiscal periods, journal ------------------------------------------------------
 
@@ -310,26 +311,29 @@ export interface GlSyncResult {
 
 export interface LedgerCommands {
   account_register: Command<{ accountId: string; from?: string | null; to?: string | null }, RegisterLine[]>;
+  assign_parts_to_class: Command<{ partIds: string[]; classId?: string | null }, number>;
+  backfill_classes_from_category: Command<NoArgs, [number, number]>;
   balance_sheet: Command<{ asOf?: string | null }, BalanceSheet>;
   cash_flow_statement: Command<{ from: string; to: string }, CashFlowStatement>;
   create_account: Command<{ accountNumber: string; name: string; accountType: string; normalBalance: string; description?: string | null }, string>;
   create_manual_je: Command<{ entryDate: string; description: string; lines: ManualJeLine[] } & RequestKey, string>;
-  get_ar_aging: Command<NoArgs, AgingBucket[]>;
-  list_ar_aging_invoices: Command<{ bucket: string }, AgedDocument[]>;
-  get_dashboard_kpis: Command<NoArgs, DashboardKpis>;
-  get_inventory_valuation: Command<NoArgs, InventoryRow[]>;
+  create_product_class: Command<{ input: ProductClassInput }, string>;
+  create_tax_rate: Command<{ input: CreateTaxRateInput }, { id: string }>;
+  delete_product_class: Command<IdArgs, string>;
+  delete_tax_rate: Command<IdArgs, null>;
+  get_class_mapping_coverage: Command<NoArgs, ClassMappingCoverage>;
   get_journal_entry_detail: Command<{ id: string }, JournalEntryDetail>;
-  get_low_stock_parts: Command<NoArgs, LowStockPart[]>;
-  get_monthly_trends: Command<{ months?: number | null }, MonthlyTrend[]>;
-  get_pipeline_figures: Command<NoArgs, PipelineFigures>;
-  get_sales_summary: Command<{ fromDate?: string | null; toDate?: string | null }, SalesSummary>;
-  global_search: Command<{ query: string; limit?: number | null }, SearchHit[]>;
+  get_product_class: Command<IdArgs, ProductClass>;
   income_statement: Command<{ from: string; to: string }, IncomeStatement>;
   list_accounts: Command<{ includeInactive: boolean }, Account[]>;
   list_fiscal_periods: Command<NoArgs, FiscalPeriod[]>;
   list_journal_entries: Command<{ from?: string | null; to?: string | null }, JournalEntry[]>;
+  list_product_classes: Command<{ includeInactive?: boolean | null }, ProductClass[]>;
+  list_tax_rates: Command<{ includeInactive?: boolean | null }, TaxRate[]>;
   set_period_lock: Command<{ year: number; month: number; lock: boolean; sessionId?: string }, FiscalPeriod>;
   sync_gl: Command<NoArgs, GlSyncResult>;
   trial_balance: Command<{ asOf?: string | null }, TrialBalance>;
   update_account: Command<{ id: string; name?: string | null; description?: string | null; isActive?: boolean | null }, null>;
+  update_product_class: Command<IdArgs & { input: ProductClassInput }, null>;
+  update_tax_rate: Command<{ input: UpdateTaxRateInput }, null>;
 }

@@ -4,11 +4,18 @@
 // the type check. A back-end test reads the area files and refuses any name its command table does not
 // register: add a name to its area's file when its handler lands.
 import type { Command, NoArgs } from "./commands/command";
+import type { AccessCommands } from "../access/commands";
+import type { BoardCommands } from "../board/commands";
 import type { ChainCommands } from "../chains/commands";
+import type { CorrectionsCommands } from "../corrections/commands";
+import type { ExchangeCommands } from "../exchange/commands";
+import type { InventoryCommands } from "../inventory/commands";
 import type { LedgerCommands } from "../ledger/commands";
 import type { MasterDataCommands } from "../master_data/commands";
+import type { PayablesCommands } from "../payables/commands";
 import type { ProductionCommands } from "../production/commands";
 import type { PurchasingCommands } from "../purchasing/commands";
+import type { ReceivablesCommands } from "../receivables/commands";
 import type { SalesCommands } from "../sales/commands";
 import type { SystemCommands } from "../system/commands";
 
@@ -24,11 +31,18 @@ export interface UpdateInfo {
 
 /** Every registered command. An area naming a command another area names is a type error. */
 export interface Commands
-  extends ChainCommands,
+  extends AccessCommands,
+    BoardCommands,
+    ChainCommands,
+    CorrectionsCommands,
+    ExchangeCommands,
+    InventoryCommands,
     LedgerCommands,
     MasterDataCommands,
+    PayablesCommands,
     ProductionCommands,
     PurchasingCommands,
+    ReceivablesCommands,
     SalesCommands,
     SystemCommands {}
 

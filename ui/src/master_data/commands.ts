@@ -1,7 +1,8 @@
-// Customers, vendors, parts, product classes, tax rates, the company, and the CSV imports and exports: each command's arguments and its result.
+// Customers, vendors and their contacts and activity, parts, the company and the first-run setup: each command's arguments and its result.
 // The records are object types rather than interfaces, so that they stay assignable to the page's loose
 // `JsonRecord` wherever a screen still reads any record.
 import type { Command, IdArgs, NoArgs, RequestKey } from "../lib/commands/command";
+import type { CustomerActivity, CustomerDetailRecord, VendorActivity, VendorDetailRecord } from "../system/commands";
 
 /** The optional session id of a gated change: with one, the audit rows name its user. */
 type Session = {
@@ -346,49 +347,27 @@ export type CsvPreview = {
 
 /** The exports write their file and answer the file's full path. */
 export interface MasterDataCommands {
-  assign_parts_to_class: Command<{ partIds: string[]; classId?: string | null }, number>;
-  backfill_classes_from_category: Command<NoArgs, [number, number]>;
   backfill_preferred_vendors: Command<NoArgs, number>;
   complete_onboarding: Command<Session, null>;
   create_contact: Command<{ input: CreateContactInput } & Session, string>;
   create_customer: Command<{ input: CreateCustomerInput } & Session, CustomerCreated>;
   create_part: Command<{ input: CreatePartInput } & Session & RequestKey, PartCreated>;
-  create_product_class: Command<{ input: ProductClassInput }, string>;
-  create_tax_rate: Command<{ input: CreateTaxRateInput }, { id: string }>;
   create_vendor: Command<{ input: CreateVendorInput } & Session, VendorCreated>;
   delete_contact: Command<IdArgs & Session, null>;
   delete_customer: Command<IdArgs & Session, null>;
   delete_part: Command<IdArgs & Session, null>;
-  delete_product_class: Command<IdArgs, string>;
-  delete_tax_rate: Command<IdArgs, null>;
   delete_vendor: Command<IdArgs & Session, null>;
-  export_boms_csv: Command<NoArgs, string>;
-  export_customers_csv: Command<NoArgs, string>;
-  export_invoices_csv: Command<NoArgs, string>;
-  export_journal_entries_csv: Command<NoArgs, string>;
-  export_native_pos_csv: Command<NoArgs, string>;
-  export_parts_csv: Command<NoArgs, string>;
-  export_quickbooks_iif: Command<NoArgs, string>;
-  export_sales_orders_csv: Command<NoArgs, string>;
-  export_vendors_csv: Command<NoArgs, string>;
-  export_work_orders_csv: Command<NoArgs, string>;
-  get_class_mapping_coverage: Command<NoArgs, ClassMappingCoverage>;
   get_company: Command<NoArgs, Company>;
+  get_customer_activity: Command<{ customerId: string }, CustomerActivity>;
+  get_customer_detail: Command<{ id: string }, CustomerDetailRecord>;
   get_part_where_used: Command<{ partId: string }, PartWhereUsed>;
-  get_product_class: Command<IdArgs, ProductClass>;
-  import_customers_csv: Command<CsvImportArgs, CsvImportResult>;
-  import_parts_csv: Command<CsvImportArgs, CsvImportResult>;
-  import_vendors_csv: Command<CsvImportArgs, CsvImportResult>;
+  get_vendor_activity: Command<{ vendorId: string }, VendorActivity>;
+  get_vendor_detail: Command<{ id: string }, VendorDetailRecord>;
   list_customers: Command<ListArgs, CustomerListItem[]>;
   list_parts: Command<ListPartsArgs, PartListItem[]>;
-  list_product_classes: Command<{ includeInactive?: boolean | null }, ProductClass[]>;
-  list_tax_rates: Command<{ includeInactive?: boolean | null }, TaxRate[]>;
   list_vendors: Command<ListArgs, VendorListItem[]>;
-  preview_csv_import: Command<CsvImportArgs & { kind: "customers" | "vendors" | "parts" }, CsvPreview>;
   update_company: Command<{ input: UpdateCompanyInput } & Session, null>;
   update_customer: Command<{ input: UpdateCustomerInput } & Session, null>;
   update_part: Command<{ input: UpdatePartInput } & Session & RequestKey, null>;
-  update_product_class: Command<IdArgs & { input: ProductClassInput }, null>;
-  update_tax_rate: Command<{ input: UpdateTaxRateInput }, null>;
   update_vendor: Command<{ input: UpdateVendorInput } & Session, null>;
 }

@@ -1,4 +1,4 @@
-// BOMs, work orders, production reporting, the production board and job cost: each command's arguments and its result.
+// Work orders, their operations, labour, pick lists and job cost: each command's arguments and its result.
 import type { Command, NoArgs } from "../lib/commands/command";
 
 // ---- bills of materials ---------------------------------------------------------------------------
@@ -390,54 +390,20 @@ export interface WorkCenterBoard {
 }
 
 export interface ProductionCommands {
-  add_bom_line: Command<{ bomId: string; line: BomLineInput }, string>;
-  add_bom_line_substitute: Command<{ input: AddBomLineSubstituteInput }, string>;
-  add_bom_operation: Command<{ input: AddBomOperationInput }, string>;
-  add_order_line: Command<{ request: AddOrderLineRequest }, string>;
   add_wo_operation: Command<{ input: AddWorkOrderOperationInput }, string>;
   cancel_work_order: Command<{ id: string }, null>;
-  close_po: Command<{ poId: string }, null>;
-  complete_order_line: Command<{ lineId: string }, null>;
   complete_wo_operation: Command<{ operationId: string; actualHours: number }, null>;
   complete_work_order: Command<{ id: string }, null>;
-  create_bom: Command<{ input: CreateBomInput }, CreatedBom>;
-  create_po: Command<{ request: CreatePoRequest }, string>;
   create_work_order: Command<{ input: CreateWorkOrderInput }, CreatedWorkOrder>;
-  delete_bom: Command<{ id: string }, null>;
-  explode_bom: Command<{ bomId: string; qty: number }, MaterialRequirement[]>;
-  fetch_production_board: Command<NoArgs, WorkCenterBoard>;
-  get_bom_detail: Command<{ id: string }, BomDetail>;
-  get_bom_line_substitutes: Command<{ bomLineId: string }, BomSubstitute[]>;
-  get_bom_tree: Command<{ bomId: string }, BomTreeRow[]>;
-  get_current_kpis: Command<NoArgs, CurrentKpis>;
-  get_historical_board: Command<{ weekKey: string }, HistoricalDay[]>;
-  get_kpi_history: Command<{ limit?: number | null }, KpiSnapshot[]>;
-  get_order_line_history: Command<{ lineId: string }, HistoryEntry[]>;
-  get_po_detail: Command<{ poId: string }, PoDetail | null>;
-  get_production_board: Command<NoArgs, ProductionBoard>;
   get_wo_job_cost: Command<{ woId: string }, JobCost>;
   get_wo_operations: Command<{ woId: string }, WorkOrderOperation[]>;
   get_wo_pick_list: Command<{ id: string }, PickListLine[]>;
   get_work_order_detail: Command<{ id: string }, WorkOrderDetail>;
-  link_sub_bom: Command<{ bomLineId: string; subBomId?: string | null }, null>;
-  list_bom_operations: Command<{ bomId: string }, BomOperation[]>;
-  list_boms: Command<{ search?: string | null }, BomSummary[]>;
-  list_pos: Command<{ statusFilter?: string | null }, PoSummary[]>;
-  list_stations: Command<NoArgs, Station[]>;
   list_work_orders: Command<{ search?: string | null; statusFilter?: string | null }, WorkOrderSummary[]>;
   list_work_orders_for_gantt: Command<NoArgs, GanttWorkOrder[]>;
-  move_order_line: Command<{ request: MoveOrderLineRequest }, null>;
   record_wo_labor: Command<{ operationId: string; hours: number }, null>;
-  remove_bom_line: Command<{ lineId: string }, null>;
-  remove_bom_line_substitute: Command<{ id: string }, null>;
-  remove_bom_operation: Command<{ id: string }, null>;
   remove_wo_operation: Command<{ operationId: string }, null>;
   start_wo_operation: Command<{ operationId: string }, null>;
   start_work_order: Command<{ id: string }, null>;
-  take_daily_snapshot: Command<NoArgs, string>;
-  take_kpi_snapshot: Command<NoArgs, string>;
-  update_bom: Command<{ id: string; input: UpdateBomInput }, null>;
-  update_po: Command<{ request: UpdatePoRequest }, null>;
-  update_promise_date: Command<{ lineId: string; newDate: string }, null>;
   update_work_order: Command<{ id: string; input: UpdateWorkOrderInput }, null>;
 }

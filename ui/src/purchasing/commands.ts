@@ -1,6 +1,5 @@
-// Purchase orders and receipts, vendor bills and payments, shortages, corrections and inventory: each command's arguments and its result.
+// Native purchase orders and their receipts, purchase units, shortages and the orders made for them: each command's arguments and its result.
 import type { Command, NoArgs, RequestKey } from "../lib/commands/command";
-import type { AgedDocument, AgingBucket } from "../ledger/commands";
 
 // ---------------------------------------------------------------- purchase units
 
@@ -260,47 +259,18 @@ export interface Lot {
 export interface PurchasingCommands {
   analyze_shortages: Command<{ woId: string }, MaterialShortage[]>;
   cancel_native_po: Command<{ poId: string }, null>;
-  consume_lot: Command<{ lotId: string; qty: number }, null>;
-  correct_po_receipt: Command<{ lineId: string; receivedQty: number; reason: string } & RequestKey, null>;
-  /** Answers the part's new quantity on hand; a count sends what was counted and the quantity it was counted against. */
-  create_adjustment: Command<{ input: AdjustmentInput; countedQty?: number | null; expectedQoh?: number | null } & RequestKey, number>;
-  /** Answers the new lot's id. */
-  create_lot: Command<{ input: LotInput }, string>;
   create_native_po: Command<{ input: NativePoInput }, CreatedPo>;
   /** Answers how many orders it made. */
   create_reorder_pos: Command<NoArgs, number>;
-  create_vendor_bill: Command<{ input: NewVendorBill }, CreatedBill>;
   generate_shortage_pos: Command<{ woId: string } & RequestKey, GeneratedPo[]>;
-  get_ap_aging: Command<NoArgs, AgingBucket[]>;
-  list_ap_aging_bills: Command<{ bucket: string }, AgedDocument[]>;
-  get_bill_payment_history: Command<{ billId: string }, BillPayment[]>;
-  get_invoice_recovery: Command<{ invoiceId: string }, InvoiceRecovery>;
   get_native_po_detail: Command<{ id: string }, NativePoDetail>;
-  get_production_history: Command<{ woId: string }, ProductionReportLine[]>;
   get_purchase_units: Command<{ partId: string }, PurchaseUnits>;
-  issue_rma_credit: Command<{ id: string; amount: number; reason: string } & RequestKey, null>;
-  list_adjustments: Command<{ partId?: string | null }, Adjustment[]>;
-  list_lots_for_part: Command<{ partId: string }, Lot[]>;
   list_native_pos: Command<{ vendorId?: string | null; search?: string | null; statusFilter?: string | null }, NativePoListRow[]>;
   /** A negative limit lists every bill; without one, 200 from `offset`. */
   /** The work order's own open purchase orders (draft or sent): what its shortages are on order with. */
   list_shortage_pos: Command<{ woId: string }, OpenShortagePos>;
-  list_vendor_bills: Command<{ vendorId?: string | null; statusFilter?: string | null; offset?: number | null; limit?: number | null }, VendorBill[]>;
-  quarantine_lot: Command<{ lotId: string }, null>;
   receive_native_po: Command<{ poId: string }, null>;
   receive_native_po_lines: Command<{ poId: string; lines: ReceivePoLine[] } & RequestKey, null>;
-  /** Answers the balance left on the bill. */
-  record_bill_payment: Command<{ input: NewBillPayment } & RequestKey, number>;
-  refund_customer_credit: Command<{ customerId: string; amount: number; reason: string } & RequestKey, null>;
-  /** Answers the new report's id. */
-  report_production: Command<{ woId: string; goodQty: number; scrapQty: number; reworkQty: number; reason: string } & RequestKey, string>;
-  reserve_lot: Command<{ lotId: string }, null>;
-  resolve_rework: Command<{ reportId: string; goodQty: number; scrapQty: number; reason: string } & RequestKey, null>;
-  reverse_bill_payment: Command<{ id: string; reason: string } & RequestKey, null>;
-  reverse_invoice_credit: Command<{ id: string; reason: string } & RequestKey, null>;
-  reverse_invoice_payment: Command<{ id: string; reason: string } & RequestKey, null>;
   send_native_po: Command<{ poId: string }, null>;
   set_purchase_units: Command<{ partId: string; purchaseUom: string; stockPerPurchase: number }, null>;
-  void_vendor_bill: Command<{ id: string }, null>;
-  void_vendor_bill_with_reversal: Command<{ id: string }, null>;
 }

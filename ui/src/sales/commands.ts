@@ -1,5 +1,5 @@
-// Quotes, sales orders, shipments, invoices and payments, returns, recurring invoices and the safety checks: each command's arguments and its result.
-import type { Command, IdArgs, NoArgs, RequestKey } from "../lib/commands/command";
+// Quotes, sales orders, shipments and invoices: each command's arguments and its result.
+import type { Command, IdArgs } from "../lib/commands/command";
 
 // The records are object types rather than interfaces, so that the page's record helpers that read any
 // record by its field names (the flow, the trace, the chain editors) take them as they are.
@@ -329,46 +329,21 @@ export type PaymentPreview = {
 };
 
 export interface SalesCommands {
-  add_rma_line: Command<{ input: AddRmaLine }, string>;
   add_so_line: Command<{ orderId: string; line: LineItemInput }, string>;
-  apply_credit: Command<{ customerId: string; invoiceId: string; amount: number } & RequestKey, number>;
-  authorize_rma: Command<IdArgs, null>;
-  check_customer_safety: Command<IdArgs, SafetyCheck>;
-  check_part_safety: Command<IdArgs, SafetyCheck>;
-  check_payment_safety: Command<{ invoiceId: string; paymentAmount: number }, PaymentPreview>;
-  check_qoh_before_issue: Command<{ partId: string; qtyToIssue: number }, QohPreview>;
-  check_vendor_safety: Command<IdArgs, SafetyCheck>;
-  close_rma: Command<IdArgs, null>;
   convert_quote_to_order: Command<{ quoteId: string }, SalesOrderCreated>;
   create_quote: Command<{ input: CreateQuote }, QuoteCreated>;
-  create_recurring_invoice: Command<{ input: CreateRecurringInvoice }, string>;
-  create_rma: Command<{ input: CreateRma }, Rma>;
   create_sales_order: Command<{ input: CreateSalesOrder }, SalesOrderCreated>;
   create_shipment: Command<{ input: CreateShipment }, ShipmentCreated>;
-  delete_recurring_invoice: Command<IdArgs, null>;
-  generate_due_invoices: Command<RequestKey, number>;
   generate_invoice: Command<{ salesOrderId: string; dueDate?: string | null }, InvoiceGenerated>;
-  get_ar_aging_summary: Command<NoArgs, ArAgingSummary>;
   get_invoice_detail: Command<IdArgs, InvoiceDetail>;
   get_quote_detail: Command<IdArgs, QuoteDetail>;
-  get_rma_detail: Command<IdArgs, RmaDetail>;
   get_sales_order_detail: Command<IdArgs, SalesOrderDetail>;
   list_invoices: Command<DocumentFilter & { offset?: number | null; limit?: number | null }, InvoiceSummary[]>;
-  list_payment_terms: Command<NoArgs, PaymentTerm[]>;
   list_quotes: Command<DocumentFilter, QuoteSummary[]>;
-  list_recurring_invoices: Command<NoArgs, RecurringInvoice[]>;
-  list_rmas: Command<NoArgs, Rma[]>;
   list_sales_orders: Command<DocumentFilter, SalesOrderSummary[]>;
   list_shipments: Command<{ salesOrderId: string }, ShipmentSummary[]>;
-  receive_rma: Command<IdArgs, null>;
-  record_payment: Command<{ invoiceId: string; amount: number } & RequestKey, number>;
-  remove_rma_line: Command<{ lineId: string }, null>;
   remove_so_line: Command<{ lineId: string }, null>;
-  restore_customer: Command<IdArgs, null>;
-  restore_part: Command<IdArgs, null>;
-  restore_vendor: Command<IdArgs, null>;
   ship_so_line: Command<{ input: ShipSoLine }, null>;
-  toggle_recurring_invoice: Command<IdArgs, boolean>;
   update_invoice: Command<{ input: UpdateInvoice }, null>;
   update_quote: Command<{ input: UpdateQuote }, null>;
   update_sales_order_status: Command<{ id: string; status: string }, null>;

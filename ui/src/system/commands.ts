@@ -1,4 +1,4 @@
-// Notes, attachments, activity, users and sessions, sample data, files, backups, restore, diagnostics, the audit log, the demo clean-up and the assistant: each command's arguments and its result.
+// The app and its data folder, sample data, file picking, backups and restore, diagnostics and the demo clean-up: each command's arguments and its result.
 import type { Command, NoArgs } from "../lib/commands/command";
 
 // ---- notes ----------------------------------------------------------------------------------------
@@ -311,55 +311,30 @@ export interface DemoCleanupInput {
 }
 
 /** The records to attach to, list the attachments or notes of, and so on. */
-interface RecordRef {
+export interface RecordRef {
   entityType: string;
   entityId: string;
 }
 
 export interface SystemCommands {
-  ask_local_model: Command<{ question: string }, string | null>;
-  authenticate_user: Command<{ username: string; password: string }, AuthUser>;
   backup_auto: Command<{ label: string }, string>;
   backup_database: Command<NoArgs, string>;
   choose_restore_backup: Command<NoArgs, string | null>;
   cleanup_demo: Command<{ input: DemoCleanupInput | (string | null)[] }, null>;
   collect_diagnostic_bundle: Command<{ description: string }, BundleInfo>;
   create_backup: Command<NoArgs, ManualBackup>;
-  create_note: Command<{ input: CreateNoteInput }, { id: string }>;
-  create_user_with_password: Command<{ input: CreateUserInput; sessionId?: string }, string>;
-  delete_attachment: Command<{ id: string }, null>;
-  delete_note: Command<{ id: string }, null>;
   get_app_info: Command<NoArgs, AppInfo>;
   get_backup_status: Command<{ withChecks?: boolean }, BackupInfo[]>;
-  get_customer_activity: Command<{ customerId: string }, CustomerActivity>;
-  get_customer_detail: Command<{ id: string }, CustomerDetailRecord>;
   get_data_dir: Command<NoArgs, string>;
   get_event_log: Command<{ limit?: number | null; withNames?: boolean }, EventLogEntry[]>;
   get_health_report: Command<NoArgs, HealthReport>;
-  get_note_counts: Command<{ entityType: string }, NoteCounts>;
-  get_vendor_activity: Command<{ vendorId: string }, VendorActivity>;
-  get_vendor_detail: Command<{ id: string }, VendorDetailRecord>;
-  list_attachments: Command<RecordRef, Attachment[]>;
-  list_audit_log: Command<AuditLogFilter, AuditEntry[]>;
   list_auto_backups: Command<NoArgs, string[]>;
-  list_notes: Command<RecordRef, Note[]>;
-  list_recent_notes: Command<{ limit?: number | null; search?: string | null }, RecentNote[]>;
-  list_users: Command<NoArgs, UserSummary[]>;
-  logout: Command<{ sessionId: string }, null>;
-  open_attachment: Command<{ filePath: string }, null>;
-  open_file: Command<{ path: string }, null>;
   pick_files: Command<NoArgs, string[]>;
-  pin_note: Command<{ id: string; pinned: boolean }, null>;
   register_demo_record: Command<{ kind: string; id: string }, null>;
   reset_business_data: Command<{ confirmation: string }, string>;
   restore_database: Command<{ srcPath: string }, null>;
   restore_uploaded_backup: Command<{ data: number[] }, null>;
-  save_export_file: Command<{ data: number[]; filename: string; kind?: string | null }, string>;
   seed_full_sample_data: Command<NoArgs, FullSampleDataSeeded>;
   seed_sample_data: Command<NoArgs, SampleDataSeeded>;
   seed_trend_data: Command<NoArgs, TrendDataSeeded>;
-  update_note: Command<{ input: UpdateNoteInput }, null>;
-  upload_attachment: Command<RecordRef & { sourcePath: string }, string>;
-  upload_attachment_data: Command<RecordRef & { fileName: string; data: number[] }, string>;
-  validate_session: Command<{ sessionId: string }, SessionUser | null>;
 }
