@@ -6,7 +6,7 @@
 #include <cmath>
 #include <optional>
 
-#include "core/corrections/corrections.h"
+#include "core/platform/reasons.h"
 #include "core/inventory/valuation.h"
 #include "core/ledger/operational_postings.h"
 #include "core/purchasing/purchase_orders.h"
