@@ -3,8 +3,6 @@
 #include <map>
 #include <mutex>
 
-#include "app/ipc/dispatcher.h"
-
 namespace plixa {
 namespace {
 
@@ -13,29 +11,23 @@ FilePicker g_picker;
 BackupChooser g_backup_chooser;
 std::map<std::string, int> g_picked;  // path → uses left
 
-void register_pick_files(CommandTable& t) {
-  t.on("pick_files", [](AppState*, const Args&) -> Json {
-    FilePicker picker;
-    {
-      std::lock_guard lock(g_picker_mutex);
-      picker = g_picker;
-    }
-    Json out = Json::array();
-    if (!picker) return out;
-    std::vector<std::string> paths = picker();
-    remember_picked_paths(paths);
-    for (const std::string& path : paths) out.push_back(path);
-    return out;
-  });
-}
-
-const CommandRegistration register_pick_files_registered(register_pick_files);
-
 }  // namespace
 
 void set_file_picker(FilePicker picker) {
   std::lock_guard lock(g_picker_mutex);
   g_picker = std::move(picker);
+}
+
+std::vector<std::string> run_file_picker() {
+  FilePicker picker;
+  {
+    std::lock_guard lock(g_picker_mutex);
+    picker = g_picker;
+  }
+  if (!picker) return {};
+  std::vector<std::string> paths = picker();
+  remember_picked_paths(paths);
+  return paths;
 }
 
 void remember_picked_paths(const std::vector<std::string>& paths) {

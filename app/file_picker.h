@@ -16,6 +16,9 @@ namespace plixa {
 using FilePicker = std::function<std::vector<std::string>()>;
 void set_file_picker(FilePicker picker);
 
+// Shows the installed dialog and keeps the paths it answers for one upload each; none where there is no dialog.
+std::vector<std::string> run_file_picker();
+
 // Keeps the paths the dialog answered, one use each (a path picked twice may be used twice).
 void remember_picked_paths(const std::vector<std::string>& paths);
 // Whether the dialog handed out `path` and it is not used yet; a true answer uses it up.

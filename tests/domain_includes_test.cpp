@@ -2,8 +2,11 @@
 // it may call in one line, "May call: inventory, ledger" (or "May call: nothing"); a domain's tests may reach a
 // little further with "Tests may also use: ...". A file of domain X (core/X/ or app/ipc/X/) includes from
 // core/ only X, util, platform and the domains X may call; tests and fixtures may include any domain's
-// fixture. A handler includes the handler kit at the top of app/ipc/ but no other domain's handlers, and
-// core/ includes nothing of app/ outside its tests.
+// fixture. A handler includes the handler kit at the top of app/ipc/ and, of the other domains' handlers, only
+// the headers of a domain X may call; core/ includes nothing of app/ outside its tests. The handler kit at the
+// top of app/ipc/ keeps the contract of app/ipc/README.md. The domains' calls form no circle.
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <regex>
 #include <set>
@@ -37,7 +40,19 @@ std::set<std::string> names_after(const std::string& text, const std::string& la
   return out;
 }
 
-// The contract of every folder of core/, from its README.
+const std::string kKit = "the handler kit";  // the files at the top of app/ipc/
+
+Contract contract_in(const fs::path& readme, const std::string& name) {
+  const std::string text = read_text(readme);
+  bool found = false;
+  Contract c;
+  c.may_call = names_after(text, "May call", found);
+  if (!found) ADD_FAILURE() << readme.generic_string() << " of " << name << " has no \"May call:\" line";
+  c.tests_may_use = names_after(text, "Tests may also use", found);
+  return c;
+}
+
+// The contract of every folder of core/, from its README, and of the handler kit, from app/ipc/README.md.
 std::map<std::string, Contract> contracts() {
   std::map<std::string, Contract> out;
   for (const auto& entry : fs::directory_iterator(kRoot / "core")) {
@@ -48,19 +63,14 @@ std::map<std::string, Contract> contracts() {
       ADD_FAILURE() << "core/" << domain << "/ has no README.md with its contract";
       continue;
     }
-    const std::string text = read_text(readme);
-    bool found = false;
-    Contract c;
-    c.may_call = names_after(text, "May call", found);
-    if (!found) ADD_FAILURE() << "core/" << domain << "/README.md has no \"May call:\" line";
-    c.tests_may_use = names_after(text, "Tests may also use", found);
-    out[domain] = c;
+    out[domain] = contract_in(readme, domain);
   }
+  out[kKit] = contract_in(kRoot / "app/ipc/README.md", kKit);
   for (const auto& [domain, c] : out)
     for (const auto* list : {&c.may_call, &c.tests_may_use})
       for (const auto& other : *list)
-        if (!out.count(other))
-          ADD_FAILURE() << "core/" << domain << "/README.md names " << other << ", no folder of core/";
+        if (!out.count(other) || other == kKit)
+          ADD_FAILURE() << "the README of " << domain << "/README.md names " << other << ", no folder of core/";
   return out;
 }
 
@@ -108,14 +118,19 @@ std::string folder_of(const std::string& path, const std::string& prefix) {
 // Why the include breaks the rules, or "" when it keeps them.
 std::string refusal(const Include& inc, const std::map<std::string, Contract>& all) {
   const bool in_core = inc.file.rfind("core/", 0) == 0;
-  const std::string domain = folder_of(inc.file, in_core ? "core/" : "app/ipc/");
-  if (domain.empty()) return "";  // the dispatcher and the handler kit at the top of app/ipc/
+  std::string domain = folder_of(inc.file, in_core ? "core/" : "app/ipc/");
+  if (domain.empty() && in_core) return "";
+  if (domain.empty()) domain = kKit;
   const bool test_code = is_test_or_fixture(fs::path(inc.file).filename().string());
   if (in_core && inc.target.rfind("app/", 0) == 0 && !ends_with(inc.file, "_test.cpp"))
     return "core/ includes nothing of app/ outside its tests";
   if (!in_core) {
     const std::string handlers = folder_of(inc.target, "app/ipc/");
-    if (!handlers.empty() && handlers != domain) return "a handler includes no other domain's handlers";
+    if (domain == kKit && !handlers.empty()) return "the handler kit includes no domain's handlers";
+    const auto c = all.find(domain);
+    const bool may_call = c != all.end() && c->second.may_call.count(handlers);
+    if (!handlers.empty() && handlers != domain && !(may_call && ends_with(inc.target, ".h")))
+      return "a handler includes of another domain's handlers only the headers of a domain it may call";
   }
   const std::string other = folder_of(inc.target, "core/");
   if (other.empty() || other == domain || other == "util") return "";
@@ -126,7 +141,44 @@ std::string refusal(const Include& inc, const std::map<std::string, Contract>& a
   if (test_code && (ends_with(inc.target, "_fixture.h") || c->second.tests_may_use.count(other))) return "";
   std::string allowed;
   for (const auto& d : c->second.may_call) allowed += (allowed.empty() ? "" : ", ") + d;
-  return domain + " may call only " + (allowed.empty() ? "nothing" : allowed) + " (core/" + domain + "/README.md)";
+  const std::string readme = domain == kKit ? "app/ipc/README.md" : "core/" + domain + "/README.md";
+  return domain + " may call only " + (allowed.empty() ? "nothing" : allowed) + " (" + readme + ")";
+}
+
+// A circle of calls between the domains as their READMEs allow them ("a -> b -> a"), or "" when there is none.
+std::string circle_in(const std::map<std::string, Contract>& all) {
+  std::map<std::string, int> state;  // 1: on the current path, 2: done
+  std::vector<std::string> path;
+  std::string found;
+  std::function<void(const std::string&)> visit = [&](const std::string& d) {
+    state[d] = 1;
+    path.push_back(d);
+    const auto c = all.find(d);
+    if (c != all.end())
+      for (const auto& next : c->second.may_call) {
+        if (!found.empty()) break;
+        if (state[next] == 1) {
+          auto from = std::find(path.begin(), path.end(), next);
+          for (auto it = from; it != path.end(); ++it) found += *it + " -> ";
+          found += next;
+        } else if (state[next] == 0)
+          visit(next);
+      }
+    path.pop_back();
+    state[d] = 2;
+  };
+  for (const auto& [d, c] : all)
+    if (found.empty() && state[d] == 0) visit(d);
+  return found;
+}
+
+TEST(DomainIncludes, TheDomainsCallsFormNoCircle) {
+  const auto all = contracts();
+  EXPECT_EQ(circle_in(all), "") << "the READMEs' \"May call:\" lines go round";
+  // The walk finds a circle where there is one.
+  std::map<std::string, Contract> planted = all;
+  planted["ledger"].may_call.insert("sales");
+  EXPECT_NE(circle_in(planted), "");
 }
 
 TEST(DomainIncludes, EveryIncludeKeepsTheDomainsContracts) {

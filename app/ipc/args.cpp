@@ -69,6 +69,13 @@ bool RecordReader::has(const char* field) const { return get(field) != nullptr; 
 
 bool RecordReader::present(const char* field) const { return value_.contains(field); }
 
+const Json& RecordReader::sequence(const char* field) const {
+  if (!present(field)) throw RecordError(missing_field(field));
+  const Json& v = raw(field);
+  if (!v.is_array()) throw RecordError(invalid_type(v, "a sequence"));
+  return v;
+}
+
 const Json& RecordReader::raw(const char* field) const {
   const Json* v = get(field);
   return v ? *v : kNull;

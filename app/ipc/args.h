@@ -40,6 +40,8 @@ class RecordReader {
   // caller in, else the page's text. The field is read all the same, so a missing or mistyped one still fails.
   std::string author(const char* field) const;
   std::optional<std::string> opt_author(const char* field) const;
+  // A required array member whose items are records; RecordError when it is missing or not an array.
+  const Json& sequence(const char* field) const;
   // A nested value, taken as it is (null when absent).
   const Json& raw(const char* field) const;
   bool has(const char* field) const;

@@ -1,4 +1,4 @@
-// Every command the program answers, one record each: its name and owning subsystem, what a signed-in caller
+// Every command the program answers, one record each: its name and owning domain, what a signed-in caller
 // needs, where it runs, whether it takes the application state, and whether a chain step may call it and with
 // which argument keys. The dispatcher, the faces, the chain step runner and the page's generated mode file all
 // read these records; a handler file only attaches a handler to a recorded name.
@@ -22,7 +22,8 @@ struct ChainStep {
 
 struct CommandRecord {
   std::string_view name;
-  int subsystem = 0;  // 1 to 14
+  // The domain that owns it: its handler is in app/ipc/<domain>/, its operation in core/<domain>/.
+  std::string_view domain;
   // What a caller that sends a session id needs; Open: the dispatcher does not gate it.
   Access access = Access::Write;
   Mode mode = Mode::Sync;  // Async: runs on a worker thread, not the window's thread
@@ -62,7 +63,7 @@ struct CommandRecord {
   }
 };
 
-// The 255 commands of the page's interface grouped by subsystem, then the few the program adds beyond it
+// The 255 commands of the page's interface in the interface's groups, then the few the program adds beyond it
 // (revoking a session, asking the local language model, the reports' pipeline figures over the whole database,
 // uploading an attachment's bytes, registering a demo record, restoring a backup whose bytes the browser sent).
 std::span<const CommandRecord> command_records();
@@ -79,6 +80,18 @@ bool runs_on_worker(std::string_view name);
 // Whether the window hands the command to the pool rather than running it on its own thread: those that run on
 // a worker and those that copy large files.
 bool leaves_the_window_thread(const CommandRecord& record);
+
+// Whether the dispatcher holds the command's values to their bounds (core/util/bounds.h): the commands that
+// write; one that only reads is not held.
+bool is_held_to_bounds(const CommandRecord& record);
+
+// Whether the keys of the command's arguments that name a date hold calendar dates: the production board's
+// dates are the planner's own texts.
+bool takes_calendar_dates(const CommandRecord& record);
+
+// Whether a session id sent with the command is checked with its access need: not for the open commands, nor
+// for those that take no state (they never touch the database, so they have nothing to gate).
+bool checks_the_session(const CommandRecord& record);
 
 // The page's word for an access need: "read", "write", "admin" or "open".
 std::string_view access_word(Access access);

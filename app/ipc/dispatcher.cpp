@@ -20,19 +20,20 @@ std::vector<void (*)(CommandTable&)>& registrations() {
 CommandRegistration::CommandRegistration(void (*fn)(CommandTable&)) { registrations().push_back(fn); }
 
 namespace {
-void attach(std::map<std::string, CommandSpec, std::less<>>& entries, std::string_view name, Handler handler,
-            TextHandler text_handler) {
-  const CommandRecord* record = find_command_record(name);
-  if (!record) throw std::logic_error(fmt::format("handler for `{}`, which has no command record", name));
-  if (!entries.emplace(std::string(name), CommandSpec{record, std::move(handler), std::move(text_handler)}).second)
+void attach(std::map<std::string, CommandSpec, std::less<>>& entries, std::string_view name, CommandSpec spec) {
+  spec.record = find_command_record(name);
+  if (!spec.record) throw std::logic_error(fmt::format("handler for `{}`, which has no command record", name));
+  if (!entries.emplace(std::string(name), std::move(spec)).second)
     throw std::logic_error(fmt::format("a second handler for `{}`", name));
 }
 }  // namespace
 
-void CommandTable::on(std::string_view name, Handler handler) { attach(entries_, name, std::move(handler), nullptr); }
+void CommandTable::on(std::string_view name, Handler handler, std::source_location where) {
+  attach(entries_, name, CommandSpec{nullptr, std::move(handler), nullptr, where.file_name()});
+}
 
-void CommandTable::on_text(std::string_view name, TextHandler handler) {
-  attach(entries_, name, nullptr, std::move(handler));
+void CommandTable::on_text(std::string_view name, TextHandler handler, std::source_location where) {
+  attach(entries_, name, CommandSpec{nullptr, nullptr, std::move(handler), where.file_name()});
 }
 
 const CommandSpec* CommandTable::find(const std::string& name) const {
@@ -74,15 +75,12 @@ Reply run(const CommandSpec& spec, const Json& args, AppState* state, const Repl
         command.name);
     return r;
   }
-  // A write command's values are held to their bounds (core/util/bounds.h); a command that only reads is not.
-  // The dates of the production board (subsystem 3) are the planner's own texts.
   std::optional<BoundsWatch> bounds;
-  if (command.access == Access::Write || command.access == Access::Admin) bounds.emplace(command.subsystem != 3);
+  if (is_held_to_bounds(command)) bounds.emplace(takes_calendar_dates(command));
   try {
     Args a(std::string(command.name), args);
-    // A session id sent with any command is checked, with the command's access need. Commands that take no
-    // state never touch the database, so they have nothing to gate.
-    if (command.uses_state && command.access != Access::Open) {
+    // A session id sent with any command is checked, with the command's access need.
+    if (checks_the_session(command)) {
       // A session id of the wrong kind is left to the handler, which reports it in its argument order.
       const Json& sid = args.is_object() && args.contains("sessionId") ? args["sessionId"] : Json();
       // The session is checked here alone: handlers take the user it let in from `Args::caller`, and the

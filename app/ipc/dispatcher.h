@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <source_location>
 #include <string>
 #include <vector>
 
@@ -96,14 +97,16 @@ struct CommandSpec {
   const CommandRecord* record = nullptr;
   Handler handler;
   TextHandler text_handler;
+  std::string_view source_file;  // where the handler was attached, as the compiler names it
 };
 
 class CommandTable {
  public:
   // Attaches the handler to a recorded name. std::logic_error for a name without a record, or one that has a
   // handler already.
-  void on(std::string_view name, Handler handler);
-  void on_text(std::string_view name, TextHandler handler);
+  void on(std::string_view name, Handler handler, std::source_location where = std::source_location::current());
+  void on_text(std::string_view name, TextHandler handler,
+               std::source_location where = std::source_location::current());
   const CommandSpec* find(const std::string& name) const;
   std::vector<std::string> names() const;
   // The recorded names no handler is attached to, in record order.

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "core/corrections/corrections.h"
+#include "core/platform/reasons.h"
 #include "core/receivables/customer_credit.h"
 #include "core/ledger/operational_postings.h"
 #include "core/receivables/payments.h"

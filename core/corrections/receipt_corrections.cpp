@@ -6,8 +6,8 @@
 #include <cmath>
 #include <optional>
 
-#include "core/corrections/corrections.h"
 #include "core/inventory/stock_value.h"
+#include "core/platform/reasons.h"
 #include "core/ledger/operational_postings.h"
 #include "core/purchasing/purchase_orders.h"
 #include "core/ledger/sync_gl.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "core/corrections/corrections.h"
+#include "core/platform/reasons.h"
 #include "core/inventory/stock_movements.h"
 #include "core/inventory/stock_value.h"
 #include "core/ledger/operational_postings.h"

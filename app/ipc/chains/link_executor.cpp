@@ -9,7 +9,11 @@
 
 #include "app/ipc/command_records.h"
 #include "app/ipc/handler_kit.h"
-#include "app/ipc/input_records.h"
+#include "app/ipc/inventory/inventory_inputs.h"
+#include "app/ipc/master_data/master_data_inputs.h"
+#include "app/ipc/production/production_inputs.h"
+#include "app/ipc/purchasing/purchasing_inputs.h"
+#include "app/ipc/sales/sales_inputs.h"
 #include "core/exchange/csv_imports.h"
 #include "core/inventory/adjustments.h"
 #include "core/ledger/sync_gl.h"

@@ -22,7 +22,7 @@
 //     one savepoint around the receipt lookup, the body and the receipt insert; a replay answers the stored
 //     reply without running the body; "Empty request key", "Request key was already used for different data".
 // The reply is the body's JSON value: null for the corrections that return nothing. Bodies follow
-// core/corrections/corrections.h. The frame takes no session id of its own, writes no log line and fires no webhook.
+// core/platform/reasons.h. The frame takes no session id of its own, writes no log line and fires no webhook.
 #pragma once
 #include <SQLiteCpp/Database.h>
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "app/ipc/aging_json.h"
+#include "app/ipc/ledger/aging_json.h"
 #include "app/ipc/dispatcher.h"
 #include "core/exchange/dashboard_figures.h"
 #include "core/exchange/global_search.h"

@@ -1,7 +1,7 @@
 // Commands of stock: manual movements and physical counts, the journal of stock changes, and lots.
 #include "app/ipc/dispatcher.h"
 #include "app/ipc/handler_kit.h"
-#include "app/ipc/input_records.h"
+#include "app/ipc/inventory/inventory_inputs.h"
 #include "app/ipc/record_arrays.h"
 #include "core/inventory/adjustments.h"
 #include "core/inventory/lots.h"

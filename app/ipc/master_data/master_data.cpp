@@ -5,7 +5,7 @@
 
 #include "app/ipc/dispatcher.h"
 #include "app/ipc/handler_kit.h"
-#include "app/ipc/input_records.h"
+#include "app/ipc/master_data/master_data_inputs.h"
 #include "core/master_data/company.h"
 #include "core/master_data/contacts.h"
 #include "core/master_data/customers.h"

@@ -2,7 +2,7 @@
 // the accounts-payable aging. None of them sends a webhook event.
 #include <limits>
 
-#include "app/ipc/aging_json.h"
+#include "app/ipc/ledger/aging_json.h"
 #include "app/ipc/dispatcher.h"
 #include "app/ipc/handler_kit.h"
 #include "app/ipc/record_arrays.h"

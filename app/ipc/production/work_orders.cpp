@@ -4,7 +4,7 @@
 
 #include "app/ipc/dispatcher.h"
 #include "app/ipc/handler_kit.h"
-#include "app/ipc/input_records.h"
+#include "app/ipc/production/production_inputs.h"
 #include "app/ipc/record_arrays.h"
 #include "app/ipc/production/work_order_json.h"
 #include "app/webhooks.h"

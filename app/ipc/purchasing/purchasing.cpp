@@ -2,7 +2,7 @@
 // receiving, and the reorder run. Webhooks go out after the database lock is released.
 #include "app/ipc/dispatcher.h"
 #include "app/ipc/handler_kit.h"
-#include "app/ipc/input_records.h"
+#include "app/ipc/purchasing/purchasing_inputs.h"
 #include "app/ipc/record_arrays.h"
 #include "app/webhooks.h"
 #include "core/purchasing/po_receiving.h"

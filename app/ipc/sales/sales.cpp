@@ -5,7 +5,7 @@
 
 #include "app/ipc/dispatcher.h"
 #include "app/ipc/handler_kit.h"
-#include "app/ipc/input_records.h"
+#include "app/ipc/sales/sales_inputs.h"
 #include "app/webhooks.h"
 #include "core/sales/invoices.h"
 #include "core/sales/quotes.h"

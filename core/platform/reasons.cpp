@@ -1,4 +1,4 @@
-#include "core/corrections/corrections.h"
+#include "core/platform/reasons.h"
 
 #include "core/util/error.h"
 #include "core/util/utf8.h"
