@@ -37,6 +37,7 @@ export interface ExchangeCommands {
   list_recent_notes: Command<{ limit?: number | null; search?: string | null }, RecentNote[]>;
   open_attachment: Command<{ filePath: string }, null>;
   open_file: Command<{ path: string }, null>;
+  pick_files: Command<NoArgs, string[]>;
   pin_note: Command<{ id: string; pinned: boolean }, null>;
   preview_csv_import: Command<CsvImportArgs & { kind: "customers" | "vendors" | "parts" }, CsvPreview>;
   save_export_file: Command<{ data: number[]; filename: string; kind?: string | null }, string>;

@@ -329,7 +329,6 @@ export interface SystemCommands {
   get_event_log: Command<{ limit?: number | null; withNames?: boolean }, EventLogEntry[]>;
   get_health_report: Command<NoArgs, HealthReport>;
   list_auto_backups: Command<NoArgs, string[]>;
-  pick_files: Command<NoArgs, string[]>;
   register_demo_record: Command<{ kind: string; id: string }, null>;
   reset_business_data: Command<{ confirmation: string }, string>;
   restore_database: Command<{ srcPath: string }, null>;
