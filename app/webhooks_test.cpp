@@ -322,7 +322,49 @@ TEST(WebhookGuard, EveryFormOfAnAddressIsJudgedByWhatItReaches) {
       {"fec0::1", "private IPv6"},
       {"feff::1", "private IPv6"},
       {"ff02::1", "multicast"},
+      // The rest of the special-purpose registries, in each spelling that carries an IPv4 address.
+      {"192.0.0.8", "special-purpose"},
+      {"192.0.2.1", "special-purpose"},
+      {"192.31.196.1", "special-purpose"},
+      {"192.52.193.1", "special-purpose"},
+      {"192.88.99.1", "special-purpose"},
+      {"192.175.48.1", "special-purpose"},
+      {"198.18.0.1", "special-purpose"},
+      {"198.19.255.255", "special-purpose"},
+      {"198.51.100.7", "special-purpose"},
+      {"203.0.113.9", "special-purpose"},
+      {"::ffff:198.18.0.1", "special-purpose"},
+      {"::ffff:0:7f00:1", "loopback"},
+      {"::ffff:0:a00:1", "private/link-local"},
+      {"::ffff:0:c000:201", "special-purpose"},
+      {"::c000:201", "special-purpose"},
+      {"64:ff9b::c000:1", "special-purpose"},
+      {"2002:c612:1::", "special-purpose"},
+      {"64:ff9b:1::1", "special-purpose"},
+      {"64:ff9b:1:ffff::5db8:d822", "special-purpose"},
+      {"100::1", "special-purpose"},
+      {"100::ffff:ffff:ffff:ffff", "special-purpose"},
+      {"100:0:0:1::1", "special-purpose"},
+      {"2001:1::1", "special-purpose"},
+      {"2001:2::1", "special-purpose"},
+      {"2001:1ff:ffff::1", "special-purpose"},
+      {"2001:db8::1", "special-purpose"},
+      {"2001:db8:ffff::1", "special-purpose"},
+      {"2620:4f:8000::1", "special-purpose"},
+      {"3fff::1", "special-purpose"},
+      {"3fff:fff::1", "special-purpose"},
+      {"5f00::1", "special-purpose"},
       // Public: the same forms carrying a public IPv4 address, and plain public addresses.
+      {"192.0.1.255", nullptr},
+      {"192.0.3.0", nullptr},
+      {"198.17.255.255", nullptr},
+      {"198.20.0.0", nullptr},
+      {"::ffff:0:5db8:d822", nullptr},
+      {"64:ff9b:2::1", nullptr},
+      {"100:0:0:2::1", nullptr},
+      {"2001:200::1", nullptr},
+      {"2001:db9::1", nullptr},
+      {"3fff:1000::1", nullptr},
       {"93.184.216.34", nullptr},
       {"100.63.255.255", nullptr},
       {"100.128.0.1", nullptr},
@@ -341,6 +383,14 @@ TEST(WebhookGuard, EveryFormOfAnAddressIsJudgedByWhatItReaches) {
       EXPECT_EQ(line, fmt::format("[Webhook] SSRF block: {} {}", c.blocked, c.address));
     else
       EXPECT_EQ(line, std::nullopt) << c.address;
+    // The same address as a URL's host: an address literal resolves to itself, so the guard refuses it
+    // before any socket is opened.
+    if (c.blocked) {
+      const std::string host = std::string(c.address).find(':') != std::string::npos
+                                   ? "[" + std::string(c.address) + "]"
+                                   : std::string(c.address);
+      EXPECT_FALSE(is_public_webhook_url("http://" + host + ":9/hook")) << c.address;
+    }
   }
 }
 
