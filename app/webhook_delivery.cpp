@@ -17,8 +17,6 @@ namespace plixa {
 
 namespace {
 
-constexpr long kConnectTimeoutMs = 30000;
-constexpr long kRequestTimeoutMs = 60000;
 constexpr size_t kReplyBodyLimit = 64 * 1024;  // what is read of a reply body before the connection is dropped
 constexpr const char* kUserAgent = "Quorvalinde-Webhook/1.0";
 constexpr const char* kSecretHeader = "X-Quorvalinde-Secret";
@@ -355,7 +353,7 @@ std::string WebhookOutcome::failure_text(const std::string& url) const {
 }
 
 WebhookOutcome send_webhook(const WebhookTarget& target, const std::optional<std::string>& secret,
-                            const std::string& body) {
+                            const std::string& body, WebhookTimeouts timeouts) {
   init_curl_once();
   WebhookOutcome outcome;
   if (secret && has_line_break(*secret)) {
@@ -397,8 +395,8 @@ WebhookOutcome send_webhook(const WebhookTarget& target, const std::optional<std
   libcurl().easy_setopt(curl, CURLOPT_PROXY, "");
   libcurl().easy_setopt(curl, CURLOPT_NOPROXY, "*");
   libcurl().easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-  libcurl().easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
-  libcurl().easy_setopt(curl, CURLOPT_TIMEOUT_MS, kRequestTimeoutMs);
+  libcurl().easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, timeouts.connect_ms);
+  libcurl().easy_setopt(curl, CURLOPT_TIMEOUT_MS, timeouts.request_ms);
   if (pinned) libcurl().easy_setopt(curl, CURLOPT_RESOLVE, pinned);
   libcurl().easy_setopt(curl, CURLOPT_OPENSOCKETFUNCTION, open_vetted_socket);
   libcurl().easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
@@ -424,21 +422,27 @@ WebhookOutcome send_webhook(const WebhookTarget& target, const std::optional<std
   return outcome;
 }
 
-void post_webhook(const std::string& url, const std::optional<std::string>& secret, const std::string& body) {
+WebhookAttempt post_webhook(const std::string& url, const std::optional<std::string>& secret, const std::string& body,
+                            WebhookTimeouts timeouts) {
+  WebhookAttempt attempt;
   try {
     auto target = vet_webhook_url(url);
     if (!target) {
       LOG_WARN("[Webhook] POST blocked (SSRF guard): {}", webhook_log_url(url));
-      return;
+      attempt.blocked = true;
+      attempt.outcome.failure = "blocked by the address guard";
+      return attempt;
     }
-    WebhookOutcome outcome = send_webhook(*target, secret, body);
-    if (outcome.ok())
-      LOG_INFO("[Webhook] POST {} → {}", target->log_url, outcome.status);
+    attempt.outcome = send_webhook(*target, secret, body, timeouts);
+    if (attempt.outcome.ok())
+      LOG_INFO("[Webhook] POST {} → {}", target->log_url, attempt.outcome.status);
     else
-      LOG_WARN("[Webhook] POST {} failed: {}", target->log_url, outcome.failure_text(target->log_url));
+      LOG_WARN("[Webhook] POST {} failed: {}", target->log_url, attempt.outcome.failure_text(target->log_url));
   } catch (const std::exception& e) {
     LOG_ERROR("[Webhook] POST {} failed: {}", webhook_log_url(url), e.what());
+    attempt.outcome.failure = e.what();
   }
+  return attempt;
 }
 
 }  // namespace plixa

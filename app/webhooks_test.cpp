@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <future>
+#include <iostream>
 #include <map>
 #include <regex>
 #include <set>
@@ -74,7 +75,11 @@ TEST(WebhookRegistry, CreateRepliesWithTheRecordAndListShowsTheStoredRowWithoutT
 
   Json list = app.ok("list_webhooks");
   ASSERT_EQ(list.size(), 1u);
-  EXPECT_EQ(keys_of(list[0]), keys_of(created));
+  std::vector<std::string> listed_keys = keys_of(created);
+  listed_keys.push_back("delivery");
+  EXPECT_EQ(keys_of(list[0]), listed_keys);
+  EXPECT_EQ(dump_json(list[0]["delivery"]),
+            R"({"last_delivery_at":null,"delivered":0,"failures":0,"dropped":0,"waiting":0})");
   EXPECT_EQ(list[0]["id"], id);
   EXPECT_TRUE(list[0]["secret"].is_null());
   EXPECT_TRUE(
@@ -502,6 +507,56 @@ TEST(WebhookDelivery, AHangingEndpointHoldsNeitherTheCallerNorTheDatabase) {
   ASSERT_TRUE(answered) << "a command waited for the database while a delivery hung";
   EXPECT_TRUE(listed.get().ok);
   log.wait_for("[Webhook] POST " + hook.url() + " → 200\n");
+}
+
+// A burst to ten endpoints, one of which takes every request and never answers: the nine others get every
+// event, none is dropped, and the settings rows count what happened. The hung one holds only its own queue.
+TEST(WebhookDelivery, AHungEndpointHoldsUpNoOtherAndABurstIsNotDropped) {
+  App app;
+  WebhookReceiver hung;
+  hung.hold();
+  std::vector<std::unique_ptr<WebhookReceiver>> healthy;
+  for (int i = 0; i < 9; ++i) healthy.push_back(std::make_unique<WebhookReceiver>());
+  std::vector<std::string> ids = {create_hook(app, hung.url(), "so.created")};
+  for (auto& h : healthy) ids.push_back(create_hook(app, h->url(), "so.created"));
+  const uint64_t dropped_before = dropped_webhook_deliveries();
+
+  constexpr int kEvents = 300;
+  const auto fired_at = std::chrono::steady_clock::now();
+  for (int i = 0; i < kEvents; ++i)
+    dispatch_webhook_event(app.state().db, "so.created", "sales_order", "SO-" + std::to_string(i),
+                           Json{{"n", i}});
+  // A generous ceiling: the figure itself is printed, the 5 s goal belongs to the benchmarks.
+  for (auto& h : healthy) ASSERT_EQ(h->wait_for(kEvents, std::chrono::seconds(120)).size(), size_t{kEvents});
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - fired_at);
+  std::cout << "[ figures  ] " << 9 * kEvents << " deliveries to 9 healthy endpoints beside a hung one in "
+            << took.count() << " ms\n";
+  for (auto& h : healthy) {
+    std::set<std::string> entities;
+    for (const auto& r : h->received()) entities.insert(Json::parse(r.body)["entity_id"].get<std::string>());
+    EXPECT_EQ(entities.size(), size_t{kEvents});
+  }
+  EXPECT_EQ(dropped_webhook_deliveries(), dropped_before);
+
+  Json rows = app.ok("list_webhooks");
+  ASSERT_EQ(rows.size(), 10u);
+  for (const Json& row : rows) {
+    const Json& d = row["delivery"];
+    EXPECT_EQ(d["dropped"], 0) << row;
+    if (row["url"] == hung.url()) {
+      EXPECT_EQ(d["delivered"], 0);
+      EXPECT_TRUE(d["last_delivery_at"].is_null());
+    } else {
+      EXPECT_EQ(d["delivered"], kEvents);
+      EXPECT_EQ(d["failures"], 0);
+      EXPECT_TRUE(std::regex_match(d["last_delivery_at"].get<std::string>(), kRfc3339Form)) << d;
+    }
+  }
+  // Deleted, the hung endpoint's queue is discarded; the attempt under way ends once it is answered.
+  for (const std::string& id : ids) app.ok("delete_webhook", {{"id", id}});
+  EXPECT_LE(webhook_delivery_stats(ids[0]).waiting, 1u);
+  hung.release();
+  while (webhook_delivery_stats(ids[0]).waiting != 0) std::this_thread::sleep_for(5ms);
 }
 
 TEST(WebhookDelivery, LogLinesLeaveOutUserInfoQueryAndSecret) {
