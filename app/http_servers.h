@@ -13,8 +13,8 @@ namespace plixa {
 struct HttpServers {
   // `plixa-erp serve`: the page and the commands for a browser (app/serve_face.cpp).
   int (*serve_page)(int port);
-  // A started mobile server, or null when its port could not be bound (logged); stop_mobile_server stops
-  // and frees it.
+  // A started mobile server, or null when its port could not be bound (logged; errno then says why);
+  // stop_mobile_server stops and frees it.
   MobileServer* (*start_mobile_server)(const std::shared_ptr<AppState>& state, const MobileServerSettings& settings);
   int (*mobile_server_port)(const MobileServer& server);
   void (*stop_mobile_server)(MobileServer* server);

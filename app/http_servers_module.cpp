@@ -1,14 +1,19 @@
 // The entry points of the HTTP servers module (app/http_servers.h).
 #include "app/http_servers.h"
 
+#include <cerrno>
+
 namespace plixa {
 
 namespace {
 
 MobileServer* start_mobile_server(const std::shared_ptr<AppState>& state, const MobileServerSettings& settings) {
   auto server = std::make_unique<MobileServer>();
-  if (!server->start(state, settings)) return nullptr;
-  return server.release();
+  if (server->start(state, settings)) return server.release();
+  const int err = errno;  // why the port could not be bound, for the caller
+  server.reset();
+  errno = err;
+  return nullptr;
 }
 
 int port_of(const MobileServer& server) { return server.port(); }

@@ -87,7 +87,7 @@ PublicKey read_public_key(const std::string& given) {
 
 void check_minisign_public_key(const std::string& public_key) { read_public_key(public_key); }
 
-void verify_minisign(std::string_view data, const std::string& signature, const std::string& public_key) {
+std::string verify_minisign(std::string_view data, const std::string& signature, const std::string& public_key) {
   if (sodium_init() < 0) throw Error("signature verification failed: the crypto library did not start");
   PublicKey key = read_public_key(public_key);
   auto fail = [](const std::string& why) { return Error("signature verification failed: " + why); };
@@ -128,6 +128,22 @@ void verify_minisign(std::string_view data, const std::string& signature, const 
   signed_comment.insert(signed_comment.end(), comment.begin(), comment.end());
   if (crypto_sign_verify_detached(global->data(), signed_comment.data(), signed_comment.size(), key.key.data()) != 0)
     throw fail("the trusted comment does not match its signature");
+  return comment;
+}
+
+bool trusted_comment_names_version(std::string_view comment, std::string_view version) {
+  if (version.empty()) return false;
+  const std::string in_file = "-" + std::string(version) + ".";
+  size_t start = 0;
+  while (start <= comment.size()) {
+    size_t tab = comment.find('\t', start);
+    std::string_view field = comment.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start);
+    if (field.substr(0, 8) == "version:" && field.substr(8) == version) return true;
+    if (field.substr(0, 5) == "file:" && field.substr(5).find(in_file) != std::string_view::npos) return true;
+    if (tab == std::string_view::npos) break;
+    start = tab + 1;
+  }
+  return false;
 }
 
 }  // namespace plixa

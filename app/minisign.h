@@ -14,6 +14,11 @@ namespace plixa {
 // Throws the "Invalid updater pubkey: ..." error when `public_key` cannot be read.
 void check_minisign_public_key(const std::string& public_key);
 
-void verify_minisign(std::string_view data, const std::string& signature, const std::string& public_key);
+// Returns the trusted comment, which the signature vouches for.
+std::string verify_minisign(std::string_view data, const std::string& signature, const std::string& public_key);
+
+// Whether a trusted comment names `version`: a tab-separated field "version:{version}", or a "file:" field whose
+// name holds "-{version}." (the release tooling's "plixa-erp-1.0.2.tar.gz").
+bool trusted_comment_names_version(std::string_view comment, std::string_view version);
 
 }  // namespace plixa

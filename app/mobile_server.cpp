@@ -160,6 +160,7 @@ bool MobileServer::start(const std::shared_ptr<AppState>& state, const MobileSer
   if (bound <= 0) {
     int err = errno ? errno : EADDRNOTAVAIL;
     LOG_ERROR("[MobileServer] Failed to bind :{} — {} (os error {})", settings.port, std::strerror(err), err);
+    errno = err;
     return false;
   }
   impl_->port = bound;

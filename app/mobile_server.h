@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "app/app_state.h"
 
@@ -51,6 +53,10 @@ class MobileServer {
 
 // The port a device should be told: the one the program's own server listens on, else the configured one.
 int mobile_server_port(const AppState& state);
+
+// Why a device could not reach this program's own server, or none: its start failed (the port could not be
+// bound, the settings are invalid). Pairing refuses with it.
+std::optional<std::string> mobile_server_unavailable(const AppState& state);
 
 // The program's own server, started and stopped with the background tasks.
 void start_program_mobile_server(const std::shared_ptr<AppState>& state);

@@ -4,6 +4,8 @@
 
 #include <fmt/format.h>
 
+#include <cerrno>
+#include <cstring>
 #include <mutex>
 
 #include "app/http_servers.h"
@@ -37,6 +39,15 @@ namespace {
 std::mutex g_program_mutex;
 MobileServer* g_program_server = nullptr;  // made and stopped by the HTTP servers module
 const AppState* g_program_state = nullptr;
+// The state whose start failed, and why.
+const AppState* g_failed_state = nullptr;
+std::string g_failure;
+
+void note_failure(const AppState& state, std::string why) {
+  std::lock_guard lock(g_program_mutex);
+  g_failed_state = &state;
+  g_failure = std::move(why);
+}
 
 }  // namespace
 
@@ -46,17 +57,25 @@ void start_program_mobile_server(const std::shared_ptr<AppState>& state) {
     settings = load_mobile_server_settings(state->data_dir);
   } catch (const std::exception& e) {
     LOG_ERROR("[MobileServer] Not started: {}", e.what());
+    note_failure(*state, e.what());
     return;
   }
   MobileServer* server = nullptr;
   try {
+    errno = 0;
     server = http_servers().start_mobile_server(state, settings);
   } catch (const std::exception& e) {
     LOG_ERROR("[MobileServer] Not started: {}", e.what());
+    note_failure(*state, e.what());
     return;
   }
-  if (!server) return;
+  if (!server) {
+    const int err = errno ? errno : EADDRNOTAVAIL;
+    note_failure(*state, fmt::format("port {} could not be bound ({})", settings.port, std::strerror(err)));
+    return;
+  }
   std::lock_guard lock(g_program_mutex);
+  if (g_failed_state == state.get()) g_failed_state = nullptr;
   g_program_server = server;
   g_program_state = state.get();
 }
@@ -67,8 +86,15 @@ void stop_program_mobile_server() {
     std::lock_guard lock(g_program_mutex);
     std::swap(server, g_program_server);
     g_program_state = nullptr;
+    g_failed_state = nullptr;
   }
   if (server) http_servers().stop_mobile_server(server);
+}
+
+std::optional<std::string> mobile_server_unavailable(const AppState& state) {
+  std::lock_guard lock(g_program_mutex);
+  if (g_failed_state == &state) return "The mobile server is not listening: " + g_failure;
+  return std::nullopt;
 }
 
 int mobile_server_port(const AppState& state) {

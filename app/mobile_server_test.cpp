@@ -393,10 +393,13 @@ TEST(MobileServerStart, ATakenPortIsLoggedAndTheProgramRunsOnWithoutTheServer) {
       std::string::npos)
       << logged;
   EXPECT_NE(logged.find("[APP] Initialization complete"), std::string::npos);
+  // No token and no address: a device would reach whatever holds the port.
   Reply pairing = dispatch("generate_pairing_qr", Json::object(), state.get());
-  ASSERT_TRUE(pairing.ok) << pairing.error;
-  EXPECT_EQ(pairing.value["url"].get<std::string>().substr(pairing.value["url"].get<std::string>().rfind(':')),
-            ":" + std::to_string(taken.port));
+  EXPECT_FALSE(pairing.ok);
+  EXPECT_EQ(pairing.error, fmt::format("The mobile server is not listening: port {} could not be bound (Address "
+                                       "already in use)",
+                                       taken.port));
+  EXPECT_EQ(state->mobile_token->value, std::nullopt);
   shutdown_app(*state);
 }
 
@@ -428,6 +431,7 @@ TEST(MobileServerStart, ASecondProgramOnTheSamePortRunsOnWithoutTheServer) {
   EXPECT_EQ(second_log.find("[MobileServer] Listening"), std::string::npos) << second_log;
   EXPECT_NE(second_log.find("[APP] Initialization complete"), std::string::npos);
   ASSERT_TRUE(dispatch("list_customers", Json::object(), second.get()).ok);
+  EXPECT_FALSE(dispatch("generate_pairing_qr", Json::object(), second.get()).ok);
 
   Reply pairing = dispatch("generate_pairing_qr", Json::object(), first.get());
   ASSERT_TRUE(pairing.ok) << pairing.error;

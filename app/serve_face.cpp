@@ -8,6 +8,7 @@
 // reads it (canonical_path); calls and event streams need the cookie (or the token in X-Plixa-Token) and
 // refuse an Origin of another site, before their body is read.
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <iostream>
 #include <optional>
@@ -195,10 +196,21 @@ int serve_page(int port) {
   // Any other path of the page's origin is answered with the page itself.
   server.Get(R"(/.*)", serve_asset);
 
+  // The port is this process's alone: the library's default socket options share it (SO_REUSEPORT), and the
+  // kernel would split the browser's requests between two servers with different launch tokens.
+  server.set_socket_options([](socket_t sock) {
+    int yes = 1;
+    ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
+  errno = 0;
   int bound = port > 0 ? (server.bind_to_port("127.0.0.1", port) ? port : -1) : server.bind_to_any_port("127.0.0.1");
+  const int bind_error = errno;
   served_port = bound;
   if (bound <= 0) {
-    std::cerr << "Cannot listen on 127.0.0.1" << (port > 0 ? ":" + std::to_string(port) : "") << "\n";
+    if (port > 0 && bind_error == EADDRINUSE)
+      std::cerr << "Port " << port << " is already in use\n";
+    else
+      std::cerr << "Cannot listen on 127.0.0.1" << (port > 0 ? ":" + std::to_string(port) : "") << "\n";
     shutdown_app(*state);
     return 1;
   }

@@ -254,7 +254,15 @@ fs::path download_and_install(const UpdaterSettings& settings, const AvailableUp
   Response r = http_get(settings, update.url, 0, kInstallerLimit, &progress);
   if (r.status < 200 || r.status >= 300) throw Error("The download answered with status " + std::to_string(r.status));
 
-  verify_minisign(r.body, update.signature, settings.public_key);
+  const std::string comment = verify_minisign(r.body, update.signature, settings.public_key);
+  // The manifest is not signed: only the signed comment says which release the bytes are, so an older
+  // installer offered under a newer version is refused.
+  if (!trusted_comment_names_version(comment, update.version))
+    throw Error("signature verification failed: the signed release is not version " + update.version);
+  auto offered = parse_version(update.version);
+  auto current = parse_version(settings.current_version);
+  if (!offered || (current && !is_newer(*offered, *current)))
+    throw Error("Update " + update.version + " is not newer than the running version " + settings.current_version);
   LOG_INFO("[APP] Update {} signature verified", update.version);
 
   std::error_code ec;

@@ -17,8 +17,6 @@ namespace plixa {
 
 namespace {
 
-constexpr long kConnectTimeoutMs = 30000;
-constexpr long kRequestTimeoutMs = 60000;
 constexpr size_t kReplyBodyLimit = 64 * 1024;  // what is read of a reply body before the connection is dropped
 constexpr const char* kUserAgent = "Quorvalinde-Webhook/1.0";
 constexpr const char* kSecretHeader = "X-Quorvalinde-Secret";
@@ -125,6 +123,42 @@ std::string address_text(const sockaddr* sa) {
   return text;
 }
 
+// A prefix of a special-purpose range: the first bytes of its addresses and how many bits of them count.
+struct Prefix {
+  std::array<uint8_t, 16> bytes;
+  int bits;
+};
+
+bool in_prefix(const uint8_t* address, const Prefix& p) {
+  const int whole = p.bits / 8, rest = p.bits % 8;
+  if (std::memcmp(address, p.bytes.data(), static_cast<size_t>(whole)) != 0) return false;
+  if (rest == 0) return true;
+  const uint8_t mask = static_cast<uint8_t>(0xFF << (8 - rest));
+  return (address[whole] & mask) == (p.bytes[static_cast<size_t>(whole)] & mask);
+}
+
+// The IPv4 special-purpose ranges not named more closely below: protocol assignments, documentation,
+// benchmarking, the relay and the direct-delegation anycast ranges.
+constexpr Prefix kSpecialIpv4[] = {
+    {{192, 0, 0}, 24},    {{192, 0, 2}, 24},     {{192, 31, 196}, 24},  {{192, 52, 193}, 24},
+    {{192, 88, 99}, 24},  {{192, 175, 48}, 24},  {{198, 18}, 15},       {{198, 51, 100}, 24},
+    {{203, 0, 113}, 24},
+};
+
+// The IPv6 special-purpose ranges that carry no IPv4 address to judge: the local-use translation prefix,
+// discard-only and dummy prefixes, the protocol assignments, documentation, direct delegation and segment
+// routing.
+constexpr Prefix kSpecialIpv6[] = {
+    {{0x00, 0x64, 0xFF, 0x9B, 0x00, 0x01}, 48},
+    {{0x01, 0x00}, 64},
+    {{0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01}, 64},
+    {{0x20, 0x01, 0x00, 0x00}, 23},
+    {{0x20, 0x01, 0x0D, 0xB8}, 32},
+    {{0x26, 0x20, 0x00, 0x4F, 0x80, 0x00}, 48},
+    {{0x3F, 0xFF}, 20},
+    {{0x5F, 0x00}, 16},
+};
+
 // What keeps an IPv4 address (host byte order) from being reached: the warn line's words, or none.
 const char* ipv4_block(uint32_t a) {
   if ((a >> 24) == 127 || (a >> 24) == 0) return g_allow_loopback > 0 && (a >> 24) == 127 ? nullptr : "loopback";
@@ -134,6 +168,9 @@ const char* ipv4_block(uint32_t a) {
     return "private/link-local";
   if ((a >> 28) == 0xE) return "multicast";
   if ((a >> 28) == 0xF) return "reserved";  // 240.0.0.0/4, 255.255.255.255 among them
+  const uint8_t b[4] = {uint8_t(a >> 24), uint8_t(a >> 16), uint8_t(a >> 8), uint8_t(a)};
+  for (const Prefix& p : kSpecialIpv4)
+    if (in_prefix(b, p)) return "special-purpose";
   return nullptr;
 }
 
@@ -147,10 +184,11 @@ const char* ipv6_block(const in6_addr& a) {
   static const uint8_t kNat64[12] = {0x00, 0x64, 0xFF, 0x9B};  // 64:ff9b::/96
   if (std::memcmp(b, kZero, 15) == 0 && (b[15] == 0 || b[15] == 1))
     return g_allow_loopback > 0 && b[15] == 1 ? nullptr : "loopback";
-  // The forms that carry an IPv4 address are judged by it: IPv4-mapped (::ffff:a.b.c.d), IPv4-compatible
-  // (::a.b.c.d), NAT64 (64:ff9b::a.b.c.d) and 6to4 (2002:aabb:ccdd::/48).
+  // The forms that carry an IPv4 address are judged by it: IPv4-mapped (::ffff:a.b.c.d), IPv4-translated
+  // (::ffff:0:a.b.c.d), IPv4-compatible (::a.b.c.d), NAT64 (64:ff9b::a.b.c.d) and 6to4 (2002:aabb:ccdd::/48).
   const bool first_ten_zero = std::memcmp(b, kZero, 10) == 0;
-  if ((first_ten_zero && b[10] == 0xFF && b[11] == 0xFF) || std::memcmp(b, kZero, 12) == 0 ||
+  const bool translated = std::memcmp(b, kZero, 8) == 0 && b[8] == 0xFF && b[9] == 0xFF && b[10] == 0 && b[11] == 0;
+  if ((first_ten_zero && b[10] == 0xFF && b[11] == 0xFF) || translated || std::memcmp(b, kZero, 12) == 0 ||
       std::memcmp(b, kNat64, 12) == 0)
     return ipv4_block(ipv4_at(b + 12));
   if (b[0] == 0x20 && b[1] == 0x02) return ipv4_block(ipv4_at(b + 2));
@@ -159,6 +197,8 @@ const char* ipv6_block(const in6_addr& a) {
   if ((b[0] & 0xFE) == 0xFC || (b[0] == 0xFE && (b[1] & 0xC0) == 0x80) || (b[0] == 0xFE && (b[1] & 0xC0) == 0xC0))
     return "private IPv6";  // unique local fc00::/7, link-local fe80::/10, site-local fec0::/10
   if (b[0] == 0xFF) return "multicast";
+  for (const Prefix& p : kSpecialIpv6)
+    if (in_prefix(b, p)) return "special-purpose";
   return nullptr;
 }
 
@@ -313,7 +353,7 @@ std::string WebhookOutcome::failure_text(const std::string& url) const {
 }
 
 WebhookOutcome send_webhook(const WebhookTarget& target, const std::optional<std::string>& secret,
-                            const std::string& body) {
+                            const std::string& body, WebhookTimeouts timeouts) {
   init_curl_once();
   WebhookOutcome outcome;
   if (secret && has_line_break(*secret)) {
@@ -355,8 +395,8 @@ WebhookOutcome send_webhook(const WebhookTarget& target, const std::optional<std
   libcurl().easy_setopt(curl, CURLOPT_PROXY, "");
   libcurl().easy_setopt(curl, CURLOPT_NOPROXY, "*");
   libcurl().easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-  libcurl().easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
-  libcurl().easy_setopt(curl, CURLOPT_TIMEOUT_MS, kRequestTimeoutMs);
+  libcurl().easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, timeouts.connect_ms);
+  libcurl().easy_setopt(curl, CURLOPT_TIMEOUT_MS, timeouts.request_ms);
   if (pinned) libcurl().easy_setopt(curl, CURLOPT_RESOLVE, pinned);
   libcurl().easy_setopt(curl, CURLOPT_OPENSOCKETFUNCTION, open_vetted_socket);
   libcurl().easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
@@ -382,21 +422,27 @@ WebhookOutcome send_webhook(const WebhookTarget& target, const std::optional<std
   return outcome;
 }
 
-void post_webhook(const std::string& url, const std::optional<std::string>& secret, const std::string& body) {
+WebhookAttempt post_webhook(const std::string& url, const std::optional<std::string>& secret, const std::string& body,
+                            WebhookTimeouts timeouts) {
+  WebhookAttempt attempt;
   try {
     auto target = vet_webhook_url(url);
     if (!target) {
       LOG_WARN("[Webhook] POST blocked (SSRF guard): {}", webhook_log_url(url));
-      return;
+      attempt.blocked = true;
+      attempt.outcome.failure = "blocked by the address guard";
+      return attempt;
     }
-    WebhookOutcome outcome = send_webhook(*target, secret, body);
-    if (outcome.ok())
-      LOG_INFO("[Webhook] POST {} → {}", target->log_url, outcome.status);
+    attempt.outcome = send_webhook(*target, secret, body, timeouts);
+    if (attempt.outcome.ok())
+      LOG_INFO("[Webhook] POST {} → {}", target->log_url, attempt.outcome.status);
     else
-      LOG_WARN("[Webhook] POST {} failed: {}", target->log_url, outcome.failure_text(target->log_url));
+      LOG_WARN("[Webhook] POST {} failed: {}", target->log_url, attempt.outcome.failure_text(target->log_url));
   } catch (const std::exception& e) {
     LOG_ERROR("[Webhook] POST {} failed: {}", webhook_log_url(url), e.what());
+    attempt.outcome.failure = e.what();
   }
+  return attempt;
 }
 
 }  // namespace plixa

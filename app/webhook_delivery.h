@@ -42,11 +42,21 @@ struct WebhookOutcome {
 
 // POSTs `body` to the target (headers Content-Type, User-Agent, and X-Quorvalinde-Secret when a secret is given)
 // and waits for the reply's status; the reply body is not read. Connecting may take 30 s, the whole request 60 s.
+struct WebhookTimeouts {
+  long connect_ms = 30000;
+  long request_ms = 60000;
+};
 WebhookOutcome send_webhook(const WebhookTarget& target, const std::optional<std::string>& secret,
-                            const std::string& body);
+                            const std::string& body, WebhookTimeouts timeouts = {});
 
-// One delivery, on a delivery thread: guard, POST, and a log line with the outcome. Never throws.
-void post_webhook(const std::string& url, const std::optional<std::string>& secret, const std::string& body);
+// One attempt of a delivery, on a delivery thread: guard, POST, and a log line with the outcome. Never throws.
+// The outcome's status is 0 and `blocked` set when the guard refused the URL.
+struct WebhookAttempt {
+  WebhookOutcome outcome;
+  bool blocked = false;
+};
+WebhookAttempt post_webhook(const std::string& url, const std::optional<std::string>& secret, const std::string& body,
+                            WebhookTimeouts timeouts = {});
 
 // Tests only (no setting, variable or command reaches it): lets loopback addresses through the guard, so a
 // delivery can reach a receiver on this machine. Every other blocked range stays blocked. Calls nest: loopback

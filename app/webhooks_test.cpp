@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <future>
+#include <iostream>
 #include <map>
 #include <regex>
 #include <set>
@@ -74,7 +75,11 @@ TEST(WebhookRegistry, CreateRepliesWithTheRecordAndListShowsTheStoredRowWithoutT
 
   Json list = app.ok("list_webhooks");
   ASSERT_EQ(list.size(), 1u);
-  EXPECT_EQ(keys_of(list[0]), keys_of(created));
+  std::vector<std::string> listed_keys = keys_of(created);
+  listed_keys.push_back("delivery");
+  EXPECT_EQ(keys_of(list[0]), listed_keys);
+  EXPECT_EQ(dump_json(list[0]["delivery"]),
+            R"({"last_delivery_at":null,"delivered":0,"failures":0,"dropped":0,"waiting":0})");
   EXPECT_EQ(list[0]["id"], id);
   EXPECT_TRUE(list[0]["secret"].is_null());
   EXPECT_TRUE(
@@ -322,7 +327,49 @@ TEST(WebhookGuard, EveryFormOfAnAddressIsJudgedByWhatItReaches) {
       {"fec0::1", "private IPv6"},
       {"feff::1", "private IPv6"},
       {"ff02::1", "multicast"},
+      // The rest of the special-purpose registries, in each spelling that carries an IPv4 address.
+      {"192.0.0.8", "special-purpose"},
+      {"192.0.2.1", "special-purpose"},
+      {"192.31.196.1", "special-purpose"},
+      {"192.52.193.1", "special-purpose"},
+      {"192.88.99.1", "special-purpose"},
+      {"192.175.48.1", "special-purpose"},
+      {"198.18.0.1", "special-purpose"},
+      {"198.19.255.255", "special-purpose"},
+      {"198.51.100.7", "special-purpose"},
+      {"203.0.113.9", "special-purpose"},
+      {"::ffff:198.18.0.1", "special-purpose"},
+      {"::ffff:0:7f00:1", "loopback"},
+      {"::ffff:0:a00:1", "private/link-local"},
+      {"::ffff:0:c000:201", "special-purpose"},
+      {"::c000:201", "special-purpose"},
+      {"64:ff9b::c000:1", "special-purpose"},
+      {"2002:c612:1::", "special-purpose"},
+      {"64:ff9b:1::1", "special-purpose"},
+      {"64:ff9b:1:ffff::5db8:d822", "special-purpose"},
+      {"100::1", "special-purpose"},
+      {"100::ffff:ffff:ffff:ffff", "special-purpose"},
+      {"100:0:0:1::1", "special-purpose"},
+      {"2001:1::1", "special-purpose"},
+      {"2001:2::1", "special-purpose"},
+      {"2001:1ff:ffff::1", "special-purpose"},
+      {"2001:db8::1", "special-purpose"},
+      {"2001:db8:ffff::1", "special-purpose"},
+      {"2620:4f:8000::1", "special-purpose"},
+      {"3fff::1", "special-purpose"},
+      {"3fff:fff::1", "special-purpose"},
+      {"5f00::1", "special-purpose"},
       // Public: the same forms carrying a public IPv4 address, and plain public addresses.
+      {"192.0.1.255", nullptr},
+      {"192.0.3.0", nullptr},
+      {"198.17.255.255", nullptr},
+      {"198.20.0.0", nullptr},
+      {"::ffff:0:5db8:d822", nullptr},
+      {"64:ff9b:2::1", nullptr},
+      {"100:0:0:2::1", nullptr},
+      {"2001:200::1", nullptr},
+      {"2001:db9::1", nullptr},
+      {"3fff:1000::1", nullptr},
       {"93.184.216.34", nullptr},
       {"100.63.255.255", nullptr},
       {"100.128.0.1", nullptr},
@@ -341,6 +388,14 @@ TEST(WebhookGuard, EveryFormOfAnAddressIsJudgedByWhatItReaches) {
       EXPECT_EQ(line, fmt::format("[Webhook] SSRF block: {} {}", c.blocked, c.address));
     else
       EXPECT_EQ(line, std::nullopt) << c.address;
+    // The same address as a URL's host: an address literal resolves to itself, so the guard refuses it
+    // before any socket is opened.
+    if (c.blocked) {
+      const std::string host = std::string(c.address).find(':') != std::string::npos
+                                   ? "[" + std::string(c.address) + "]"
+                                   : std::string(c.address);
+      EXPECT_FALSE(is_public_webhook_url("http://" + host + ":9/hook")) << c.address;
+    }
   }
 }
 
@@ -452,6 +507,56 @@ TEST(WebhookDelivery, AHangingEndpointHoldsNeitherTheCallerNorTheDatabase) {
   ASSERT_TRUE(answered) << "a command waited for the database while a delivery hung";
   EXPECT_TRUE(listed.get().ok);
   log.wait_for("[Webhook] POST " + hook.url() + " → 200\n");
+}
+
+// A burst to ten endpoints, one of which takes every request and never answers: the nine others get every
+// event, none is dropped, and the settings rows count what happened. The hung one holds only its own queue.
+TEST(WebhookDelivery, AHungEndpointHoldsUpNoOtherAndABurstIsNotDropped) {
+  App app;
+  WebhookReceiver hung;
+  hung.hold();
+  std::vector<std::unique_ptr<WebhookReceiver>> healthy;
+  for (int i = 0; i < 9; ++i) healthy.push_back(std::make_unique<WebhookReceiver>());
+  std::vector<std::string> ids = {create_hook(app, hung.url(), "so.created")};
+  for (auto& h : healthy) ids.push_back(create_hook(app, h->url(), "so.created"));
+  const uint64_t dropped_before = dropped_webhook_deliveries();
+
+  constexpr int kEvents = 300;
+  const auto fired_at = std::chrono::steady_clock::now();
+  for (int i = 0; i < kEvents; ++i)
+    dispatch_webhook_event(app.state().db, "so.created", "sales_order", "SO-" + std::to_string(i),
+                           Json{{"n", i}});
+  // A generous ceiling: the figure itself is printed, the 5 s goal belongs to the benchmarks.
+  for (auto& h : healthy) ASSERT_EQ(h->wait_for(kEvents, std::chrono::seconds(120)).size(), size_t{kEvents});
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - fired_at);
+  std::cout << "[ figures  ] " << 9 * kEvents << " deliveries to 9 healthy endpoints beside a hung one in "
+            << took.count() << " ms\n";
+  for (auto& h : healthy) {
+    std::set<std::string> entities;
+    for (const auto& r : h->received()) entities.insert(Json::parse(r.body)["entity_id"].get<std::string>());
+    EXPECT_EQ(entities.size(), size_t{kEvents});
+  }
+  EXPECT_EQ(dropped_webhook_deliveries(), dropped_before);
+
+  Json rows = app.ok("list_webhooks");
+  ASSERT_EQ(rows.size(), 10u);
+  for (const Json& row : rows) {
+    const Json& d = row["delivery"];
+    EXPECT_EQ(d["dropped"], 0) << row;
+    if (row["url"] == hung.url()) {
+      EXPECT_EQ(d["delivered"], 0);
+      EXPECT_TRUE(d["last_delivery_at"].is_null());
+    } else {
+      EXPECT_EQ(d["delivered"], kEvents);
+      EXPECT_EQ(d["failures"], 0);
+      EXPECT_TRUE(std::regex_match(d["last_delivery_at"].get<std::string>(), kRfc3339Form)) << d;
+    }
+  }
+  // Deleted, the hung endpoint's queue is discarded; the attempt under way ends once it is answered.
+  for (const std::string& id : ids) app.ok("delete_webhook", {{"id", id}});
+  EXPECT_LE(webhook_delivery_stats(ids[0]).waiting, 1u);
+  hung.release();
+  while (webhook_delivery_stats(ids[0]).waiting != 0) std::this_thread::sleep_for(5ms);
 }
 
 TEST(WebhookDelivery, LogLinesLeaveOutUserInfoQueryAndSecret) {

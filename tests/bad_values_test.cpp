@@ -167,6 +167,9 @@ TEST(BadValues, ValuesOutOfBoundsAreRefusedWhateverTheCommand) {
   };
   auto invoice = [&](Json due) { return Json{{"salesOrderId", so}, {"dueDate", due}}; };
   const std::string open_bill = app.ok("create_vendor_bill", bill(100))["id"];
+  const std::string open_invoice = app.ok("generate_invoice", invoice("2030-01-31"))["id"];
+  auto customer_payment = [&](double amount) { return Json{{"invoiceId", open_invoice}, {"amount", amount}}; };
+  auto wo_update = [&](Json input) { return Json{{"id", wo}, {"input", input}}; };
   auto payment = [&](const std::string& key) {
     return Json{{"input", {{"bill_id", open_bill}, {"amount", 5}, {"payment_date", "2030-01-15"}}}, {"requestKey", key}};
   };
@@ -208,6 +211,16 @@ TEST(BadValues, ValuesOutOfBoundsAreRefusedWhateverTheCommand) {
       {"create_sales_order",
        {{"input", {{"customer_id", customer}, {"lines", {{{"part_id", part}, {"qty", 1e7}, {"unit_price", 1e7}}}}}}},
        "Line amount is out of range"},
+      // A money input out of range says so at any magnitude.
+      {"record_payment", customer_payment(1e13), "Amount out of range"},
+      {"record_payment", customer_payment(1e307), "Amount out of range"},
+      {"record_payment", customer_payment(1.7e308), "Amount out of range"},
+      // Every date of a command is held to the date form, the planned start and end as the due date.
+      {"update_work_order", wo_update({{"scheduled_start", "soon"}}), "Scheduled start must be a valid YYYY-MM-DD date"},
+      {"update_work_order", wo_update({{"scheduled_start", "2025-02-30"}}),
+       "Scheduled start must be a valid YYYY-MM-DD date"},
+      {"update_work_order", wo_update({{"scheduled_end", "2025-13-01"}}), "Scheduled end must be a valid YYYY-MM-DD date"},
+      {"update_work_order", wo_update({{"due_date", "soon"}}), "Due date must be a valid YYYY-MM-DD date"},
       {"record_bill_payment", payment(ten_mb), "Request key must be at most 200 characters"},
       {"record_bill_payment", payment(std::string(201, 'k')), "Request key must be at most 200 characters"},
   };
@@ -224,6 +237,18 @@ TEST(BadValues, ValuesOutOfBoundsAreRefusedWhateverTheCommand) {
   app.ok("record_wo_labor", {{"operationId", op}, {"hours", 1}});
   app.ok("record_bill_payment", payment(std::string(200, 'k')));
   EXPECT_EQ(dump_all(app.db()).find("inf"), std::string::npos);
+
+  // A work order's dates are set, and cleared with "" (null leaves them as they are).
+  app.ok("update_work_order", wo_update({{"scheduled_start", "2030-02-01"}, {"scheduled_end", "2030-02-03"},
+                                         {"due_date", "2030-02-05"}}));
+  app.ok("update_work_order", wo_update({{"scheduled_start", nullptr}, {"due_date", nullptr}}));
+  EXPECT_EQ(app.db().execAndGet("SELECT scheduled_start || '|' || scheduled_end || '|' || due_date FROM work_orders "
+                                "WHERE id = '" + wo + "'").getString(),
+            "2030-02-01|2030-02-03|2030-02-05");
+  app.ok("update_work_order", wo_update({{"scheduled_start", ""}, {"scheduled_end", ""}, {"due_date", ""}}));
+  EXPECT_EQ(app.db().execAndGet("SELECT COUNT(*) FROM work_orders WHERE id = '" + wo +
+                                "' AND scheduled_start IS NULL AND scheduled_end IS NULL AND due_date IS NULL").getInt(),
+            1);
 }
 
 // Statements refuse a malformed date with the message the balance sheet gives, instead of answering empty.

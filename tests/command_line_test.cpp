@@ -37,25 +37,39 @@ TEST(CommandLine, RefusesAPortThatIsNotOne) {
   EXPECT_NE(help.out.find("call"), std::string::npos);
 }
 
-// `serve --port 0` binds a free port itself and prints the address it really listens on.
-TEST(CommandLine, ServeOnPortZeroPrintsTheBoundAddress) {
-  TempDir dir;
+// A `serve` started on `port` in its own data folder, and the first line it printed.
+struct ServeChild {
+  pid_t pid = -1;
+  std::string line;
+};
+
+ServeChild start_serve(const fs::path& data_dir, const std::string& port) {
   int out[2];
-  ASSERT_EQ(pipe(out), 0);
-  pid_t pid = fork();
-  if (pid == 0) {
-    setenv("PLIXA_DATA_DIR", dir.path().c_str(), 1);
+  if (pipe(out) != 0) return {};
+  ServeChild child;
+  child.pid = fork();
+  if (child.pid == 0) {
+    setenv("PLIXA_DATA_DIR", data_dir.c_str(), 1);
     setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
     dup2(out[1], 1);
     close(out[0]);
-    execl(plixa_binary(), plixa_binary(), "serve", "--port", "0", static_cast<char*>(nullptr));
+    execl(plixa_binary(), plixa_binary(), "serve", "--port", port.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
   close(out[1]);
-  std::string line;
   char c;
-  while (read(out[0], &c, 1) == 1 && c != '\n') line += c;
+  while (read(out[0], &c, 1) == 1 && c != '\n') child.line += c;
   close(out[0]);
+  return child;
+}
+
+// `serve --port 0` binds a free port itself and prints the address it really listens on.
+TEST(CommandLine, ServeOnPortZeroPrintsTheBoundAddress) {
+  TempDir dir;
+  ServeChild child = start_serve(dir.path(), "0");
+  ASSERT_GT(child.pid, 0);
+  const pid_t pid = child.pid;
+  const std::string& line = child.line;
 
   std::smatch m;
   bool printed = std::regex_match(line, m, std::regex(R"(Serving on http://127\.0\.0\.1:(\d+)/\?token=([0-9a-f]+))"));
@@ -77,6 +91,41 @@ TEST(CommandLine, ServeOnPortZeroPrintsTheBoundAddress) {
   ASSERT_TRUE(printed) << "the first line was: " << line;
   EXPECT_GT(port, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// A second `serve` on a port the first one holds does not listen beside it: it ends with status 1 and says why,
+// and every call with the first one's token still reaches the first one.
+TEST(CommandLine, ASecondServeOnATakenPortEndsAndTheFirstKeepsEveryRequest) {
+  TempDir first_dir, second_dir;
+  ServeChild first = start_serve(first_dir.path(), "0");
+  ASSERT_GT(first.pid, 0);
+  std::smatch m;
+  const bool printed =
+      std::regex_match(first.line, m, std::regex(R"(Serving on http://127\.0\.0\.1:(\d+)/\?token=([0-9a-f]+))"));
+  const std::string port = printed ? m[1].str() : "0";
+  const std::string token = printed ? m[2].str() : "";
+  ProcessResult second;
+  int created = 0;
+  if (printed) {
+    second = run_binary({"serve", "--port", port}, second_dir.path());
+    httplib::Client client("127.0.0.1", std::stoi(port));
+    client.set_connection_timeout(30);
+    client.set_read_timeout(120);
+    for (int i = 0; i < 20; ++i) {
+      auto r = client.Post("/ipc/create_customer",
+                           httplib::Headers{{"X-Plixa-Token", token}},
+                           R"({"input":{"name":"C)" + std::to_string(i) + R"("}})", "application/json");
+      if (r && r->status == 200 && r->body.find("\"ok\"") != std::string::npos) ++created;
+    }
+  }
+  kill(first.pid, SIGTERM);
+  int status = 0;
+  waitpid(first.pid, &status, 0);
+  ASSERT_TRUE(printed) << first.line;
+  EXPECT_EQ(second.status, 1);
+  EXPECT_EQ(second.out, "");
+  EXPECT_NE(second.err.find("Port " + port + " is already in use"), std::string::npos) << second.err;
+  EXPECT_EQ(created, 20);
 }
 
 // `call` starts without GTK or WebKitGTK, without the HTTP servers module and its HTTP and TLS libraries, and

@@ -94,6 +94,12 @@ std::optional<std::string> RecordReader::opt_text(const char* field) const {
   return bounded(field, v->get_ref<const std::string&>());
 }
 
+std::optional<std::string> RecordReader::opt_clearable_date(const char* field) const {
+  const Json* v = get(field);
+  if (v && v->is_string() && v->get_ref<const std::string&>().empty()) return std::string();
+  return opt_text(field);
+}
+
 double RecordReader::number(const char* field) const {
   auto v = opt_number(field);
   if (!v) throw RecordError(missing_field(field));

@@ -25,6 +25,8 @@ class RecordReader {
 
   std::string text(const char* field) const;
   std::optional<std::string> opt_text(const char* field) const;
+  // A date the caller may clear: "" (no date) passes the date bound, any other text is held to it.
+  std::optional<std::string> opt_clearable_date(const char* field) const;
   double number(const char* field) const;
   std::optional<double> opt_number(const char* field) const;
   int64_t whole(const char* field, const char* type = "i64", int64_t min = std::numeric_limits<int64_t>::min(),

@@ -80,13 +80,13 @@ void set_webhook_enabled(SQLite::Database& db, const std::string& id, bool enabl
 }
 
 std::vector<WebhookDestination> webhook_destinations(SQLite::Database& db, const std::string& event_key) {
-  SQLite::Statement st(db, "SELECT url, secret, events FROM webhooks WHERE enabled = 1");
+  SQLite::Statement st(db, "SELECT url, secret, events, id FROM webhooks WHERE enabled = 1");
   std::vector<WebhookDestination> out;
   while (st.executeStep()) {
     WebhookDestination d;
     std::string events;
     if (!read_text(st.getColumn(0), d.url) || !read_opt_text(st.getColumn(1), d.secret) ||
-        !read_text(st.getColumn(2), events))
+        !read_text(st.getColumn(2), events) || !read_text(st.getColumn(3), d.id))
       continue;
     if (webhook_takes_event(events, event_key)) out.push_back(std::move(d));
   }

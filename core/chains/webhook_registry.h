@@ -38,6 +38,7 @@ struct WebhookEventInfo {
 
 // Where one event goes: the stored URL and secret of an enabled, subscribed webhook.
 struct WebhookDestination {
+  std::string id;
   std::string url;
   std::optional<std::string> secret;
 };

@@ -50,6 +50,19 @@ void set_column(SQLite::Database& db, const char* sql, const std::string& id, co
   st.exec();
 }
 
+// A date sent as "" clears the column: no date, rather than a text every date comparison would misread.
+void set_date_column(SQLite::Database& db, const char* sql, const std::string& id,
+                     const std::optional<std::string>& value) {
+  if (!value) return;
+  SQLite::Statement st(db, sql);
+  st.bind(1, id);
+  if (value->empty())
+    st.bind(2);
+  else
+    st.bind(2, *value);
+  st.exec();
+}
+
 }  // namespace
 
 CreatedWorkOrder create_work_order_from_bom(SQLite::Database& db, const CreateWorkOrder& input) {
@@ -121,12 +134,12 @@ void update_work_order(SQLite::Database& db, const std::string& id, const Update
   // One field per statement, as callers may send any subset; together they stand or fall.
   SavepointGuard sp(db);
   set_column(db, "UPDATE work_orders SET notes = ?2, updated_at = datetime('now') WHERE id = ?1", id, input.notes);
-  set_column(db, "UPDATE work_orders SET scheduled_start = ?2, updated_at = datetime('now') WHERE id = ?1", id,
-             input.scheduled_start);
-  set_column(db, "UPDATE work_orders SET scheduled_end = ?2, updated_at = datetime('now') WHERE id = ?1", id,
-             input.scheduled_end);
-  set_column(db, "UPDATE work_orders SET due_date = ?2, updated_at = datetime('now') WHERE id = ?1", id,
-             input.due_date);
+  set_date_column(db, "UPDATE work_orders SET scheduled_start = ?2, updated_at = datetime('now') WHERE id = ?1", id,
+                  input.scheduled_start);
+  set_date_column(db, "UPDATE work_orders SET scheduled_end = ?2, updated_at = datetime('now') WHERE id = ?1", id,
+                  input.scheduled_end);
+  set_date_column(db, "UPDATE work_orders SET due_date = ?2, updated_at = datetime('now') WHERE id = ?1", id,
+                  input.due_date);
   set_column(db, "UPDATE work_orders SET priority = ?2, updated_at = datetime('now') WHERE id = ?1", id,
              input.priority);
   set_column(db, "UPDATE work_orders SET work_center = ?2, updated_at = datetime('now') WHERE id = ?1", id,

@@ -22,6 +22,7 @@ struct CreatedWorkOrder {
 };
 
 // The planning fields of a work order; an absent field is left as it is.
+// Absent fields are left as they are; a date given as "" is cleared.
 struct UpdateWorkOrder {
   std::optional<std::string> notes;
   std::optional<std::string> scheduled_start;

@@ -16,6 +16,7 @@
 #include "core/system/backup.h"
 #include "core/platform/migrations.h"
 #include "core/system/own_schema.h"
+#include "core/system/stored_json_bounds.h"
 #include "core/board/stations.h"
 #include "core/platform/paths.h"
 #include "core/util/error.h"
@@ -201,6 +202,8 @@ std::unique_ptr<RestoreStaging> stage_restore(const std::string& src_path, const
     source.reset();
     match_page_size(staging->copy, page_size, attachments_dir.parent_path());
     SQLite::Database& copy = *staging->copy.conn;
+    // Before anything reads the rows: what the program could not read back is not brought in.
+    refuse_unreadable_stored_json(copy);
 
     run_migrations(copy);
     for (const char* table : kRequiredTables)

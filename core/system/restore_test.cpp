@@ -2,6 +2,7 @@
 // from a backup file (round trips with attachments, the refusals of bad files, each leaving the live database
 // as it was), and the business-data reset (accounts kept, business rows gone, a recovery backup written).
 #include <SQLiteCpp/Statement.h>
+#include <fmt/format.h>
 
 #include <atomic>
 #include <fstream>
@@ -302,6 +303,65 @@ TEST(Restore, ABackupWithSchemaObjectsThisProgramNeverMakesIsRefused) {
   EXPECT_EQ(customer_names(app.db()), std::vector<std::string>{"Acme Tooling"});
   add_customer(app, "After Restore");
   EXPECT_EQ(customer_names(app.db()), (std::vector<std::string>{"Acme Tooling", "After Restore"}));
+}
+
+// A backup whose stored JSON nests deeper than the program reads is refused by its table and row, before any
+// row is read or migrated; the live database stays as it was, to the last row.
+TEST(Restore, ABackupWithStoredJsonBeyondTheReadersBoundsIsRefused) {
+  App app;
+  TempDir dir;
+  add_customer(app, "Acme Tooling");
+  fs::path good = app.ok("backup_database").get<std::string>();
+  add_customer(app, "Later Ltd");
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  const std::string at_bound = std::string(64, '[') + std::string(64, ']');
+
+  struct Case {
+    std::string insert;  // ?1 is the JSON text
+    std::string table, column;
+  } cases[] = {
+      {"INSERT INTO event_store (event_id, aggregate_type, aggregate_id, event_type, event_data, checksum) "
+       "VALUES ('deep-1', 'PurchaseOrder', 'po-1', 'PurchaseOrderCreated', ?1, 'x')",
+       "event_store", "event_data"},
+      {"INSERT INTO event_store (event_id, aggregate_type, aggregate_id, event_type, event_data, metadata, checksum) "
+       "VALUES ('deep-2', 'PurchaseOrder', 'po-1', 'PurchaseOrderCreated', '{}', ?1, 'x')",
+       "event_store", "metadata"},
+      {"INSERT INTO mutation_receipts (request_key, scope, payload, result) VALUES ('k', 's', '{}', ?1)",
+       "mutation_receipts", "result"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.table + "." + c.column);
+    fs::path file = dir.path() / ("deep" + std::to_string(++n) + ".db");
+    fs::copy_file(good, file);
+    int64_t row = 0;
+    {
+      SQLite::Database edit(file.string(), SQLite::OPEN_READWRITE);
+      SQLite::Statement insert(edit, c.insert);
+      insert.bind(1, deep);
+      insert.exec();
+      row = edit.getLastInsertRowid();
+    }
+    const std::string before = dump(app.db());
+    EXPECT_EQ(refused_restore(app, file),
+              fmt::format("Backup table {} holds JSON the program cannot read: row {} ({}): JSON nested deeper than "
+                          "64 levels",
+                          c.table, row, c.column));
+    EXPECT_EQ(dump(app.db()), before);
+  }
+
+  // JSON at the bound itself is what the readers take: such a backup restores.
+  fs::path shallow = dir.path() / "at_bound.db";
+  fs::copy_file(good, shallow);
+  {
+    SQLite::Database edit(shallow.string(), SQLite::OPEN_READWRITE);
+    SQLite::Statement insert(edit, "INSERT INTO mutation_receipts (request_key, scope, payload, result) "
+                                   "VALUES ('k', 's', '{}', ?1)");
+    insert.bind(1, at_bound);
+    insert.exec();
+  }
+  EXPECT_EQ(app.ok("restore_database", {{"srcPath", shallow.string()}}), nullptr);
+  EXPECT_EQ(customer_names(app.db()), std::vector<std::string>{"Acme Tooling"});
 }
 
 // A backup from before the last migrations is brought up to date in memory; the file itself stays as it was.

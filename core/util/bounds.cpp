@@ -43,7 +43,11 @@ std::string field_label(std::string_view key) {
   return out;
 }
 
-bool is_date_key(std::string_view key) { return key == "date" || key.ends_with("_date") || key.ends_with("Date"); }
+bool is_date_key(std::string_view key) {
+  // The planned start and end of production are dates too, though their names do not say so.
+  return key == "date" || key.ends_with("_date") || key.ends_with("Date") || key == "scheduled_start" ||
+         key == "scheduled_end" || key == "scheduledStart" || key == "scheduledEnd";
+}
 
 std::optional<std::string> number_out_of_bounds(std::string_view key, double value) {
   if (in_bounds(value)) return std::nullopt;

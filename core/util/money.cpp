@@ -10,6 +10,8 @@
 namespace plixa {
 
 double round_cents(double amount) {
+  // An amount out of range stays as it is, finite, for the range check to name (scaling it could overflow).
+  if (!std::isfinite(amount) || std::fabs(amount) >= kAmountLimit) return amount;
   // Scale with a tiny nudge so values such as 1.005 (stored as 1.00499999...) round as written.
   double scaled = amount * 100.0;
   double nudged = scaled + (scaled >= 0 ? 1e-7 : -1e-7);

@@ -19,6 +19,8 @@ void register_mobile_link(CommandTable& t) {
   // The pairing is kept in memory only, as the token's digest: no row is written for it (the sessions table
   // would need a user of its own, and nothing would read it).
   t.on("generate_pairing_qr", [](AppState* st, const Args&) -> Json {
+    // A device given this instance's address while another program holds the port would reach that one.
+    if (auto why = mobile_server_unavailable(*st)) throw Error(*why);
     const std::string address = local_network_address();
     const std::string token = new_pairing_token();
     const TimePoint expires = now() + kPairingLifetime;

@@ -5,6 +5,7 @@
 #include "app/ipc/handler_kit.h"
 #include "app/ipc/record_arrays.h"
 #include "app/webhook_delivery.h"
+#include "app/webhooks.h"
 #include "core/chains/webhook_registry.h"
 #include "core/board/domain_event.h"
 #include "core/util/clock.h"
@@ -29,7 +30,12 @@ Json to_json(const Webhook& w) {
 void register_webhooks(CommandTable& t) {
   t.on("list_webhooks", [](AppState* st, const Args&) -> Json {
     DbLock db(*st);
-    return json_array(list_webhooks(db.conn()), to_json);
+    // Each row also says what this program's deliveries to it came to since it started.
+    return json_array(list_webhooks(db.conn()), [](const Webhook& w) {
+      Json row = to_json(w);
+      row["delivery"] = to_json(webhook_delivery_stats(w.id));
+      return row;
+    });
   });
 
   t.on("create_webhook", [](AppState* st, const Args& a) -> Json {
@@ -43,7 +49,15 @@ void register_webhooks(CommandTable& t) {
     return to_json(create_webhook(db.conn(), input, format_instant(now(), "+00:00")));
   });
 
-  t.on("delete_webhook", by_id("id", delete_webhook));
+  t.on("delete_webhook", [](AppState* st, const Args& a) -> Json {
+    std::string id = a.text("id");
+    {
+      DbLock db(*st);
+      delete_webhook(db.conn(), id);
+    }
+    discard_webhook_deliveries(id);
+    return nullptr;
+  });
 
   t.on("toggle_webhook", [](AppState* st, const Args& a) -> Json {
     std::string id = a.text("id");

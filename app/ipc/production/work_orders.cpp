@@ -24,8 +24,12 @@ CreateWorkOrder read_create(const Args& a) {
 
 UpdateWorkOrder read_update(const Args& a) {
   return a.record("input", "struct UpdateWorkOrder", [](RecordReader& r) {
-    return UpdateWorkOrder{r.opt_text("notes"),    r.opt_text("scheduled_start"), r.opt_text("scheduled_end"),
-                           r.opt_text("due_date"), r.opt_whole("priority"),       r.opt_text("work_center")};
+    return UpdateWorkOrder{r.opt_text("notes"),
+                           r.opt_clearable_date("scheduled_start"),
+                           r.opt_clearable_date("scheduled_end"),
+                           r.opt_clearable_date("due_date"),
+                           r.opt_whole("priority"),
+                           r.opt_text("work_center")};
   });
 }
 

@@ -59,6 +59,16 @@ export interface Webhook {
   events: string;
   enabled: boolean;
   created_at: string;
+  /** What this program's deliveries to it came to since it started. */
+  delivery?: WebhookDelivery;
+}
+
+export interface WebhookDelivery {
+  last_delivery_at: string | null;
+  delivered: number;
+  failures: number;
+  dropped: number;
+  waiting: number;
 }
 
 /** A new webhook (also as an array of its four values in this order). */

@@ -153,6 +153,11 @@ export function WebhooksCard() {
                 <div className="cl-list__name">{h.name || h.url}</div>
                 <div className="cl-list__meta mono">{h.url}</div>
                 <div className="cl-list__meta">{eventsLine(h.events, catalogue)}</div>
+                {h.delivery && (
+                  <div className="cl-list__meta" data-testid="webhook-delivery">
+                    {`Last delivery: ${h.delivery.last_delivery_at ?? "none"} · Failures: ${h.delivery.failures} · Dropped: ${h.delivery.dropped}`}
+                  </div>
+                )}
               </div>
               <div className="cl-list__actions">
                 <button type="button" className="btn" onClick={() => void change(() => invoke("toggle_webhook", { id: h.id, enabled: !h.enabled }))}>
