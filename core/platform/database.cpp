@@ -16,9 +16,13 @@ const int kOpenFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_
 // SQLite counts the memory it takes only for sqlite3_memory_used and a heap limit, neither of which this program
 // asks for; the count takes a lock around every allocation (a large import makes millions). It can be turned off
 // only before SQLite starts, which the first connection of the process does; later calls change nothing.
+// A nested savepoint and a statement that may fail part-way keep the pages they change in a sub-journal, in
+// memory up to SQLite's 64 KiB and then in a temp file created and deleted in every transaction; a posting
+// that writes a few index pages of each of its tables passes that. Up to 4 MiB now stay in memory.
 void skip_sqlite_memory_count() {
   static const bool done = [] {
     sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, 4 << 20);
     return true;
   }();
   (void)done;

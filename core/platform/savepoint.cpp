@@ -20,18 +20,16 @@ bool in_transaction(SQLite::Database& db) { return sqlite3_get_autocommit(db.get
 
 SavepointGuard::SavepointGuard(SQLite::Database& db)
     : db_(db), name_(new_savepoint_name()), outermost_(!in_transaction(db)) {
-  if (outermost_) db_.exec("BEGIN IMMEDIATE");
-  try {
+  // The outermost guard's transaction is its savepoint: a savepoint of its own inside it would only make SQLite
+  // copy every page the operation changes to the sub-journal first.
+  if (outermost_)
+    db_.exec("BEGIN IMMEDIATE");
+  else
     db_.exec("SAVEPOINT " + name_);
-  } catch (...) {
-    if (outermost_ && in_transaction(db_)) db_.exec("ROLLBACK");
-    throw;
-  }
 }
 
 void SavepointGuard::commit() {
-  db_.exec("RELEASE " + name_);
-  if (outermost_) db_.exec("COMMIT");
+  db_.exec(outermost_ ? std::string("COMMIT") : "RELEASE " + name_);
   done_ = true;
 }
 

@@ -1,8 +1,8 @@
 // One savepoint around an operation: "action_" + 32 hex digits, released by commit(),
 // rolled back (ROLLBACK TO, then RELEASE) when dropped uncommitted. Nests.
 //
-// The outermost guard (no transaction open yet) first takes the write lock with BEGIN IMMEDIATE, waiting through
-// the busy timeout for another process on the same file, and ends that transaction with its savepoint. A deferred
+// The outermost guard (no transaction open yet) takes the write lock with BEGIN IMMEDIATE instead, waiting through
+// the busy timeout for another process on the same file, and commits or rolls back that transaction. A deferred
 // transaction would read first and then fail at once, without waiting, when another process wrote in between.
 #pragma once
 #include <SQLiteCpp/Database.h>
