@@ -41,29 +41,26 @@ std::string plant(SQLite::Database& db, const PlantedEvent& e) {
 
 }  // namespace
 
-// A backup whose one purchase order was created with a payload nested 100,000 deep restores; closing that order
-// is then an error naming the event, and the next command is answered.
-TEST(StoredJson, ADeepEventFromARestoredBackupFailsItsCommandNotTheProgram) {
+// A backup whose one purchase order was created with a payload nested 100,000 deep is refused whole, naming the
+// table, before anything of it replaces the live data; the program answers the next command, and an order it
+// writes itself reads and closes as always.
+TEST(StoredJson, ADeepEventInABackupIsRefusedByItsRestore) {
   App app;
   Users users(app);
   const std::string backup = app.ok("backup_database").get<std::string>();
-  std::string named;
   {
     SQLite::Database file(backup, SQLite::OPEN_READWRITE);
-    named = plant(file, {"e-deep", "PurchaseOrder", "po-deep", "PurchaseOrderCreated",
-                         R"({"type":"PurchaseOrderCreated","po_id":"po-deep","po_number":"D-1","total":1.0,)"
-                         R"("entry_date":"2025-03-01","memo":)" +
-                             kDeep + "}"});
+    plant(file, {"e-deep", "PurchaseOrder", "po-deep", "PurchaseOrderCreated",
+                 R"({"type":"PurchaseOrderCreated","po_id":"po-deep","po_number":"D-1","total":1.0,)"
+                 R"("entry_date":"2025-03-01","memo":)" +
+                     kDeep + "}"});
   }
-  ASSERT_EQ(app.ok("restore_database", {{"srcPath", backup}, {"sessionId", users.admin_session()}}), nullptr);
-  const std::string session = users.login("root", "root-pw");
-
-  EXPECT_EQ(app.err("close_po", {{"poId", "po-deep"}, {"sessionId", session}}), named + ": " + kTooDeep);
-  EXPECT_EQ(app.err("update_po", {{"request", Json::array({"po-deep", 2.0, nullptr})}, {"sessionId", session}}),
-            named + ": " + kTooDeep);
+  EXPECT_EQ(app.err("restore_database", {{"srcPath", backup}, {"sessionId", users.admin_session()}}),
+            "Backup table event_store holds JSON the program cannot read: row 1 (event_data): " + kTooDeep);
+  const std::string session = users.admin_session();
+  EXPECT_EQ(app.err("close_po", {{"poId", "po-deep"}, {"sessionId", session}}), "Purchase order 'po-deep' not found");
   EXPECT_TRUE(app.ok("get_company", {{"sessionId", session}}).is_object());
 
-  // The same order written by the program reads and closes as always.
   const std::string po =
       app.ok("create_po", {{"request", Json::array({"D-3", 3.0, "2025-03-03"})}, {"sessionId", session}})
           .get<std::string>();
