@@ -94,7 +94,8 @@ describe("the bills of materials screen", () => {
 
     await page.locator('[data-testid="bom-row"]').first().click();
     const detail = page.getByTestId("bom-detail");
-    await detail.waitFor();
+    // The pane may still show the BOM opened before: wait for the one clicked.
+    await detail.filter({ hasText: "Output: P-1001 — Road bike" }).waitFor();
     assert.match(await detail.textContent(), /Output: P-1001 — Road bike/);
     assert.equal(await page.getByTestId("bom-tile-Cost / Unit").locator(".hv-stat__value").textContent(), "$23.25");
     assert.deepEqual(await cells("bom-line-row"), [

@@ -3,7 +3,7 @@
 import assert from "node:assert/strict";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { SCREENSHOTS, openServedPage } from "./harness.mjs";
+import { OWN_MOBILE_PORT_CONFIG, SCREENSHOTS, openServedPage } from "./harness.mjs";
 
 describe("the chain feature's settings cards and record QR codes", () => {
   let served;
@@ -13,7 +13,7 @@ describe("the chain feature's settings cards and record QR codes", () => {
   let customer;
 
   before(async () => {
-    ({ page, problems, ok } = served = await openServedPage());
+    ({ page, problems, ok } = served = await openServedPage({ config: OWN_MOBILE_PORT_CONFIG }));
   });
 
   after(() => served?.close());
@@ -77,7 +77,7 @@ describe("the chain feature's settings cards and record QR codes", () => {
     const row = hooks.getByTestId("webhook-row");
     assert.equal(await row.locator(".cl-list__name").textContent(), "Order bot");
     // The events by their names, not their keys.
-    assert.equal(await row.locator(".cl-list__meta").last().textContent(), `Events: ${events[1].label}, ${events[0].label}`);
+    assert.equal(await row.locator(".cl-list__meta", { hasText: /^Events: / }).textContent(), `Events: ${events[1].label}, ${events[0].label}`);
     await row.getByRole("button", { name: "Disable" }).click();
     await row.getByRole("button", { name: "Enable" }).waitFor();
     assert.match(await row.getAttribute("class"), /cl-list__item--off/);

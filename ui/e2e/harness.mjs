@@ -155,12 +155,19 @@ export function pageCommands(page) {
   return { call, ok, cells };
 }
 
+/** A whole configuration as the defaults give it, but for the mobile server, which binds a port of its own choosing:
+ *  test files run side by side, and only one program can hold the default port. */
+export const OWN_MOBILE_PORT_CONFIG =
+  `[app]\ncompany_name = "Test"\n[database]\nwal_autocheckpoint = 1000\nbackup_after_writes = 100\ndisk_warn_mb = 0\ndisk_critical_mb = 0\n` +
+  `[workflow]\nstations = []\ntransitions = []\n[backup]\nhourly_retention = 24\ndaily_retention = 30\nwrite_interval = 100\n` +
+  `[mobile_server]\nport = 0\n`;
+
 /** Starts the server and a browser and opens the page, noting console errors and uncaught page errors in
  *  `problems`, and waits for the revision strip. `env` goes to startServer; `beforeOpen(server)` runs before
  *  the page loads (to put rows in the data folder's database). Answers the server, browser, page, the
  *  page's first response, `problems`, pageCommands' `call`, `ok` and `cells`, and `close()` for `after`. */
-export async function openServedPage({ env, beforeOpen } = {}) {
-  const server = await startServer({ env });
+export async function openServedPage({ env, config, beforeOpen } = {}) {
+  const server = await startServer({ env, config });
   let browser;
   try {
     await beforeOpen?.(server);

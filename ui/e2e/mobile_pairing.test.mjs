@@ -2,7 +2,7 @@
 // minutes, and the token a device already uses is still answered afterwards. The page's clock is moved on.
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
-import { APP_VERSION, startBrowser, startServer } from "./harness.mjs";
+import { APP_VERSION, OWN_MOBILE_PORT_CONFIG, startBrowser, startServer } from "./harness.mjs";
 
 describe("pairing a mobile device", () => {
   let server;
@@ -12,9 +12,7 @@ describe("pairing a mobile device", () => {
   before(async () => {
     // The mobile server on a port of its own choosing, so that nothing else on the machine holds it.
     server = await startServer({
-      config: `[app]\ncompany_name = "Test"\n[database]\nwal_autocheckpoint = 1000\nbackup_after_writes = 100\ndisk_warn_mb = 0\ndisk_critical_mb = 0\n` +
-        `[workflow]\nstations = []\ntransitions = []\n[backup]\nhourly_retention = 24\ndaily_retention = 30\nwrite_interval = 100\n` +
-        `[mobile_server]\nport = 0\n`,
+      config: OWN_MOBILE_PORT_CONFIG,
     });
     browser = await startBrowser();
     page = await browser.context.newPage();
