@@ -137,7 +137,8 @@ bool trusted_comment_names_version(std::string_view comment, std::string_view ve
   size_t start = 0;
   while (start <= comment.size()) {
     size_t tab = comment.find('\t', start);
-    std::string_view field = comment.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start);
+    std::string_view field =
+        comment.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start);
     if (field.substr(0, 8) == "version:" && field.substr(8) == version) return true;
     if (field.substr(0, 5) == "file:" && field.substr(5).find(in_file) != std::string_view::npos) return true;
     if (tab == std::string_view::npos) break;

@@ -64,9 +64,10 @@ std::optional<std::string> weak_token_reason(const std::string& token) {
     seen[b] = true;
   }
   if (token.size() < kMinLength || distinct < kMinDistinct)
-    return fmt::format("Token must be at least {} characters long with at least {} different characters, as strong "
-                       "as a pairing token",
-                       kMinLength, kMinDistinct);
+    return fmt::format(
+        "Token must be at least {} characters long with at least {} different characters, as strong "
+        "as a pairing token",
+        kMinLength, kMinDistinct);
   return std::nullopt;
 }
 
@@ -106,8 +107,7 @@ namespace {
 // Digests of equal length compared in full: the time taken says nothing of the token.
 bool same_digest(const std::string& given, const PairedToken& stored) {
   if (stored.expires_at && now() >= *stored.expires_at) return false;
-  return given.size() == stored.digest.size() &&
-         sodium_memcmp(given.data(), stored.digest.data(), given.size()) == 0;
+  return given.size() == stored.digest.size() && sodium_memcmp(given.data(), stored.digest.data(), given.size()) == 0;
 }
 
 }  // namespace
@@ -159,8 +159,7 @@ std::vector<Json> parse_chain_list(const std::string& text) {
         ++column;
       }
     }
-    throw Error(
-        invalid_type(parsed, fmt::format("a sequence at line {} column {}", line, column)));
+    throw Error(invalid_type(parsed, fmt::format("a sequence at line {} column {}", line, column)));
   }
   std::vector<Json> out;
   out.reserve(parsed.size());

@@ -125,9 +125,9 @@ TEST_F(MobileLink, AWeakTokenIsRefusedAndTheStoredOneStays) {
   app.ok("set_mobile_token", {{"token", strong}});
   const std::string too_short =
       "Token must be at least 24 characters long with at least 6 different characters, as strong as a pairing token";
-  for (const std::string& weak : {std::string("x"), std::string("desk-7"), std::string(23, 'k') + "7",
-                                  std::string(40, 'a'), std::string("abababababababababababab"),
-                                  std::string("abcdeabcdeabcdeabcdeabcde")})
+  for (const std::string& weak :
+       {std::string("x"), std::string("desk-7"), std::string(23, 'k') + "7", std::string(40, 'a'),
+        std::string("abababababababababababab"), std::string("abcdeabcdeabcdeabcdeabcde")})
     EXPECT_EQ(app.err("set_mobile_token", {{"token", weak}}), too_short) << weak;
   EXPECT_EQ(app.err("set_mobile_token", {{"token", "desk 7f3a9c2e8b1d4f6a0c5e"}}),
             "Token must hold only visible ASCII characters");

@@ -109,7 +109,7 @@ struct MobileServerTest : ::testing::Test {
 
   // One request on its own connection; `headers` are whole lines without their line ends.
   HttpAnswer request(const std::string& method, const std::string& path, const std::vector<std::string>& headers = {},
-                 const std::optional<std::string>& body = std::nullopt) {
+                     const std::optional<std::string>& body = std::nullopt) {
     std::string out = method + " " + path + " HTTP/1.1\r\nHost: desk\r\nConnection: close\r\n";
     for (const std::string& h : headers) out += h + "\r\n";
     if (body) out += "Content-Length: " + std::to_string(body->size()) + "\r\n";
@@ -383,7 +383,8 @@ const std::string kMobileConfig =
 TEST(MobileServerStart, ATakenPortIsLoggedAndTheProgramRunsOnWithoutTheServer) {
   TakenPort taken;
   TempDir dir;
-  write_text(dir.path() / "plixa-erp.toml", kMobileConfig + "[mobile_server]\nport = " + std::to_string(taken.port) + "\n");
+  write_text(dir.path() / "plixa-erp.toml",
+             kMobileConfig + "[mobile_server]\nport = " + std::to_string(taken.port) + "\n");
   log::capture_for_tests(true);
   std::shared_ptr<AppState> state = setup_app(dir.path(), StartupOptions{true});
   std::string logged = log::captured();
@@ -425,8 +426,9 @@ TEST(MobileServerStart, ASecondProgramOnTheSamePortRunsOnWithoutTheServer) {
   std::shared_ptr<AppState> second = setup_app(second_dir.path(), StartupOptions{true});
   std::string second_log = log::captured();
   log::capture_for_tests(false);
-  EXPECT_NE(second_log.find(fmt::format("[MobileServer] Failed to bind :{} — Address already in use (os error 98)", port)),
-            std::string::npos)
+  EXPECT_NE(
+      second_log.find(fmt::format("[MobileServer] Failed to bind :{} — Address already in use (os error 98)", port)),
+      std::string::npos)
       << second_log;
   EXPECT_EQ(second_log.find("[MobileServer] Listening"), std::string::npos) << second_log;
   EXPECT_NE(second_log.find("[APP] Initialization complete"), std::string::npos);

@@ -5,12 +5,12 @@
 #include <fstream>
 
 #include "app/ipc/worker_pool.h"
-#include "core/system/backup.h"
-#include "core/platform/database.h"
-#include "core/platform/migrations.h"
 #include "core/board/stations.h"
+#include "core/platform/database.h"
 #include "core/platform/log.h"
+#include "core/platform/migrations.h"
 #include "core/platform/paths.h"
+#include "core/system/backup.h"
 #include "core/util/error.h"
 #include "plixa_version.h"
 

@@ -231,8 +231,9 @@ TEST_F(UpdaterTest, ABadSignatureIsRefusedAndNothingIsHandedOn) {
        "signature verification failed: the trusted comment does not match its signature"},
       {"not a signature", "hello", "", "signature verification failed: not a minisign signature"},
       // An older release, genuinely signed, offered as 1.0.2: the signed comment names what it is.
-      {"signed as an older release", key.signature_file(installer, true, "timestamp:1765800000\tfile:plixa-erp-1.0.0.tar.gz"),
-       "", "signature verification failed: the signed release is not version 1.0.2"},
+      {"signed as an older release",
+       key.signature_file(installer, true, "timestamp:1765800000\tfile:plixa-erp-1.0.0.tar.gz"), "",
+       "signature verification failed: the signed release is not version 1.0.2"},
       {"signed version field names another", key.signature_file(installer, true, "version:1.0.0"), "",
        "signature verification failed: the signed release is not version 1.0.2"},
       {"signed comment names no version", key.signature_file(installer, true, "timestamp:1765800000"), "",

@@ -140,9 +140,8 @@ bool in_prefix(const uint8_t* address, const Prefix& p) {
 // The IPv4 special-purpose ranges not named more closely below: protocol assignments, documentation,
 // benchmarking, the relay and the direct-delegation anycast ranges.
 constexpr Prefix kSpecialIpv4[] = {
-    {{192, 0, 0}, 24},    {{192, 0, 2}, 24},     {{192, 31, 196}, 24},  {{192, 52, 193}, 24},
-    {{192, 88, 99}, 24},  {{192, 175, 48}, 24},  {{198, 18}, 15},       {{198, 51, 100}, 24},
-    {{203, 0, 113}, 24},
+    {{192, 0, 0}, 24},    {{192, 0, 2}, 24}, {{192, 31, 196}, 24}, {{192, 52, 193}, 24}, {{192, 88, 99}, 24},
+    {{192, 175, 48}, 24}, {{198, 18}, 15},   {{198, 51, 100}, 24}, {{203, 0, 113}, 24},
 };
 
 // The IPv6 special-purpose ranges that carry no IPv4 address to judge: the local-use translation prefix,
@@ -174,9 +173,7 @@ const char* ipv4_block(uint32_t a) {
   return nullptr;
 }
 
-uint32_t ipv4_at(const uint8_t* b) {
-  return uint32_t{b[0]} << 24 | uint32_t{b[1]} << 16 | uint32_t{b[2]} << 8 | b[3];
-}
+uint32_t ipv4_at(const uint8_t* b) { return uint32_t{b[0]} << 24 | uint32_t{b[1]} << 16 | uint32_t{b[2]} << 8 | b[3]; }
 
 const char* ipv6_block(const in6_addr& a) {
   const uint8_t* b = a.s6_addr;

@@ -106,9 +106,9 @@ TEST(WebhookRegistry, StoresTheFieldsUncheckedAndAcceptsTheArrayForm) {
 // does not resolve now is kept, each delivery vetting it again.
 TEST(WebhookRegistry, AUrlTheGuardRefusesIsNotSaved) {
   App app;
-  for (const char* url : {"   ", "ftp://10.0.0.1/", "http://127.0.0.1:9/hook", "http://[::127.0.0.1]/",
-                          "http://[::ffff:10.0.0.1]/", "http://100.64.0.1/", "http://169.254.169.254/latest",
-                          "http://[64:ff9b::7f00:1]/", "http://[fec0::1]/"})
+  for (const char* url :
+       {"   ", "ftp://10.0.0.1/", "http://127.0.0.1:9/hook", "http://[::127.0.0.1]/", "http://[::ffff:10.0.0.1]/",
+        "http://100.64.0.1/", "http://169.254.169.254/latest", "http://[64:ff9b::7f00:1]/", "http://[fec0::1]/"})
     EXPECT_EQ(app.err("create_webhook", hook_input(url, nullptr, "*")), kRejected) << url;
   EXPECT_EQ(query_rows(app.db(), "SELECT COUNT(*) FROM webhooks"), "0|\n");
   app.ok("create_webhook", hook_input("https://no-such-host.invalid/in", nullptr, "*"));
@@ -524,8 +524,7 @@ TEST(WebhookDelivery, AHungEndpointHoldsUpNoOtherAndABurstIsNotDropped) {
   constexpr int kEvents = 300;
   const auto fired_at = std::chrono::steady_clock::now();
   for (int i = 0; i < kEvents; ++i)
-    dispatch_webhook_event(app.state().db, "so.created", "sales_order", "SO-" + std::to_string(i),
-                           Json{{"n", i}});
+    dispatch_webhook_event(app.state().db, "so.created", "sales_order", "SO-" + std::to_string(i), Json{{"n", i}});
   // A generous ceiling: the figure itself is printed, the 5 s goal belongs to the benchmarks.
   for (auto& h : healthy) ASSERT_EQ(h->wait_for(kEvents, std::chrono::seconds(120)).size(), size_t{kEvents});
   const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - fired_at);

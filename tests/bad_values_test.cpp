@@ -143,8 +143,9 @@ TEST(BadValues, ValuesOutOfBoundsAreRefusedWhateverTheCommand) {
   const std::string op =
       app.ok("add_wo_operation", {{"input", {{"wo_id", wo}, {"operation_name", "Cut"}, {"labor_rate", 100}}}});
   app.ok("record_wo_labor", {{"operationId", op}, {"hours", 9e10}});  // a labor cost of 9e12, just in range
-  const Json order = app.ok("create_sales_order",
-                            {{"input", {{"customer_id", customer}, {"lines", {{{"part_id", part}, {"qty", 2}, {"unit_price", 5}}}}}}});
+  const Json order =
+      app.ok("create_sales_order",
+             {{"input", {{"customer_id", customer}, {"lines", {{{"part_id", part}, {"qty", 2}, {"unit_price", 5}}}}}}});
   const std::string so = order["id"];
   const std::string so_line = app.ok("get_sales_order_detail", {{"id", so}})["lines"][0]["id"];
 
@@ -171,7 +172,8 @@ TEST(BadValues, ValuesOutOfBoundsAreRefusedWhateverTheCommand) {
   auto customer_payment = [&](double amount) { return Json{{"invoiceId", open_invoice}, {"amount", amount}}; };
   auto wo_update = [&](Json input) { return Json{{"id", wo}, {"input", input}}; };
   auto payment = [&](const std::string& key) {
-    return Json{{"input", {{"bill_id", open_bill}, {"amount", 5}, {"payment_date", "2030-01-15"}}}, {"requestKey", key}};
+    return Json{{"input", {{"bill_id", open_bill}, {"amount", 5}, {"payment_date", "2030-01-15"}}},
+                {"requestKey", key}};
   };
   struct Case {
     std::string command;
@@ -216,10 +218,12 @@ TEST(BadValues, ValuesOutOfBoundsAreRefusedWhateverTheCommand) {
       {"record_payment", customer_payment(1e307), "Amount out of range"},
       {"record_payment", customer_payment(1.7e308), "Amount out of range"},
       // Every date of a command is held to the date form, the planned start and end as the due date.
-      {"update_work_order", wo_update({{"scheduled_start", "soon"}}), "Scheduled start must be a valid YYYY-MM-DD date"},
+      {"update_work_order", wo_update({{"scheduled_start", "soon"}}),
+       "Scheduled start must be a valid YYYY-MM-DD date"},
       {"update_work_order", wo_update({{"scheduled_start", "2025-02-30"}}),
        "Scheduled start must be a valid YYYY-MM-DD date"},
-      {"update_work_order", wo_update({{"scheduled_end", "2025-13-01"}}), "Scheduled end must be a valid YYYY-MM-DD date"},
+      {"update_work_order", wo_update({{"scheduled_end", "2025-13-01"}}),
+       "Scheduled end must be a valid YYYY-MM-DD date"},
       {"update_work_order", wo_update({{"due_date", "soon"}}), "Due date must be a valid YYYY-MM-DD date"},
       {"record_bill_payment", payment(ten_mb), "Request key must be at most 200 characters"},
       {"record_bill_payment", payment(std::string(201, 'k')), "Request key must be at most 200 characters"},
@@ -233,21 +237,27 @@ TEST(BadValues, ValuesOutOfBoundsAreRefusedWhateverTheCommand) {
   EXPECT_EQ(app.err("create_vendor_bill", {{"input", {{"vendor_id", ""}, {"amount", 1e307}}}}),
             app.err("create_vendor_bill", {{"input", {{"vendor_id", ""}, {"amount", 1}}}}));
   // The limits themselves are good values, and the ledger then posts the bill.
-  app.ok("create_vendor_bill", bill(9'999'999'999'999.99, {{"due_date", "2199-12-31"}, {"notes", std::string(10'000, 'n')}}));
+  app.ok("create_vendor_bill",
+         bill(9'999'999'999'999.99, {{"due_date", "2199-12-31"}, {"notes", std::string(10'000, 'n')}}));
   app.ok("record_wo_labor", {{"operationId", op}, {"hours", 1}});
   app.ok("record_bill_payment", payment(std::string(200, 'k')));
   EXPECT_EQ(dump_all(app.db()).find("inf"), std::string::npos);
 
   // A work order's dates are set, and cleared with "" (null leaves them as they are).
-  app.ok("update_work_order", wo_update({{"scheduled_start", "2030-02-01"}, {"scheduled_end", "2030-02-03"},
-                                         {"due_date", "2030-02-05"}}));
+  app.ok("update_work_order",
+         wo_update({{"scheduled_start", "2030-02-01"}, {"scheduled_end", "2030-02-03"}, {"due_date", "2030-02-05"}}));
   app.ok("update_work_order", wo_update({{"scheduled_start", nullptr}, {"due_date", nullptr}}));
-  EXPECT_EQ(app.db().execAndGet("SELECT scheduled_start || '|' || scheduled_end || '|' || due_date FROM work_orders "
-                                "WHERE id = '" + wo + "'").getString(),
+  EXPECT_EQ(app.db()
+                .execAndGet("SELECT scheduled_start || '|' || scheduled_end || '|' || due_date FROM work_orders "
+                            "WHERE id = '" +
+                            wo + "'")
+                .getString(),
             "2030-02-01|2030-02-03|2030-02-05");
   app.ok("update_work_order", wo_update({{"scheduled_start", ""}, {"scheduled_end", ""}, {"due_date", ""}}));
-  EXPECT_EQ(app.db().execAndGet("SELECT COUNT(*) FROM work_orders WHERE id = '" + wo +
-                                "' AND scheduled_start IS NULL AND scheduled_end IS NULL AND due_date IS NULL").getInt(),
+  EXPECT_EQ(app.db()
+                .execAndGet("SELECT COUNT(*) FROM work_orders WHERE id = '" + wo +
+                            "' AND scheduled_start IS NULL AND scheduled_end IS NULL AND due_date IS NULL")
+                .getInt(),
             1);
 }
 

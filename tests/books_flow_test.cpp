@@ -50,15 +50,16 @@ class BooksFlow : public ::testing::Test {
     EXPECT_NEAR(aging, invoices, 0.005) << "AR aging against the open posted invoices";
     EXPECT_NEAR(balance(tb, "2100"), bills, 0.005) << "2100 against the open bills";
     EXPECT_NEAR(balance(tb, "2250"), credit, 0.005) << "2250 against the customers' credit";
-    std::cout << fmt::format("[books] {}: 1200={:.2f} stock={:.2f} | 1100={:.2f} invoices={:.2f} aging={:.2f} | "
-                             "2100={:.2f} bills={:.2f} | 2250={:.2f} credit={:.2f} | 2150={:.2f} 6900={:.2f}\n",
-                             step, balance(tb, "1200"), stock, balance(tb, "1100"), invoices, aging,
-                             balance(tb, "2100"), bills, balance(tb, "2250"), credit, balance(tb, "2150"),
-                             balance(tb, "6900"));
+    std::cout << fmt::format(
+        "[books] {}: 1200={:.2f} stock={:.2f} | 1100={:.2f} invoices={:.2f} aging={:.2f} | "
+        "2100={:.2f} bills={:.2f} | 2250={:.2f} credit={:.2f} | 2150={:.2f} 6900={:.2f}\n",
+        step, balance(tb, "1200"), stock, balance(tb, "1100"), invoices, aging, balance(tb, "2100"), bills,
+        balance(tb, "2250"), credit, balance(tb, "2150"), balance(tb, "6900"));
   }
 
   std::string part(const std::string& description, double qoh = 0.0, double avg_cost = 0.0) {
-    return app.ok("create_part", {{"input", {{"description", description}, {"qoh", qoh}, {"avg_cost", avg_cost}}}})["id"];
+    return app.ok("create_part",
+                  {{"input", {{"description", description}, {"qoh", qoh}, {"avg_cost", avg_cost}}}})["id"];
   }
   std::string po_status(const std::string& po_id) {
     return app.db().execAndGet("SELECT status FROM native_purchase_orders WHERE id = '" + po_id + "'").getString();
@@ -75,13 +76,11 @@ TEST_F(BooksFlow, OrderToCashWithAnOverpaymentACreditAReturnAndARecurringDraftKe
   books_agree("opening stock");
 
   auto invoice_of_order = [&](double qty) {
-    const std::string so = app.ok("create_sales_order", {{"input",
-                                                          {{"customer_id", customer},
-                                                           {"lines",
-                                                            {{{"part_id", widget},
-                                                              {"description", "Widget"},
-                                                              {"qty", qty},
-                                                              {"unit_price", 100}}}}}}})["id"];
+    const std::string so = app.ok(
+        "create_sales_order",
+        {{"input",
+          {{"customer_id", customer},
+           {"lines", {{{"part_id", widget}, {"description", "Widget"}, {"qty", qty}, {"unit_price", 100}}}}}}})["id"];
     return app.ok("generate_invoice", {{"salesOrderId", so}})["id"].get<std::string>();
   };
   const std::string first = invoice_of_order(2);
@@ -124,18 +123,18 @@ TEST_F(BooksFlow, OrderToCashWithAnOverpaymentACreditAReturnAndARecurringDraftKe
 TEST_F(BooksFlow, ProcureToPayWithAFreightLineReceivesBillsAndPaysInFullAndFreightIsAnExpenseNotStock) {
   const std::string vendor = app.ok("create_vendor", {{"input", {{"name", "Steel Co"}}}})["id"];
   const std::string bolt = part("Bolt");
-  const std::string po = app.ok("create_native_po", {{"input",
-                                                      {{"vendor_id", vendor},
-                                                       {"lines",
-                                                        {{{"part_id", bolt}, {"qty_ordered", 2}, {"unit_cost", 5}},
-                                                         {{"description", "Freight"}, {"qty_ordered", 1}, {"unit_cost", 50}}}}}}})["id"];
+  const std::string po =
+      app.ok("create_native_po", {{"input",
+                                   {{"vendor_id", vendor},
+                                    {"lines",
+                                     {{{"part_id", bolt}, {"qty_ordered", 2}, {"unit_cost", 5}},
+                                      {{"description", "Freight"}, {"qty_ordered", 1}, {"unit_cost", 50}}}}}}})["id"];
   books_agree("PO created");
 
   // The receive dialog sends every line with what remains, the freight line among them.
   Json receipt = Json::array();
   const Json detail = app.ok("get_native_po_detail", {{"id", po}});
-  for (const Json& l : detail["lines"])
-    receipt.push_back({{"line_id", l["id"]}, {"qty", l["qty_ordered"]}});
+  for (const Json& l : detail["lines"]) receipt.push_back({{"line_id", l["id"]}, {"qty", l["qty_ordered"]}});
   app.ok("receive_native_po_lines", {{"poId", po}, {"lines", receipt}, {"requestKey", "receive-1"}});
   EXPECT_EQ(po_status(po), "received");
   EXPECT_EQ(stock(bolt), "2.0|5.0|\n");
@@ -175,9 +174,9 @@ TEST_F(BooksFlow, MakeFlowIntoNegativeOutputStockTakesTheReportsOwnCostAndKeepsT
                                 {{"account_id", "acc-1200"}, {"debit", 0}, {"credit", 100}}}}});
   books_agree("actuator one short");
 
-  const std::string bom = app.ok("create_bom", {{"input",
-                                                 {{"output_part_id", actuator},
-                                                  {"lines", {{{"component_part_id", rod}, {"qty", 1}}}}}}})["id"];
+  const std::string bom =
+      app.ok("create_bom",
+             {{"input", {{"output_part_id", actuator}, {"lines", {{{"component_part_id", rod}, {"qty", 1}}}}}}})["id"];
   const std::string wo = app.ok("create_work_order", {{"input", {{"bom_id", bom}, {"qty_to_produce", 2}}}})["id"];
   app.ok("start_work_order", {{"id", wo}});
   app.ok("report_production", {{"woId", wo}, {"goodQty", 2}, {"scrapQty", 0}, {"reworkQty", 0}, {"reason", "Shift 1"}});
@@ -201,13 +200,11 @@ TEST_F(BooksFlow, DocumentsMadePostableAfterTheirMonthWasLockedPostOnTheFirstOpe
 
   const std::string customer = app.ok("create_customer", {{"input", {{"name", "Acme Tools"}}}})["id"];
   const std::string widget = part("Widget", 10, 20);
-  const std::string so = app.ok("create_sales_order", {{"input",
-                                                        {{"customer_id", customer},
-                                                         {"lines",
-                                                          {{{"part_id", widget},
-                                                            {"description", "Widget"},
-                                                            {"qty", 2},
-                                                            {"unit_price", 100}}}}}}})["id"];
+  const std::string so = app.ok(
+      "create_sales_order",
+      {{"input",
+        {{"customer_id", customer},
+         {"lines", {{{"part_id", widget}, {"description", "Widget"}, {"qty", 2}, {"unit_price", 100}}}}}}})["id"];
   const std::string draft = app.ok("generate_invoice", {{"salesOrderId", so}})["id"];
   app.ok("create_recurring_invoice", {{"input",
                                        {{"customer_id", customer},
@@ -217,11 +214,12 @@ TEST_F(BooksFlow, DocumentsMadePostableAfterTheirMonthWasLockedPostOnTheFirstOpe
                                         {"lines", {{{"description", "Support"}, {"qty", 1}, {"unit_price", 330}}}}}}});
   const std::string vendor = app.ok("create_vendor", {{"input", {{"name", "Steel Co"}}}})["id"];
   const std::string bolt = part("Bolt");
-  const std::string po = app.ok("create_native_po", {{"input",
-                                                      {{"vendor_id", vendor},
-                                                       {"lines",
-                                                        {{{"part_id", bolt}, {"qty_ordered", 10}, {"unit_cost", 5}},
-                                                         {{"description", "Freight in"}, {"qty_ordered", 1}, {"unit_cost", 25}}}}}}})["id"];
+  const std::string po = app.ok("create_native_po",
+                                {{"input",
+                                  {{"vendor_id", vendor},
+                                   {"lines",
+                                    {{{"part_id", bolt}, {"qty_ordered", 10}, {"unit_cost", 5}},
+                                     {{"description", "Freight in"}, {"qty_ordered", 1}, {"unit_cost", 25}}}}}}})["id"];
   books_agree("28 Sep: a draft invoice and an order with freight");
 
   day(10, 1);
@@ -238,8 +236,8 @@ TEST_F(BooksFlow, DocumentsMadePostableAfterTheirMonthWasLockedPostOnTheFirstOpe
   app.ok("receive_native_po_lines", {{"poId", po}, {"lines", receipt}});
   books_agree("6 Oct: the September draft sent, goods and freight received");
   const std::string invoice_number = rows("SELECT invoice_number FROM invoices WHERE id = '" + draft + "'");
-  EXPECT_EQ(entries("invoice"),
-            "2030-10-01|Invoice " + invoice_number.substr(0, invoice_number.size() - 2) + " (dated 2030-09-28, 2030-09 locked)|\n");
+  EXPECT_EQ(entries("invoice"), "2030-10-01|Invoice " + invoice_number.substr(0, invoice_number.size() - 2) +
+                                    " (dated 2030-09-28, 2030-09 locked)|\n");
   // The freight is dated with the goods it came with, on the day of the receipt.
   EXPECT_EQ(entries("po_receipt"), "2030-10-06|PO receipt PO-1001|\n2030-10-06|PO receipt PO-1001|\n");
 
@@ -253,9 +251,9 @@ TEST_F(BooksFlow, DocumentsMadePostableAfterTheirMonthWasLockedPostOnTheFirstOpe
   app.ok("update_invoice", {{"input", {{"id", recurring}, {"status", "sent"}}}});
   app.ok("record_payment", {{"invoiceId", draft}, {"amount", 150}});
   // Paying is posted on the payment's own day: into a locked month it is refused up front, and nothing is paid.
-  EXPECT_EQ(app.err("record_bill_payment",
-                    {{"input", {{"bill_id", bill}, {"amount", 40}, {"payment_date", "2030-10-31"}}}}),
-            "Accounting period 2030-10 is locked");
+  EXPECT_EQ(
+      app.err("record_bill_payment", {{"input", {{"bill_id", bill}, {"amount", 40}, {"payment_date", "2030-10-31"}}}}),
+      "Accounting period 2030-10 is locked");
   EXPECT_EQ(rows("SELECT status, balance_due FROM vendor_bills WHERE id = '" + bill + "'"), "open|40.0|\n");
   books_agree("6 Nov: the October recurring invoice sent, the first invoice partly paid");
   EXPECT_EQ(rows("SELECT entry_date FROM journal_entries WHERE source_id = '" + recurring + "'"), "2030-11-01|\n");
@@ -274,10 +272,11 @@ TEST_F(BooksFlow, DocumentsMadePostableAfterTheirMonthWasLockedPostOnTheFirstOpe
   const double billed = number("SELECT SUM(amount) FROM vendor_bills WHERE po_id IS NOT NULL AND status != 'void'");
   EXPECT_NEAR(balance(tb, "2150"), received - billed, 0.005) << "2150 against received less billed";
   EXPECT_NEAR(balance(tb, "1100"), 200 - 150 + 330, 0.005);
-  std::cout << fmt::format("[books] month end: 1100={:.2f} 4100={:.2f} 2150={:.2f} received={:.2f} billed={:.2f} "
-                           "6900={:.2f} 1200={:.2f} entries={}\n",
-                           balance(tb, "1100"), balance(tb, "4100"), balance(tb, "2150"), received, billed,
-                           balance(tb, "6900"), balance(tb, "1200"), rows("SELECT COUNT(*) FROM journal_entries"));
+  std::cout << fmt::format(
+      "[books] month end: 1100={:.2f} 4100={:.2f} 2150={:.2f} received={:.2f} billed={:.2f} "
+      "6900={:.2f} 1200={:.2f} entries={}\n",
+      balance(tb, "1100"), balance(tb, "4100"), balance(tb, "2150"), received, billed, balance(tb, "6900"),
+      balance(tb, "1200"), rows("SELECT COUNT(*) FROM journal_entries"));
 }
 
 TEST_F(BooksFlow, SampleDataAndTrendDataAreBooksLikeAnyOther) {

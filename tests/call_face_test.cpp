@@ -65,19 +65,18 @@ TEST(CallFace, ALineEndingWhereAReadEndsIsFollowedByTheNextLines) {
 TEST(CallFace, AttachesNoFileByAPathItWasGiven) {
   TempDir dir, outside;
   write_text(outside.path() / "secret.txt", "not for the records");
-  const std::string input = R"({"command":"pick_files","args":{}})" "\n" +
-                            Json{{"command", "upload_attachment"},
-                                 {"args",
-                                  {{"entityType", "customer"},
-                                   {"entityId", "c1"},
-                                   {"sourcePath", (outside.path() / "secret.txt").string()}}}}
-                                .dump() +
-                            "\n" + R"({"command":"list_attachments","args":{"entityType":"customer","entityId":"c1"}})" +
-                            "\n";
+  const std::string input =
+      R"({"command":"pick_files","args":{}})"
+      "\n" +
+      Json{{"command", "upload_attachment"},
+           {"args",
+            {{"entityType", "customer"}, {"entityId", "c1"}, {"sourcePath", (outside.path() / "secret.txt").string()}}}}
+          .dump() +
+      "\n" + R"({"command":"list_attachments","args":{"entityType":"customer","entityId":"c1"}})" + "\n";
   ProcessResult r = run_binary({"call"}, dir.path(), input);
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(lines_of(r.out), (std::vector<std::string>{R"({"ok":[]})", R"({"error":"Select an existing file"})",
-                                                       R"({"ok":[]})"}));
+  EXPECT_EQ(lines_of(r.out),
+            (std::vector<std::string>{R"({"ok":[]})", R"({"error":"Select an existing file"})", R"({"ok":[]})"}));
 }
 
 // A long register goes out in pieces as its rows are written: the bytes are those of the reply in one piece,
@@ -104,8 +103,9 @@ TEST(CallFace, ALongReplyWrittenInPiecesIsTheWholeReply) {
   ProcessResult one = run_binary({"call", "account_register", R"({"accountId":"acc-1010"})"}, dir.path());
   ASSERT_EQ(one.status, 0) << one.err;
   EXPECT_TRUE(one.out == whole + "\n");  // not printed: 200 KiB
-  ProcessResult line =
-      run_binary({"call"}, dir.path(), R"({"command":"account_register","args":{"accountId":"acc-1010"}})" "\n");
+  ProcessResult line = run_binary({"call"}, dir.path(),
+                                  R"({"command":"account_register","args":{"accountId":"acc-1010"}})"
+                                  "\n");
   ASSERT_EQ(line.status, 0) << line.err;
   EXPECT_TRUE(line.out == "{\"ok\":" + whole + "}\n");
 

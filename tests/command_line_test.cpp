@@ -112,8 +112,7 @@ TEST(CommandLine, ASecondServeOnATakenPortEndsAndTheFirstKeepsEveryRequest) {
     client.set_connection_timeout(30);
     client.set_read_timeout(120);
     for (int i = 0; i < 20; ++i) {
-      auto r = client.Post("/ipc/create_customer",
-                           httplib::Headers{{"X-Plixa-Token", token}},
+      auto r = client.Post("/ipc/create_customer", httplib::Headers{{"X-Plixa-Token", token}},
                            R"({"input":{"name":"C)" + std::to_string(i) + R"("}})", "application/json");
       if (r && r->status == 200 && r->body.find("\"ok\"") != std::string::npos) ++created;
     }
@@ -136,9 +135,8 @@ TEST(CommandLine, CallLoadsNoWindowOrHttpLibraries) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("\"name\":\"My Company\""), std::string::npos) << r.out;
   ASSERT_NE(r.err.find("libsqlite3"), std::string::npos) << "the loader reported nothing:\n" << r.err.substr(0, 2000);
-  for (const char* library :
-       {"libgtk-3", "libwebkit2gtk", "libgdk-3", "libjavascriptcoregtk", "plixa-erp-window", "libcurl",
-        "plixa-erp-http", "libcpp-httplib", "libssl", "libcrypto", "libzip"})
+  for (const char* library : {"libgtk-3", "libwebkit2gtk", "libgdk-3", "libjavascriptcoregtk", "plixa-erp-window",
+                              "libcurl", "plixa-erp-http", "libcpp-httplib", "libssl", "libcrypto", "libzip"})
     EXPECT_EQ(r.err.find(library), std::string::npos) << library << " was loaded";
 }
 

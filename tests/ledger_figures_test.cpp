@@ -40,14 +40,16 @@ class LedgerFigures : public ::testing::Test {
     return app.ok("create_customer", {{"input", {{"name", name}, {"terms", "Net 30"}}}})["id"];
   }
   std::string part(const std::string& description, double qoh, double avg_cost) {
-    return app.ok("create_part", {{"input", {{"description", description}, {"qoh", qoh}, {"avg_cost", avg_cost}}}})["id"];
+    return app.ok("create_part",
+                  {{"input", {{"description", description}, {"qoh", qoh}, {"avg_cost", avg_cost}}}})["id"];
   }
   // A sales order of one line; answers the order's id.
   std::string order(const std::string& customer_id, const std::optional<std::string>& part_id, double qty,
                     double price) {
     Json line = {{"description", "Line"}, {"qty", qty}, {"unit_price", price}};
     if (part_id) line["part_id"] = *part_id;
-    return app.ok("create_sales_order", {{"input", {{"customer_id", customer_id}, {"lines", Json::array({line})}}}})["id"];
+    return app.ok("create_sales_order",
+                  {{"input", {{"customer_id", customer_id}, {"lines", Json::array({line})}}}})["id"];
   }
   std::string invoice(const std::string& customer_id, double price, const std::string& due) {
     const std::string so = order(customer_id, std::nullopt, 1, price);
@@ -87,34 +89,42 @@ TEST_F(LedgerFigures, EveryInvoiceStateLeavesReceivablesOneFigure) {
   struct Case {
     const char* name;
     std::function<std::string()> make;  // answers the invoice's id
-    const char* bucket;                  // where the aging puts it on 15 April, "" for nowhere
+    const char* bucket;                 // where the aging puts it on 15 April, "" for nowhere
   };
   const Case cases[] = {
       {"a draft is not owed yet", [&] { return invoice(acme, 100.10, "2030-03-10"); }, ""},
       {"sent, due 10 March", [&] { return sent(acme, 200.20, "2030-03-10"); }, "31-60 days"},
       {"sent, due 1 May", [&] { return sent(bolt, 300.30, "2030-05-01"); }, "Current"},
-      {"partly paid, due 1 April", [&] {
+      {"partly paid, due 1 April",
+       [&] {
          const std::string id = sent(bolt, 100.00, "2030-04-01");
          app.ok("record_payment", {{"invoiceId", id}, {"amount", 40.01}});
          return id;
-       }, "1-30 days"},
-      {"paid in full", [&] {
+       },
+       "1-30 days"},
+      {"paid in full",
+       [&] {
          const std::string id = sent(acme, 55.55, "2030-03-05");
          app.ok("record_payment", {{"invoiceId", id}, {"amount", 55.55}});
          return id;
-       }, ""},
-      {"sent, then void", [&] {
+       },
+       ""},
+      {"sent, then void",
+       [&] {
          const std::string id = sent(acme, 77.77, "2030-03-05");
          app.ok("sync_gl");
          set_status(id, "void");
          return id;
-       }, ""},
+       },
+       ""},
       {"a credit memo, past its due date", [&] { return sent(bolt, -25.25, "2030-03-05"); }, "Current"},
-      {"recurring, sent without a due date", [&] {
+      {"recurring, sent without a due date",
+       [&] {
          const std::string id = recurring(acme, 3, 172.0266);
          set_status(id, "sent");
          return id;
-       }, "Current"},
+       },
+       "Current"},
       {"recurring, left a draft", [&] { return recurring(bolt, 1, 990); }, ""},
   };
 
@@ -123,8 +133,8 @@ TEST_F(LedgerFigures, EveryInvoiceStateLeavesReceivablesOneFigure) {
     SCOPED_TRACE(step);
     app.ok("sync_gl");
     const double ar = account("1100");
-    const double open = number(
-        "SELECT COALESCE(SUM(balance_due), 0) FROM invoices WHERE status IN ('sent', 'overdue', 'paid')");
+    const double open =
+        number("SELECT COALESCE(SUM(balance_due), 0) FROM invoices WHERE status IN ('sent', 'overdue', 'paid')");
     const Json aging = app.ok("get_ar_aging");
     const Json summary = app.ok("get_ar_aging_summary");
     const Json kpis = app.ok("get_dashboard_kpis");
@@ -152,10 +162,11 @@ TEST_F(LedgerFigures, EveryInvoiceStateLeavesReceivablesOneFigure) {
     EXPECT_EQ(kpis["overdue_invoice_count"].get<int64_t>(), past_due_count) << "dashboard count";
     EXPECT_NEAR(kpis["overdue_invoice_value"].get<double>() + current, ar, 0.005) << "overdue + not overdue";
     EXPECT_NEAR(customers, ar, 0.005) << "customers' balances";
-    std::cout << fmt::format("[receivables] {}: 1100={:.2f} open={:.2f} aging={:.2f} current={:.2f} "
-                             "overdue={}/{:.2f} customers={:.2f}\n",
-                             step, ar, open, aging_total, current, kpis["overdue_invoice_count"].get<int64_t>(),
-                             kpis["overdue_invoice_value"].get<double>(), customers);
+    std::cout << fmt::format(
+        "[receivables] {}: 1100={:.2f} open={:.2f} aging={:.2f} current={:.2f} "
+        "overdue={}/{:.2f} customers={:.2f}\n",
+        step, ar, open, aging_total, current, kpis["overdue_invoice_count"].get<int64_t>(),
+        kpis["overdue_invoice_value"].get<double>(), customers);
   };
 
   std::vector<std::string> ids;
@@ -186,20 +197,22 @@ TEST_F(LedgerFigures, InventoryEqualsTheStockValueInCentsAfterLongRunsOfOddMovem
   const std::string rod = part("Rod", 40.3, 1.237);
   const std::string plate = part("Plate", 25.7, 3.3333);
   const std::string gear = part("Gear", 3.1, 17.019);
-  const std::string bom = app.ok("create_bom", {{"input",
-                                                 {{"output_part_id", gear},
-                                                  {"lines",
-                                                   {{{"component_part_id", rod}, {"qty", 0.37}},
-                                                    {{"component_part_id", plate}, {"qty", 0.113}}}}}}})["id"];
+  const std::string bom = app.ok(
+      "create_bom",
+      {{"input",
+        {{"output_part_id", gear},
+         {"lines",
+          {{{"component_part_id", rod}, {"qty", 0.37}}, {{"component_part_id", plate}, {"qty", 0.113}}}}}}})["id"];
   const std::string wo = app.ok("create_work_order", {{"input", {{"bom_id", bom}, {"qty_to_produce", 100000}}}})["id"];
   app.ok("start_work_order", {{"id", wo}});
 
   // One order of each kind, large enough for every movement of the run.
   const auto po_line = [&](const std::string& part_id, double cost) {
-    const std::string po = app.ok("create_native_po",
-                                  {{"input",
-                                    {{"vendor_id", vendor},
-                                     {"lines", {{{"part_id", part_id}, {"qty_ordered", 100000}, {"unit_cost", cost}}}}}}})["id"];
+    const std::string po =
+        app.ok("create_native_po",
+               {{"input",
+                 {{"vendor_id", vendor},
+                  {"lines", {{{"part_id", part_id}, {"qty_ordered", 100000}, {"unit_cost", cost}}}}}}})["id"];
     const std::string line = app.ok("get_native_po_detail", {{"id", po}})["lines"][0]["id"];
     return std::pair{po, line};
   };
@@ -241,9 +254,9 @@ TEST_F(LedgerFigures, InventoryEqualsTheStockValueInCentsAfterLongRunsOfOddMovem
     movements += 5;
     if (round % 5 == 0 || round % 5 == 2) {  // a receipt miscounted, corrected down or up
       const double received = number("SELECT qty_received FROM native_po_lines WHERE id = '" + plate_line + "'");
-      app.ok("correct_po_receipt", {{"lineId", plate_line},
-                                    {"receivedQty", received + (round % 5 ? 0.53 : -0.77)},
-                                    {"reason", "Miscounted"}});
+      app.ok(
+          "correct_po_receipt",
+          {{"lineId", plate_line}, {"receivedQty", received + (round % 5 ? 0.53 : -0.77)}, {"reason", "Miscounted"}});
       ++movements;
     }
     if (round % 4 == 0) {

@@ -6,11 +6,11 @@
 #include <regex>
 #include <set>
 
+#include "core/ledger/ledger_fixture.h"
 #include "core/platform/database.h"
+#include "core/platform/log.h"
 #include "core/platform/migration_steps.h"
 #include "core/platform/migrations.h"
-#include "core/platform/log.h"
-#include "core/ledger/ledger_fixture.h"
 #include "tests/support/query_rows.h"
 #include "tests/support/test_support.h"
 
@@ -96,11 +96,13 @@ TEST(Migrations, NewDatabaseFileReachesVersion41WithItsLogLines) {
 
   EXPECT_EQ(current_schema_version(c), 41);
   EXPECT_EQ(dump(c, "SELECT group_concat(version, ',') FROM (SELECT version FROM schema_version ORDER BY rowid)"),
-            "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,30,31,32,33,34,35,36,37,38,39,40,41|\n");
+            "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,30,31,32,33,34,35,36,37,38,39,"
+            "40,41|\n");
   EXPECT_EQ(text_or_marker(c, "SELECT description FROM schema_version WHERE version = 30"), "<null>");
   EXPECT_EQ(text_or_marker(c, "SELECT description FROM schema_version WHERE version = 34"),
             "V34: purchasing units and immutable PO conversion snapshots");
-  EXPECT_EQ(text_or_marker(c, "SELECT description FROM schema_version WHERE version = 35"), "V35: entry date on journal lines");
+  EXPECT_EQ(text_or_marker(c, "SELECT description FROM schema_version WHERE version = 35"),
+            "V35: entry date on journal lines");
   EXPECT_EQ(text_or_marker(c, "SELECT description FROM schema_version WHERE version = 36"), "V36: demo tour records");
   EXPECT_EQ(text_or_marker(c, "SELECT description FROM schema_version WHERE version = 37"),
             "V37: journal indexes by date and entry");
@@ -296,8 +298,11 @@ TEST(Migrations, NewDatabaseHasTheDeclaredColumnsAndIndexes) {
                             "idx_jel_account_date",
                             "idx_je_date_entry",
                             "idx_jel_date_entry"})
-    EXPECT_EQ(text_or_marker(c, std::string("SELECT type FROM sqlite_master WHERE name = '") + index + "'"), "index") << index;
-  EXPECT_EQ(text_or_marker(c, "SELECT sql LIKE '%UNIQUE%' FROM sqlite_master WHERE name = 'idx_event_store_aggregate_seq'"), "1");
+    EXPECT_EQ(text_or_marker(c, std::string("SELECT type FROM sqlite_master WHERE name = '") + index + "'"), "index")
+        << index;
+  EXPECT_EQ(
+      text_or_marker(c, "SELECT sql LIKE '%UNIQUE%' FROM sqlite_master WHERE name = 'idx_event_store_aggregate_seq'"),
+      "1");
 }
 
 TEST(Migrations, StoredEventsCannotBeChanged) {
@@ -495,7 +500,8 @@ INSERT INTO invoice_payments (id, invoice_id, amount, payment_date) VALUES ('pay
             "i1|50.0|2024-03-15||0|\ni3|20.0|2024-03-17||0|\n");
   std::string id = text_or_marker(old.conn(), "SELECT id FROM invoice_payments WHERE invoice_id = 'i1'");
   EXPECT_TRUE(std::regex_match(id, std::regex("[0-9a-f]{32}"))) << id;
-  EXPECT_EQ(text_or_marker(old.conn(), "SELECT name FROM accounts WHERE id = 'acc-2150'"), "Goods Received Not Yet Invoiced");
+  EXPECT_EQ(text_or_marker(old.conn(), "SELECT name FROM accounts WHERE id = 'acc-2150'"),
+            "Goods Received Not Yet Invoiced");
 }
 
 TEST(Migrations, Version21MapsOldTermsCodes) {
@@ -656,7 +662,8 @@ INSERT INTO vendor_bills (id, bill_number, vendor_id, status, amount, balance_du
   ASSERT_FALSE(has_column(old.conn(), "vendor_bills", "vendor_invoice_number"));
   run_migrations(old.conn());
   EXPECT_EQ(current_schema_version(old.conn()), 41);
-  EXPECT_EQ(dump(old.conn(), "SELECT bill_number, amount, vendor_invoice_number FROM vendor_bills"), "VB-1|35.0|<null>|\n");
+  EXPECT_EQ(dump(old.conn(), "SELECT bill_number, amount, vendor_invoice_number FROM vendor_bills"),
+            "VB-1|35.0|<null>|\n");
 }
 
 // The customers keep one index on their number, the UNIQUE one: a lookup by number still reads it, and a

@@ -22,7 +22,8 @@ std::set<std::string> page_command_names() {
   const fs::path src = fs::path(source_dir()) / "ui/src";
   std::vector<fs::path> files;
   for (const auto& domain : fs::directory_iterator(src))
-    if (domain.is_directory() && fs::exists(domain.path() / "commands.ts")) files.push_back(domain.path() / "commands.ts");
+    if (domain.is_directory() && fs::exists(domain.path() / "commands.ts"))
+      files.push_back(domain.path() / "commands.ts");
   for (const auto& entry : fs::directory_iterator(src / "lib/commands"))
     if (entry.path().extension() == ".ts") files.push_back(entry.path());
   const std::regex block(R"re(export interface \w+Commands \{\n([\s\S]*?)\n\})re");
@@ -44,9 +45,11 @@ TEST(PageCommands, ThePagesMapNamesExactlyTheRegisteredCommands) {
   const std::set<std::string> registered(registered_names.begin(), registered_names.end());
   ASSERT_GT(page.size(), 100u);
   for (const auto& n : page)
-    EXPECT_TRUE(registered.count(n)) << "ui/src/<domain>/commands.ts names " << n << ", which the back end does not register";
+    EXPECT_TRUE(registered.count(n)) << "ui/src/<domain>/commands.ts names " << n
+                                     << ", which the back end does not register";
   for (const auto& n : registered)
-    EXPECT_TRUE(page.count(n)) << n << " is registered but missing from the page's commands.ts files: add it to its area";
+    EXPECT_TRUE(page.count(n)) << n
+                               << " is registered but missing from the page's commands.ts files: add it to its area";
 }
 
 // The page's mode file as the command records write it: every command's access need, and the argument keys of
@@ -60,8 +63,7 @@ std::string page_modes_text() {
       "export type CommandMode = \"read\" | \"write\" | \"admin\" | \"open\";\n\n"
       "/** Every command's mode. */\n"
       "export const COMMAND_MODES = {\n";
-  for (const CommandRecord& r : command_records())
-    out += fmt::format("  {}: \"{}\",\n", r.name, access_word(r.access));
+  for (const CommandRecord& r : command_records()) out += fmt::format("  {}: \"{}\",\n", r.name, access_word(r.access));
   out +=
       "} as const satisfies Readonly<Record<CommandName, CommandMode>>;\n\n"
       "/** The arguments a chain step may send to each command a chain may call. */\n"
@@ -86,8 +88,9 @@ TEST(PageCommands, TheModesFileIsTheOneTheCommandRecordsWrite) {
   const std::string expected = page_modes_text();
   if (std::getenv("PLIXA_WRITE_PAGE_MODES")) write_text(file, expected);
   const std::string committed = fs::exists(file) ? read_text(file) : "";
-  EXPECT_EQ(committed, expected) << "ui/src/lib/commandModes.ts differs from the command records; write it anew with\n"
-                                    "  PLIXA_WRITE_PAGE_MODES=1 build/debug/plixa_tests --gtest_filter='PageCommands.*'";
+  EXPECT_EQ(committed, expected)
+      << "ui/src/lib/commandModes.ts differs from the command records; write it anew with\n"
+         "  PLIXA_WRITE_PAGE_MODES=1 build/debug/plixa_tests --gtest_filter='PageCommands.*'";
 }
 
 }  // namespace

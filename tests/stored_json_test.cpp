@@ -7,9 +7,9 @@
 
 #include <functional>
 
+#include "core/access/users_fixture.h"
 #include "core/board/event_store.h"
 #include "core/sales/sales_fixture.h"
-#include "core/access/users_fixture.h"
 
 namespace plixa::test {
 namespace {
@@ -72,11 +72,11 @@ TEST(StoredJson, ADeepEventInABackupIsRefusedByItsRestore) {
 TEST(StoredJson, EveryStoredJsonReaderRefusesADeepValueByName) {
   App app;
   SalesBook b(app);
-  const std::string po = app.ok("create_po", {{"request", Json::array({"PO-1", 100, "2025-03-14"})}}).get<std::string>();
-  const std::string line_event =
-      plant(app.db(), {"e-line", "OrderLine", "line-deep", "OrderLineCreated",
-                       R"({"type":"OrderLineCreated","line_id":"line-deep","po_id":")" + po + R"(","memo":)" +
-                           kDeep + "}"});
+  const std::string po =
+      app.ok("create_po", {{"request", Json::array({"PO-1", 100, "2025-03-14"})}}).get<std::string>();
+  const std::string line_event = plant(
+      app.db(), {"e-line", "OrderLine", "line-deep", "OrderLineCreated",
+                 R"({"type":"OrderLineCreated","line_id":"line-deep","po_id":")" + po + R"(","memo":)" + kDeep + "}"});
   const std::string recurring =
       app.ok("create_recurring_invoice",
              {{"input",
@@ -96,15 +96,21 @@ TEST(StoredJson, EveryStoredJsonReaderRefusesADeepValueByName) {
     std::string message;
   };
   const Case cases[] = {
-      {"order-line change", [] {}, "move_order_line",
+      {"order-line change",
+       [] {},
+       "move_order_line",
        {{"request", {{"line_id", "line-deep"}, {"to_station", "qc"}, {"moved_by", "ana"}}}},
        line_event + ": " + kTooDeep},
       {"order-line history", [] {}, "get_order_line_history", {{"lineId", "line-deep"}}, line_event + ": " + kTooDeep},
-      {"mutation receipt", [] {}, "generate_due_invoices", {{"requestKey", "replayed"}},
+      {"mutation receipt",
+       [] {},
+       "generate_due_invoices",
+       {{"requestKey", "replayed"}},
        "mutation receipt 'replayed': " + kTooDeep},
       {"recurring template lines",
        [&] { b.sql("UPDATE recurring_invoices SET lines_json = '" + kDeep + "' WHERE id = '" + recurring + "'"); },
-       "generate_due_invoices", {{"requestKey", "fresh"}},
+       "generate_due_invoices",
+       {{"requestKey", "fresh"}},
        "recurring invoice '" + recurring + "' lines: " + kTooDeep},
   };
   for (const Case& c : cases) {

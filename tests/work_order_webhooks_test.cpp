@@ -1,8 +1,8 @@
 // The work-order commands that announce their success: each one's event reaches a subscribed endpoint.
 #include <gtest/gtest.h>
 
-#include "tests/support/webhook_receiver.h"
 #include "core/production/work_order_fixture.h"
+#include "tests/support/webhook_receiver.h"
 
 namespace plixa::test {
 

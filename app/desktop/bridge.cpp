@@ -54,8 +54,8 @@ bool is_page_call(const Json& id) { return id.is_number(); }
 // Safe from any thread: the reply is built here, delivered on the main thread.
 void answer(Desktop& d, const Json& id, const Reply& reply) {
   std::string script = "window.__PLIXA__ && window.__PLIXA__.resolve(" + dump_json(id) + ", " +
-                       (reply.ok ? "true" : "false") + ", " + (reply.ok ? value_text(reply) : dump_json(Json(reply.error))) +
-                       ");";
+                       (reply.ok ? "true" : "false") + ", " +
+                       (reply.ok ? value_text(reply) : dump_json(Json(reply.error))) + ");";
   bool page_call = is_page_call(id);
   Desktop* desktop = &d;
   post_to_main([desktop, page_call, script = std::move(script)] {

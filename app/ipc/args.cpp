@@ -45,8 +45,7 @@ double bounded(const char* key, double value) {
 
 RecordReader::RecordReader(const Json& value, std::string struct_name, std::optional<std::string> signed_in)
     : value_(value), name_(std::move(struct_name)), signed_in_(std::move(signed_in)) {
-  if (!value_.is_object())
-    throw RecordError(invalid_type(value_, name_));
+  if (!value_.is_object()) throw RecordError(invalid_type(value_, name_));
 }
 
 std::string RecordReader::author(const char* field) const {

@@ -8,12 +8,8 @@ namespace plixa {
 
 namespace {
 constexpr CommandRecord read(std::string_view name, std::string_view domain) { return {name, domain, Access::Read}; }
-constexpr CommandRecord write(std::string_view name, std::string_view domain) {
-  return {name, domain, Access::Write};
-}
-constexpr CommandRecord admin(std::string_view name, std::string_view domain) {
-  return {name, domain, Access::Admin};
-}
+constexpr CommandRecord write(std::string_view name, std::string_view domain) { return {name, domain, Access::Write}; }
+constexpr CommandRecord admin(std::string_view name, std::string_view domain) { return {name, domain, Access::Admin}; }
 constexpr CommandRecord open(std::string_view name, std::string_view domain) { return {name, domain, Access::Open}; }
 
 constexpr size_t kInterfaceCommands = 255;

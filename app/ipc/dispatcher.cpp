@@ -132,8 +132,7 @@ Reply dispatch(const std::string& name, const Json& args, AppState* state) {
   return run(*spec, args, state);
 }
 
-Reply dispatch_in_pieces(const std::string& name, const Json& args, AppState* state,
-                         const ReplyText::Reader& reader) {
+Reply dispatch_in_pieces(const std::string& name, const Json& args, AppState* state, const ReplyText::Reader& reader) {
   const CommandSpec* spec = command_table().find(name);
   if (!spec) return Reply{false, nullptr, fmt::format("Command {} not found", name)};
   return run(*spec, args, state, &reader);

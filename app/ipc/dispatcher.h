@@ -144,8 +144,7 @@ Reply dispatch(const std::string& name, const Json& args, AppState* state);
 // the reply's text (`call` writes a long reply out this way). A command that fails after a piece was handed on
 // has given the reader the beginning of a value it never finishes; a reader that throws stops the command with
 // its error.
-Reply dispatch_in_pieces(const std::string& name, const Json& args, AppState* state,
-                         const ReplyText::Reader& reader);
+Reply dispatch_in_pieces(const std::string& name, const Json& args, AppState* state, const ReplyText::Reader& reader);
 
 // Runs a command and calls `done` with its reply: synchronous ones at once, asynchronous ones from a worker.
 void dispatch_with_callback(const std::string& name, const Json& args, std::shared_ptr<AppState> state,

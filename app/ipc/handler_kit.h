@@ -80,8 +80,9 @@ Handler adding_routing_operation(const char* struct_name, const char* owner_fiel
                                  std::string (*add)(SQLite::Database&, const Operation&)) {
   return [struct_name, owner_field, add](AppState* st, const Args& a) -> Json {
     const Operation input = a.record("input", struct_name, [owner_field](RecordReader& r) {
-      return Operation{r.text(owner_field),         r.text("operation_name"),  r.opt_text("work_center"),
-                       r.opt_number("estimated_hours"), r.opt_number("labor_rate"), r.opt_whole("sort_order")};
+      return Operation{r.text(owner_field),        r.text("operation_name"),
+                       r.opt_text("work_center"),  r.opt_number("estimated_hours"),
+                       r.opt_number("labor_rate"), r.opt_whole("sort_order")};
     });
     DbLock db(*st);
     return add(db.conn(), input);

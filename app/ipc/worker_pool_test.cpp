@@ -15,11 +15,13 @@ TEST(WorkerPool, ABoundedQueueRefusesAJobPastItsLimitAndRunsTheOthers) {
   std::promise<void> busy;
   {
     WorkerPool pool(1);
-    ASSERT_TRUE(pool.try_post([&, released] {
-      busy.set_value();
-      released.wait();
-      ++ran;
-    }, 2));
+    ASSERT_TRUE(pool.try_post(
+        [&, released] {
+          busy.set_value();
+          released.wait();
+          ++ran;
+        },
+        2));
     busy.get_future().wait();  // the thread holds the first job: the queue is empty again
     EXPECT_TRUE(pool.try_post([&] { ++ran; }, 2));
     EXPECT_TRUE(pool.try_post([&] { ++ran; }, 2));

@@ -3,8 +3,8 @@
 
 #include "core/access/audit.h"
 #include "core/access/sessions.h"
-#include "core/platform/savepoint.h"
 #include "core/access/users_fixture.h"
+#include "core/platform/savepoint.h"
 
 namespace plixa::test {
 

@@ -4,8 +4,8 @@
 #include <fmt/format.h>
 
 #include "core/access/users.h"
-#include "core/platform/savepoint.h"
 #include "core/platform/log.h"
+#include "core/platform/savepoint.h"
 #include "core/util/clock.h"
 #include "core/util/error.h"
 #include "core/util/ids.h"

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "core/access/sessions.h"
-#include "core/util/ids.h"
 #include "core/access/users_fixture.h"
+#include "core/util/ids.h"
 
 namespace plixa::test {
 

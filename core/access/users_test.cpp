@@ -1,9 +1,9 @@
 // Users: creating the first and later users, roles, listing, password verifiers.
 #include <gtest/gtest.h>
 
+#include "core/access/users_fixture.h"
 #include "core/platform/log.h"
 #include "core/util/ids.h"
-#include "core/access/users_fixture.h"
 
 namespace plixa::test {
 

@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
+#include "core/access/users_fixture.h"
 #include "tests/support/local_time.h"
 #include "tests/support/test_support.h"
-#include "core/access/users_fixture.h"
 
 namespace plixa::test {
 

@@ -5,9 +5,9 @@
 
 #include <chrono>
 
-#include "core/platform/savepoint.h"
-#include "core/platform/log.h"
 #include "core/board/production_board.h"
+#include "core/platform/log.h"
+#include "core/platform/savepoint.h"
 #include "core/util/clock.h"
 #include "core/util/error.h"
 #include "core/util/ids.h"

@@ -5,10 +5,10 @@
 #include <cmath>
 #include <limits>
 
-#include "core/platform/bind.h"
 #include "core/board/event_store.h"
 #include "core/board/projections.h"
 #include "core/board/station_workflow.h"
+#include "core/platform/bind.h"
 #include "core/platform/log.h"
 #include "core/util/ids.h"
 #include "core/util/money.h"

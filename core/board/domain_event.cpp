@@ -345,12 +345,10 @@ DomainEvent deserialize_domain_event(const std::string& text, const std::string&
   }
   size_t end = text.find_last_not_of(" \t\r\n");
   size_t end_pos = end == std::string::npos ? text.size() : end + 1;
-  if (!obj.is_object())
-    throw Error(invalid_type(obj, "internally tagged enum DomainEvent" + position(text, end_pos)));
+  if (!obj.is_object()) throw Error(invalid_type(obj, "internally tagged enum DomainEvent" + position(text, end_pos)));
   auto type_it = obj.find("type");
   if (type_it == obj.end()) throw Error(missing_field("type"));
-  if (!type_it->is_string())
-    throw Error(invalid_type(*type_it, "variant identifier"));
+  if (!type_it->is_string()) throw Error(invalid_type(*type_it, "variant identifier"));
   std::string type = type_it->get<std::string>();
   for (size_t i = 0; i < kVariantNames.size(); ++i)
     if (type == kVariantNames[i]) return read_variant(i, FieldReader(obj));

@@ -4,8 +4,8 @@
 
 #include <limits>
 
-#include "core/platform/savepoint.h"
 #include "core/board/projections.h"
+#include "core/platform/savepoint.h"
 #include "core/util/ids.h"
 
 namespace plixa {

@@ -3,8 +3,8 @@
 #include <SQLiteCpp/Statement.h>
 
 #include "core/board/board_snapshots.h"
-#include "core/platform/log.h"
 #include "core/board/kpis.h"
+#include "core/platform/log.h"
 #include "core/util/clock.h"
 #include "core/util/ids.h"
 #include "core/util/money.h"

@@ -1,9 +1,9 @@
 // Production key figures, the weekly snapshot and its history, through the dispatcher.
 #include <gtest/gtest.h>
 
+#include "core/board/board_fixture.h"
 #include "core/board/kpi_snapshots.h"
 #include "core/platform/log.h"
-#include "core/board/board_fixture.h"
 #include "tests/support/query_rows.h"
 
 namespace plixa::test {

@@ -1,8 +1,8 @@
 // The station board, live and from its daily snapshots, through the dispatcher.
 #include <gtest/gtest.h>
 
-#include "core/platform/log.h"
 #include "core/board/board_fixture.h"
+#include "core/platform/log.h"
 
 namespace plixa::test {
 

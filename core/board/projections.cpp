@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "core/platform/bind.h"
 #include "core/board/event_store.h"
+#include "core/platform/bind.h"
 
 namespace plixa {
 
@@ -35,7 +35,8 @@ std::optional<Aggregate> rebuild(SQLite::Database& db, const char* type, const s
   // Every event must read before any is folded: a stream is used whole or not at all.
   std::vector<DomainEvent> events;
   events.reserve(stored.size());
-  for (const StoredEvent& e : stored) events.push_back(deserialize_domain_event(e.event_data, describe_stored_event(e)));
+  for (const StoredEvent& e : stored)
+    events.push_back(deserialize_domain_event(e.event_data, describe_stored_event(e)));
   Aggregate agg;
   for (const DomainEvent& e : events) apply(agg, e);
   return agg;

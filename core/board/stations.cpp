@@ -6,8 +6,8 @@
 #include <tuple>
 #include <utility>
 
-#include "core/platform/savepoint.h"
 #include "core/platform/log.h"
+#include "core/platform/savepoint.h"
 
 namespace plixa {
 

@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include "core/platform/database.h"
-#include "core/platform/migrations.h"
 #include "core/board/stations.h"
+#include "core/platform/database.h"
 #include "core/platform/log.h"
+#include "core/platform/migrations.h"
 #include "tests/support/query_rows.h"
 #include "tests/support/test_support.h"
 

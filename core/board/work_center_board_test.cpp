@@ -6,8 +6,8 @@
 #include <future>
 #include <thread>
 
-#include "core/platform/log.h"
 #include "core/board/board_fixture.h"
+#include "core/platform/log.h"
 
 namespace plixa::test {
 

@@ -5,10 +5,10 @@
 
 #include "app/chain_scheduler.h"
 #include "app/events.h"
+#include "core/access/users_fixture.h"
 #include "core/chains/chain_schedules.h"
 #include "core/platform/log.h"
 #include "tests/support/query_rows.h"
-#include "core/access/users_fixture.h"
 
 namespace plixa::test {
 namespace {

@@ -4,13 +4,13 @@
 
 #include <cmath>
 
-#include "core/platform/reasons.h"
-#include "core/receivables/customer_credit.h"
 #include "core/ledger/operational_postings.h"
+#include "core/ledger/sync_gl.h"
+#include "core/platform/reasons.h"
+#include "core/platform/savepoint.h"
+#include "core/receivables/customer_credit.h"
 #include "core/receivables/payments.h"
 #include "core/receivables/returns.h"
-#include "core/ledger/sync_gl.h"
-#include "core/platform/savepoint.h"
 #include "core/util/error.h"
 #include "core/util/ids.h"
 #include "core/util/money.h"

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include "core/util/clock.h"
 #include "core/sales/sales_fixture.h"
+#include "core/util/clock.h"
 
 namespace plixa::test {
 namespace {

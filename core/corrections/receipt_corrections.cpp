@@ -7,12 +7,12 @@
 #include <optional>
 
 #include "core/inventory/stock_value.h"
-#include "core/platform/reasons.h"
 #include "core/ledger/operational_postings.h"
-#include "core/purchasing/purchase_orders.h"
 #include "core/ledger/sync_gl.h"
 #include "core/platform/bind.h"
+#include "core/platform/reasons.h"
 #include "core/platform/savepoint.h"
+#include "core/purchasing/purchase_orders.h"
 #include "core/util/error.h"
 #include "core/util/ids.h"
 #include "core/util/money.h"
@@ -93,7 +93,8 @@ void post_receipt_correction(SQLite::Database& db, const std::string& line_id, d
   // A raise is a receipt into stock at the line's cost; a reduction takes its own value back out.
   double new_avg = avg_cost;
   if (stock_delta > 0) {
-    const std::optional<double> received = average_cost_after_receipt(qoh, avg_cost, stock_delta, delta * line.unit_cost);
+    const std::optional<double> received =
+        average_cost_after_receipt(qoh, avg_cost, stock_delta, delta * line.unit_cost);
     if (!received) throw Error("Received material has already been consumed; reconcile its downstream cost first");
     new_avg = *received;
   } else if (new_qoh > kStoredQtyTolerance) {

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include "core/util/clock.h"
 #include "core/payables/payables_fixture.h"
+#include "core/util/clock.h"
 
 namespace plixa::test {
 namespace {

@@ -50,7 +50,10 @@ Lenient<double> lenient_number(const Fields& f, size_t pos, const char* column) 
   NumberCell c = number_cell(f, pos);
   const std::optional<double>& v = c.value;
   if (c.ok && !v) return {};
-  const char* why = !v ? "is not a number" : !std::isfinite(*v) ? "is not a finite number" : *v < 0.0 ? "is negative" : nullptr;
+  const char* why = !v                   ? "is not a number"
+                    : !std::isfinite(*v) ? "is not a finite number"
+                    : *v < 0.0           ? "is negative"
+                                         : nullptr;
   if (why) return {std::nullopt, left_out_message(f, pos, column, why)};
   return {v, std::nullopt};
 }
@@ -99,9 +102,8 @@ constexpr size_t kRowsPerBlock = 1000;
 // blocks, each block's numbers taken at once; the refused rows take none, so every written row has the number
 // it would have had alone. With savepoints each row takes its own number inside its savepoint.
 template <typename Input, typename Build, typename Check, typename Write>
-std::optional<ImportResult> write_rows(SQLite::Database& db, std::string_view csv, const std::string& kind,
-                                       Build build, Check check, Write write, bool own_savepoints,
-                                       const ImportProgress& progress) {
+std::optional<ImportResult> write_rows(SQLite::Database& db, std::string_view csv, const std::string& kind, Build build,
+                                       Check check, Write write, bool own_savepoints, const ImportProgress& progress) {
   ImportResult result;
   auto refuse = [&](uint64_t row, const std::string& text) {
     result.errors.push_back(import_row_message(row, text));
@@ -184,8 +186,8 @@ class ImportWriteCache {
 // checked row part-way through its writes (a number already taken, an unknown vendor); then the file is rolled
 // back and read again with each row in a savepoint of its own, which keeps the other rows, as it always has.
 template <typename Input, typename Build, typename Check, typename Write>
-ImportResult import_rows(SQLite::Database& db, std::string_view csv, const std::string& kind, Build build,
-                         Check check, Write write, const ImportProgress& progress) {
+ImportResult import_rows(SQLite::Database& db, std::string_view csv, const std::string& kind, Build build, Check check,
+                         Write write, const ImportProgress& progress) {
   {
     CsvReader reader(csv);
     CsvRecord record;
@@ -283,29 +285,24 @@ ImportRowReading read_import_row(ImportKind kind, const std::vector<std::string>
 
 ImportResult import_customers_csv(SQLite::Database& db, std::string_view csv, const std::optional<std::string>& user_id,
                                   const ImportProgress& progress) {
-  return import_rows<CreateCustomer>(db, csv, "customer", customer_row, check_new_customer,
-                                     [&](const CreateCustomer& c, const std::string& number) {
-                                       write_new_customer(db, c, number, user_id);
-                                     },
-                                     progress);
+  return import_rows<CreateCustomer>(
+      db, csv, "customer", customer_row, check_new_customer,
+      [&](const CreateCustomer& c, const std::string& number) { write_new_customer(db, c, number, user_id); },
+      progress);
 }
 
 ImportResult import_vendors_csv(SQLite::Database& db, std::string_view csv, const std::optional<std::string>& user_id,
                                 const ImportProgress& progress) {
-  return import_rows<CreateVendor>(db, csv, "vendor", vendor_row, check_new_vendor,
-                                   [&](const CreateVendor& v, const std::string& number) {
-                                     write_new_vendor(db, v, number, user_id);
-                                   },
-                                   progress);
+  return import_rows<CreateVendor>(
+      db, csv, "vendor", vendor_row, check_new_vendor,
+      [&](const CreateVendor& v, const std::string& number) { write_new_vendor(db, v, number, user_id); }, progress);
 }
 
 ImportResult import_parts_csv(SQLite::Database& db, std::string_view csv, const std::optional<std::string>& user_id,
                               const ImportProgress& progress) {
-  return import_rows<CreatePart>(db, csv, "part", part_row, check_new_part,
-                                 [&](const CreatePart& p, const std::string& number) {
-                                   write_new_part(db, p, number, user_id);
-                                 },
-                                 progress);
+  return import_rows<CreatePart>(
+      db, csv, "part", part_row, check_new_part,
+      [&](const CreatePart& p, const std::string& number) { write_new_part(db, p, number, user_id); }, progress);
 }
 
 std::string import_row_message(uint64_t row, const std::string& text) {

@@ -5,8 +5,8 @@
 
 #include "app/events.h"
 #include "core/exchange/csv_imports.h"
-#include "core/platform/savepoint.h"
 #include "core/master_data/master_data_fixture.h"
+#include "core/platform/savepoint.h"
 
 namespace plixa::test {
 namespace {
@@ -91,9 +91,10 @@ TEST(CsvImports, CustomerColumnsByPositionTrimmedCutAndLenientCreditLimit) {
       "F\n";
   // A credit limit that cannot be used is left empty and said so; the row is still imported.
   // The reply keeps its three members; the preview of the same file lists what the import leaves empty.
-  EXPECT_EQ(left_out(app, csv, "customers"), (std::vector<std::string>{"Row 3: credit_limit \"abc\" is not a number; left empty",
-                                                     "Row 4: credit_limit \"-5\" is negative; left empty",
-                                                     "Row 5: credit_limit \"inf\" is not a finite number; left empty"}));
+  EXPECT_EQ(left_out(app, csv, "customers"),
+            (std::vector<std::string>{"Row 3: credit_limit \"abc\" is not a number; left empty",
+                                      "Row 4: credit_limit \"-5\" is negative; left empty",
+                                      "Row 5: credit_limit \"inf\" is not a finite number; left empty"}));
   EXPECT_EQ(dump_json(import(app, "import_customers_csv", csv)), R"({"imported":7,"skipped":0,"errors":[]})");
   EXPECT_EQ(column(app, "customers", "name"),
             (std::vector<std::string>{"Acme", std::string(499, 'n'), "B", "C", "D", "E", "F"}));
@@ -116,11 +117,12 @@ TEST(CsvImports, VendorLeadTimeIsAWhole32BitNumberOrLeftOut) {
       "name,email,phone,address,terms,lead_time_days\n"
       "A,,,,,7\nB,,,,,+5\nC,,,,,7.5\nD,,,,,-3\nE,,,,,2147483647\nF,,,,,2147483648\nG,,,,,99999999999999999999\n"
       "H,,,,,abc\nI,,,,,-0\nJ,,,,,\n,v@x.com\n";
-  EXPECT_EQ(left_out(app, csv, "vendors"), (std::vector<std::string>{"Row 4: lead_time_days \"7.5\" is not a whole number; left empty",
-                                                     "Row 5: lead_time_days \"-3\" is negative; left empty",
-                                                     "Row 7: lead_time_days \"2147483648\" is out of range; left empty",
-                                                     "Row 8: lead_time_days \"99999999999999999999\" is out of range; left empty",
-                                                     "Row 9: lead_time_days \"abc\" is not a whole number; left empty"}));
+  EXPECT_EQ(left_out(app, csv, "vendors"),
+            (std::vector<std::string>{"Row 4: lead_time_days \"7.5\" is not a whole number; left empty",
+                                      "Row 5: lead_time_days \"-3\" is negative; left empty",
+                                      "Row 7: lead_time_days \"2147483648\" is out of range; left empty",
+                                      "Row 8: lead_time_days \"99999999999999999999\" is out of range; left empty",
+                                      "Row 9: lead_time_days \"abc\" is not a whole number; left empty"}));
   EXPECT_EQ(import(app, "import_vendors_csv", csv), result(10, {"Row 12: name is required"}));
   EXPECT_EQ(column(app, "vendors", "lead_time_days"),
             (std::vector<std::string>{"7", "5", "NULL", "NULL", "2147483647", "NULL", "NULL", "NULL", "0", "NULL"}));
@@ -219,9 +221,12 @@ TEST(CsvImports, ALongFileTakesConsecutiveNumbersInRowOrderAcrossItsBlocks) {
     for (int i = 0; i < 2500; ++i) {
       const std::string name = i % 300 == 299 ? "" : "N" + std::to_string(i);
       csv += (name.empty() ? ",x" : name) + "\n";
-      if (name.empty()) errors.push_back("Row " + std::to_string(i + 2) + ": name is required");
-      else if (refused_late && name == "N2200") errors.push_back("Row 2202: no N2200");
-      else names.push_back(name);
+      if (name.empty())
+        errors.push_back("Row " + std::to_string(i + 2) + ": name is required");
+      else if (refused_late && name == "N2200")
+        errors.push_back("Row 2202: no N2200");
+      else
+        names.push_back(name);
     }
     Json r = import(app, "import_customers_csv", csv);
     EXPECT_EQ(r, result(names.size(), errors)) << refused_late;

@@ -35,9 +35,9 @@ struct CsvPreviewNote {
 };
 
 struct CsvPreview {
-  std::vector<std::string> header;   // trimmed
-  std::vector<CsvPreviewRow> rows;   // the first data rows, at most the number asked for
-  uint64_t row_count = 0;            // every data row of the text
+  std::vector<std::string> header;       // trimmed
+  std::vector<CsvPreviewRow> rows;       // the first data rows, at most the number asked for
+  uint64_t row_count = 0;                // every data row of the text
   std::vector<CsvPreviewNote> refused;   // every row the import will skip, as its `errors` will say
   std::vector<CsvPreviewNote> left_out;  // every value an imported row will lack, as its `left_out` will say
   // The header leaves a quote open, which takes the whole file: the import refuses it with this message.

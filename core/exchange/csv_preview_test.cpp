@@ -32,7 +32,8 @@ TEST(CsvPreview, AwkwardFilesAreReadAsTheImportReadsThem) {
        R"({"header":["name"],"rows":[{"row":2,"line":2,"cells":["A"]},{"row":3,"line":3,"cells":[],"error":"the quote opened on line 3 is never closed"}],"row_count":2,"refused":[{"row":3,"line":3,"message":"Row 3: the quote opened on line 3 is never closed"}],"left_out":[]})"},
       {"a quote left open in the header refuses the file", "\"name,email\nA,b\n",
        R"({"header":[],"rows":[],"row_count":0,"refused":[],"left_out":[],"error":"Row 1: the quote opened on line 1 is never closed"})"},
-      {"nothing but a header", "name,email\n", R"({"header":["name","email"],"rows":[],"row_count":0,"refused":[],"left_out":[]})"},
+      {"nothing but a header", "name,email\n",
+       R"({"header":["name","email"],"rows":[],"row_count":0,"refused":[],"left_out":[]})"},
       {"empty text", "", R"({"header":[],"rows":[],"row_count":0,"refused":[],"left_out":[]})"},
   };
   App app;
@@ -74,15 +75,19 @@ TEST(CsvPreview, ListsEveryRowTheImportSkipsAndEveryValueItLeavesOutInTheImports
   // Beyond the five rows shown: the lists cover the whole file.
   const std::string padding = "P1\nP2\nP3\nP4\nP5\n";
   const Case cases[] = {
-      {"customers", "name,email,phone,address,terms,credit_limit\n" + padding +
-                        "Acme,,,\"1 Main St, Dayton\",,abc\nBolt,,,,,-5\n,,,,,10\nCog,,,,, 25 \n",
+      {"customers",
+       "name,email,phone,address,terms,credit_limit\n" + padding +
+           "Acme,,,\"1 Main St, Dayton\",,abc\nBolt,,,,,-5\n,,,,,10\nCog,,,,, 25 \n",
        {"Row 9: name is required"},
-       {"Row 7: credit_limit \"abc\" is not a number; left empty", "Row 8: credit_limit \"-5\" is negative; left empty"}},
-      {"vendors", "name,email,phone,address,terms,lead_time_days\nSteel Co,,,,,2.5\nIron Co,,,,,-1\nTin Co,,,,,4\n",
+       {"Row 7: credit_limit \"abc\" is not a number; left empty",
+        "Row 8: credit_limit \"-5\" is negative; left empty"}},
+      {"vendors",
+       "name,email,phone,address,terms,lead_time_days\nSteel Co,,,,,2.5\nIron Co,,,,,-1\nTin Co,,,,,4\n",
        {},
        {"Row 2: lead_time_days \"2.5\" is not a whole number; left empty",
         "Row 3: lead_time_days \"-1\" is negative; left empty"}},
-      {"parts", "description,category,uom,avg_cost,list_price,qoh,reorder_point\nBolt,,,1.5,abc\nNut,,,-2\nWasher,,,1,2,3,4\n",
+      {"parts",
+       "description,category,uom,avg_cost,list_price,qoh,reorder_point\nBolt,,,1.5,abc\nNut,,,-2\nWasher,,,1,2,3,4\n",
        {"Row 2: list_price must be a finite nonnegative number", "Row 3: avg_cost must be a finite nonnegative number"},
        {}},
   };
@@ -92,14 +97,16 @@ TEST(CsvPreview, ListsEveryRowTheImportSkipsAndEveryValueItLeavesOutInTheImports
     EXPECT_EQ(messages(p["refused"]), c.refused) << c.kind;
     EXPECT_EQ(messages(p["left_out"]), c.left_out) << c.kind;
     // The import refuses the same rows.
-    EXPECT_EQ(app.ok(std::string("import_") + c.kind + "_csv", {{"csvData", c.csv}})["errors"], Json(c.refused)) << c.kind;
+    EXPECT_EQ(app.ok(std::string("import_") + c.kind + "_csv", {{"csvData", c.csv}})["errors"], Json(c.refused))
+        << c.kind;
   }
 }
 
 TEST(CsvPreview, ANoteNamesTheLineItsRowStartsOnAndTheKindMustBeKnown) {
   App app;
   Json p = preview(app, "name,email,phone,address,terms,credit_limit\n\"A\",,,\"two\nlines\",,x\n\n,\n");
-  EXPECT_EQ(dump_json(p["left_out"]), R"([{"row":2,"line":2,"message":"Row 2: credit_limit \"x\" is not a number; left empty"}])");
+  EXPECT_EQ(dump_json(p["left_out"]),
+            R"([{"row":2,"line":2,"message":"Row 2: credit_limit \"x\" is not a number; left empty"}])");
   EXPECT_EQ(dump_json(p["refused"]), R"([{"row":3,"line":5,"message":"Row 3: name is required"}])");
   EXPECT_EQ(app.err("preview_csv_import", {{"csvData", "name\n"}, {"kind", "orders"}}), "Unknown import kind: orders");
 }
@@ -110,8 +117,9 @@ TEST(CsvPreview, InvalidUtf8IsTheRowsErrorNotItsCells) {
   ASSERT_EQ(p.rows.size(), 2u);
   EXPECT_EQ(p.rows[1].error, "field 1 is not valid UTF-8");
   EXPECT_TRUE(p.rows[1].cells.empty());
-  EXPECT_EQ(dump_json(csv_preview_json(p)),
-            R"({"header":["name"],"rows":[{"row":2,"line":2,"cells":["Good"]},{"row":3,"line":3,"cells":[],"error":"field 1 is not valid UTF-8"}],"row_count":2,"refused":[{"row":3,"line":3,"message":"Row 3: field 1 is not valid UTF-8"}],"left_out":[]})");
+  EXPECT_EQ(
+      dump_json(csv_preview_json(p)),
+      R"({"header":["name"],"rows":[{"row":2,"line":2,"cells":["Good"]},{"row":3,"line":3,"cells":[],"error":"field 1 is not valid UTF-8"}],"row_count":2,"refused":[{"row":3,"line":3,"message":"Row 3: field 1 is not valid UTF-8"}],"left_out":[]})");
 }
 
 }  // namespace

@@ -172,7 +172,7 @@ std::pair<int64_t, double> open_by_folded_status(SQLite::Database& db, const cha
 // last (?3); dates that pass in more than one run, or that are not text, keep the condition itself.
 struct DueCondition {
   std::string sql;
-  bool per_row = false;                                       // binds ?1, the time
+  bool per_row = false;                                      // binds ?1, the time
   std::optional<std::pair<std::string, std::string>> range;  // binds ?2 and ?3
 };
 

@@ -276,10 +276,9 @@ TEST_F(Files, ASubFolderThatLinksOutOfTheDataFolderIsNotWrittenThrough) {
   Reply saved = app.call("save_export_file", {{"data", byte_array("abc")}, {"filename", "notes.txt"}});
   EXPECT_NE(saved.error.find("The folder " + (dir / "misc").string() + " " + kLinked), std::string::npos)
       << saved.error;
-  std::string upload = app.err("upload_attachment_data", {{"entityType", "customer"},
-                                                         {"entityId", "c1"},
-                                                         {"fileName", "pick.pdf"},
-                                                         {"data", byte_array("%PDF")}});
+  std::string upload =
+      app.err("upload_attachment_data",
+              {{"entityType", "customer"}, {"entityId", "c1"}, {"fileName", "pick.pdf"}, {"data", byte_array("%PDF")}});
   EXPECT_NE(upload.find(kLinked), std::string::npos) << upload;
   app.ok("list_customers", Json::object());  // logged, but not into the linked folder
   EXPECT_TRUE(fs::is_empty(other_.path()));

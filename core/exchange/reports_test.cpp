@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
+#include "core/board/board_fixture.h"
 #include "core/util/clock.h"
 #include "core/util/json.h"
 #include "core/util/money.h"
-#include "core/board/board_fixture.h"
 
 namespace plixa::test {
 namespace {
@@ -555,7 +555,7 @@ INSERT INTO native_purchase_orders (id, po_number, vendor_id, status, total) VAL
   invoice("i2", 1, "SENT", due(2));
   invoice("i3", -1e16, "sent", due(3));  // a credit is never overdue
   invoice("i4", 1, "Overdue", due(1));
-  invoice("i5", 7, "Paid", due(1));  // marked paid but still owing
+  invoice("i5", 7, "Paid", due(1));   // marked paid but still owing
   invoice("i6", 7, "sent", due(-1));  // not yet due
 
   Json kpis = app.ok("get_dashboard_kpis");
@@ -588,9 +588,10 @@ TEST_F(Reports, PipelineOverdueTakesEveryFormOfDueDateAsItsMidnightDoes) {
     for (const std::string& d : dates)
       for (double balance : {25.0, 0.0}) {
         const std::string id = std::to_string(++n);
-        fresh.db().exec("INSERT INTO invoices (id, invoice_number, customer_id, status, total, balance_due, due_date) "
-                        "VALUES ('" + id + "', 'INV-" + id + "', 'c1', 'sent', 40, " + std::to_string(balance) +
-                        ", " + d + ")");
+        fresh.db().exec(
+            "INSERT INTO invoices (id, invoice_number, customer_id, status, total, balance_due, due_date) "
+            "VALUES ('" +
+            id + "', 'INV-" + id + "', 'c1', 'sent', 40, " + std::to_string(balance) + ", " + d + ")");
       }
     SQLite::Statement per_row(fresh.db(),
                               "SELECT COUNT(CASE WHEN balance_due > 0 AND date(due_date) IS NOT NULL AND "

@@ -6,11 +6,11 @@
 #include <cmath>
 
 #include "core/inventory/stock_value.h"
-#include "core/ledger/posting.h"
 #include "core/ledger/operational_postings.h"
 #include "core/ledger/part_postings.h"
-#include "core/platform/mutation_receipts.h"
+#include "core/ledger/posting.h"
 #include "core/platform/bind.h"
+#include "core/platform/mutation_receipts.h"
 #include "core/platform/savepoint.h"
 #include "core/util/clock.h"
 #include "core/util/error.h"
@@ -88,7 +88,8 @@ double apply_stock_adjustment(SQLite::Database& db, const CreateAdjustment& move
   // A gain is a receipt into stock at the part's own cost; below zero that cost is what the stock takes.
   double new_avg = avg_cost;
   if (m.qty_delta > 0) {
-    const std::optional<double> received = average_cost_after_receipt(qoh, avg_cost, m.qty_delta, m.qty_delta * avg_cost);
+    const std::optional<double> received =
+        average_cost_after_receipt(qoh, avg_cost, m.qty_delta, m.qty_delta * avg_cost);
     if (!received) throw Error("Adjustment value exceeds supported range");
     if (*received != avg_cost) {
       new_avg = *received;

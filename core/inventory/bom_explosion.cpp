@@ -237,8 +237,9 @@ class StructureLoader {
 
 // The BOMs that passed the structure check on one connection, kept while the database is as it was then: no
 // row written on this connection (its count of changes), no commit by another (data_version) and no change of
-// the schema (which a copy of a whole database over this one, a restore, also moves on). The record lives as long as its connection: SQLite drops it, through a function registered only
-// to hold it, when the connection closes, so a later connection at the same address starts afresh.
+// the schema (which a copy of a whole database over this one, a restore, also moves on). The record lives as long as
+// its connection: SQLite drops it, through a function registered only to hold it, when the connection closes, so a
+// later connection at the same address starts afresh.
 struct KeptChecks {
   sqlite3* handle = nullptr;
   sqlite3_int64 changes = -1;
@@ -276,8 +277,8 @@ KeptChecks* kept_checks(SQLite::Database& db) {
     g_kept.emplace(handle, kept);
   }
   // On failure SQLite calls the destructor itself, which takes the record out again.
-  if (sqlite3_create_function_v2(handle, "plixa_kept_bom_checks", 0, SQLITE_UTF8, kept, never_called, nullptr,
-                                 nullptr, drop_kept_checks) != SQLITE_OK)
+  if (sqlite3_create_function_v2(handle, "plixa_kept_bom_checks", 0, SQLITE_UTF8, kept, never_called, nullptr, nullptr,
+                                 drop_kept_checks) != SQLITE_OK)
     return nullptr;
   return kept;
 }

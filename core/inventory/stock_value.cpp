@@ -46,7 +46,8 @@ PostedMovement issue_for_back_posting(SQLite::Database& db, const CreateAdjustme
   const PostedMovement moved = post_inventory_movement(db, movement);
   const auto [qoh_after, avg_after] = stock_of(db, movement.part_id);
   const double journaled = round_cents(std::fabs(movement.qty_delta) * moved.unit_cost);
-  if (std::isfinite(journaled)) settle_stock_value(db, movement.part_id, qoh, avg_cost, qoh_after, avg_after, -journaled);
+  if (std::isfinite(journaled))
+    settle_stock_value(db, movement.part_id, qoh, avg_cost, qoh_after, avg_after, -journaled);
   return moved;
 }
 

@@ -72,9 +72,10 @@ class ReceiptsBelowZero : public ::testing::Test {
 
 TEST_F(ReceiptsBelowZero, APoReceiptIntoNegativeStockTakesItsOwnCostAndTheLedgerFollowsTheStock) {
   const std::string vendor = app.ok("create_vendor", {{"input", {{"name", "Steel Co"}}}})["id"];
-  const std::string po = app.ok("create_native_po", {{"input",
-                                                      {{"vendor_id", vendor},
-                                                       {"lines", {{{"part_id", part}, {"qty_ordered", 3}, {"unit_cost", 4}}}}}}})["id"];
+  const std::string po =
+      app.ok("create_native_po",
+             {{"input",
+               {{"vendor_id", vendor}, {"lines", {{{"part_id", part}, {"qty_ordered", 3}, {"unit_cost", 4}}}}}}})["id"];
   app.ok("receive_native_po", {{"poId", po}});
   EXPECT_EQ(stock(), "2.0|4.0|\n");
   ledger_on_stock();
@@ -105,9 +106,10 @@ TEST_F(ReceiptsBelowZero, AReceiptCorrectionOntoNegativeStockTakesTheLineCostAnd
 }
 
 TEST_F(ReceiptsBelowZero, ACountGainFromNegativeStockKeepsTheCostAndTheLedgerFollowsTheStock) {
-  app.ok("create_adjustment", {{"input", {{"part_id", part}, {"adj_type", "count"}, {"qty_delta", 0}, {"reason", "Count"}}},
-                               {"countedQty", 2},
-                               {"expectedQoh", -1}});
+  app.ok("create_adjustment",
+         {{"input", {{"part_id", part}, {"adj_type", "count"}, {"qty_delta", 0}, {"reason", "Count"}}},
+          {"countedQty", 2},
+          {"expectedQoh", -1}});
   EXPECT_EQ(stock(), "2.0|100.0|\n");
   ledger_on_stock();
 }

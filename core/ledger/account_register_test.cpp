@@ -3,9 +3,9 @@
 
 #include <tuple>
 
+#include "core/ledger/ledger_fixture.h"
 #include "core/util/json.h"
 #include "core/util/money.h"
-#include "core/ledger/ledger_fixture.h"
 
 namespace plixa::test {
 

@@ -3,8 +3,8 @@
 
 #include <regex>
 
-#include "core/ledger/posting.h"
 #include "core/ledger/ledger_fixture.h"
+#include "core/ledger/posting.h"
 
 namespace plixa::test {
 

@@ -68,8 +68,8 @@ std::string aging_condition(size_t index, const AgedSource& source);
 std::vector<AgingBucket> age_balances(SQLite::Database& db, const AgedSource& source, const std::string& as_of);
 
 // The documents of the bucket labelled `bucket`, the ones due first first (then by number; undated ones last),
-// exactly those its count and total are made of, each handed to `each` in turn once all are read. Error("Unknown aging bucket:
-// {bucket}") for any other label, before any document.
+// exactly those its count and total are made of, each handed to `each` in turn once all are read. Error("Unknown aging
+// bucket: {bucket}") for any other label, before any document.
 void aged_documents(SQLite::Database& db, const AgedSource& source, const std::string& as_of, const std::string& bucket,
                     const std::function<void(const AgedDocument&)>& each);
 

@@ -55,7 +55,7 @@ std::unordered_map<std::string, CashClass> account_classes(SQLite::Database& db)
 // What one entry's lines move, each figure added line by line in the order the lines come (a figure with no
 // line stays 0.0); an entry that moves cash adds its figures to the period's in entry order.
 struct EntryMoves {
-  double moved = 0.0;  // the cash lines' debits less credits
+  double moved = 0.0;                                    // the cash lines' debits less credits
   double investing = 0.0, financing = 0.0, other = 0.0;  // the other lines' credits less debits
 
   void add(CashClass c, double debit, double credit) {

@@ -138,9 +138,16 @@ TEST(CashFlow, TheClassesEndAtTheirBoundsAndANumberIsReadByItsLeadingDigits) {
     double investing, financing, other;  // of 100 received in cash against the account
   } cases[] = {
       {"1099", 0, 0, 0},  // cash against cash moves nothing
-      {"1499", 0, 0, 100},     {"1500", 100, 0, 0}, {"1999", 100, 0, 0}, {"2000", 0, 0, 100},
-      {"2499", 0, 0, 100},     {"2500", 0, 100, 0}, {"3999", 0, 100, 0}, {"4000", 0, 0, 100},
-      {"1100", 0, 0, 100},  // just past the cash accounts
+      {"1499", 0, 0, 100},
+      {"1500", 100, 0, 0},
+      {"1999", 100, 0, 0},
+      {"2000", 0, 0, 100},
+      {"2499", 0, 0, 100},
+      {"2500", 0, 100, 0},
+      {"3999", 0, 100, 0},
+      {"4000", 0, 0, 100},
+      {"1100", 0, 0, 100},    // just past the cash
+                              // accounts
       {"1750-B", 100, 0, 0},  // its leading digits
       {"X-1750", 0, 0, 100},  // none: 0
   };

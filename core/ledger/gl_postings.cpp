@@ -84,8 +84,7 @@ PostingDay posting_day(SQLite::Database& db, const std::string& own_day, const s
     if (++m > 12) m = 1, ++y;
     const std::string first = fmt::format("{:04}-{:02}-01", y, m);
     if (y > 9999 || first > today) throw Error("Accounting period " + locked + " is locked");
-    if (!is_period_locked(db, y, m))
-      return {first, fmt::format("{} (dated {}, {} locked)", description, date, locked)};
+    if (!is_period_locked(db, y, m)) return {first, fmt::format("{} (dated {}, {} locked)", description, date, locked)};
   }
 }
 
@@ -125,8 +124,8 @@ PostedEntry post_invoice_entry(SQLite::Database& db, const InvoiceToPost& inv, c
     je.push_back(side(credit_memo == (amount >= 0), account, round_cents(std::fabs(amount)), memo));
   if (!is_settled(inv.tax)) je.push_back(side(credit_memo, accounts.sales_tax, round_cents(std::fabs(inv.tax)), memo));
 
-  const PostingDay on = posting_day(
-      db, document_day(inv.created_at), std::string(credit_memo ? "Credit memo " : "Invoice ") + inv.invoice_number);
+  const PostingDay on = posting_day(db, document_day(inv.created_at),
+                                    std::string(credit_memo ? "Credit memo " : "Invoice ") + inv.invoice_number);
   return create_journal_entry(db, on.day, on.description, std::string(source_type::kInvoice), inv.id, je);
 }
 

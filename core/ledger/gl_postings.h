@@ -24,8 +24,8 @@
 #include <optional>
 #include <string>
 
-#include "core/ledger/posting.h"
 #include "core/ledger/operational_postings.h"
+#include "core/ledger/posting.h"
 
 namespace plixa {
 

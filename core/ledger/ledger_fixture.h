@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/ledger/posting.h"
 #include "core/access/users_fixture.h"
+#include "core/ledger/posting.h"
 
 namespace plixa::test {
 

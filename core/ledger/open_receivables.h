@@ -21,9 +21,7 @@ inline constexpr char kOpenBalance[] = "ROUND(balance_due, 2) <> 0";
 inline constexpr char kOwed[] = "balance_due > 0";
 
 // kPostedInvoice and kOpenBalance together, parenthesised.
-inline std::string open_invoice_condition() {
-  return std::string("(") + kPostedInvoice + ") AND " + kOpenBalance;
-}
+inline std::string open_invoice_condition() { return std::string("(") + kPostedInvoice + ") AND " + kOpenBalance; }
 
 // The past-due condition on ?1, parenthesised.
 inline std::string past_due_condition() { return std::string("(") + kOwed + " AND due_date < ?1)"; }

@@ -5,11 +5,11 @@
 
 #include <functional>
 
+#include "core/access/users_fixture.h"
 #include "core/ledger/operational_postings.h"
 #include "core/platform/savepoint.h"
 #include "tests/support/pinned_clock.h"
 #include "tests/support/query_rows.h"
-#include "core/access/users_fixture.h"
 
 namespace plixa::test {
 

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <vector>
 
-#include "core/ledger/posting.h"
 #include "core/ledger/operational_postings.h"
+#include "core/ledger/posting.h"
 #include "core/util/clock.h"
 #include "core/util/error.h"
 #include "core/util/ids.h"

@@ -6,10 +6,10 @@
 
 #include <regex>
 
-#include "core/util/money.h"
-#include "core/master_data/master_data_fixture.h"
-#include "tests/support/query_rows.h"
 #include "core/access/users_fixture.h"
+#include "core/master_data/master_data_fixture.h"
+#include "core/util/money.h"
+#include "tests/support/query_rows.h"
 
 namespace plixa::test {
 namespace {

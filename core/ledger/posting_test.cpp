@@ -6,9 +6,9 @@
 #include <cmath>
 #include <limits>
 
+#include "core/ledger/ledger_fixture.h"
 #include "core/platform/savepoint.h"
 #include "tests/support/pinned_clock.h"
-#include "core/ledger/ledger_fixture.h"
 
 namespace plixa::test {
 

@@ -35,11 +35,13 @@ struct AccountSums {
 bool every_line_within(SQLite::Database& db, const std::string& to, bool before_to) {
   // No date sorts before any text: the first line of the index has none when any line has none.
   std::string first, last;
-  SQLite::Statement lo(db, "SELECT entry_date FROM journal_entry_lines INDEXED BY idx_jel_date_entry "
-                           "ORDER BY entry_date LIMIT 1");
+  SQLite::Statement lo(db,
+                       "SELECT entry_date FROM journal_entry_lines INDEXED BY idx_jel_date_entry "
+                       "ORDER BY entry_date LIMIT 1");
   if (!lo.executeStep() || !read_text(lo.getColumn(0), first)) return false;
-  SQLite::Statement hi(db, "SELECT entry_date FROM journal_entry_lines INDEXED BY idx_jel_date_entry "
-                           "ORDER BY entry_date DESC LIMIT 1");
+  SQLite::Statement hi(db,
+                       "SELECT entry_date FROM journal_entry_lines INDEXED BY idx_jel_date_entry "
+                       "ORDER BY entry_date DESC LIMIT 1");
   if (!hi.executeStep() || !read_text(hi.getColumn(0), last)) return false;
   return before_to ? last < to : last <= to;
 }

@@ -1,9 +1,9 @@
 // The trial balance, the income statement and the balance sheet, through the dispatcher on fixture ledgers.
 #include <gtest/gtest.h>
 
-#include "core/util/money.h"
 #include "core/board/board_fixture.h"
 #include "core/ledger/ledger_fixture.h"
+#include "core/util/money.h"
 
 namespace plixa::test {
 
@@ -245,12 +245,12 @@ TEST(Statements, ALineWithoutADateCountsInNoStatementUpToAnyDate) {
       {"2026-03-02", {"1010:107", "4100:107"}},
       {"2099-12-31", {"1010:107", "4100:107"}},
   };
-  for (const auto& c : cases) EXPECT_EQ(figures(app.ok("trial_balance", {{"asOf", c.as_of}})["lines"], "net_balance"), c.trial);
+  for (const auto& c : cases)
+    EXPECT_EQ(figures(app.ok("trial_balance", {{"asOf", c.as_of}})["lines"], "net_balance"), c.trial);
 
   app.db().exec("UPDATE journal_entry_lines SET entry_date = NULL WHERE debit = 7");
   for (const char* as_of : {"2026-03-02", "2099-12-31"}) {
-    EXPECT_EQ(figures(app.ok("trial_balance", {{"asOf", as_of}})["lines"], "net_balance"),
-              (V{"1010:100", "4100:107"}))
+    EXPECT_EQ(figures(app.ok("trial_balance", {{"asOf", as_of}})["lines"], "net_balance"), (V{"1010:100", "4100:107"}))
         << as_of;
     EXPECT_EQ(figures(app.ok("balance_sheet", {{"asOf", as_of}})["assets"], "balance"), (V{"1010:100"})) << as_of;
   }

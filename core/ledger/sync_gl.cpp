@@ -60,8 +60,7 @@ double number(SQLite::Statement& st, int i) { return st.getColumn(i).getDouble()
 void run_passes(SQLite::Database& db, const GlSystemAccounts& accounts, GlSyncResult& result) {
   run_pass<InvoiceToPost>(
       db, result, &result.invoices_posted, source_type::kInvoice, true,
-      (std::string("SELECT id, invoice_number, subtotal, tax, total, created_at FROM invoices WHERE ") +
-       kPostedInvoice)
+      (std::string("SELECT id, invoice_number, subtotal, tax, total, created_at FROM invoices WHERE ") + kPostedInvoice)
           .c_str(),
       [](SQLite::Statement& st) {
         return InvoiceToPost{text(st, 0), text(st, 1), number(st, 2), number(st, 3), number(st, 4), text(st, 5)};

@@ -399,8 +399,9 @@ INSERT INTO inventory_adjustments (id, part_id, adj_type, qty_delta, unit_cost, 
 
   // March locked as well: the next open day would be after today, so a February bill waits under its own month.
   app.ok("set_period_lock", {{"year", 2030}, {"month", 3}, {"lock", true}});
-  b.sql("INSERT INTO vendor_bills (id, bill_number, vendor_id, status, amount, created_at) VALUES "
-        "('b2', 'VB-2', 'v1', 'open', 30, '2030-02-23 10:00:00')");
+  b.sql(
+      "INSERT INTO vendor_bills (id, bill_number, vendor_id, status, amount, created_at) VALUES "
+      "('b2', 'VB-2', 'v1', 'open', 30, '2030-02-23 10:00:00')");
   Json run = app.ok("sync_gl");
   EXPECT_EQ(run["total_entries_created"], 0);
   EXPECT_EQ(run["failed"].dump(), R"([{"source_type":"vendor_bill","source_id":"b2","number":"VB-2",)"
@@ -411,8 +412,9 @@ INSERT INTO inventory_adjustments (id, part_id, adj_type, qty_delta, unit_cost, 
   EXPECT_EQ(entry_count(app), 4);
   clock.set(std::chrono::sys_days{std::chrono::year{2030} / 4 / 2} + std::chrono::hours(12));
   EXPECT_EQ(app.ok("sync_gl")["bills_posted"], 1);
-  EXPECT_EQ(query_rows(app.db(), "SELECT entry_number, entry_date, description FROM journal_entries "
-                                 "WHERE source_id = 'b2'"),
+  EXPECT_EQ(query_rows(app.db(),
+                       "SELECT entry_number, entry_date, description FROM journal_entries "
+                       "WHERE source_id = 'b2'"),
             "JE-1005|2030-04-01|Vendor bill VB-2 (dated 2030-02-23, 2030-02 locked)|\n");
   EXPECT_EQ(app.ok("trial_balance", {{"asOf", "2030-12-31"}})["documents_waiting"], 0);
 }
@@ -427,8 +429,9 @@ INSERT INTO native_po_lines (id, po_id, part_id, qty_ordered, qty_received, unit
   VALUES ('pl1', 'po1', NULL, 1, 1, 25, '2030-04-28 08:00:00');
 )sql");
   app.ok("sync_gl");
-  EXPECT_EQ(ledger(app), "2030-05-06|po_receipt|pl1@25.00|PO receipt PO-1001|\n 6900|25.00|0.00|PO-1001|\n"
-                         " 2150|0.00|25.00|PO-1001|\n");
+  EXPECT_EQ(ledger(app),
+            "2030-05-06|po_receipt|pl1@25.00|PO receipt PO-1001|\n 6900|25.00|0.00|PO-1001|\n"
+            " 2150|0.00|25.00|PO-1001|\n");
 }
 
 }  // namespace plixa::test

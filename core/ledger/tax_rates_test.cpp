@@ -1,8 +1,8 @@
 // Tax rates through the dispatcher: the range rule, partial updates, deactivation, order and the argument texts.
 #include <gtest/gtest.h>
 
-#include "tests/support/query_rows.h"
 #include "core/access/users_fixture.h"
+#include "tests/support/query_rows.h"
 
 namespace plixa::test {
 

@@ -2,9 +2,9 @@
 // voids, drafts, cancelled orders, payments and reversed payments.
 #include <SQLiteCpp/Statement.h>
 
+#include "core/access/users_fixture.h"
 #include "core/master_data/master_data_fixture.h"
 #include "tests/support/query_rows.h"
-#include "core/access/users_fixture.h"
 
 namespace plixa::test {
 namespace {

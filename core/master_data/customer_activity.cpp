@@ -84,7 +84,8 @@ CustomerActivity get_customer_activity(SQLite::Database& db, const std::string& 
   SQLite::Statement totals(db,
                            "SELECT COALESCE(SUM(CASE WHEN status <> 'void' THEN total END), 0), "
                            "COALESCE(SUM(CASE WHEN " +
-                               open_invoice_condition() + " THEN balance_due END), 0) FROM invoices WHERE customer_id = ?1");
+                               open_invoice_condition() +
+                               " THEN balance_due END), 0) FROM invoices WHERE customer_id = ?1");
   totals.bind(1, customer_id);
   totals.executeStep();
   require_readable(read_number(totals.getColumn(0), a.total_revenue), totals, 0);

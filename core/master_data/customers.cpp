@@ -36,7 +36,7 @@ void check_new_customer(const CreateCustomer& input) {
 }
 
 CustomerCreated write_new_customer(SQLite::Database& db, const CreateCustomer& input, const std::string& number,
-                              const std::optional<std::string>& user_id) {
+                                   const std::optional<std::string>& user_id) {
   CustomerCreated out{new_uuid_v4(), number};
   auto st = cached_statement(db,
                              "INSERT INTO customers (id, customer_number, name, email, phone, "

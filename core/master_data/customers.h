@@ -60,7 +60,7 @@ CustomerCreated create_customer(SQLite::Database& db, const CreateCustomer& inpu
 // for many records at once).
 void check_new_customer(const CreateCustomer& input);
 CustomerCreated write_new_customer(SQLite::Database& db, const CreateCustomer& input, const std::string& number,
-                              const std::optional<std::string>& user_id);
+                                   const std::optional<std::string>& user_id);
 
 // Error("Customer not found") for an unknown id.
 void update_customer(SQLite::Database& db, const UpdateCustomer& input,

@@ -71,12 +71,12 @@ TEST(Customers, CreateStoresTheInputAndAuditsItInKeyOrder) {
 
   // Keys in any order, an integer credit limit, a key the record does not know.
   Json full = create_customer_row(app, {{"terms", "Net 30"},
-                           {"credit_limit", 25000},
-                           {"name", "Acme"},
-                           {"email", "a@x.com"},
-                           {"address", "1 Main St"},
-                           {"phone", "555"},
-                           {"colour", "blue"}});
+                                        {"credit_limit", 25000},
+                                        {"name", "Acme"},
+                                        {"email", "a@x.com"},
+                                        {"address", "1 Main St"},
+                                        {"phone", "555"},
+                                        {"colour", "blue"}});
   auto rows = audit_rows(app, "customer", full["id"]);
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].action, "create");
@@ -90,10 +90,10 @@ TEST(Customers, UpdateChangesOnlyWhatItIsGiven) {
   App app;
   add_tax_rate(app, "tax-1");
   Json c = create_customer_row(app, {{"name", "Acme"},
-                        {"email", "a@x.com"},
-                        {"terms", "Net 30"},
-                        {"credit_limit", 100},
-                        {"default_tax_rate_id", "tax-1"}});
+                                     {"email", "a@x.com"},
+                                     {"terms", "Net 30"},
+                                     {"credit_limit", 100},
+                                     {"default_tax_rate_id", "tax-1"}});
   std::string id = c["id"];
   app.db().exec("UPDATE customers SET updated_at = '2000-01-01 00:00:00'");
 

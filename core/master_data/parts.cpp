@@ -97,7 +97,7 @@ void check_new_part(const CreatePart& input) {
 }
 
 PartCreated write_new_part(SQLite::Database& db, const CreatePart& input, const std::string& number,
-                          const std::optional<std::string>& user_id) {
+                           const std::optional<std::string>& user_id) {
   PartCreated out{new_uuid_v4(), number};
   auto st =
       cached_statement(db,

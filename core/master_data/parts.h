@@ -54,7 +54,7 @@ PartCreated create_part(SQLite::Database& db, const CreatePart& input,
 // create_part in its two halves, as check_new_customer and write_new_customer (customers.h).
 void check_new_part(const CreatePart& input);
 PartCreated write_new_part(SQLite::Database& db, const CreatePart& input, const std::string& number,
-                          const std::optional<std::string>& user_id);
+                           const std::optional<std::string>& user_id);
 
 // Changes what is given; a new average cost revalues the stock on hand against 5100. Errors: the number and
 // unit messages, "Part not found", "Use Adjust Inventory to change stock quantities with an audit trail",

@@ -3,9 +3,9 @@
 #include <SQLiteCpp/Statement.h>
 #include <sqlite3.h>
 
+#include "core/access/users_fixture.h"
 #include "core/master_data/master_data_fixture.h"
 #include "tests/support/query_rows.h"
-#include "core/access/users_fixture.h"
 
 namespace plixa::test {
 namespace {

@@ -35,7 +35,7 @@ void check_new_vendor(const CreateVendor& input) {
 }
 
 VendorCreated write_new_vendor(SQLite::Database& db, const CreateVendor& input, const std::string& number,
-                            const std::optional<std::string>& user_id) {
+                               const std::optional<std::string>& user_id) {
   VendorCreated out{new_uuid_v4(), number};
   auto st = cached_statement(db,
                              "INSERT INTO vendors (id, vendor_code, name, email, "

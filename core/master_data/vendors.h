@@ -51,7 +51,7 @@ VendorCreated create_vendor(SQLite::Database& db, const CreateVendor& input,
 // create_vendor in its two halves, as check_new_customer and write_new_customer (customers.h).
 void check_new_vendor(const CreateVendor& input);
 VendorCreated write_new_vendor(SQLite::Database& db, const CreateVendor& input, const std::string& number,
-                            const std::optional<std::string>& user_id);
+                               const std::optional<std::string>& user_id);
 
 // Error("Vendor not found") for an unknown id.
 void update_vendor(SQLite::Database& db, const UpdateVendor& input,

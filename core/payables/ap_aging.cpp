@@ -4,8 +4,12 @@ namespace plixa {
 
 namespace {
 
-constexpr AgedSource kPayables{"vendor_bills", "bill_number", "vendors", "vendor_id",
-                               "balance_due > 0 AND status != 'void' AND due_date IS NOT NULL", Undated::Left};
+constexpr AgedSource kPayables{"vendor_bills",
+                               "bill_number",
+                               "vendors",
+                               "vendor_id",
+                               "balance_due > 0 AND status != 'void' AND due_date IS NOT NULL",
+                               Undated::Left};
 
 }  // namespace
 

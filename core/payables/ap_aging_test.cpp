@@ -2,9 +2,9 @@
 // (by the UTC date) name, and only bills that still owe something by a due date.
 #include <gtest/gtest.h>
 
-#include "core/util/money.h"
 #include "core/board/board_fixture.h"
 #include "core/payables/payables_fixture.h"
+#include "core/util/money.h"
 
 namespace plixa::test {
 namespace {
@@ -69,7 +69,7 @@ TEST_F(ApAging, EachBucketListsItsBillsWithTheirVendors) {
   bill(4, 1);
   const std::string late = bill(8, 45);
   w.pay(late, 7.5);
-  bill(1000, std::nullopt);                                  // no due date: in no bucket
+  bill(1000, std::nullopt);                                // no due date: in no bucket
   w.app.ok("void_vendor_bill", {{"id", bill(4000, 45)}});  // void: in none either
 
   auto listed = [&](const char* bucket) {

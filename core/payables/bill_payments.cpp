@@ -4,10 +4,10 @@
 
 #include <cmath>
 
-#include "core/ledger/posting.h"
 #include "core/ledger/operational_postings.h"
-#include "core/platform/mutation_receipts.h"
+#include "core/ledger/posting.h"
 #include "core/platform/bind.h"
+#include "core/platform/mutation_receipts.h"
 #include "core/platform/savepoint.h"
 #include "core/util/error.h"
 #include "core/util/ids.h"

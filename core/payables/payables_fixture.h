@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "core/util/clock.h"
 #include "core/purchasing/purchasing_fixture.h"
+#include "core/util/clock.h"
 
 namespace plixa::test {
 inline namespace payables_fixture {

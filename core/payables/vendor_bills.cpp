@@ -4,12 +4,12 @@
 
 #include <cmath>
 
-#include "core/ledger/posting.h"
 #include "core/ledger/operational_postings.h"
-#include "core/purchasing/purchase_orders.h"
+#include "core/ledger/posting.h"
 #include "core/platform/bind.h"
 #include "core/platform/numbers.h"
 #include "core/platform/savepoint.h"
+#include "core/purchasing/purchase_orders.h"
 #include "core/util/clock.h"
 #include "core/util/error.h"
 #include "core/util/ids.h"
@@ -71,7 +71,8 @@ CreatedBill create_vendor_bill(SQLite::Database& db, const CreateVendorBill& inp
 std::vector<VendorBill> list_vendor_bills(SQLite::Database& db, const VendorBillQuery& q) {
   std::string sql =
       "SELECT vb.id, vb.bill_number, vb.vendor_id, v.name, vb.status, vb.amount, vb.balance_due, vb.due_date, "
-      "vb.created_at, vb.po_id, po.po_number, vb.vendor_invoice_number FROM vendor_bills vb JOIN vendors v ON vb.vendor_id = v.id "
+      "vb.created_at, vb.po_id, po.po_number, vb.vendor_invoice_number FROM vendor_bills vb JOIN vendors v ON "
+      "vb.vendor_id = v.id "
       "LEFT JOIN native_purchase_orders po ON po.id = vb.po_id WHERE 1=1";
   std::vector<std::string> params;
   auto next = [&](const std::string& value) {
@@ -93,8 +94,7 @@ std::vector<VendorBill> list_vendor_bills(SQLite::Database& db, const VendorBill
     rows.push_back(VendorBill{st.getColumn(0).getString(), st.getColumn(1).getString(), st.getColumn(2).getString(),
                               st.getColumn(3).getString(), st.getColumn(4).getString(), st.getColumn(5).getDouble(),
                               st.getColumn(6).getDouble(), opt_column(st.getColumn(7)), st.getColumn(8).getString(),
-                              opt_column(st.getColumn(9)), opt_column(st.getColumn(10)),
-                              opt_column(st.getColumn(11))});
+                              opt_column(st.getColumn(9)), opt_column(st.getColumn(10)), opt_column(st.getColumn(11))});
   return rows;
 }
 

@@ -37,10 +37,10 @@ struct CreatedBill {
 // Creates an open bill numbered "VB-1001" onward with its whole amount due, inside one savepoint (a refusal
 // gives its number back). Refuses, in this order: an amount not positive and finite, or one that rounds to no
 // cent ("Bill amount must be positive"); a due date that is not a real date, or notes or a vendor invoice
-// number that are not storable text (the input checks' messages); an unknown order ("Query returned no rows"); an order of another vendor,
-// or one cancelled before anything was received ("PO must belong to this vendor and not be cancelled"); an
-// amount above the order's received value less its other non-void bills by more than half a cent ("Bill exceeds
-// the unbilled received value of this PO"); an unknown vendor ("FOREIGN KEY constraint failed").
+// number that are not storable text (the input checks' messages); an unknown order ("Query returned no rows"); an order
+// of another vendor, or one cancelled before anything was received ("PO must belong to this vendor and not be
+// cancelled"); an amount above the order's received value less its other non-void bills by more than half a cent ("Bill
+// exceeds the unbilled received value of this PO"); an unknown vendor ("FOREIGN KEY constraint failed").
 CreatedBill create_vendor_bill(SQLite::Database& db, const CreateVendorBill& input);
 
 // One row of the bill list, fields in this order.
@@ -54,7 +54,7 @@ struct VendorBill {
   double balance_due = 0.0;
   std::optional<std::string> due_date;
   std::string created_at;
-  std::optional<std::string> po_id;      // the purchase order billed; none for an expense bill
+  std::optional<std::string> po_id;  // the purchase order billed; none for an expense bill
   std::optional<std::string> po_number;
   std::optional<std::string> vendor_invoice_number;
 };

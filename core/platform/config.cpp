@@ -176,8 +176,7 @@ AppConfig AppConfig::parse(const std::string& text) {
     const toml::array* transitions = t.array("transitions");
     if (stations) {
       for (const toml::node& n : *stations) {
-        if (!n.is_table())
-          loc.fail(n.source(), invalid_type_described(describe(n), "struct StationConfig"));
+        if (!n.is_table()) loc.fail(n.source(), invalid_type_described(describe(n), "struct StationConfig"));
         TableReader s(loc, *n.as_table(), n.source());
         StationConfig st;
         auto id = s.text("id");
@@ -194,8 +193,7 @@ AppConfig AppConfig::parse(const std::string& text) {
     }
     if (transitions) {
       for (const toml::node& n : *transitions) {
-        if (!n.is_table())
-          loc.fail(n.source(), invalid_type_described(describe(n), "struct TransitionConfig"));
+        if (!n.is_table()) loc.fail(n.source(), invalid_type_described(describe(n), "struct TransitionConfig"));
         TableReader s(loc, *n.as_table(), n.source());
         TransitionConfig tr;
         auto from = s.text("from");

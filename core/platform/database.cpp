@@ -2,8 +2,8 @@
 
 #include <sqlite3.h>
 
-#include "core/platform/sql_clock.h"
 #include "core/platform/log.h"
+#include "core/platform/sql_clock.h"
 #include "core/util/error.h"
 
 static_assert(plixa::kBusyTimeoutMs == 60000, "the pragma batch repeats the busy timeout");
@@ -45,9 +45,9 @@ Database Database::open(const std::string& path) {
   // indexes and rows a list or search walks in memory, looked up by their random ids. The file is not read
   // through a memory map: mapped pages count in the process's memory, and a long register or export would grow
   // with the book.
-  for (const char* pragma : {"PRAGMA journal_mode=WAL;", "PRAGMA foreign_keys=ON;", "PRAGMA synchronous=NORMAL;",
-                             "PRAGMA wal_autocheckpoint=1000;", "PRAGMA busy_timeout=60000;",
-                             "PRAGMA cache_size=-65536;"}) {
+  for (const char* pragma :
+       {"PRAGMA journal_mode=WAL;", "PRAGMA foreign_keys=ON;", "PRAGMA synchronous=NORMAL;",
+        "PRAGMA wal_autocheckpoint=1000;", "PRAGMA busy_timeout=60000;", "PRAGMA cache_size=-65536;"}) {
     SQLite::Statement st(*conn, pragma);
     while (st.executeStep()) {
     }

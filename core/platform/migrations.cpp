@@ -1,9 +1,9 @@
 #include "core/platform/migrations.h"
 
 #include "core/platform/database.h"
+#include "core/platform/log.h"
 #include "core/platform/migration_steps.h"
 #include "core/platform/savepoint.h"
-#include "core/platform/log.h"
 
 namespace plixa {
 

@@ -3,9 +3,9 @@
 // receipts, procurement links and purchase units.
 #include <string>
 
+#include "core/platform/log.h"
 #include "core/platform/migration_steps.h"
 #include "core/platform/migrations.h"
-#include "core/platform/log.h"
 
 namespace plixa {
 

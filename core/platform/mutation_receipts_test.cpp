@@ -5,9 +5,9 @@
 #include <cmath>
 
 #include "core/access/audit.h"
+#include "core/access/users_fixture.h"
 #include "core/platform/mutation_receipts.h"
 #include "core/util/error.h"
-#include "core/access/users_fixture.h"
 
 namespace plixa::test {
 

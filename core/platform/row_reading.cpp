@@ -12,7 +12,7 @@ namespace plixa {
 
 bool read_text(const SQLite::Column& c, std::string& out) {
   if (!c.isText()) return false;
-  const char* text = c.getText();  // before its length, as SQLite asks
+  const char* text = c.getText();                       // before its length, as SQLite asks
   out.assign(text, static_cast<size_t>(c.getBytes()));  // into the room `out` already has
   return true;
 }

@@ -22,7 +22,7 @@ bool read_text(const SQLite::Column& c, std::string& out);
 bool read_opt_text(const SQLite::Column& c, std::optional<std::string>& out);
 bool read_flag(const SQLite::Column& c, bool& out);      // an integer that fits 32 bits; true when not 0
 bool read_number(const SQLite::Column& c, double& out);  // REAL, or INTEGER taken as a float
-bool read_int32(const SQLite::Column& c, int32_t& out);   // an INTEGER within the 32-bit signed range
+bool read_int32(const SQLite::Column& c, int32_t& out);  // an INTEGER within the 32-bit signed range
 // A REAL or an INTEGER: a column a figure can be read from.
 inline bool is_number(const SQLite::Column& c) {
   const int type = c.getType();

@@ -3,8 +3,8 @@
 // within one second.
 #include <SQLiteCpp/Statement.h>
 
-#include "tests/support/pinned_clock.h"
 #include "core/production/work_order_fixture.h"
+#include "tests/support/pinned_clock.h"
 
 namespace plixa::test {
 namespace {

@@ -5,13 +5,13 @@
 #include <cmath>
 #include <vector>
 
-#include "core/platform/reasons.h"
 #include "core/inventory/stock_movements.h"
 #include "core/inventory/stock_value.h"
 #include "core/ledger/operational_postings.h"
 #include "core/ledger/part_postings.h"
-#include "core/production/work_orders.h"
+#include "core/platform/reasons.h"
 #include "core/platform/savepoint.h"
+#include "core/production/work_orders.h"
 #include "core/util/error.h"
 #include "core/util/ids.h"
 #include "core/util/money.h"
@@ -93,8 +93,8 @@ void receive_production_output(SQLite::Database& db, const std::string& part_id,
   avg.bind(1, part_id);
   avg.bind(2, *average);
   avg.exec();
-  const PostedMovement moved =
-      post_inventory_movement(db, {part_id, movement_type::kReceipt, qty, movement_reason::kProductionOutput, reference});
+  const PostedMovement moved = post_inventory_movement(
+      db, {part_id, movement_type::kReceipt, qty, movement_reason::kProductionOutput, reference});
   settle_stock_value(db, part_id, before.qoh, before.avg_cost, moved.qoh, *average, value);
 }
 

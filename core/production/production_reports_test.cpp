@@ -5,8 +5,8 @@
 
 #include <limits>
 
-#include "tests/support/webhook_receiver.h"
 #include "core/production/work_order_fixture.h"
+#include "tests/support/webhook_receiver.h"
 
 namespace plixa::test {
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/production/wo_operations.h"
 #include "core/production/wo_job_cost.h"
+#include "core/production/wo_operations.h"
 
 namespace plixa {
 

@@ -9,7 +9,6 @@
 
 namespace plixa {
 
-
 struct CreateWorkOrder {
   std::string bom_id;
   double qty_to_produce = 0.0;

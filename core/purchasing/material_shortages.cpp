@@ -8,8 +8,8 @@
 #include <unordered_map>
 #include <utility>
 
-#include "core/platform/row_reading.h"
 #include "core/inventory/bom_explosion.h"
+#include "core/platform/row_reading.h"
 #include "core/production/wo_remaining.h"
 #include "core/util/error.h"
 #include "core/util/money.h"

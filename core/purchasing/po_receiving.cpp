@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/platform/mutation_receipts.h"
 #include "core/inventory/stock_value.h"
+#include "core/platform/mutation_receipts.h"
 #include "core/platform/savepoint.h"
 #include "core/purchasing/purchase_orders.h"
 #include "core/util/error.h"
@@ -109,9 +109,9 @@ void receive_line(SQLite::Database& db, const std::string& po_id, const ReceiveP
   // The back-posting journals a line at its received quantity times its cost in cents, net of what it has
   // journaled before: this receipt moves that by the difference of the two roundings.
   const double received_after = completes ? line.qty_ordered : line.qty_received + accepted;
-  const double journaled =
-      line.unit_cost > 0 ? round_cents(received_after * line.unit_cost) - round_cents(line.qty_received * line.unit_cost)
-                         : 0.0;
+  const double journaled = line.unit_cost > 0 ? round_cents(received_after * line.unit_cost) -
+                                                    round_cents(line.qty_received * line.unit_cost)
+                                              : 0.0;
   if (line.part_id)
     receive_into_stock(db, po_id, *line.part_id, stock_qty, accepted * line.unit_cost, stock_unit_cost, journaled);
 

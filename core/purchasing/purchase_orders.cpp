@@ -4,10 +4,10 @@
 
 #include <cmath>
 
-#include "core/purchasing/purchase_units.h"
 #include "core/platform/bind.h"
 #include "core/platform/numbers.h"
 #include "core/platform/savepoint.h"
+#include "core/purchasing/purchase_units.h"
 #include "core/util/bounds.h"
 #include "core/util/error.h"
 #include "core/util/ids.h"

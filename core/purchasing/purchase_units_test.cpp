@@ -40,8 +40,8 @@ TEST_F(PurchaseUnits, TheUnitIsNormalizedAndChecked) {
       {" lbs ", 16, "", "LB|OZ|16.0|\n"},
       {"box-10", 4, "", "BOX-10|OZ|4.0|\n"},
       {"straße", 2, "", "STRASSE|OZ|2.0|\n"},
-      {"ﬃ", 2, "", "FFI|OZ|2.0|\n"},          // one letter upper-cased into three
-      {"шт٣", 5, "", "ШТ٣|OZ|5.0|\n"},       // letters and digits of other scripts
+      {"ﬃ", 2, "", "FFI|OZ|2.0|\n"},    // one letter upper-cased into three
+      {"шт٣", 5, "", "ШТ٣|OZ|5.0|\n"},  // letters and digits of other scripts
       {"ABCDEFGHIJKLMNOP", 3, "", "ABCDEFGHIJKLMNOP|OZ|3.0|\n"},
       {"ABCDEFGHIJKLMNOPQ", 3, "Enter a purchasing unit and a positive finite conversion factor", ""},
       {"BOX 10", 3, "Enter a purchasing unit and a positive finite conversion factor", ""},

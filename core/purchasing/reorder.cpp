@@ -4,9 +4,9 @@
 
 #include <map>
 
-#include "core/purchasing/purchase_units.h"
 #include "core/platform/bind.h"
 #include "core/platform/savepoint.h"
+#include "core/purchasing/purchase_units.h"
 
 namespace plixa::purchasing {
 

@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <map>
 
-#include "core/purchasing/purchase_orders.h"
-#include "core/purchasing/purchase_units.h"
 #include "core/platform/mutation_receipts.h"
 #include "core/platform/savepoint.h"
 #include "core/purchasing/material_shortages.h"
+#include "core/purchasing/purchase_orders.h"
+#include "core/purchasing/purchase_units.h"
 #include "core/util/error.h"
 #include "core/util/ids.h"
 #include "core/util/money.h"

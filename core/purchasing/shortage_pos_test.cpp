@@ -40,7 +40,8 @@ INSERT INTO vendors (id, vendor_code, name, is_active) VALUES ('v2', 'V-2', 'Old
   // "  part|description|qty|received|unit cost|total|sort|units|".
   std::string orders() {
     return rows(
-        "SELECT o.po_number, o.vendor_id, o.status, o.notes = 'Auto-generated from WO ' || (SELECT wo_number FROM work_orders WHERE id = w.wo_id) || ' shortages', "
+        "SELECT o.po_number, o.vendor_id, o.status, o.notes = 'Auto-generated from WO ' || (SELECT wo_number FROM "
+        "work_orders WHERE id = w.wo_id) || ' shortages', "
         "o.subtotal, o.total, w.wo_id = '" +
         wo +
         "', l.part_id, l.description, l.qty_ordered, l.qty_received, "
@@ -65,7 +66,8 @@ TEST_F(ShortagePos, OneDraftPerVendorInPartNumberOrderLinkedToTheWorkOrder) {
   EXPECT_EQ(made[2]["vendor_name"], "Unassigned");
   // The notes name the work order by its number, as the user knows it.
   EXPECT_EQ(rows("SELECT DISTINCT o.notes = 'Auto-generated from WO ' || w.wo_number || ' shortages', "
-                 "w.wo_number LIKE 'WO-%' FROM native_purchase_orders o, work_orders w WHERE w.id = '" + wo + "'"),
+                 "w.wo_number LIKE 'WO-%' FROM native_purchase_orders o, work_orders w WHERE w.id = '" +
+                 wo + "'"),
             "1|1|\n");
 
   std::string unassigned = catch_all();
@@ -147,15 +149,17 @@ TEST_F(ShortagePos, TheAnalysisAndTheOpenOrdersTellWhatIsAlreadyOnOrder) {
     }
     return out;
   };
-  EXPECT_EQ(on_order(), "A-100 short 5.0 on order 0.0\nB-200 short 2.0 on order 0.0\nC-300 short 4.0 on order 0.0\n"
-                        "D-400 short 4.0 on order 0.0\n");
+  EXPECT_EQ(on_order(),
+            "A-100 short 5.0 on order 0.0\nB-200 short 2.0 on order 0.0\nC-300 short 4.0 on order 0.0\n"
+            "D-400 short 4.0 on order 0.0\n");
   EXPECT_EQ(open_orders(), Json::array());
 
   Json made = generate();
   // A second Auto-Reorder makes nothing: every shortage is on order, with the orders the first one made.
   EXPECT_EQ(generate(), Json::array());
-  EXPECT_EQ(on_order(), "A-100 short 5.0 on order 5.0\nB-200 short 2.0 on order 2.0\nC-300 short 4.0 on order 4.0\n"
-                        "D-400 short 4.0 on order 4.0\n");
+  EXPECT_EQ(on_order(),
+            "A-100 short 5.0 on order 5.0\nB-200 short 2.0 on order 2.0\nC-300 short 4.0 on order 4.0\n"
+            "D-400 short 4.0 on order 4.0\n");
   EXPECT_EQ(open_orders(), made);
 
   // A received order is no longer open.

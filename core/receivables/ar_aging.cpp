@@ -11,7 +11,7 @@ namespace {
 // The open invoices as the receivables account carries them; undated ones and credits are current.
 const AgedSource& receivables() {
   static const std::string open_rows = open_invoice_condition();
-  static const AgedSource source{"invoices", "invoice_number", "customers", "customer_id",
+  static const AgedSource source{"invoices",        "invoice_number", "customers", "customer_id",
                                  open_rows.c_str(), Undated::Current, kOwed};
   return source;
 }

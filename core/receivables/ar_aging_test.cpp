@@ -7,10 +7,10 @@
 #include <ctime>
 #include <map>
 
-#include "core/util/clock.h"
-#include "core/util/money.h"
 #include "core/board/board_fixture.h"
 #include "core/sales/sales_fixture.h"
+#include "core/util/clock.h"
+#include "core/util/money.h"
 
 namespace plixa::test {
 
@@ -64,20 +64,20 @@ TEST_F(ArAging, NothingOpenSumsToZero) {
 
 TEST_F(ArAging, BalancesFallIntoTheirBucketsByDaysPastDue) {
   // Distinct powers of two show which invoices each bucket took.
-  invoice("2030-06-15", 1);           // due tomorrow by the local calendar
-  invoice("2030-06-14", 2);           // due today: current
-  invoice("", 4);                     // no due date: current, never overdue
+  invoice("2030-06-15", 1);              // due tomorrow by the local calendar
+  invoice("2030-06-14", 2);              // due today: current
+  invoice("", 4);                        // no due date: current, never overdue
   invoice("2030-01-01", 8192, "draft");  // never sent: no receivable
-  invoice("2030-06-13", 8);           // 1 day past due
-  invoice("2030-05-15", 16, "paid");  // 30 days, a "paid" invoice that still owes
-  invoice("2030-05-14", 32);          // 31
-  invoice("2030-04-15", 64);          // 60
-  invoice("2030-04-14", 128);         // 61
-  invoice("2030-03-16", 256);         // 90
-  invoice("2030-03-15", 512);         // 91
+  invoice("2030-06-13", 8);              // 1 day past due
+  invoice("2030-05-15", 16, "paid");     // 30 days, a "paid" invoice that still owes
+  invoice("2030-05-14", 32);             // 31
+  invoice("2030-04-15", 64);             // 60
+  invoice("2030-04-14", 128);            // 61
+  invoice("2030-03-16", 256);            // 90
+  invoice("2030-03-15", 512);            // 91
   invoice("2030-01-01", 1024, "void");
   invoice("2030-01-01", 2048, "credit");
-  invoice("2030-01-01", -4096);       // a credit memo lowers what is owed and is never past due
+  invoice("2030-01-01", -4096);  // a credit memo lowers what is owed and is never past due
   EXPECT_EQ(app.ok("get_ar_aging_summary").dump(),
             R"({"total_overdue":1016.0,"overdue_count":7,"aging_current":-4089.0,"aging_1_30":24.0,"aging_31_60":96.0,)"
             R"("aging_61_90":384.0,"aging_90_plus":512.0})");
@@ -100,8 +100,8 @@ TEST_F(ArAging, EachBucketListsTheInvoicesItCountsDueFirstFirst) {
 
   // Each invoice as balance:days past due ("-" without a due date).
   const std::map<std::string, std::string> listed{
-      {"Current", "-4096:164 2:0 1:0 4:- "}, {"1-30 days", "16:30 8:1 "},     {"31-60 days", "64:60 32:31 "},
-      {"61-90 days", "256:90 128:61 "}, {"90+ days", "512:91 "},
+      {"Current", "-4096:164 2:0 1:0 4:- "}, {"1-30 days", "16:30 8:1 "}, {"31-60 days", "64:60 32:31 "},
+      {"61-90 days", "256:90 128:61 "},      {"90+ days", "512:91 "},
   };
   // A bucket is picked one way while it holds a large share of the table and another once it holds a small one:
   // the lists are checked as the book stands, then again after settled invoices due within 1-30 days make every

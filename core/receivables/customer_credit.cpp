@@ -6,9 +6,9 @@
 #include <cmath>
 
 #include "core/ledger/operational_postings.h"
-#include "core/receivables/payments.h"
 #include "core/platform/mutation_receipts.h"
 #include "core/platform/savepoint.h"
+#include "core/receivables/payments.h"
 #include "core/util/error.h"
 #include "core/util/ids.h"
 #include "core/util/money.h"

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/receivables/customer_credit.h"
 #include "core/ledger/operational_postings.h"
 #include "core/platform/mutation_receipts.h"
 #include "core/platform/savepoint.h"
+#include "core/receivables/customer_credit.h"
 #include "core/util/error.h"
 #include "core/util/ids.h"
 #include "core/util/money.h"

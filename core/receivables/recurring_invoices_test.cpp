@@ -3,9 +3,9 @@
 // number order of a run, replay by request key and a bad template rolling the whole run back.
 #include <gtest/gtest.h>
 
-#include "tests/support/local_time.h"
-#include "core/sales/sales_fixture.h"
 #include "core/access/users_fixture.h"
+#include "core/sales/sales_fixture.h"
+#include "tests/support/local_time.h"
 
 namespace plixa::test {
 

@@ -6,8 +6,8 @@
 #include <functional>
 #include <regex>
 
-#include "core/sales/sales_fixture.h"
 #include "core/access/users_fixture.h"
+#include "core/sales/sales_fixture.h"
 
 namespace plixa::test {
 
@@ -137,9 +137,9 @@ TEST_F(Returns, LinesAndStatesRefuseInTheirOrder) {
   EXPECT_EQ(detail["credit_issued"], Json(0.0));
   std::vector<std::string> keys;
   for (auto& [k, v] : detail.items()) keys.push_back(k);
-  EXPECT_EQ(keys, (std::vector<std::string>{"credit_issued", "id", "rma_number", "customer_id", "customer_name",
-                                            "status", "original_so_id", "notes", "created_at", "lines",
-                                            "goods_received"}));
+  EXPECT_EQ(keys,
+            (std::vector<std::string>{"credit_issued", "id", "rma_number", "customer_id", "customer_name", "status",
+                                      "original_so_id", "notes", "created_at", "lines", "goods_received"}));
   EXPECT_EQ(detail["goods_received"], false);
   EXPECT_EQ(detail["lines"], Json::parse(R"([
     {"id":")" + loose + R"(","rma_id":")" +

@@ -230,8 +230,9 @@ std::vector<InvoiceSummary> list_invoices(SQLite::Database& db, const InvoiceLis
   // whole table one row at a time, so a search reads it through in one pass and sorts what it matched. The index
   // (created_at DESC) keeps invoices created in the same second in the order they were stored; the sort does too.
   const bool searching = searches(query.filter);
-  std::string sql = std::string("SELECT d.id, d.invoice_number, c.name, d.status, d.total, d.balance_due, d.due_date, "
-                                "d.created_at FROM invoices d") +
+  std::string sql = std::string(
+                        "SELECT d.id, d.invoice_number, c.name, d.status, d.total, d.balance_due, d.due_date, "
+                        "d.created_at FROM invoices d") +
                     (searching ? " NOT INDEXED" : "") + " JOIN customers c ON c.id = d.customer_id WHERE 1=1";
   const int used = append_document_filter(sql, query.filter, "invoice_number");
   sql += fmt::format(" ORDER BY d.created_at DESC{} LIMIT ?{} OFFSET ?{}", searching ? ", d.rowid" : "", used + 1,
@@ -255,10 +256,11 @@ std::vector<InvoiceSummary> list_invoices(SQLite::Database& db, const InvoiceLis
 }
 
 InvoiceWithLines get_invoice_detail(SQLite::Database& db, const std::string& invoice_id) {
-  SQLite::Statement st(db,
-                       "SELECT d.id, d.invoice_number, d.customer_id, c.name, d.sales_order_id, d.status, d.due_date, "
-                       "d.subtotal, d.tax, d.total, d.amount_paid, d.balance_due, d.notes, d.created_at, d.payment_terms "
-                       "FROM invoices d JOIN customers c ON c.id = d.customer_id WHERE d.id = ?1");
+  SQLite::Statement st(
+      db,
+      "SELECT d.id, d.invoice_number, d.customer_id, c.name, d.sales_order_id, d.status, d.due_date, "
+      "d.subtotal, d.tax, d.total, d.amount_paid, d.balance_due, d.notes, d.created_at, d.payment_terms "
+      "FROM invoices d JOIN customers c ON c.id = d.customer_id WHERE d.id = ?1");
   st.bind(1, invoice_id);
   if (!st.executeStep()) throw Error(kNoRows);
   InvoiceWithLines inv;

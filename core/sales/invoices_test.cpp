@@ -2,9 +2,9 @@
 // or none), edits and their status rules, voids that mirror what the back-posting posted, lists and details.
 #include <gtest/gtest.h>
 
-#include "tests/support/local_time.h"
-#include "core/sales/sales_fixture.h"
 #include "core/access/users_fixture.h"
+#include "core/sales/sales_fixture.h"
+#include "tests/support/local_time.h"
 
 namespace plixa::test {
 

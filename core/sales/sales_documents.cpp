@@ -29,9 +29,7 @@ std::optional<std::string> line_description(SQLite::Database& db, const LineItem
   }
 }
 
-double finite_money(double amount) {
-  return round_cents(check_sum("Line amount is out of range", amount));
-}
+double finite_money(double amount) { return round_cents(check_sum("Line amount is out of range", amount)); }
 
 }  // namespace
 

@@ -47,7 +47,7 @@ struct SalesOrderWithLines {
   std::string created_at;
   std::vector<DocumentLine> lines;
   std::optional<std::string> customer_terms;  // the customer's payment terms, which the printed order states
-  std::optional<InvoiceGenerated> invoice;     // the order's invoice that is not void, once there is one
+  std::optional<InvoiceGenerated> invoice;    // the order's invoice that is not void, once there is one
 };
 
 // A 'draft' order with its lines at positions 0, 1, 2, ... Database refusals ("FOREIGN KEY constraint failed"

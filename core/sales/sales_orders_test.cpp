@@ -91,8 +91,8 @@ TEST(SalesOrders, CreationRepliesTheNumberAndTheDetailShowsHeaderAndLinesInOrder
                            {{"notes", "rush"}});
   Json d = app.ok("get_sales_order_detail", {{"id", id}});
   EXPECT_EQ(keys(d), (std::vector<std::string>{"id", "order_number", "customer_id", "customer_name", "status",
-                                               "subtotal", "tax", "total", "notes", "created_at", "lines", "customer_terms",
-                                               "invoice_id", "invoice_number"}));
+                                               "subtotal", "tax", "total", "notes", "created_at", "lines",
+                                               "customer_terms", "invoice_id", "invoice_number"}));
   EXPECT_EQ(d["order_number"], "SO-1002");
   EXPECT_EQ(d["customer_name"], "BETA WORKS");
   EXPECT_EQ(d["notes"], "rush");

@@ -2,8 +2,8 @@
 // through the movement engine, all or nothing, and the order's list of shipments.
 #include <gtest/gtest.h>
 
-#include "tests/support/pinned_clock.h"
 #include "core/sales/sales_fixture.h"
+#include "tests/support/pinned_clock.h"
 
 namespace plixa::test {
 
@@ -99,10 +99,11 @@ TEST_F(Shipments, AShipmentIsNumberedAndIssuesEachLineAgainstIt) {
   EXPECT_EQ(b.rows("SELECT status FROM sales_orders"), "draft|\n");
 
   // Exactly the stock on hand ships; a line already fully shipped is skipped, and the document still counts.
-  Json second = app.ok(
-      "create_shipment",
-      shipment_input({el(bl, 5), el(a, 1)},
-                     {{"carrier", "UPS"}, {"tracking_number", "1Z9"}, {"ship_date", "2026-12-16"}, {"notes", "dock 2"}}));
+  Json second =
+      app.ok("create_shipment",
+             shipment_input(
+                 {el(bl, 5), el(a, 1)},
+                 {{"carrier", "UPS"}, {"tracking_number", "1Z9"}, {"ship_date", "2026-12-16"}, {"notes", "dock 2"}}));
   EXPECT_EQ(second["shipment_number"], "SHP-1002");
   EXPECT_EQ(stock(), "10.0|\n1.0|\n");
   Json third = app.ok("create_shipment", shipment_input({el(a, 1)}));

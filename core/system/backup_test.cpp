@@ -11,8 +11,8 @@
 #include <regex>
 #include <thread>
 
-#include "core/system/backup.h"
 #include "core/platform/migrations.h"
+#include "core/system/backup.h"
 #include "core/util/clock.h"
 #include "tests/support/test_support.h"
 

@@ -10,15 +10,15 @@
 #include <optional>
 #include <system_error>
 
+#include "core/board/stations.h"
 #include "core/chains/chain_schedules.h"
 #include "core/exchange/attachments.h"
 #include "core/exchange/files.h"
-#include "core/system/backup.h"
 #include "core/platform/migrations.h"
+#include "core/platform/paths.h"
+#include "core/system/backup.h"
 #include "core/system/own_schema.h"
 #include "core/system/stored_json_bounds.h"
-#include "core/board/stations.h"
-#include "core/platform/paths.h"
 #include "core/util/error.h"
 #include "core/util/ids.h"
 #include "core/util/os_files.h"

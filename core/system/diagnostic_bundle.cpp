@@ -19,9 +19,9 @@
 #include "core/platform/paths.h"
 #include "core/util/clock.h"
 #include "core/util/error.h"
-#include "core/util/shared_library.h"
 #include "core/util/os_files.h"
 #include "core/util/redact.h"
+#include "core/util/shared_library.h"
 
 namespace plixa::diagnostics {
 namespace {

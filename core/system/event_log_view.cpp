@@ -67,7 +67,7 @@ std::vector<EventLogEntry> read_event_log(SQLite::Database& db, int64_t limit, b
 }
 
 Json to_json(const EventLogEntry& e, bool with_names) {
-  Json out{{"sequence_id", e.sequence_id},     {"event_id", e.event_id},     {"event_type", e.event_type},
+  Json out{{"sequence_id", e.sequence_id},       {"event_id", e.event_id},         {"event_type", e.event_type},
            {"aggregate_type", e.aggregate_type}, {"aggregate_id", e.aggregate_id}, {"created_at", e.created_at},
            {"checksum_valid", e.checksum_valid}};
   if (with_names) out["aggregate_number"] = e.aggregate_number ? Json(*e.aggregate_number) : Json(nullptr);

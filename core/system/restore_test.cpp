@@ -9,13 +9,13 @@
 #include <regex>
 #include <thread>
 
+#include "core/access/users_fixture.h"
 #include "core/chains/chain_schedules.h"
-#include "core/system/backup.h"
 #include "core/platform/migration_steps.h"
 #include "core/platform/migrations.h"
+#include "core/system/backup.h"
 #include "tests/support/pinned_clock.h"
 #include "tests/support/test_support.h"
-#include "core/access/users_fixture.h"
 
 namespace plixa::test {
 namespace {
@@ -165,8 +165,9 @@ TEST(Restore, SchedulesStartTheirClocksAgainAtTheRestore) {
                                    {"created_at", "2030-01-01T00:00:00.000Z"},
                                    {"created_by", nullptr}}}});
   app.db().exec("UPDATE chain_schedules SET last_run_at = '2030-01-01T00:00:00Z', last_run_status = 'completed'");
-  app.db().exec("INSERT INTO chain_schedules (id, chain_id, chain_source, cron_expr, enabled, created_at) "
-                "VALUES ('s2', 'cl-2', 'local', 'now and then', 1, '2030-01-01T00:00:00.000Z')");
+  app.db().exec(
+      "INSERT INTO chain_schedules (id, chain_id, chain_source, cron_expr, enabled, created_at) "
+      "VALUES ('s2', 'cl-2', 'local', 'now and then', 1, '2030-01-01T00:00:00.000Z')");
   std::string backup = app.ok("backup_database");
 
   clock.set(fixed_time(3 * 3600));
@@ -355,8 +356,9 @@ TEST(Restore, ABackupWithStoredJsonBeyondTheReadersBoundsIsRefused) {
   fs::copy_file(good, shallow);
   {
     SQLite::Database edit(shallow.string(), SQLite::OPEN_READWRITE);
-    SQLite::Statement insert(edit, "INSERT INTO mutation_receipts (request_key, scope, payload, result) "
-                                   "VALUES ('k', 's', '{}', ?1)");
+    SQLite::Statement insert(edit,
+                             "INSERT INTO mutation_receipts (request_key, scope, payload, result) "
+                             "VALUES ('k', 's', '{}', ?1)");
     insert.bind(1, at_bound);
     insert.exec();
   }
@@ -441,7 +443,8 @@ TEST(Restore, AttachmentRefusalsRemoveTheFilesAlreadyWritten) {
 
   f.edit("DELETE FROM sales_orders");
   EXPECT_EQ(f.app.ok("restore_database", {{"srcPath", f.file.string()}}), nullptr);
-  EXPECT_TRUE(text_of(f.app.db(), "SELECT file_path FROM attachments WHERE id = '" + last + "'").ends_with("_part 7.pdf"));
+  EXPECT_TRUE(
+      text_of(f.app.db(), "SELECT file_path FROM attachments WHERE id = '" + last + "'").ends_with("_part 7.pdf"));
 }
 
 // A stored name is cleaned as an upload's name is: the restored copies land in the attachments folder under

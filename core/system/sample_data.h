@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "core/platform/config.h"
 #include "core/board/station_workflow.h"
+#include "core/platform/config.h"
 #include "core/util/json.h"
 
 namespace plixa {

@@ -1,9 +1,9 @@
 // The sample-data seeds through the dispatcher: the board sample, the full sample set and the trend history.
 #include <gtest/gtest.h>
 
+#include "core/board/board_fixture.h"
 #include "core/system/sample_data.h"
 #include "core/util/clock.h"
-#include "core/board/board_fixture.h"
 #include "tests/support/query_rows.h"
 
 namespace plixa::test {
@@ -213,12 +213,14 @@ TEST(SampleData, TrendSeedWritesAYearOfMonthsEvenFromTheLastDayOfAMonth) {
             "136000.0|received|received|\n");
   EXPECT_EQ(query_rows(app.db(), "SELECT ROUND(SUM(amount_paid), 2) FROM invoices"), "180800.0|\n");
   // What was paid is in payment rows of the invoice's month, so the trends show the payments received.
-  EXPECT_EQ(query_rows(app.db(),
-                       "SELECT COUNT(*), ROUND(SUM(p.amount), 2), SUM(p.payment_date = i.due_date) FROM invoice_payments p "
-                       "JOIN invoices i ON i.id = p.invoice_id"),
-            "12|180800.0|12|\n");
+  EXPECT_EQ(
+      query_rows(app.db(),
+                 "SELECT COUNT(*), ROUND(SUM(p.amount), 2), SUM(p.payment_date = i.due_date) FROM invoice_payments p "
+                 "JOIN invoices i ON i.id = p.invoice_id"),
+      "12|180800.0|12|\n");
   double trend_payments = 0.0;
-  for (const Json& month : app.ok("get_monthly_trends", {{"months", 12}})) trend_payments += month["payments_received"].get<double>();
+  for (const Json& month : app.ok("get_monthly_trends", {{"months", 12}}))
+    trend_payments += month["payments_received"].get<double>();
   EXPECT_DOUBLE_EQ(trend_payments, 180800.0);
   EXPECT_EQ(query_rows(app.db(),
                        "SELECT invoice_number, due_date, balance_due FROM invoices WHERE status = 'paid' "
@@ -272,8 +274,9 @@ TEST(SampleData, TrendSeedUsesUpToFiveActiveRecordsInTurnAndNeedsThemFirst) {
   // Without a vendor the seed makes the one its purchase orders need.
   const std::string before = footprint(app);
   app.ok("seed_trend_data");
-  EXPECT_EQ(query_rows(app.db(), "SELECT v.name, COUNT(*) FROM native_purchase_orders p JOIN vendors v ON v.id = "
-                                 "p.vendor_id GROUP BY v.id"),
+  EXPECT_EQ(query_rows(app.db(),
+                       "SELECT v.name, COUNT(*) FROM native_purchase_orders p JOIN vendors v ON v.id = "
+                       "p.vendor_id GROUP BY v.id"),
             std::string(kTrendVendorName) + "|12|\n");
   // Five customers take turns (the first of them has months 1, 6 and 11); the sixth and the inactive one none.
   EXPECT_EQ(query_rows(app.db(), "SELECT COUNT(*) FROM sales_orders GROUP BY customer_id ORDER BY 1 DESC"),

@@ -17,11 +17,9 @@ struct StoredJsonColumn {
 
 // Every column whose text a reader parses as JSON.
 constexpr StoredJsonColumn kStoredJsonColumns[] = {
-    {"event_store", "event_data"},       {"event_store", "metadata"},
-    {"mutation_receipts", "payload"},    {"mutation_receipts", "result"},
-    {"recurring_invoices", "lines_json"}, {"chain_executions", "nodes_json"},
-    {"chain_executions", "edges_json"},  {"shared_chains", "steps_json"},
-    {"shared_chains", "graph_json"},
+    {"event_store", "event_data"},      {"event_store", "metadata"},          {"mutation_receipts", "payload"},
+    {"mutation_receipts", "result"},    {"recurring_invoices", "lines_json"}, {"chain_executions", "nodes_json"},
+    {"chain_executions", "edges_json"}, {"shared_chains", "steps_json"},      {"shared_chains", "graph_json"},
 };
 
 bool has_column(SQLite::Database& db, const char* table, const char* column) {
@@ -36,8 +34,8 @@ bool has_column(SQLite::Database& db, const char* table, const char* column) {
 void refuse_unreadable_stored_json(SQLite::Database& db) {
   for (const StoredJsonColumn& c : kStoredJsonColumns) {
     if (!has_column(db, c.table, c.column)) continue;
-    SQLite::Statement rows(db, fmt::format("SELECT rowid, \"{}\" FROM \"{}\" WHERE typeof(\"{}\") = 'text'", c.column,
-                                           c.table, c.column));
+    SQLite::Statement rows(
+        db, fmt::format("SELECT rowid, \"{}\" FROM \"{}\" WHERE typeof(\"{}\") = 'text'", c.column, c.table, c.column));
     while (rows.executeStep()) {
       const std::string what = fmt::format("Backup table {} holds JSON the program cannot read: row {} ({})", c.table,
                                            rows.getColumn(0).getInt64(), c.column);

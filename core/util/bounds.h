@@ -1,7 +1,8 @@
 // The bounds every value a write command takes is held to, one rule for each kind of value:
 //   numbers (money, quantities, hours, rates)  finite and smaller in size than kAmountLimit, the largest amount
 //                                              the ledger still posts to the cent:
-//                                              "Amount must be greater than -10000000000000 and less than 10000000000000"
+//                                              "Amount must be greater than -10000000000000 and less than
+//                                              10000000000000"
 //   texts                                      at most kMaxTextChars characters (a request key
 //                                              kMaxRequestKeyChars): "Notes must be at most 10000 characters"
 //   dates (a key that names a date)            a real calendar date from kEarliestDate to kLatestDate:

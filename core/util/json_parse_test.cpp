@@ -32,8 +32,8 @@ TEST(JsonParse, ValuesAndErrorsAreTheLibrarys) {
   const std::string long_text(200000, 'x');
   const std::vector<std::string> texts = {
       // Values of every kind, alone and nested in each other.
-      "null", "true", " false ", "0", "-0", "18446744073709551615", "-9223372036854775808", "1.5e300", "-2.25",
-      R"("")", R"("a\"b\\c\u00e9\ud83d\ude00\n")", "[]", "{}", "[[],[{}],{\"a\":[1,[2,[3]]]}]",
+      "null", "true", " false ", "0", "-0", "18446744073709551615", "-9223372036854775808", "1.5e300", "-2.25", R"("")",
+      R"("a\"b\\c\u00e9\ud83d\ude00\n")", "[]", "{}", "[[],[{}],{\"a\":[1,[2,[3]]]}]",
       R"({"command":"import_customers_csv","args":{"csvData":"name\nAcme\n","sessionId":null}})",
       R"({"b":1,"a":{"z":[true,null],"y":"t"},"c":[{"d":{}}]})",
       // A key met twice keeps its first place and takes the later value, at the top and inside.
@@ -52,10 +52,10 @@ TEST(JsonParse, ValuesAndErrorsAreTheLibrarys) {
       "[\"" + long_text + "\",]", "[\"" + long_text + "\" \"" + long_text + "\"]", R"({"a":")" + long_text + R"("})x",
       "{\"" + long_text + "\"}", "[\"" + long_text, "[\"" + long_text + "\\",
       // Failures: where and what, in the library's words.
-      "", "   ", "[1,2", R"({"a":1,})", R"({"a" 1})", "[1]x", "[1] [2]", R"("open)", "nul", "01", "1.",
-      R"({"a":"\u12"})", "{\"a\":\"\x01\"}", R"([1,{"a":[2,)", "\xff"};
-  for (const std::string& text : texts)
-    EXPECT_EQ(our_reading(text), library_reading(text)) << text.substr(0, 80);
+      "", "   ", "[1,2", R"({"a":1,})",
+      R"({"a" 1})", "[1]x", "[1] [2]", R"("open)", "nul", "01", "1.", R"({"a":"\u12"})", "{\"a\":\"\x01\"}",
+      R"([1,{"a":[2,)", "\xff"};
+  for (const std::string& text : texts) EXPECT_EQ(our_reading(text), library_reading(text)) << text.substr(0, 80);
 }
 
 }  // namespace

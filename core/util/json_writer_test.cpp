@@ -104,8 +104,17 @@ TEST(JsonWriter, PlainNumbersHaveTheShortestDigitsThatReadBack) {
   std::mt19937_64 gen(71);
   std::uniform_int_distribution<int64_t> units(-(int64_t{1} << 50), int64_t{1} << 50);
   std::uniform_int_distribution<int> shift(0, 48), places(0, 6);
-  std::vector<double> values = {58.5, -0.05, 0.0001, 1234.5678, 112589990684.2623, 112589990684.26242,
-                                9007199254740991.0, 4503599627370497.0, 0.1 + 0.2, 1e15 + 0.5, 1.0 / 3};
+  std::vector<double> values = {58.5,
+                                -0.05,
+                                0.0001,
+                                1234.5678,
+                                112589990684.2623,
+                                112589990684.26242,
+                                9007199254740991.0,
+                                4503599627370497.0,
+                                0.1 + 0.2,
+                                1e15 + 0.5,
+                                1.0 / 3};
   for (int i = 0; i < 50000; ++i) {
     const double d = static_cast<double>(units(gen) >> shift(gen)) / std::pow(10.0, places(gen));
     values.insert(values.end(), {d, std::nextafter(d, 0.0), std::nextafter(d, 1e300), d / 7});
@@ -136,7 +145,9 @@ TEST(JsonWriter, StructureStringsAndOtherValuesStayAsTheLibraryWritesThem) {
   EXPECT_EQ(dump_json(Json(std::string("bad \xff byte"))), "\"bad \xEF\xBF\xBD byte\"");
   EXPECT_EQ(dump_json(Json{{std::string("k\xfe"), 1}}), "{\"k\xEF\xBF\xBD\":1}");
   // Keys are escaped as values are.
-  EXPECT_EQ(dump_json(Json{{"say \"hi\"\n", "a\\b\x7f"}}), R"({"say \"hi\"\n":"a\\b)" "\x7f" R"("})");
+  EXPECT_EQ(dump_json(Json{{"say \"hi\"\n", "a\\b\x7f"}}), R"({"say \"hi\"\n":"a\\b)"
+                                                           "\x7f"
+                                                           R"("})");
 }
 
 }  // namespace

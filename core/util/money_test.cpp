@@ -1,8 +1,8 @@
 // Money rounding: the helper itself, and the money fields that are rounded to cents where they are stored.
 #include <SQLiteCpp/Statement.h>
 
-#include "core/util/money.h"
 #include "core/production/work_order_fixture.h"
+#include "core/util/money.h"
 
 namespace plixa::test {
 namespace {

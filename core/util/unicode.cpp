@@ -79,7 +79,9 @@ std::string unicode_upper(const std::string& utf8) {
   return std::string(bytes.begin(), bytes.end());
 }
 
-bool unicode_alphabetic(char32_t c) { return icu().has_binary_property(static_cast<UChar32>(c), UCHAR_ALPHABETIC) != 0; }
+bool unicode_alphabetic(char32_t c) {
+  return icu().has_binary_property(static_cast<UChar32>(c), UCHAR_ALPHABETIC) != 0;
+}
 
 int8_t unicode_char_type(char32_t c) { return icu().char_type(static_cast<UChar32>(c)); }
 

@@ -1,10 +1,10 @@
 // Commands of the production board: customer purchase orders, order lines, stations and the daily snapshot.
+#include "core/board/customer_pos.h"
 #include "app/ipc/dispatcher.h"
 #include "app/ipc/handler_kit.h"
 #include "app/ipc/record_arrays.h"
-#include "core/board/customer_pos.h"
-#include "core/board/order_lines.h"
 #include "core/board/board_snapshots.h"
+#include "core/board/order_lines.h"
 #include "core/board/station_workflow.h"
 
 namespace plixa {

@@ -1,7 +1,7 @@
 // The one command through which a chain runs a business step: the step runs once per request key, inside one
 // savepoint with its receipt, and a failed step leaves nothing behind and its key free.
-#include "app/ipc/dispatcher.h"
 #include "app/ipc/chains/link_executor.h"
+#include "app/ipc/dispatcher.h"
 #include "app/mobile_link.h"
 #include "core/platform/mutation_receipts.h"
 

@@ -1,8 +1,8 @@
 // Chain steps through `execute_link_action` on a real database: the allow-list and its argument readers, one run
 // per request key, a failed step rolled back whole, and the caller's session held to the step's own command.
 #include "app/ipc/command_records.h"
-#include "core/master_data/master_data_fixture.h"
 #include "core/inventory/bom_fixture.h"
+#include "core/master_data/master_data_fixture.h"
 #include "tests/support/query_rows.h"
 
 namespace plixa::test {

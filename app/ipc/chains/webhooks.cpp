@@ -6,8 +6,8 @@
 #include "app/ipc/record_arrays.h"
 #include "app/webhook_delivery.h"
 #include "app/webhooks.h"
-#include "core/chains/webhook_registry.h"
 #include "core/board/domain_event.h"
+#include "core/chains/webhook_registry.h"
 #include "core/util/clock.h"
 
 namespace plixa {

@@ -18,7 +18,8 @@
 //  3. builds the canonical payload from the values as they arrived, before the body trims, rounds or checks
 //     them: the compact JSON array of the arguments in order, numbers as doubles (5 and 5.0 are one request,
 //     written 5.0; a number that is not finite as null);
-//  4. runs the body under the mutation receipt with the command's name as its scope (core/platform/mutation_receipts.h):
+//  4. runs the body under the mutation receipt with the command's name as its scope
+//  (core/platform/mutation_receipts.h):
 //     one savepoint around the receipt lookup, the body and the receipt insert; a replay answers the stored
 //     reply without running the body; "Empty request key", "Request key was already used for different data".
 // The reply is the body's JSON value: null for the corrections that return nothing. Bodies follow

@@ -4,10 +4,10 @@
 #include "app/ipc/dispatcher.h"
 #include "app/ipc/handler_kit.h"
 #include "core/corrections/money_corrections.h"
-#include "core/production/production_reports.h"
 #include "core/corrections/receipt_corrections.h"
-#include "core/receivables/invoice_recovery.h"
 #include "core/production/production_history.h"
+#include "core/production/production_reports.h"
+#include "core/receivables/invoice_recovery.h"
 
 namespace plixa {
 namespace {

@@ -2,9 +2,9 @@
 // and the previews before a stock issue or a customer payment.
 #include "app/ipc/dispatcher.h"
 #include "app/ipc/handler_kit.h"
-#include "core/master_data/reactivations.h"
-#include "core/corrections/safety_checks.h"
 #include "core/corrections/pre_checks.h"
+#include "core/corrections/safety_checks.h"
+#include "core/master_data/reactivations.h"
 
 namespace plixa {
 namespace {

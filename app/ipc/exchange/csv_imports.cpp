@@ -3,9 +3,9 @@
 // preview_csv_import reads the same text as the import of its `kind` ("customers", "vendors", "parts") reads it
 // and writes nothing.
 #include "core/exchange/csv_imports.h"
-#include "core/exchange/csv_preview.h"
 #include "app/events.h"
 #include "app/ipc/dispatcher.h"
+#include "core/exchange/csv_preview.h"
 
 namespace plixa {
 namespace {

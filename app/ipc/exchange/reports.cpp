@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <limits>
 
-#include "app/ipc/ledger/aging_json.h"
 #include "app/ipc/dispatcher.h"
+#include "app/ipc/ledger/aging_json.h"
 #include "core/exchange/dashboard_figures.h"
 #include "core/exchange/global_search.h"
 #include "core/exchange/monthly_trends.h"

@@ -3,9 +3,9 @@
 #include "core/inventory/boms.h"
 #include "app/ipc/dispatcher.h"
 #include "app/ipc/handler_kit.h"
+#include "core/inventory/bom_explosion.h"
 #include "core/inventory/bom_operations.h"
 #include "core/inventory/bom_substitutes.h"
-#include "core/inventory/bom_explosion.h"
 
 namespace plixa {
 namespace {
@@ -75,9 +75,7 @@ Json to_json(const BomSubstitute& s) {
               {"qoh", s.qoh}};
 }
 
-Json to_json(const std::vector<BomSubstitute>& subs) {
-  return json_array(subs, to_json);
-}
+Json to_json(const std::vector<BomSubstitute>& subs) { return json_array(subs, to_json); }
 
 // The flat list: each distinct line's row is built once, and each path's row is a copy of it with the
 // path's level and extended figures.

@@ -3,11 +3,11 @@
 
 #include "app/ipc/dispatcher.h"
 #include "app/ipc/handler_kit.h"
+#include "core/access/sessions.h"
 #include "core/ledger/accounts.h"
 #include "core/ledger/fiscal_periods.h"
-#include "core/ledger/manual_journal.h"
-#include "core/access/sessions.h"
 #include "core/ledger/journal_lists.h"
+#include "core/ledger/manual_journal.h"
 
 namespace plixa {
 namespace {

@@ -24,8 +24,8 @@ CreateVendor read_create_vendor(const RecordReader& r) {
   v.phone = r.opt_text("phone");
   v.address = r.opt_text("address");
   v.terms = r.opt_text("terms");
-  v.lead_time_days = r.opt_whole("lead_time_days", "i32", std::numeric_limits<int32_t>::min(),
-                                 std::numeric_limits<int32_t>::max());
+  v.lead_time_days =
+      r.opt_whole("lead_time_days", "i32", std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
   return v;
 }
 

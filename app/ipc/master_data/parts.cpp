@@ -6,14 +6,13 @@
 #include "app/ipc/dispatcher.h"
 #include "app/ipc/handler_kit.h"
 #include "app/ipc/master_data/master_data_inputs.h"
-#include "core/master_data/parts.h"
-#include "core/purchasing/preferred_vendors.h"
 #include "core/master_data/part_lists.h"
+#include "core/master_data/parts.h"
 #include "core/master_data/where_used.h"
+#include "core/purchasing/preferred_vendors.h"
 
 namespace plixa {
 namespace {
-
 
 // Absent keeps, null clears, a text sets.
 TextEdit read_text_edit(const RecordReader& r, const char* field) {

@@ -2,9 +2,9 @@
 // the accounts-payable aging. None of them sends a webhook event.
 #include <limits>
 
-#include "app/ipc/ledger/aging_json.h"
 #include "app/ipc/dispatcher.h"
 #include "app/ipc/handler_kit.h"
+#include "app/ipc/ledger/aging_json.h"
 #include "app/ipc/record_arrays.h"
 #include "core/payables/ap_aging.h"
 #include "core/payables/bill_payments.h"
@@ -17,13 +17,12 @@ namespace {
 
 using namespace payables;
 
-
 CreateVendorBill read_create_bill(const Args& a) {
   return positional_record(a, "input", "struct CreateVendorBill", {"po_id", "vendor_id", "amount", "due_date", "notes"},
                            [](RecordReader& r) {
-                             return CreateVendorBill{r.opt_text("po_id"), r.text("vendor_id"), r.number("amount"),
-                                                     r.opt_text("due_date"), r.opt_text("notes"),
-                                                     r.opt_text("vendor_invoice_number")};
+                             return CreateVendorBill{r.opt_text("po_id"), r.text("vendor_id"),
+                                                     r.number("amount"),  r.opt_text("due_date"),
+                                                     r.opt_text("notes"), r.opt_text("vendor_invoice_number")};
                            });
 }
 

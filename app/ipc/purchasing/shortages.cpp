@@ -2,9 +2,9 @@
 // the work order's orders still open with what they still bring of each short part. None sends a webhook.
 #include "app/ipc/dispatcher.h"
 #include "app/ipc/handler_kit.h"
-#include "core/purchasing/shortage_pos.h"
-#include "core/purchasing/material_shortages.h"
 #include "core/platform/read_snapshot.h"
+#include "core/purchasing/material_shortages.h"
+#include "core/purchasing/shortage_pos.h"
 
 namespace plixa {
 namespace {

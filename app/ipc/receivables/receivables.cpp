@@ -5,10 +5,10 @@
 #include "app/ipc/dispatcher.h"
 #include "app/ipc/handler_kit.h"
 #include "app/webhooks.h"
-#include "core/receivables/customer_credit.h"
-#include "core/receivables/payments.h"
 #include "core/receivables/ar_aging.h"
+#include "core/receivables/customer_credit.h"
 #include "core/receivables/payment_terms.h"
+#include "core/receivables/payments.h"
 #include "core/util/clock.h"
 
 namespace plixa {

@@ -27,9 +27,7 @@ Json to_json(const DocumentLine& l) {
               {"qty_shipped", l.qty_shipped}};
 }
 
-Json lines_json(const std::vector<DocumentLine>& lines) {
-  return json_array(lines, to_json);
-}
+Json lines_json(const std::vector<DocumentLine>& lines) { return json_array(lines, to_json); }
 
 Json order_created_json(const SalesOrderCreated& c) { return Json{{"id", c.id}, {"order_number", c.order_number}}; }
 

@@ -6,7 +6,8 @@ namespace {
 
 std::vector<LineItemInput> read_line_items(const RecordReader& r) {
   std::vector<LineItemInput> out;
-  for (const Json& item : r.sequence("lines")) out.push_back(read_line_item(RecordReader(item, "struct LineItemInput")));
+  for (const Json& item : r.sequence("lines"))
+    out.push_back(read_line_item(RecordReader(item, "struct LineItemInput")));
   return out;
 }
 

@@ -4,8 +4,8 @@
 #include "app/ipc/handler_kit.h"
 #include "core/exchange/attachments.h"
 #include "core/exchange/files.h"
-#include "core/system/backup.h"
 #include "core/platform/log.h"
+#include "core/system/backup.h"
 #include "core/util/clock.h"
 #include "core/util/error.h"
 

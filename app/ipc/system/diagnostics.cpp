@@ -9,10 +9,10 @@
 #include "core/exchange/files.h"
 #include "core/master_data/company.h"
 #include "core/platform/database.h"
+#include "core/platform/log.h"
 #include "core/system/diagnostic_bundle.h"
 #include "core/system/event_log_view.h"
 #include "core/system/health.h"
-#include "core/platform/log.h"
 #include "core/util/error.h"
 #include "core/util/utf8.h"
 

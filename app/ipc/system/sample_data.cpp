@@ -1,7 +1,7 @@
 // Sample-data commands: the production-board sample, the full sample set and the trend history. Each holds the
 // database for its whole run; the two that use the workflow read it under the database lock.
-#include "app/ipc/dispatcher.h"
 #include "core/system/sample_data.h"
+#include "app/ipc/dispatcher.h"
 
 namespace plixa {
 namespace {
