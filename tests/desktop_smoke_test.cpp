@@ -72,7 +72,11 @@ struct Desktop {
       for (const auto& [k, v] : extra) setenv(k.c_str(), v.c_str(), 1);
       freopen(out.c_str(), "w", stdout);
       freopen(err.c_str(), "w", stderr);
-      execlp("xvfb-run", "xvfb-run", "-a", "-s", "-screen 0 1600x1000x24", plixa_binary(), static_cast<char*>(nullptr));
+      // xvfb-run -a takes the first free display from where it starts looking, and two runs that start together
+      // (the test shards, other builds' tests) can take the same one: each starts looking from one of its own.
+      const std::string first_display = std::to_string(100 + getpid() % 20000);
+      execlp("xvfb-run", "xvfb-run", "-a", "-n", first_display.c_str(), "-s", "-screen 0 1600x1000x24", plixa_binary(),
+             static_cast<char*>(nullptr));
       _exit(127);
     }
     int status = 0;
