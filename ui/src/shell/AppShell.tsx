@@ -14,6 +14,7 @@ import { afterFirstPaint, usePainted } from "./afterPaint";
 import { ContextMenu } from "./ContextMenu";
 // The tour panel's sheet keeps its place in the cascade, though the panel itself is loaded later.
 import "./demoTour/demoTour.css";
+import { recoverUnfinishedTour } from "./demoTour/demoJournal";
 import { dialogOpen } from "./dialogs";
 import { focusGlobalSearch, GlobalSearchBox, globalSearchShown } from "./GlobalSearchBox";
 import { MixerView } from "./mixer/MixerView";
@@ -174,6 +175,16 @@ function MainScreen({ view }: { view: string }) {
   return <ViewScreen view={isViewId(view) ? view : "dashboard"} />;
 }
 
+// Started once per page: undoes a demo tour that a reload, a closed tab or a crash cut short.
+let tourRecovery: Promise<void> | null = null;
+function useTourRecovery() {
+  useEffect(() => {
+    tourRecovery ??= recoverUnfinishedTour().then(async (touched) => {
+      if (touched) await (await import("./demoTour/demoTourStore")).reloadTouchedLists();
+    });
+  }, []);
+}
+
 export function AppShell() {
   useAppliedTheme();
   const view: string = useErpStore((s) => s.currentView);
@@ -184,6 +195,7 @@ export function AppShell() {
   useChainRecorder();
   useChainFeature();
   useAutoBackupTimer();
+  useTourRecovery();
   const painted = usePainted();
   // The main area is one element for every view: a new view opens at its top, not where the last was scrolled.
   // The first view opens at the top already; setting scrollTop then would only lay out the page early.
