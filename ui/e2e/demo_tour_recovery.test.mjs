@@ -76,6 +76,12 @@ describe("a workflow demo cut short", () => {
     const left = await ok("list_parts", {});
     assert.deepEqual(Array.isArray(left) ? left : left.parts, []);
     assert.deepEqual(await ok("get_company", {}), typed);
+    // The dashboard it opens on reads its figures again once the records are gone.
+    await page.waitForFunction(() => {
+      const cards = [...document.querySelectorAll('[data-testid="dash-kpi"]')];
+      const shown = Object.fromEntries(cards.map((c) => [c.children[0].textContent, c.children[1].textContent]));
+      return shown.Vendors === "0" && shown.Parts === "0";
+    });
     await page.screenshot({ path: join(SCREENSHOTS, "demo-tour-recovered-tab-1024.png") });
   });
 });
