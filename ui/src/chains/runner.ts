@@ -9,6 +9,7 @@ import { isTypingTarget } from "../shell/typing";
 import { screenInUse } from "../shell/unsavedInput";
 import { isViewId, type ViewId } from "../shell/views";
 import { actionButtons } from "./actionButtons";
+import { dialogAnswer } from "./stepRefusal";
 import { useCorvantiLinkStore, type ChainContext } from "./corvantiLinkStore";
 import { useErpStore } from "../stores/erpStore";
 import { checkSteps, errorForm } from "./condition";
@@ -64,13 +65,18 @@ function focusField(fieldId: string): void {
   element.focus();
 }
 
-/** Clicks the one button that carries out the action. */
-function clickAction(actionText: string): void {
+/** Clicks the one button that carries out the action; a click in a dialog waits for the dialog's answer,
+ *  and a refusal there stops the chain with the dialog's own words. */
+async function clickAction(actionText: string, stepName: string): Promise<void> {
   const matches = actionButtons(actionText);
   if (matches.length !== 1) {
     throw new Error(`Action '${actionText}' needs exactly one available button; found ${matches.length}. Open the correct record and retry.`);
   }
+  const dialog = matches[0].closest('[role="dialog"], [role="alertdialog"]');
   matches[0].click();
+  if (!dialog) return;
+  const refusal = await dialogAnswer(dialog);
+  if (refusal) throw new Error(`${stepName} '${actionText}' was refused: ${refusal}`);
 }
 
 // ---- linear chains ---------------------------------------------------------------------------------
@@ -89,7 +95,7 @@ export async function playStep(step: ChainStep): Promise<boolean> {
     if (chainId !== null && links().activeChainId !== chainId) return false;
     if (step.type === "action") {
       if (!step.actionText) throw new Error("Recorded action has no target");
-      clickAction(step.actionText);
+      await clickAction(step.actionText, chainId === null ? "Step" : `Step ${links().activeStepIndex + 1}`);
     }
     if (step.fieldId) focusField(step.fieldId);
     return true;
@@ -346,7 +352,7 @@ async function runScheduled(fired: ScheduleFired): Promise<ScheduledRunStatus> {
   for (const step of chain.steps) {
     if (!(await playStep(step))) return "failed";
   }
-  links().stopChain();
+  links().finishChain();
   return "completed";
 }
 
