@@ -120,8 +120,10 @@ describe("a click a dialog answers", () => {
     return createElement(
       FormDialog,
       { title: "New Work Order", submitLabel: "Create", onClose: () => setOpen(false), onSubmit: async () => setOpen(false) },
-      createElement(SelectField, { id: "wo-new-bom", label: "BOM", required: true, value: bom, onChange: setBom },
-        createElement("option", { value: "" }, "— select BOM —"), createElement("option", { value: "b1" }, "BOM-1001")),
+      createElement(SelectField, {
+        id: "wo-new-bom", label: "BOM", required: true, value: bom, onChange: setBom,
+        children: [createElement("option", { key: "", value: "" }, "— select BOM —"), createElement("option", { key: "b1", value: "b1" }, "BOM-1001")],
+      }),
     );
   }
   const create: ChainStep = { type: "action", actionText: "Create", view: "work_orders", label: "Click: Create" };
