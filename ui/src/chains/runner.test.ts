@@ -145,11 +145,14 @@ describe("a click a dialog answers", () => {
     expect(screen.getByRole("dialog", { name: "New Work Order" })).toBeTruthy();
   });
 
-  it("goes on once the dialog has taken the click and closed", async () => {
+  it("makes the recorded pick in the dialog's picker, then goes on once the dialog has taken the click and closed", async () => {
     useErpStore.setState({ currentView: "work_orders" });
     render(createElement(Dialog));
-    (document.getElementById("wo-new-bom") as HTMLSelectElement).value = "b1";
-    document.getElementById("wo-new-bom")!.dispatchEvent(new Event("change", { bubbles: true }));
+    const pick = (value: string) => playStep({ view: "work_orders", fieldId: "wo-new-bom", value, label: "Choose: BOM → BOM-1001" });
+    expect(await pick("gone")).toBe(false);
+    expect(status().message).toBe("Recorded workflow stopped: Error: Choice unavailable: Choose: BOM → BOM-1001");
+    expect(await pick("b1")).toBe(true);
+    expect(screen.getByRole<HTMLSelectElement>("combobox", { name: /BOM/ }).value).toBe("b1");
     expect(await playStep(create)).toBe(true);
     expect(screen.queryByRole("dialog")).toBeNull();
   });

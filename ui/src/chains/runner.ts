@@ -65,6 +65,15 @@ function focusField(fieldId: string): void {
   element.focus();
 }
 
+/** Makes a recorded choice in the select `fieldId`, as the user's pick would (the screen hears the change). */
+function chooseValue(fieldId: string, value: string, label: string): void {
+  const element = document.getElementById(fieldId) ?? document.getElementsByName(fieldId)[0];
+  if (!(element instanceof HTMLSelectElement)) throw new Error(`Field unavailable: ${fieldId}`);
+  if (![...element.options].some((o) => o.value === value)) throw new Error(`Choice unavailable: ${label}`);
+  Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, "value")!.set!.call(element, value);
+  element.dispatchEvent(new Event("change", { bubbles: true }));
+}
+
 /** Clicks the one button that carries out the action; a click in a dialog waits for the dialog's answer,
  *  and a refusal there stops the chain with the dialog's own words. */
 async function clickAction(actionText: string, stepName: string): Promise<void> {
@@ -89,7 +98,7 @@ export async function playStep(step: ChainStep): Promise<boolean> {
     checkSteps(chain ? chain.steps : [step]);
     // A click is made where the user is when the view is already its own: opening the view again would
     // close the record or the dialog it was recorded in.
-    const inPlace = step.type === "action" && step.view === useErpStore.getState().currentView;
+    const inPlace = (step.type === "action" || step.value !== undefined) && step.view === useErpStore.getState().currentView;
     if (step.view && !inPlace) openTarget(step.view, step.entityId, links().chainContext);
     await sleep(STEP_SETTLE_MS);
     if (chainId !== null && links().activeChainId !== chainId) return false;
@@ -97,7 +106,8 @@ export async function playStep(step: ChainStep): Promise<boolean> {
       if (!step.actionText) throw new Error("Recorded action has no target");
       await clickAction(step.actionText, chainId === null ? "Step" : `Step ${links().activeStepIndex + 1}`);
     }
-    if (step.fieldId) focusField(step.fieldId);
+    if (step.fieldId && step.value !== undefined) chooseValue(step.fieldId, step.value, step.label);
+    else if (step.fieldId) focusField(step.fieldId);
     return true;
   } catch (e) {
     links().stopChain();
