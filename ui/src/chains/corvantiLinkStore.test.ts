@@ -142,13 +142,13 @@ describe("playing a linear chain", () => {
     expect(store().links[0].useCount).toBe(0);
   });
 
-  it("counts a use, gathers context only while playing, advances and ends past the last step", () => {
+  it("gathers context only while playing, advances, and counts a use only when it ends past the last step", () => {
     const c = store().addLink(chain("Two", steps(2)));
     store().setChainContext({ customer_id: "c1" });
     expect(store().chainContext).toEqual({});
     store().startChainHeadless(c.id);
     expect(store()).toMatchObject({ activeChainId: c.id, activeStepIndex: 0, isHeadless: true });
-    expect(stored()[0].useCount).toBe(1);
+    expect(stored()[0].useCount).toBe(0);
     store().setChainContext({ customer_id: "c1" });
     store().setChainContext({ customer_id: "c2", customer_name: "Nuts" });
     expect(store().runContext).toEqual({ customer_id: "c2", customer_name: "Nuts" });
@@ -157,6 +157,14 @@ describe("playing a linear chain", () => {
     expect(store().getCurrentStep()?.label).toBe("Step 1");
     expect(store().advanceChain()).toBeUndefined();
     expect(store()).toMatchObject({ activeChainId: null, activeStepIndex: -1, chainContext: {}, runContext: null, isHeadless: false });
+    expect(stored()[0].useCount).toBe(1);
+  });
+
+  it("counts no use for a chain stopped before its end", () => {
+    const c = store().addLink(chain("Two", steps(2)));
+    store().startChain(c.id);
+    store().stopChain();
+    expect(stored()[0].useCount).toBe(0);
   });
 
   it("follows the first branch that holds, passing over broken conditions and ignoring destinations outside", () => {

@@ -60,7 +60,10 @@ export interface CorvantiLinkState {
   cancelRecording(): void;
   startChain(id: string): void;
   startChainHeadless(id: string): void;
+  /** Moves to the next step; past the last one the chain has played to its end and counts one use. */
   advanceChain(): ChainStep | undefined;
+  /** Ends the playing chain as played to its end, counting one use. */
+  finishChain(): void;
   stopChain(): void;
   getCurrentStep(): ChainStep | undefined;
 }
@@ -104,8 +107,14 @@ export const useCorvantiLinkStore = create<CorvantiLinkState>()((set, get) => {
   const start = (id: string, headless: boolean) => {
     const chain = find(id);
     if (!chain || !Array.isArray(chain.steps) || chain.steps.length === 0) return;
-    get().updateLink(id, { useCount: (chain.useCount ?? 0) + 1 });
     set({ activeChainId: id, activeStepIndex: 0, chainContext: {}, runContext: {}, isHeadless: headless });
+  };
+
+  // A use is counted when a chain has played to its end, never for one that stopped or was refused.
+  const finish = () => {
+    const chain = find(get().activeChainId);
+    if (chain) get().updateLink(chain.id, { useCount: (chain.useCount ?? 0) + 1 });
+    set(IDLE);
   };
 
   return {
@@ -181,13 +190,14 @@ export const useCorvantiLinkStore = create<CorvantiLinkState>()((set, get) => {
         break;
       }
       if (next >= steps.length) {
-        set(IDLE);
+        finish();
         return undefined;
       }
       set({ activeStepIndex: next });
       return steps[next];
     },
     stopChain: () => set(IDLE),
+    finishChain: finish,
     getCurrentStep: () => find(get().activeChainId)?.steps?.[get().activeStepIndex],
   };
 });

@@ -1,4 +1,7 @@
+import { createElement, useState } from "react";
+import { render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { FormDialog, SelectField } from "../shell/dialogs";
 import { useCorvantiLinkStore } from "./corvantiLinkStore";
 import { useErpStore } from "../stores/erpStore";
 import { installFakeBackend, refuse, type FakeBackend } from "../test/fakeBackend";
@@ -108,18 +111,65 @@ describe("playing a step", () => {
   });
 });
 
+describe("a click a dialog answers", () => {
+  /** A form dialog with a required picker; "Create" closes it once a BOM is picked. */
+  function Dialog() {
+    const [open, setOpen] = useState(true);
+    const [bom, setBom] = useState("");
+    if (!open) return null;
+    return createElement(
+      FormDialog,
+      { title: "New Work Order", submitLabel: "Create", onClose: () => setOpen(false), onSubmit: async () => setOpen(false) },
+      createElement(SelectField, {
+        id: "wo-new-bom", label: "BOM", required: true, value: bom, onChange: setBom,
+        children: [createElement("option", { key: "", value: "" }, "— select BOM —"), createElement("option", { key: "b1", value: "b1" }, "BOM-1001")],
+      }),
+    );
+  }
+  const create: ChainStep = { type: "action", actionText: "Create", view: "work_orders", label: "Click: Create" };
+  // The page draws as it does in a browser, between tasks, so the runner sees the dialog answer.
+  const actEnvironment = globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean };
+  beforeEach(() => (actEnvironment.IS_REACT_ACT_ENVIRONMENT = false));
+  afterEach(() => (actEnvironment.IS_REACT_ACT_ENVIRONMENT = true));
+
+  it("stops the chain at a refusal, with the dialog's words and without counting a use", async () => {
+    useErpStore.setState({ currentView: "work_orders" });
+    const c = linear("New WO", [{ label: "Work Orders", view: "work_orders" }, create]);
+    render(createElement(Dialog));
+    store().startChain(c.id);
+    store().advanceChain();
+    expect(await playStep(create)).toBe(false);
+    expect(status()).toMatchObject({ failed: true, message: "Recorded workflow stopped: Error: Step 2 'Create' was refused: BOM is required" });
+    expect(store().activeChainId).toBeNull();
+    expect(store().links[0].useCount).toBe(0);
+    expect(screen.getByRole("dialog", { name: "New Work Order" })).toBeTruthy();
+  });
+
+  it("makes the recorded pick in the dialog's picker, then goes on once the dialog has taken the click and closed", async () => {
+    useErpStore.setState({ currentView: "work_orders" });
+    render(createElement(Dialog));
+    const pick = (value: string) => playStep({ view: "work_orders", fieldId: "wo-new-bom", value, label: "Choose: BOM → BOM-1001" });
+    expect(await pick("gone")).toBe(false);
+    expect(status().message).toBe("Recorded workflow stopped: Error: Choice unavailable: Choose: BOM → BOM-1001");
+    expect(await pick("b1")).toBe(true);
+    expect(screen.getByRole<HTMLSelectElement>("combobox", { name: /BOM/ }).value).toBe("b1");
+    expect(await playStep(create)).toBe(true);
+    expect(screen.queryByRole("dialog")).toBeNull();
+  });
+});
+
 describe("starting by name", () => {
   it("starts the chain of that name, else adds the given chain as automatic and starts it", async () => {
     const existing = linear("Scan flow", [{ label: "Parts", view: "parts" }]);
     await startChainByName({ name: "Scan flow", description: "Scanned chain: Scan flow", persona: "Auto", folder: "Scanned", steps: [{ label: "Other", view: "vendors" }] } as never);
     expect(store().links).toHaveLength(1);
-    expect(store().links[0].useCount).toBe(1);
+    expect(store().links[0].useCount).toBe(0);
     expect(erp().currentView).toBe("parts");
     expect(store().activeChainId).toBe(existing.id);
 
     await startChainByName({ name: "New scan", description: "", persona: "Auto", folder: "Scanned", steps: [{ label: "Vendors", view: "vendors" }] } as never);
     const added = store().links[1];
-    expect(added).toMatchObject({ name: "New scan", source: "auto", useCount: 1, folder: "Scanned" });
+    expect(added).toMatchObject({ name: "New scan", source: "auto", useCount: 0, folder: "Scanned" });
     expect(store().activeChainId).toBe(added.id);
     expect(erp().currentView).toBe("vendors");
   });

@@ -9,6 +9,7 @@ import { isTypingTarget } from "../shell/typing";
 import { screenInUse } from "../shell/unsavedInput";
 import { isViewId, type ViewId } from "../shell/views";
 import { actionButtons } from "./actionButtons";
+import { dialogAnswer } from "./stepRefusal";
 import { useCorvantiLinkStore, type ChainContext } from "./corvantiLinkStore";
 import { useErpStore } from "../stores/erpStore";
 import { checkSteps, errorForm } from "./condition";
@@ -64,13 +65,27 @@ function focusField(fieldId: string): void {
   element.focus();
 }
 
-/** Clicks the one button that carries out the action. */
-function clickAction(actionText: string): void {
+/** Makes a recorded choice in the select `fieldId`, as the user's pick would (the screen hears the change). */
+function chooseValue(fieldId: string, value: string, label: string): void {
+  const element = document.getElementById(fieldId) ?? document.getElementsByName(fieldId)[0];
+  if (!(element instanceof HTMLSelectElement)) throw new Error(`Field unavailable: ${fieldId}`);
+  if (![...element.options].some((o) => o.value === value)) throw new Error(`Choice unavailable: ${label}`);
+  Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, "value")!.set!.call(element, value);
+  element.dispatchEvent(new Event("change", { bubbles: true }));
+}
+
+/** Clicks the one button that carries out the action; a click in a dialog waits for the dialog's answer,
+ *  and a refusal there stops the chain with the dialog's own words. */
+async function clickAction(actionText: string, stepName: string): Promise<void> {
   const matches = actionButtons(actionText);
   if (matches.length !== 1) {
     throw new Error(`Action '${actionText}' needs exactly one available button; found ${matches.length}. Open the correct record and retry.`);
   }
+  const dialog = matches[0].closest('[role="dialog"], [role="alertdialog"]');
   matches[0].click();
+  if (!dialog) return;
+  const refusal = await dialogAnswer(dialog);
+  if (refusal) throw new Error(`${stepName} '${actionText}' was refused: ${refusal}`);
 }
 
 // ---- linear chains ---------------------------------------------------------------------------------
@@ -83,15 +98,16 @@ export async function playStep(step: ChainStep): Promise<boolean> {
     checkSteps(chain ? chain.steps : [step]);
     // A click is made where the user is when the view is already its own: opening the view again would
     // close the record or the dialog it was recorded in.
-    const inPlace = step.type === "action" && step.view === useErpStore.getState().currentView;
+    const inPlace = (step.type === "action" || step.value !== undefined) && step.view === useErpStore.getState().currentView;
     if (step.view && !inPlace) openTarget(step.view, step.entityId, links().chainContext);
     await sleep(STEP_SETTLE_MS);
     if (chainId !== null && links().activeChainId !== chainId) return false;
     if (step.type === "action") {
       if (!step.actionText) throw new Error("Recorded action has no target");
-      clickAction(step.actionText);
+      await clickAction(step.actionText, chainId === null ? "Step" : `Step ${links().activeStepIndex + 1}`);
     }
-    if (step.fieldId) focusField(step.fieldId);
+    if (step.fieldId && step.value !== undefined) chooseValue(step.fieldId, step.value, step.label);
+    else if (step.fieldId) focusField(step.fieldId);
     return true;
   } catch (e) {
     links().stopChain();
@@ -346,7 +362,7 @@ async function runScheduled(fired: ScheduleFired): Promise<ScheduledRunStatus> {
   for (const step of chain.steps) {
     if (!(await playStep(step))) return "failed";
   }
-  links().stopChain();
+  links().finishChain();
   return "completed";
 }
 

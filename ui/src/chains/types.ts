@@ -17,6 +17,8 @@ export interface ChainStep {
   view?: string;
   entityId?: string;
   fieldId?: string;
+  /** The option chosen in the field `fieldId` (a picker or select): the step makes the same choice. */
+  value?: string;
   actionText?: string;
   label: string;
   skipIf?: string;

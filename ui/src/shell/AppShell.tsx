@@ -3,7 +3,7 @@
 // context menu). It owns the global keys and the hooks that feed the chain recorder.
 import { lazy, Suspense, useEffect, useLayoutEffect, useRef, useState } from "react";
 import { ChainBar } from "../chains/bar/ChainBar";
-import { navigationStep } from "../chains/bar/recorder";
+import { choiceStep, navigationStep } from "../chains/bar/recorder";
 import { loadRunner } from "../chains/loadRunner";
 import { useAutoBackupTimer } from "../system/backup/autoBackupTimer";
 import { utcToday } from "../lib/clock";
@@ -14,6 +14,7 @@ import { afterFirstPaint, usePainted } from "./afterPaint";
 import { ContextMenu } from "./ContextMenu";
 // The tour panel's sheet keeps its place in the cascade, though the panel itself is loaded later.
 import "./demoTour/demoTour.css";
+import { recoverUnfinishedTour } from "./demoTour/demoJournal";
 import { dialogOpen } from "./dialogs";
 import { focusGlobalSearch, GlobalSearchBox, globalSearchShown } from "./GlobalSearchBox";
 import { MixerView } from "./mixer/MixerView";
@@ -85,7 +86,8 @@ function useGlobalKeys(togglePalette: () => void) {
 // Buttons whose clicks are the chain bar's own or session controls, never recorded as steps.
 const UNRECORDED = new Set(["SAVE CHAIN", "NEXT", "STOP", "RECORD", "EXPORT", "LESS", "CORVANTI LINK", "Logout"]);
 
-/** While a chain is being recorded: every navigation, and every button click on a screen, as a step. */
+/** While a chain is being recorded: every navigation, every button click and every choice in a select on a
+ *  screen, as a step. */
 function useChainRecorder() {
   const active = useCorvantiLinkStore((s) => s.recording.active);
 
@@ -109,6 +111,21 @@ function useChainRecorder() {
     };
     document.addEventListener("click", onClick, true);
     return () => document.removeEventListener("click", onClick, true);
+  }, [active]);
+
+  // A pick in a select (a picker in a dialog, a filter on a screen) is a step too, so that replay makes it.
+  useEffect(() => {
+    if (!active) return;
+    const onChange = (e: Event) => {
+      const select = e.target instanceof HTMLSelectElement ? e.target : null;
+      if (!select || select.closest("[data-cl-bar]")) return;
+      const view = useErpStore.getState().currentView;
+      if (view === "settings") return;
+      const step = choiceStep(select, view);
+      if (step) useCorvantiLinkStore.getState().recordStep(step);
+    };
+    document.addEventListener("change", onChange, true);
+    return () => document.removeEventListener("change", onChange, true);
   }, [active]);
 }
 
@@ -174,6 +191,16 @@ function MainScreen({ view }: { view: string }) {
   return <ViewScreen view={isViewId(view) ? view : "dashboard"} />;
 }
 
+// Started once per page: undoes a demo tour that a reload, a closed tab or a crash cut short.
+let tourRecovery: Promise<void> | null = null;
+function useTourRecovery() {
+  useEffect(() => {
+    tourRecovery ??= recoverUnfinishedTour().then(async (touched) => {
+      if (touched) await (await import("./demoTour/demoTourStore")).reloadTouchedLists();
+    });
+  }, []);
+}
+
 export function AppShell() {
   useAppliedTheme();
   const view: string = useErpStore((s) => s.currentView);
@@ -184,6 +211,7 @@ export function AppShell() {
   useChainRecorder();
   useChainFeature();
   useAutoBackupTimer();
+  useTourRecovery();
   const painted = usePainted();
   // The main area is one element for every view: a new view opens at its top, not where the last was scrolled.
   // The first view opens at the top already; setting scrollTop then would only lay out the page early.

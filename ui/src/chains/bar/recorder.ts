@@ -12,6 +12,16 @@ export function navigationStep(view: string, entityId?: string | null): ChainSte
   return { type: "navigate", view, entityId, label: `${title} → ${entityId}` };
 }
 
+/** The step recorded for a choice made in a select on a screen or in a dialog; null for a select the chain
+ *  could not find again (one without an id or a name). */
+export function choiceStep(select: HTMLSelectElement, view: string): ChainStep | null {
+  const fieldId = select.id || select.name;
+  if (!fieldId) return null;
+  const field = (select.labels?.[0]?.textContent ?? select.getAttribute("aria-label") ?? fieldId).replace(/\s*\*$/, "").trim();
+  const option = (select.selectedOptions[0]?.textContent ?? select.value).trim();
+  return { view, fieldId, value: select.value, label: `Choose: ${field} → ${option}` };
+}
+
 /** "Customers → select → Sales Orders → + New Order": the views entered (the dashboard left out), the
  *  records selected and the buttons clicked; "{n} steps" when that names nothing. */
 export function chainSummary(steps: readonly ChainStep[]): string {

@@ -7,6 +7,7 @@ import type { DemoCleanupInput } from "../../system/commands";
 import type { Company, UpdateCompanyInput } from "../../master_data/commands";
 import { formatMoney } from "../../lib/format";
 import type { ViewId } from "../views";
+import { journalCompany, journalRecord } from "./demoJournal";
 
 /** The ids of the records the tour has created so far. */
 export interface DemoContext {
@@ -73,6 +74,7 @@ async function send(command: CommandName, args: Record<string, unknown>): Promis
 async function created(kind: string, reply: Reply): Promise<string> {
   const recordId = id(reply);
   await invoke("register_demo_record", { kind, id: recordId });
+  journalRecord(kind, recordId);
   return recordId;
 }
 
@@ -100,6 +102,7 @@ export const DEMO_STEPS: readonly DemoStep[] = [
       // The profile is kept before it is replaced (a second pass keeps the first one kept). The currency is
       // left as it is: the company record refuses to clear it, and the demo sets none.
       const company = ctx.company ?? (await invoke("get_company", {}));
+      journalCompany(companyRestore({ company })!);
       await send("update_company", { input: { ...COMPANY, default_terms: "Net 30" } });
       await send("complete_onboarding", {});
       return {

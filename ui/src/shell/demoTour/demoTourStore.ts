@@ -1,5 +1,6 @@
 // The workflow demo's state: which step is shown, how far the tour has run, the last step's log and the
-// records created so far. It lives in the page only; a reload forgets the tour (its records stay).
+// records created so far. It lives in the page only; what the tour changed is also written to its journal,
+// so that a tour a reload cuts short is undone at the next start.
 import { create } from "zustand";
 import { errorText, invoke } from "../../lib/bridge";
 import { useBomStore } from "../../inventory/bomStore";
@@ -17,6 +18,7 @@ import type { ViewId } from "../views";
 import { useCompanyStore } from "../../master_data/companyStore";
 import { refreshDashboard } from "../../exchange/dashboard/dashboardFigures";
 import { cleanupInput, companyRestore, DEMO_STEPS, type DemoContext } from "./demoSteps";
+import { clearDemoJournal, openDemoJournal } from "./demoJournal";
 
 export const DEMO_STEP_COUNT = DEMO_STEPS.length;
 
@@ -61,9 +63,19 @@ async function quietly(work: (() => Promise<void>) | undefined) {
   }
 }
 
+/** Reloads every list, the company and the dashboard figures the tour may have changed. */
+export async function reloadTouchedLists(): Promise<void> {
+  for (const view of RELOAD_ORDER) await quietly(RELOADS[view]);
+  await quietly(() => useCompanyStore.getState().fetchCompany());
+  refreshDashboard();
+}
+
 export const useDemoTourStore = create<DemoTourState>()((set, get) => ({
   ...START,
-  start: () => set({ ...START, active: true }),
+  start: () => {
+    openDemoJournal();
+    set({ ...START, active: true });
+  },
 
   next: async () => {
     const { current, executed, running, _ctx } = get();
@@ -117,9 +129,8 @@ export const useDemoTourStore = create<DemoTourState>()((set, get) => ({
         toast.error("Company details could not be restored: " + errorText(e));
       }
     }
-    for (const view of RELOAD_ORDER) await quietly(RELOADS[view]);
-    await quietly(() => useCompanyStore.getState().fetchCompany());
-    refreshDashboard();
+    clearDemoJournal();
+    await reloadTouchedLists();
     set({ ...START });
   },
 }));
