@@ -104,7 +104,8 @@ describe("the work order list", () => {
     expect(screen.getByTestId("wo-banner").textContent).toBe("database is locked");
   });
 
-  it("creates from a BOM with the quantity as a number and keeps the dialog open on a refusal", async () => {
+  it("creates from a BOM with the quantity as a number, keeps a refusal in the open dialog, and opens what it made", async () => {
+    details.w9 = { ...detailOf("w1"), id: "w9", wo_number: "WO-1003", status: "draft" };
     let made = 0;
     backend.on("create_work_order", (a) => {
       made += 1;
@@ -122,12 +123,15 @@ describe("the work order list", () => {
     fireEvent.change(within(dialog).getByLabelText("BOM *"), { target: { value: "b1" } });
     fireEvent.change(within(dialog).getByLabelText(/Qty to Produce/), { target: { value: "4" } });
     await click(within(dialog).getByRole("button", { name: "Create" }));
-    expect(screen.getByTestId("wo-banner").textContent).toBe("BOM not found");
+    expect(within(dialog).getByTestId("dialog-error").textContent).toBe("BOM not found");
     expect(screen.getByRole("dialog", { name: "New Work Order" })).toBeTruthy();
     await click(within(dialog).getByRole("button", { name: "Create" }));
     expect(argsOf("create_work_order")[1]).toEqual({ input: { bom_id: "b1", qty_to_produce: 4 } });
     expect(screen.queryByRole("dialog")).toBeNull();
     expect(screen.queryByTestId("wo-banner")).toBeNull();
+    expect(toasts()).toContainEqual(["success", "Work order WO-1003 created"]);
+    expect(argsOf("get_work_order_detail").at(-1)).toEqual({ id: "w9" });
+    expect(await screen.findByTestId("wo-detail")).toBeTruthy();
   });
 });
 

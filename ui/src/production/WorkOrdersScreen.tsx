@@ -139,14 +139,12 @@ export function WorkOrdersScreen() {
     await reload();
   };
 
+  // The dialog keeps a refusal in sight; the new work order is named and opened.
   const create = async (input: CreateWorkOrderInput) => {
-    try {
-      await createWorkOrder(input);
-    } catch (e) {
-      setScreenError(errorText(e));
-      throw e;
-    }
+    const made = await createWorkOrder(input);
     setScreenError(null);
+    toast.success(`Work order ${made.wo_number} created`);
+    await open(made.id);
   };
 
   const afterProduction = async () => {
