@@ -187,7 +187,7 @@ describe("the open work order", () => {
     expect(toasts()).toContainEqual(["success", "Due date saved"]);
   });
 
-  it("completes an operation with its booked hours at once, else asks with the estimate; records hours", async () => {
+  it("completes an operation with its booked hours at once, else asks with the estimate; records hours, refusing them in the prompt", async () => {
     let operations = [op("a", "in_progress", 2.25), op("b", "in_progress", 0), op("c", "pending", 0)];
     backend
       .on("get_wo_operations", () => operations)
@@ -214,11 +214,23 @@ describe("the open work order", () => {
     expect(argsOf("complete_wo_operation")[1]).toEqual({ operationId: "b", actualHours: 1.5 });
     expect(rows("wo-operation-row").map((r) => r[6])).toEqual(["complete", "complete", "pending"]);
 
+    expect(toasts()).toContainEqual(["success", "Op b completed"]);
+
+    // Hours not above 0 are refused in the prompt before anything is sent; the back end's refusal shows there too.
     const third = screen.getAllByTestId("wo-operation-row")[2];
     await click(within(third).getByRole("button", { name: "Record Hours" }));
-    await click(within(screen.getByRole("dialog")).getByRole("button", { name: "Save" }));
-    expect(argsOf("record_wo_labor")).toEqual([{ operationId: "c", hours: 0 }]);
-    expect(toasts()).toContainEqual(["error", "hours must be positive"]);
+    const prompt = screen.getByRole("dialog");
+    for (const typed of ["", "-2"]) {
+      fireEvent.change(within(prompt).getByLabelText("Record hours:"), { target: { value: typed } });
+      await click(within(prompt).getByRole("button", { name: "Save" }));
+      expect(within(prompt).getByTestId("dialog-error").textContent).toBe("Enter the hours worked, more than 0");
+    }
+    expect(argsOf("record_wo_labor")).toEqual([]);
+    fireEvent.change(within(prompt).getByLabelText("Record hours:"), { target: { value: "3" } });
+    await click(within(prompt).getByRole("button", { name: "Save" }));
+    expect(argsOf("record_wo_labor")).toEqual([{ operationId: "c", hours: 3 }]);
+    expect(within(prompt).getByTestId("dialog-error").textContent).toBe("hours must be positive");
+    expect(toasts().filter(([kind]) => kind === "error")).toEqual([]);
   });
 
   it("reorders shortages with a toast and lists the new orders, then names them as already on order; the rates box starts unticked on each opening", async () => {

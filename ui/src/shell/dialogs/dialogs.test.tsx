@@ -150,6 +150,15 @@ describe("the dialog frame", () => {
     expect(document.activeElement).toBe(opener);
   });
 
+  it.each([
+    ["a plain question", {}, "Complete"],
+    ["an action that cannot be taken back", { irreversible: true }, "Cancel"],
+  ])("starts %s on %s", (_what, props, first) => {
+    render(<ConfirmDialog title="Complete Work Order" message="" confirmLabel="Complete" {...props} onConfirm={() => undefined} onCancel={() => undefined} />);
+    expect(document.activeElement).toBe(byText(first));
+    expect(byText("Complete").className).toBe("btn btn-primary");
+  });
+
   it("keeps a confirmation open with the refusal when its action is refused", async () => {
     render(<ConfirmDialog title="Delete customer?" message="" onConfirm={() => Promise.reject("Customer not found")} onCancel={() => undefined} />);
     await act(async () => void fireEvent.click(byText("Confirm")));
