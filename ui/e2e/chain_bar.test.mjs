@@ -53,6 +53,7 @@ describe("the chain bar", () => {
     await page.screenshot({ path: join(SCREENSHOTS, "chain-bar-save.png") });
     await save.getByPlaceholder("e.g. Voucher Close").press("Enter");
     await save.waitFor({ state: "detached" });
+    await page.locator(".hv-toast", { hasText: 'Chain "Nørd order — 発注" saved with 4 steps' }).waitFor();
 
     const [chain] = await stored();
     assert.equal(chain.name, "Nørd order — 発注");

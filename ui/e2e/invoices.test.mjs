@@ -101,11 +101,13 @@ describe("the invoices screen", () => {
     assert.equal(await dialog.getByLabel("Credit Amount").inputValue(), "100");
     await dialog.getByLabel("Credit Amount").fill("0");
     await dialog.getByRole("button", { name: "Apply Credit" }).click();
-    await toast("Enter a valid credit amount greater than zero.").waitFor();
+    // The refusal stays in the dialog, and goes with it once the credit is applied.
+    await dialog.getByTestId("dialog-error").getByText("Enter a valid credit amount greater than zero.", { exact: true }).waitFor();
     await dialog.getByLabel("Credit Amount").fill("25");
     await dialog.getByRole("button", { name: "Apply Credit" }).click();
     await message().filter({ hasText: "Credit applied. Remaining balance: $75.00" }).waitFor();
     await dialog.waitFor({ state: "detached" });
+    assert.equal(await page.getByText("Enter a valid credit amount greater than zero.").count(), 0);
     await page.getByTestId("recovery-credit").filter({ hasText: "applied credit $25.00" }).waitFor();
     await detail().getByTestId("tile-Balance Due").filter({ hasText: "$75.00" }).waitFor();
     await shot("invoice-credit-applied.png");

@@ -195,7 +195,7 @@ describe("the purchasing and vendor bills screens", () => {
     await page.getByTestId("vb-bill").waitFor();
     const bill = page.locator(".rec-table tbody tr[data-demo-id]").filter({ hasText: "Steel Supply" });
     await bill.getByRole("button", { name: "Pay" }).waitFor();
-    assert.deepEqual(await bill.locator("td").evaluateAll((tds) => tds.slice(2, 4).map((td) => td.textContent)), ["SS-44718", "PO-1001"], "the list names the vendor's invoice and the PO billed");
+    assert.deepEqual(await bill.locator("td").evaluateAll((tds) => [tds[0].querySelector(".vb-vendor-ref")?.textContent, tds[2].textContent]), ["SS-44718", "PO-1001"], "the list names the vendor's invoice and the PO billed");
     await page.getByTestId("vb-bill").getByText(/^Vendor invoice SS-44718 · Against PO-1001 · Created:/).waitFor();
     const tile = (label) => page.getByTestId(`tile-${label}`).locator(".hv-stat__value");
     assert.equal(await tile("Total AP Outstanding").textContent(), "$75.00");

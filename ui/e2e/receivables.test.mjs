@@ -136,6 +136,9 @@ describe("the receivables screens", () => {
     await shot("rma-new.png");
     await create.click();
     await dialog.waitFor({ state: "detached" });
+    // The new return is named and opened, ready for its lines.
+    await page.locator(".hv-toast", { hasText: "RMA-1001 created" }).waitFor();
+    await card().waitFor();
     await row("RMA-1001").waitFor();
     assert.deepEqual((await row("RMA-1001").locator("td").allTextContents()).slice(0, 5), ["RMA-1001", "Acme Tools", "Draft", utcToday(), "Bent on arrival"]);
     const [made] = await ok("list_rmas", {});
@@ -144,7 +147,6 @@ describe("the receivables screens", () => {
   });
 
   it("fills, authorizes, receives, credits and closes the return in its card", async () => {
-    await row("RMA-1001").locator("td").first().click();
     await card().getByText("No lines yet", { exact: true }).waitFor();
     await card().getByRole("button", { name: "+ Add Line" }).click();
     const entry = card().getByTestId("rma-line-entry");
@@ -158,6 +160,7 @@ describe("the receivables screens", () => {
     await shot("rma-line-entry.png");
     await entry.getByRole("button", { name: "Add Line" }).click();
     await entry.waitFor({ state: "detached" });
+    await page.locator(".hv-toast", { hasText: "Line added to RMA-1001" }).waitFor();
     await card().getByTestId("rma-line").waitFor();
     assert.deepEqual(await card().getByTestId("rma-line").locator("td").allTextContents(), [bracket.part_number, "Steel bracket 40 mm", "2", "$12.50", "Bent", "×"]);
 
@@ -165,6 +168,7 @@ describe("the receivables screens", () => {
     await card().locator(".rcv-badge", { hasText: "Authorized" }).waitFor();
     await card().getByRole("button", { name: "Receive (Return to Stock)" }).click();
     await card().locator(".rcv-badge", { hasText: "Received" }).waitFor();
+    await page.locator(".hv-toast", { hasText: "RMA-1001 received: its goods are back in stock" }).waitFor();
     const [part] = (await ok("list_parts", { search: bracket.part_number })).filter((p) => p.id === bracket.id);
     assert.equal(part.qoh, 7, "the two brackets came back into stock");
     assert.equal(await card().getByRole("button", { name: /Remove line/ }).count(), 0, "a received return's lines are fixed");
@@ -178,6 +182,7 @@ describe("the receivables screens", () => {
     await credit.getByRole("button", { name: "Issue return credit" }).click();
     await credit.waitFor({ state: "detached" });
     await card().getByText("Return credit issued: $25.00", { exact: true }).waitFor();
+    await page.locator(".hv-toast", { hasText: "Return credit issued" }).first().waitFor();
     await shot("rma-detail.png");
 
     await card().getByRole("button", { name: "Close RMA" }).click();

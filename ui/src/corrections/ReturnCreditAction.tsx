@@ -5,6 +5,7 @@ import { useState } from "react";
 import { formatMoney } from "../lib/format";
 import { useCanEdit } from "../access/permissions";
 import { CorrectionDialog, type CorrectionAction } from "../records/CorrectionDialog";
+import { toast } from "../stores/toastStore";
 import "./corrections.css";
 
 export interface ReturnCreditActionProps {
@@ -42,7 +43,10 @@ export function ReturnCreditAction({ rma, onChanged }: ReturnCreditActionProps) 
       <button type="button" className="btn" data-testid="return-credit" onClick={() => setAction(returnCreditAction(rma.id))}>
         Issue return credit
       </button>
-      {action && <CorrectionDialog action={action} onClose={() => setAction(null)} onDone={() => onChanged?.()} />}
+      {action && <CorrectionDialog action={action} onClose={() => setAction(null)} onDone={() => {
+            toast.success("Return credit issued");
+            return onChanged?.();
+          }} />}
     </>
   );
 }

@@ -5,6 +5,7 @@ import { ProductClassesCard } from "./ProductClassesCard";
 import { useProductClassStore } from "./productClassStore";
 import { TaxRatesCard } from "./TaxRatesCard";
 import { useTaxRateStore } from "./taxRateStore";
+import { useToastStore } from "../stores/toastStore";
 
 vi.setConfig({ testTimeout: 30_000 });
 
@@ -40,6 +41,7 @@ describe("the tax-rate card", () => {
     await flush();
     expect(backend.calls.find((c) => c.cmd === "create_tax_rate")?.args).toEqual({ input: { name: "County", rate: 0.0875 } });
     expect(backend.calls.at(-1)).toEqual({ cmd: "list_tax_rates", args: { includeInactive: true } });
+    expect(useToastStore.getState().toasts.map((t) => [t.type, t.message])).toContainEqual(["success", 'Tax rate "County" created']);
   });
 
   it("edits a rate with its percent and sends its id", async () => {

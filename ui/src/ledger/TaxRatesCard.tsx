@@ -6,6 +6,7 @@ import { percentToFraction, ratePercent } from "./ledgerFormat";
 import { EmptyRow, ErrorLine } from "./ledgerWidgets";
 import type { TaxRate } from "../master_data/commands";
 import { useTaxRateStore } from "./taxRateStore";
+import { toast } from "../stores/toastStore";
 import "./accounting.css";
 
 interface RateForm {
@@ -59,6 +60,7 @@ export function TaxRatesCard() {
       if (form.id) await updateRate(built.input as Parameters<typeof updateRate>[0]);
       else await createRate(built.input as Parameters<typeof createRate>[0]);
       close();
+      toast.success(`Tax rate "${form.name.trim() || ratePercent(built.input.rate ?? 0)}" ${form.id ? "saved" : "created"}`);
     } catch (e) {
       setMessage(`Error: ${errorText(e)}`);
     }

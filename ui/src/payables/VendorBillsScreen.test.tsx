@@ -83,10 +83,10 @@ describe("the bill list", () => {
   it("sums what is open, counts the overdue, names the vendor's invoice and the PO billed, and offers Pay and Void on open bills only", async () => {
     await renderScreen();
     expect([tile("Total AP Outstanding"), tile("Open Bills"), tile("Overdue Bills")]).toEqual(["$150.25", "2", "1"]);
-    expect(cells("VB-1001")).toEqual(["VB-1001", "Steel Supply", "—", "—", "open", "$100.00", "$100.00", yesterday, "PayVoid"]);
+    expect(cells("VB-1001")).toEqual(["VB-1001", "Steel Supply", "—", "open", "$100.00", "$100.00", yesterday, "PayVoid"]);
     expect(rowOf("VB-1001").querySelector(".vb-overdue")).toBeTruthy();
-    expect(cells("VB-1002")).toEqual(["VB-1002", "Steel Supply", "INV-778/A", "PO-1001", "open", "$80.00", "$50.25", "—", "PayVoid"]);
-    expect(cells("VB-1004")).toEqual(["VB-1004", "Steel Supply", "—", "—", "void", "$30.00", "—", "—", ""]);
+    expect(cells("VB-1002")).toEqual(["VB-1002INV-778/A", "Steel Supply", "PO-1001", "open", "$80.00", "$50.25", "—", "PayVoid"]);
+    expect(cells("VB-1004")).toEqual(["VB-1004", "Steel Supply", "—", "void", "$30.00", "—", "—", ""]);
     expect(argsOf("list_vendor_bills")[0]).toEqual({ vendorId: null, statusFilter: null, offset: null, limit: null });
   });
 
@@ -223,7 +223,7 @@ describe("paying, reversing and voiding", () => {
       { input: { bill_id: "1002", amount: 50.25, payment_date: localDate(new Date()), note: null }, requestKey: expect.any(String) },
     ]);
     expect(notice()).toBe("Payment recorded. Remaining: $0.00✕");
-    expect(cells("VB-1002")[4]).toBe("paid");
+    expect(cells("VB-1002")[3]).toBe("paid");
     expect([tile("Open Bills"), tile("Overdue Bills")]).toEqual(["1", "1"]);
   });
 
@@ -276,7 +276,7 @@ describe("paying, reversing and voiding", () => {
     await click(button("Void", ask));
     expect(argsOf("void_vendor_bill_with_reversal")).toEqual([{ id: "1002" }, { id: "1002" }]);
     expect(screen.queryByRole("alertdialog")).toBeNull();
-    expect(cells("VB-1002")[4]).toBe("void");
+    expect(cells("VB-1002")[3]).toBe("void");
   });
 
   it("asks about a backup first when the user chose it for voids; cancelling it voids nothing", async () => {

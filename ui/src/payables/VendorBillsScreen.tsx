@@ -26,11 +26,25 @@ export const VOID_MESSAGE =
 
 function columns(today: string): Column<VendorBill>[] {
   return [
-    { header: "Bill#", className: "rec-code", cell: (b) => <span className="mono vb-number">{b.bill_number}</span> },
-    // Beside a bill the list leaves out its references and due date, and where narrow the vendor and then
-    // the amount give way; the detail shows them all.
+    // The vendor's own invoice number stays under the bill's in every width: it tells apart two bills of one
+    // vendor for the same amount.
+    {
+      header: "Bill#",
+      className: "rec-code",
+      cell: (b) => (
+        <>
+          <span className="mono vb-number">{b.bill_number}</span>
+          {b.vendor_invoice_number && (
+            <span className="mono vb-vendor-ref" title="Vendor invoice number">
+              {b.vendor_invoice_number}
+            </span>
+          )}
+        </>
+      ),
+    },
+    // Beside a bill the list leaves out its PO and due date, and where narrow the vendor and then the amount
+    // give way; the detail shows them all.
     { header: "Vendor", className: "rec-yield-1", cell: (b) => b.vendor_name },
-    { header: "Vendor Invoice #", className: "rec-code rec-in-detail", cell: (b) => (b.vendor_invoice_number ? <span className="mono">{b.vendor_invoice_number}</span> : DASH) },
     { header: "PO", className: "rec-code rec-in-detail", cell: (b) => (b.po_number ? <span className="mono">{b.po_number}</span> : DASH) },
     { header: "Status", cell: (b) => <StatusBadge status={b.status} colours={BILL_TONES} /> },
     { header: "Amount", className: "rec-num rec-yield-2", cell: (b) => moneyOrDash(b.amount) },

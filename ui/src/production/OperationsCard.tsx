@@ -67,15 +67,17 @@ export function OperationsCard({ workOrder, operations, canEdit, reload, onHide 
     else setPrompt({ kind: "complete", op, hours: String(op.estimated_hours) });
   };
 
+  // The hours are checked here and a refusal, this one or the back end's, stays in the prompt with the hours typed.
   const submitPrompt = async () => {
     if (!prompt) return;
-    const id = prompt.op.id;
+    const { kind, op } = prompt;
     const hours = hoursOf(prompt.hours);
-    const ok =
-      prompt.kind === "complete"
-        ? await run(() => store.completeOperation(id, hours))
-        : await run(() => store.recordLabor(id, hours), "Labor recorded");
-    if (ok) setPrompt(null);
+    if (kind === "complete" && hours < 0) throw "Actual hours cannot be negative";
+    if (kind === "record" && hours <= 0) throw "Enter the hours worked, more than 0";
+    await (kind === "complete" ? store.completeOperation(op.id, hours) : store.recordLabor(op.id, hours));
+    setPrompt(null);
+    await reload();
+    toast.success(kind === "complete" ? `${op.operation_name} completed` : "Labor recorded");
   };
 
   const extra =

@@ -104,7 +104,8 @@ describe("the work order list", () => {
     expect(screen.getByTestId("wo-banner").textContent).toBe("database is locked");
   });
 
-  it("creates from a BOM with the quantity as a number and keeps the dialog open on a refusal", async () => {
+  it("creates from a BOM with the quantity as a number, keeps a refusal in the open dialog, and opens what it made", async () => {
+    details.w9 = { ...detailOf("w1"), id: "w9", wo_number: "WO-1003", status: "draft" };
     let made = 0;
     backend.on("create_work_order", (a) => {
       made += 1;
@@ -122,12 +123,15 @@ describe("the work order list", () => {
     fireEvent.change(within(dialog).getByLabelText("BOM *"), { target: { value: "b1" } });
     fireEvent.change(within(dialog).getByLabelText(/Qty to Produce/), { target: { value: "4" } });
     await click(within(dialog).getByRole("button", { name: "Create" }));
-    expect(screen.getByTestId("wo-banner").textContent).toBe("BOM not found");
+    expect(within(dialog).getByTestId("dialog-error").textContent).toBe("BOM not found");
     expect(screen.getByRole("dialog", { name: "New Work Order" })).toBeTruthy();
     await click(within(dialog).getByRole("button", { name: "Create" }));
     expect(argsOf("create_work_order")[1]).toEqual({ input: { bom_id: "b1", qty_to_produce: 4 } });
     expect(screen.queryByRole("dialog")).toBeNull();
     expect(screen.queryByTestId("wo-banner")).toBeNull();
+    expect(toasts()).toContainEqual(["success", "Work order WO-1003 created"]);
+    expect(argsOf("get_work_order_detail").at(-1)).toEqual({ id: "w9" });
+    expect(await screen.findByTestId("wo-detail")).toBeTruthy();
   });
 });
 
@@ -183,7 +187,7 @@ describe("the open work order", () => {
     expect(toasts()).toContainEqual(["success", "Due date saved"]);
   });
 
-  it("completes an operation with its booked hours at once, else asks with the estimate; records hours", async () => {
+  it("completes an operation with its booked hours at once, else asks with the estimate; records hours, refusing them in the prompt", async () => {
     let operations = [op("a", "in_progress", 2.25), op("b", "in_progress", 0), op("c", "pending", 0)];
     backend
       .on("get_wo_operations", () => operations)
@@ -210,11 +214,23 @@ describe("the open work order", () => {
     expect(argsOf("complete_wo_operation")[1]).toEqual({ operationId: "b", actualHours: 1.5 });
     expect(rows("wo-operation-row").map((r) => r[6])).toEqual(["complete", "complete", "pending"]);
 
+    expect(toasts()).toContainEqual(["success", "Op b completed"]);
+
+    // Hours not above 0 are refused in the prompt before anything is sent; the back end's refusal shows there too.
     const third = screen.getAllByTestId("wo-operation-row")[2];
     await click(within(third).getByRole("button", { name: "Record Hours" }));
-    await click(within(screen.getByRole("dialog")).getByRole("button", { name: "Save" }));
-    expect(argsOf("record_wo_labor")).toEqual([{ operationId: "c", hours: 0 }]);
-    expect(toasts()).toContainEqual(["error", "hours must be positive"]);
+    const prompt = screen.getByRole("dialog");
+    for (const typed of ["", "-2"]) {
+      fireEvent.change(within(prompt).getByLabelText("Record hours:"), { target: { value: typed } });
+      await click(within(prompt).getByRole("button", { name: "Save" }));
+      expect(within(prompt).getByTestId("dialog-error").textContent).toBe("Enter the hours worked, more than 0");
+    }
+    expect(argsOf("record_wo_labor")).toEqual([]);
+    fireEvent.change(within(prompt).getByLabelText("Record hours:"), { target: { value: "3" } });
+    await click(within(prompt).getByRole("button", { name: "Save" }));
+    expect(argsOf("record_wo_labor")).toEqual([{ operationId: "c", hours: 3 }]);
+    expect(within(prompt).getByTestId("dialog-error").textContent).toBe("hours must be positive");
+    expect(toasts().filter(([kind]) => kind === "error")).toEqual([]);
   });
 
   it("reorders shortages with a toast and lists the new orders, then names them as already on order; the rates box starts unticked on each opening", async () => {

@@ -21,12 +21,13 @@ import { WorkOrderGantt } from "./WorkOrderGantt";
 import { STATUS_OPTIONS, formatNumber } from "./woView";
 import "./workOrders.css";
 
-const CONFIRMATIONS: Record<LifecycleAction, { title: string; message: string; confirm: string; destructive?: boolean }> = {
+const CONFIRMATIONS: Record<LifecycleAction, { title: string; message: string; confirm: string; destructive?: boolean; irreversible?: boolean }> = {
   start: { title: "Start Work Order", message: "Mark this work order as in progress?", confirm: "Start" },
   complete: {
     title: "Complete Work Order",
     message: "This will issue all component materials and receive the output part into inventory. This cannot be undone.",
     confirm: "Complete",
+    irreversible: true,
   },
   cancel: { title: "Cancel Work Order", message: "Cancel this work order? No inventory changes will be made.", confirm: "Cancel WO", destructive: true },
 };
@@ -139,14 +140,12 @@ export function WorkOrdersScreen() {
     await reload();
   };
 
+  // The dialog keeps a refusal in sight; the new work order is named and opened.
   const create = async (input: CreateWorkOrderInput) => {
-    try {
-      await createWorkOrder(input);
-    } catch (e) {
-      setScreenError(errorText(e));
-      throw e;
-    }
+    const made = await createWorkOrder(input);
     setScreenError(null);
+    toast.success(`Work order ${made.wo_number} created`);
+    await open(made.id);
   };
 
   const afterProduction = async () => {
@@ -312,6 +311,7 @@ export function WorkOrdersScreen() {
           message={confirmation.message}
           confirmLabel={confirmation.confirm}
           destructive={confirmation.destructive}
+          irreversible={confirmation.irreversible}
           onConfirm={() => runAction(pending)}
           onCancel={() => setPending(null)}
         />

@@ -215,7 +215,7 @@ describe("the open order", () => {
     expect(banner()).toBe("Only draft or sent purchase orders can be cancelled");
   });
 
-  it("receives what remains on every line, a free-text one without stock, and a failed receipt keeps its request key for the retry", async () => {
+  it("receives what remains on every line, a free-text one without stock; a failed receipt stays in the dialog and keeps its request key for the retry", async () => {
     let attempts = 0;
     backend.on("receive_native_po_lines", (a) => (++attempts === 1 ? refuse("database is locked")(a) : null));
     await renderScreen();
@@ -228,14 +228,20 @@ describe("the open order", () => {
     expect(within(dialog).getAllByTestId("po-receive-line")).toHaveLength(2);
     expect(within(dialog).getByText("Non-inventory line: received without moving stock.")).toBeTruthy();
     expect((within(dialog).getByLabelText("Receive quantity") as HTMLInputElement).value).toBe("10");
+    // More than remains is refused before anything is sent, never cut to what remains.
+    fireEvent.change(input, { target: { value: "8" } });
+    await click(button("Confirm Receipt", dialog));
+    expect(within(dialog).getByTestId("dialog-error").textContent).toBe("Cannot receive 8 BOX of TUBE: only 6 BOX remaining");
+    expect(argsOf("receive_native_po_lines")).toEqual([]);
+
     fireEvent.change(input, { target: { value: "2" } });
     await click(button("Confirm Receipt", dialog));
-    expect(screen.queryByRole("dialog")).toBeNull();
-    expect(banner()).toBe("database is locked");
+    expect(within(dialog).getByTestId("dialog-error").textContent).toBe("database is locked");
+    expect(input.value).toBe("2");
 
-    await click(button("Receive...", screen.getByTestId("po-detail")));
-    fireEvent.change(screen.getByLabelText("Receive quantity (BOX)"), { target: { value: "2" } });
-    await click(button("Confirm Receipt"));
+    await click(button("Confirm Receipt", dialog));
+    expect(screen.queryByRole("dialog")).toBeNull();
+    expect(toasts()).toContainEqual(["success", "Received 2 lines on PO-1002"]);
     const [first, second] = argsOf("receive_native_po_lines");
     expect(first).toEqual({
       poId: "po2",

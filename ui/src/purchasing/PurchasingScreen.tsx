@@ -23,7 +23,7 @@ import { BackupPromptDialog, useBackupPrompt } from "../system/backup/backupProm
 import { NewPoDialog } from "./NewPoDialog";
 import { PoDetailPanel } from "./PoDetailPanel";
 import { ReceivePoDialog } from "./ReceivePoDialog";
-import { PO_STATUS_OPTIONS, PO_STATUS_TONES, reorderMessage } from "./poView";
+import { PO_STATUS_OPTIONS, PO_STATUS_TONES, receivedText, reorderMessage } from "./poView";
 import { purchaseOrderDocument, purchaseOrderFileName } from "./PurchaseOrderDocument";
 import "./purchasing.css";
 
@@ -118,12 +118,15 @@ export function PurchasingScreen() {
     const order = receiving;
     if (!order) return;
     const id = order.id;
-    try {
-      await prompt.guard("receive_native_po", () => usePurchaseOrderStore.getState().receivePoLines(id, lines))();
-      await reread(id);
-    } catch (e) {
-      setScreenError(errorText(e));
-    }
+    // A refusal is thrown on to the dialog, which keeps it in sight with the quantities as typed.
+    const ran = await prompt.guard("receive_native_po", async () => {
+      await usePurchaseOrderStore.getState().receivePoLines(id, lines);
+      return true;
+    })();
+    if (!ran) return;
+    setScreenError(null);
+    toast.success(receivedText(order, lines));
+    await reread(id);
   };
 
   const afterCorrection = async () => {

@@ -3,11 +3,11 @@
 import { useId, useState } from "react";
 import { FormDialog } from "../shell/dialogs";
 import type { NativePoDetail, NativePoLine, ReceivePoLine } from "./commands";
-import { hasPart, initialReceipt, qtyText, receiptLines, remaining, withUnit } from "./poView";
+import { hasPart, initialReceipt, overReceived, qtyText, receiptLines, remaining, withUnit } from "./poView";
 
 export interface ReceivePoDialogProps {
   order: NativePoDetail;
-  /** Receives the lines; the screen shows a failure itself and the dialog closes either way. */
+  /** Receives the lines; a refusal it throws stays in the dialog, which closes only on success. */
   onReceive(lines: ReceivePoLine[]): Promise<void>;
   onClose(): void;
 }
@@ -59,7 +59,13 @@ export function ReceivePoDialog({ order, onReceive, onClose }: ReceivePoDialogPr
   const [typed, setTyped] = useState<Record<string, string>>(() => initialReceipt(order));
 
   const submit = async () => {
-    await onReceive(receiptLines(typed));
+    const lines = receiptLines(typed);
+    for (const { line_id, qty } of lines) {
+      const line = order.lines.find((l) => l.id === line_id);
+      const refusal = line && overReceived(line, qty);
+      if (refusal) throw refusal;
+    }
+    await onReceive(lines);
     onClose();
   };
 

@@ -44,6 +44,24 @@ export function initialReceipt(order: NativePoDetail): Record<string, string> {
   return typed;
 }
 
+/** Why a quantity cannot be received on a line, or null when it can: more than remains is never cut to fit. */
+export function overReceived(line: NativePoLine, qty: number): string | null {
+  const left = remaining(line);
+  // The remainder as shown (and as the Max button fills it) may differ from the float one in its last digits.
+  if (qty <= left + 1e-9 * (1 + Math.abs(line.qty_ordered))) return null;
+  const what = line.part_number || line.description || "this line";
+  return `Cannot receive ${withUnit(qty, line.purchase_uom)} of ${what}: only ${withUnit(left, line.purchase_uom)} remaining`;
+}
+
+/** What a receipt did, for the success message. */
+export function receivedText(order: NativePoDetail, lines: readonly ReceivePoLine[]): string {
+  if (lines.length === 0) return `Nothing received on ${order.po_number}`;
+  if (lines.length > 1) return `Received ${lines.length} lines on ${order.po_number}`;
+  const line = order.lines.find((l) => l.id === lines[0].line_id);
+  const what = line?.part_number || line?.description || "a line";
+  return `Received ${withUnit(lines[0].qty, line?.purchase_uom)} of ${what} on ${order.po_number}`;
+}
+
 /** The lines sent to receive: one per typed entry whose number is above 0 (an unreadable text counts 0). */
 export function receiptLines(typed: Record<string, string>): ReceivePoLine[] {
   return Object.entries(typed)

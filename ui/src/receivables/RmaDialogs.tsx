@@ -7,7 +7,8 @@ import { useCanEdit } from "../access/permissions";
 import { Backdrop, ConfirmDialog, requiredText } from "../shell/dialogs";
 import { usePartStore } from "../master_data/partStore";
 import { partLabel } from "../sales/salesLines";
-import type { CreateRma, RmaDetail } from "../sales/commands";
+import type { CreateRma, Rma, RmaDetail } from "../sales/commands";
+import { toast } from "../stores/toastStore";
 import { useRmaStore } from "./rmaStore";
 import { ReturnCreditAction } from "../corrections/ReturnCreditAction";
 import { freshRmaLine, resolveOrderId, rmaLineInput, rmaLineWithPart, shortDate, statusWord, type RmaLineForm } from "./receivablesView";
@@ -41,7 +42,7 @@ export interface CustomerChoice {
 
 export interface NewRmaDialogProps {
   customers: readonly CustomerChoice[];
-  onCreated(): void;
+  onCreated(rma: Rma): void;
   onClose(): void;
 }
 
@@ -57,17 +58,18 @@ export function NewRmaDialog({ customers, onCreated, onClose }: NewRmaDialogProp
     if (customerId === "" || busy) return;
     setBusy(true);
     setError(null);
+    let made: Rma;
     try {
       const input: CreateRma = { customer_id: customerId };
       if (order.trim() !== "") input.original_so_id = await resolveOrderId(order);
       if (notes.trim() !== "") input.notes = notes.trim();
-      await useRmaStore.getState().createRma(input);
+      made = await useRmaStore.getState().createRma(input);
     } catch (e) {
       setError(errorText(e));
       setBusy(false);
       return;
     }
-    onCreated();
+    onCreated(made);
   };
 
   return (
@@ -174,6 +176,7 @@ export function RmaDetailDialog({ detail, actionError, onAction, onChanged, onCl
     setLine(freshRmaLine());
     setLineTried(false);
     setAdding(false);
+    toast.success(`Line added to ${detail.rma_number}`);
     await onChanged();
   };
 

@@ -6,6 +6,7 @@ import { useCanEdit } from "../access/permissions";
 import { ErrorBanner, ListHeader, RecordTable, type Column } from "../records/RecordList";
 import type { Rma, RmaDetail } from "../sales/commands";
 import { useRmaStore } from "./rmaStore";
+import { toast } from "../stores/toastStore";
 import { BackupPromptDialog, useBackupPrompt } from "../system/backup/backupPrompt";
 import { ConfirmDialog } from "../shell/dialogs";
 import { shortDate } from "./receivablesView";
@@ -19,6 +20,13 @@ const COLUMNS: readonly Column<Rma>[] = [
   { header: "Created", className: "rec-code", cell: (r) => shortDate(r.created_at) },
   { header: "Notes", cell: (r) => r.notes || "—" },
 ];
+
+/** What each action says once it is done, after the return's number. */
+const DONE_TEXT: Record<RmaAction, string> = {
+  authorize: "authorized",
+  receive: "received: its goods are back in stock",
+  close: "closed",
+};
 
 const byName = (a: CustomerChoice, b: CustomerChoice) => a.name.localeCompare(b.name);
 
@@ -70,15 +78,17 @@ export function RmaScreen() {
   /** Closing ends a return for good: it asks first, naming the return. */
   const ask = (action: RmaAction, rma: Rma) => {
     if (action === "close") setClosing(rma);
-    else run(action, rma.id);
+    else run(action, rma);
   };
 
-  const run = (action: RmaAction, id: string) => {
+  const run = (action: RmaAction, rma: Rma) => {
+    const { id } = rma;
     const store = useRmaStore.getState();
     const operation = async () => {
       setActionError(null);
       try {
         await (action === "authorize" ? store.authorize(id) : action === "receive" ? store.receive(id) : store.close(id));
+        toast.success(`${rma.rma_number} ${DONE_TEXT[action]}`);
       } catch (e) {
         setActionError(`Error: ${errorText(e)}`);
       }
@@ -142,9 +152,11 @@ export function RmaScreen() {
         <NewRmaDialog
           customers={customers}
           onClose={() => setCreating(false)}
-          onCreated={() => {
+          onCreated={(made) => {
             setCreating(false);
+            toast.success(`${made.rma_number} created`);
             void fetchRmas();
+            void openDetail(made.id);
           }}
         />
       )}
@@ -173,9 +185,8 @@ export function RmaScreen() {
           confirmLabel="Close RMA"
           destructive
           onConfirm={() => {
-            const id = closing.id;
             setClosing(null);
-            run("close", id);
+            run("close", closing);
           }}
           onCancel={() => setClosing(null)}
         />

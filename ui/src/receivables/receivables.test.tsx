@@ -4,6 +4,7 @@ import { useBackupConfigStore } from "../system/backupConfigStore";
 import { useCustomerStore } from "../master_data/customerStore";
 import { useRecurringInvoiceStore } from "./recurringInvoiceStore";
 import { useRmaStore } from "./rmaStore";
+import { useToastStore } from "../stores/toastStore";
 import { installFakeBackend, refuse, type FakeBackend } from "../test/fakeBackend";
 import { utcToday } from "../lib/clock";
 import { generatedText, isDue, rmaLineInput, templateInput, freshTemplate } from "./receivablesView";
@@ -313,7 +314,8 @@ describe("the returns view", () => {
     backend
       .on("list_sales_orders", (a) => (a.search === "so-1001" ? [{ id: "so-id-1", order_number: "SO-1001" }, { id: "so-id-2", order_number: "SO-10012" }] : []))
       .on("get_sales_order_detail", refuse("Query returned no rows"))
-      .on("create_rma", { id: "r9" });
+      .on("create_rma", { ...DRAFT, id: "r9", rma_number: "RMA-1009" });
+    details.r9 = { credit_issued: 0, ...DRAFT, id: "r9", rma_number: "RMA-1009", lines: [] };
     render(<RmaScreen />);
     fireEvent.click(await screen.findByRole("button", { name: "+ New RMA" }));
     const dialog = within(await screen.findByRole("dialog", { name: "New Return Authorization" }));
@@ -330,10 +332,12 @@ describe("the returns view", () => {
     fireEvent.change(dialog.getByPlaceholderText("SO-1001 or leave blank"), { target: { value: "so-1001" } });
     fireEvent.change(dialog.getByPlaceholderText("Reason for return..."), { target: { value: "  Wrong size " } });
     fireEvent.click(dialog.getByRole("button", { name: "Create RMA" }));
-    await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
+    // The new return is named and opened, ready for its lines.
+    expect((await screen.findByRole("dialog", { name: "RMA-1009" })).textContent).toContain("Return Lines");
     expect(calls("create_rma")).toEqual([{ input: { customer_id: "c1", original_so_id: "so-id-1", notes: "Wrong size" } }]);
     expect(calls("list_rmas")).toHaveLength(2);
-    expect(calls("get_rma_detail")).toEqual([]);
+    expect(calls("get_rma_detail")).toEqual([{ id: "r9" }]);
+    expect(useToastStore.getState().toasts.map((t) => t.message)).toContain("RMA-1009 created");
     await flush();
   });
 });

@@ -180,6 +180,8 @@ export function InvoicesScreen() {
       }
       const remaining = await useInvoiceStore.getState().recordPayment(target.id, amount);
       toast.success(paymentRecordedText(remaining));
+      // The status line's last message was about an earlier action; the payment's own word is its toast.
+      setMessage("");
       setPaying(null);
     });
     try {
@@ -193,17 +195,11 @@ export function InvoicesScreen() {
   const submitCredit = async () => {
     const invoice = useInvoiceStore.getState().selectedInvoice;
     if (crediting === null || !invoice) return;
+    // A refusal stays in the credit dialog, and goes with it once a credit is applied.
     const amount = Number.parseFloat(crediting);
-    if (!Number.isFinite(amount) || amount <= 0) {
-      toast.error(INVALID_CREDIT);
-      return;
-    }
-    try {
-      const remaining = await useInvoiceStore.getState().applyCredit(invoice.customer_id, invoice.id, amount);
-      setMessage(`Credit applied. Remaining balance: ${formatMoney(remaining)}`);
-    } catch (e) {
-      setMessage(`Error: ${errorText(e)}`);
-    }
+    if (!Number.isFinite(amount) || amount <= 0) throw INVALID_CREDIT;
+    const remaining = await useInvoiceStore.getState().applyCredit(invoice.customer_id, invoice.id, amount);
+    setMessage(`Credit applied. Remaining balance: ${formatMoney(remaining)}`);
     setCrediting(null);
   };
 

@@ -16,7 +16,7 @@ import { toast } from "../stores/toastStore";
 import { BackupPromptDialog, useBackupPrompt } from "../system/backup/backupPrompt";
 import { documentFileName, packingSlipDocument, salesOrderDocument } from "./salesDocuments";
 import { utcToday } from "../lib/clock";
-import { remainingQty } from "./salesLines";
+import { overShipped, remainingQty } from "./salesLines";
 import { NextStepTip, ORDER_STATUS_TONES, PartLink, StatusLine, TotalsRows, usePrinting, useStatusLine, type Tip } from "./SalesBits";
 import { ShipmentDialog } from "./ShipmentDialog";
 
@@ -104,6 +104,11 @@ export function SalesOrderDetail() {
       toast.error("Enter a quantity to ship");
       return;
     }
+    const refusal = overShipped(orDash(line.part_number ?? line.description), qty, remainingQty(line));
+    if (refusal) {
+      setStatus(`Error: ${refusal}`);
+      return;
+    }
     void prompt.guard("ship_so_line", async () => {
       try {
         await store.shipLine(lineId, qty);
@@ -111,7 +116,11 @@ export function SalesOrderDetail() {
         // An order invoiced already is not offered a second invoice; its invoice holds every line.
         const shipped = useSalesOrderStore.getState().selectedOrder;
         if (shipped?.id === id && shipped.invoice_id) setStatus(`Shipment recorded; the order is invoiced as ${shipped.invoice_number ?? "before"}`);
-        else setTip({ message: "Shipment recorded. Ready to invoice this order?", actionLabel: "Generate Invoice", onAction: () => void generateInvoice() });
+        else {
+          // A refusal from before does not stand beside the shipment that worked.
+          setStatus("");
+          setTip({ message: "Shipment recorded. Ready to invoice this order?", actionLabel: "Generate Invoice", onAction: () => void generateInvoice() });
+        }
       } catch (e) {
         setStatus(`Error: ${errorText(e)}`);
       }

@@ -4,7 +4,7 @@ import { useId, useState } from "react";
 import { FormDialog, TextField } from "../shell/dialogs";
 import type { CreateShipment, SalesOrderDetail } from "./commands";
 import { utcToday } from "../lib/clock";
-import { remainingQty } from "./salesLines";
+import { overShipped, remainingQty } from "./salesLines";
 
 interface ShipRow {
   id: string;
@@ -50,6 +50,10 @@ export function ShipmentDialog({ order, onShip, onClose }: { order: SalesOrderDe
   const submit = async () => {
     const input = shipmentInput(order.id, carrier, tracking, shipDate, rows);
     if (!input) throw "Enter a quantity to ship";
+    for (const r of rows) {
+      const refusal = overShipped(r.label, Number.parseFloat(r.qty), r.remaining);
+      if (refusal) throw refusal;
+    }
     await onShip(input);
   };
 

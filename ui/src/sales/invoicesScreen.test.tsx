@@ -274,6 +274,8 @@ describe("payments", () => {
     submit(dialog);
     await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
     expect(toasts()).toEqual([["success", "Payment recorded. Remaining balance: $110.00"]]);
+    // The refusal went with the payment that worked.
+    expect(screen.queryByTestId("status-line")).toBeNull();
     const [first, second] = calls("record_payment");
     expect(second.requestKey).toBe(first.requestKey);
   });
@@ -375,8 +377,9 @@ describe("applying customer credit", () => {
       fireEvent.change(amount, { target: { value: bad } });
       fireEvent.click(dialog.getByRole("button", { name: "Apply Credit" }));
       await flush();
+      expect(dialog.getByTestId("dialog-error").textContent).toBe("Enter a valid credit amount greater than zero.");
     }
-    expect(toasts().filter(([, m]) => m === "Enter a valid credit amount greater than zero.")).toHaveLength(2);
+    expect(toasts()).toEqual([]);
     expect(screen.getByRole("dialog", { name: "Apply Customer Credit" })).toBeTruthy();
     expect(calls("apply_credit")).toEqual([]);
 
@@ -384,17 +387,18 @@ describe("applying customer credit", () => {
     fireEvent.click(dialog.getByRole("button", { name: "Apply Credit" }));
     expect(await statusLine()).toBe("Credit applied. Remaining balance: $100.00");
     expect(screen.queryByRole("dialog")).toBeNull();
+    expect(screen.queryByText("Enter a valid credit amount greater than zero.")).toBeNull();
     expect(calls("apply_credit").map(withoutKey)).toEqual([{ customerId: "c1", invoiceId: "inv1", amount: 50 }]);
   });
 
-  it("closes the dialog on a refusal and shows it on the message line", async () => {
+  it("keeps a refusal in the open dialog", async () => {
     withCredit(200);
     backend.on("apply_credit", refuse("Insufficient customer credit"));
     await openInvoice();
     fireEvent.click(await screen.findByRole("button", { name: "Apply Credit" }));
     const dialog = within(await screen.findByRole("dialog", { name: "Apply Customer Credit" }));
     fireEvent.click(dialog.getByRole("button", { name: "Apply Credit" }));
-    expect(await statusLine()).toBe("Error: Insufficient customer credit");
-    expect(screen.queryByRole("dialog")).toBeNull();
+    expect((await dialog.findByTestId("dialog-error")).textContent).toBe("Insufficient customer credit");
+    expect(screen.getByRole("dialog", { name: "Apply Customer Credit" })).toBeTruthy();
   });
 });

@@ -22,6 +22,11 @@ export function remainingQty(line: ShippedQty): number {
   return left > QTY_TOLERANCE * (1 + Math.abs(amount(line.qty))) ? Number(left.toPrecision(12)) : 0;
 }
 
+/** Why a quantity cannot ship from a line with `left` to ship, or null when it can: more is never cut to fit. */
+export function overShipped(what: string, qty: number, left: number): string | null {
+  return qty > left ? `Cannot ship ${qty} of ${what}: only ${left} left to ship` : null;
+}
+
 /** One row of the line entry: every field as typed. */
 export interface LineRow {
   part_id: string;

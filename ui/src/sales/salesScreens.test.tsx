@@ -212,9 +212,16 @@ describe("the sales order detail", () => {
 
     backend.on("ship_so_line", null);
     const qty = screen.getByPlaceholderText("Max 2");
+    // More than is left is refused as typed, never cut to what is left.
+    fireEvent.change(qty, { target: { value: "3" } });
+    fireEvent.click(button("Ship"));
+    expect((await screen.findByTestId("status-line")).textContent).toBe("Error: Cannot ship 3 of P-1: only 2 left to ship");
+    expect(calls("ship_so_line")).toEqual([]);
+
     fireEvent.change(qty, { target: { value: "1.5" } });
     fireEvent.click(button("Ship"));
     const tip = await screen.findByTestId("next-step-tip");
+    expect(screen.queryByTestId("status-line")).toBeNull();
     expect(calls("ship_so_line")).toEqual([{ input: { line_id: "l1", qty: 1.5 } }]);
     expect(tip.textContent).toContain("Shipment recorded. Ready to invoice this order?");
     expect((screen.getByPlaceholderText("Max 2") as HTMLInputElement).value).toBe("");
@@ -272,6 +279,9 @@ describe("the sales order detail", () => {
     fireEvent.change(qty, { target: { value: "0" } });
     fireEvent.click(dialog.getByRole("button", { name: "Ship" }));
     expect((await dialog.findByRole("alert")).textContent).toBe("Enter a quantity to ship");
+    fireEvent.change(qty, { target: { value: "3" } });
+    fireEvent.click(dialog.getByRole("button", { name: "Ship" }));
+    await waitFor(() => expect(dialog.getByRole("alert").textContent).toBe("Cannot ship 3 of P-1: only 2 left to ship"));
     expect(calls("create_shipment")).toEqual([]);
 
     fireEvent.change(qty, { target: { value: "2" } });

@@ -3,6 +3,7 @@
 import { useState, type FormEvent } from "react";
 import { useCorvantiLinkStore } from "../corvantiLinkStore";
 import type { ChainStep } from "../types";
+import { toast } from "../../stores/toastStore";
 import { BarDialog } from "./BarDialog";
 import { lintSteps, PERSONAS, recordedChain } from "./recorder";
 
@@ -23,7 +24,9 @@ export function SaveChainDialog({ steps, onClose }: { steps: ChainStep[]; onClos
       }
     }
     const store = useCorvantiLinkStore.getState();
-    store.addLink(recordedChain(steps, name, persona, store.links.length));
+    const chain = recordedChain(steps, name, persona, store.links.length);
+    store.addLink(chain);
+    toast.success(`Chain "${chain.name}" saved with ${steps.length} ${steps.length === 1 ? "step" : "steps"}`);
     onClose();
   };
 

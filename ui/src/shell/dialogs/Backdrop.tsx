@@ -3,7 +3,7 @@
 // cycle inside it, Escape dismisses it, and closing returns focus to the control that opened it. A click
 // on the dimmed area (not on the dialog) dismisses it too. Dialogs may stack: only the topmost one takes
 // Escape and Tab. FIELDS are the controls a user types into or chooses from.
-import { useEffect, useRef, type ReactNode } from "react";
+import { useEffect, useRef, useState, type ReactNode } from "react";
 
 export const FIELDS = 'input:not([type="hidden"]):not([disabled]), select:not([disabled]), textarea:not([disabled])';
 const FOCUSABLE = `${FIELDS}, button:not([disabled]), a[href], [tabindex]:not([tabindex="-1"])`;
@@ -42,11 +42,13 @@ export function Backdrop({ onDismiss, className = "hv-backdrop", testId = "dialo
   const layer = useRef<HTMLDivElement>(null);
   const dismiss = useRef(onDismiss);
   dismiss.current = onDismiss;
+  // The opener is taken at the first render: by the time the effect runs, a field's autoFocus may have moved
+  // focus into the dialog already, and that field is gone once it closes.
+  const [opener] = useState(() => (document.activeElement instanceof HTMLElement ? document.activeElement : null));
 
   useEffect(() => {
     const root = layer.current;
     if (!root) return;
-    const opener = document.activeElement instanceof HTMLElement ? document.activeElement : null;
     openLayers.push(root);
     (initialFocus(root) ?? root).focus();
 
@@ -84,7 +86,7 @@ export function Backdrop({ onDismiss, className = "hv-backdrop", testId = "dialo
       if (at >= 0) openLayers.splice(at, 1);
       if (opener?.isConnected) opener.focus();
     };
-  }, []);
+  }, [opener]);
 
   return (
     <div ref={layer} tabIndex={-1} className={className} data-testid={testId} onClick={(e) => e.target === e.currentTarget && onDismiss()}>

@@ -1,7 +1,8 @@
 // A yes-or-no question before an action that cannot be undone. The caller shows and removes it.
 // `subject` names the record the action touches, on a line of its own above the message. When
 // onConfirm returns a promise the dialog waits for it: a rejection is shown inside the dialog and the
-// question stays; the caller closes it on success. A destructive question starts on Cancel.
+// question stays; the caller closes it on success. A destructive question, or one whose action cannot be
+// taken back, starts on Cancel, so Enter at once never does it.
 import { useRef, useState, type ReactNode } from "react";
 import { errorText } from "../../lib/bridge";
 import { Backdrop } from "./Backdrop";
@@ -14,9 +15,12 @@ export interface ConfirmDialogProps {
   onCancel: () => void;
   confirmLabel?: string;
   destructive?: boolean;
+  /** The action cannot be taken back, though it is no danger to show in red (completing, posting). */
+  irreversible?: boolean;
 }
 
-export function ConfirmDialog({ title, message, subject, onConfirm, onCancel, confirmLabel = "Confirm", destructive = false }: ConfirmDialogProps) {
+export function ConfirmDialog({ title, message, subject, onConfirm, onCancel, confirmLabel = "Confirm", destructive = false, irreversible = false }: ConfirmDialogProps) {
+  const startOnCancel = destructive || irreversible;
   const running = useRef(false);
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState<string | null>(null);
@@ -55,10 +59,10 @@ export function ConfirmDialog({ title, message, subject, onConfirm, onCancel, co
           </div>
         )}
         <div className="hv-dialog__actions">
-          <button type="button" className="btn" onClick={cancel} data-autofocus={destructive || undefined}>
+          <button type="button" className="btn" onClick={cancel} data-autofocus={startOnCancel || undefined}>
             Cancel
           </button>
-          <button type="button" className={destructive ? "btn btn-danger" : "btn btn-primary"} disabled={busy} onClick={() => void confirm()} data-autofocus={destructive ? undefined : true}>
+          <button type="button" className={destructive ? "btn btn-danger" : "btn btn-primary"} disabled={busy} onClick={() => void confirm()} data-autofocus={startOnCancel ? undefined : true}>
             {confirmLabel}
           </button>
         </div>

@@ -138,6 +138,32 @@ describe("the dialog frame", () => {
     expect(document.activeElement).toBe(opener);
   });
 
+  it("gives focus back to its opener on Escape when a field of its own took focus as it mounted", () => {
+    function AutoOpener() {
+      const [open, setOpen] = useState(false);
+      return (
+        <>
+          <button type="button" onClick={() => setOpen(true)}>
+            Open
+          </button>
+          {open && (
+            <FormDialog title="Report production" onClose={() => setOpen(false)} onSubmit={() => undefined}>
+              <input aria-label="Good quantity" autoFocus />
+            </FormDialog>
+          )}
+        </>
+      );
+    }
+    render(<AutoOpener />);
+    const opener = byText("Open");
+    opener.focus();
+    fireEvent.click(opener);
+    expect(document.activeElement).toBe(screen.getByLabelText("Good quantity"));
+    key("Escape");
+    expect(screen.queryByRole("dialog")).toBeNull();
+    expect(document.activeElement).toBe(opener);
+  });
+
   it("starts a destructive confirmation on Cancel, names its record, and closes on Escape", () => {
     render(<Opener confirm />);
     const opener = byText("Open");
@@ -148,6 +174,15 @@ describe("the dialog frame", () => {
     key("Escape");
     expect(screen.queryByRole("alertdialog")).toBeNull();
     expect(document.activeElement).toBe(opener);
+  });
+
+  it.each([
+    ["a plain question", {}, "Complete"],
+    ["an action that cannot be taken back", { irreversible: true }, "Cancel"],
+  ])("starts %s on %s", (_what, props, first) => {
+    render(<ConfirmDialog title="Complete Work Order" message="" confirmLabel="Complete" {...props} onConfirm={() => undefined} onCancel={() => undefined} />);
+    expect(document.activeElement).toBe(byText(first));
+    expect(byText("Complete").className).toBe("btn btn-primary");
   });
 
   it("keeps a confirmation open with the refusal when its action is refused", async () => {
