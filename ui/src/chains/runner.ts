@@ -15,6 +15,7 @@ import { checkSteps, errorForm } from "./condition";
 import { graphRunIdentity, graphRunInProgress, runGraph, type RunStatus } from "./engine";
 import { fromSharedRow, isWaitStep, toSharedWire, withoutWaitMarker, type ChainRecord, type ChainStep, type GraphNode, type NewChain } from "./types";
 import { failWorkflow, setWorkflowStatus, useWorkflowStatusStore } from "./workflowStatus";
+import { scheduleRunsChanged } from "./scheduleRuns";
 
 export const SAVED_GRAPH_RUN_PREFIX = "quorvalinde.saved-graph-run.";
 export const STEP_SETTLE_MS = 200;
@@ -277,11 +278,14 @@ function needsOperator(chain: ChainRecord): boolean {
 export async function handleScheduleFired(fired: ScheduleFired): Promise<void> {
   const id = fired.schedule_id;
   const dispatchedAt = fired.dispatched_at;
-  const finish = (status: ScheduledRunStatus) =>
-    invoke("finish_scheduled_run", { id, dispatchedAt, status });
+  const finish = async (status: ScheduledRunStatus) => {
+    await invoke("finish_scheduled_run", { id, dispatchedAt, status });
+    scheduleRunsChanged();
+  };
   try {
     const claimed = await invoke("begin_scheduled_run", { id, dispatchedAt });
     if (claimed !== true) return;
+    scheduleRunsChanged();
     let status: ScheduledRunStatus;
     try {
       status = await runScheduled(fired);
