@@ -355,6 +355,29 @@ describe("scheduled runs", () => {
     expect(status()).toMatchObject({ failed: true, message: "Schedule result could not be recorded: Schedule not found" });
   });
 
+  it("runs a scheduled graph past a field it focused itself, and waits before a screen while the user types", async () => {
+    const node = (id: string, extra: Partial<GraphNode>): GraphNode => ({ id, type: "navigate", label: id, x: 0, y: 0, ports: [], ...extra });
+    document.body.innerHTML = `<input id="qty" value="5">`;
+    const own = graphChain([node("n1", { type: "field", fieldId: "qty" }), node("n2", { view: "board" })]);
+    await handleScheduleFired(fired(own.id));
+    expect(finished().map((f) => f.status)).toEqual(["completed"]);
+    expect(erp().currentView).toBe("board");
+
+    const c = graphChain([node("n1", { view: "parts" }), node("n2", { view: "customers" })]);
+    let field: HTMLInputElement | null = null;
+    const unsubscribe = useErpStore.subscribe((s) => {
+      if (s.currentView === "parts" && field === null) field = filledField();
+    });
+    const run = handleScheduleFired(fired(c.id));
+    await until(() => status().waiting);
+    expect(erp().currentView).toBe("parts");
+    field!.blur();
+    await run;
+    unsubscribe();
+    expect(finished().map((f) => f.status)).toEqual(["completed", "completed"]);
+    expect(erp().currentView).toBe("customers");
+  });
+
   it("reports a graph chain that fails as failed", async () => {
     backend.on("execute_link_action", refuse("Unknown customer"));
     const c = graphChain([actionNode("n1", "sync_gl", {}), actionNode("n2", "delete_customer", { id: "x" })]);

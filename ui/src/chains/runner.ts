@@ -168,10 +168,13 @@ export async function runSavedGraph(chain: ChainRecord, beforeScreen?: () => Pro
     localStorage.setItem(runKey, JSON.stringify({ identity, runId }));
 
     const stopped = () => stopRequested;
+    // The field the run itself put the focus in: leaving it is not taking anything from the user.
+    let focusedByRun: HTMLElement | null = null;
     const result = await runGraph(nodes, edges, runId, {
       stopped,
       before: async (node: GraphNode) => {
         if (node.view) {
+          if (focusedByRun !== null && document.activeElement === focusedByRun) focusedByRun.blur();
           if (beforeScreen && !(await beforeScreen())) return;
           openTarget(node.view, node.entityId, context);
           await sleep(STEP_SETTLE_MS);
@@ -180,6 +183,7 @@ export async function runSavedGraph(chain: ChainRecord, beforeScreen?: () => Pro
           const field = document.getElementById(node.fieldId);
           if (!field) throw new Error(`Field unavailable: ${node.fieldId}`);
           field.focus();
+          focusedByRun = field;
         }
       },
       update: (_id: string, status: RunStatus, r) => {
