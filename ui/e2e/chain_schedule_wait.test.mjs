@@ -74,7 +74,12 @@ describe("a scheduled chain while the user is busy", () => {
     const line = bar().getByText(formWait, { exact: true });
     await line.waitFor({ timeout: SCHEDULER_PASS_MS });
     assert.equal(await line.getAttribute("title"), formWait, "the full text is the line's tooltip");
-    assert.equal(await line.evaluate((el) => el.scrollWidth <= el.clientWidth), true, "the waiting line is not cut");
+    assert.equal(await line.evaluate((el) => el.scrollWidth <= el.clientWidth && el.scrollHeight <= el.clientHeight), true, "the waiting line is not cut");
+    // The bar's own controls stay in sight beside it.
+    for (const name of ["Skip run", "RECORD", "▲ ALL CHAINS (1)"]) {
+      const box = await bar().getByRole("button", { name, exact: true }).boundingBox();
+      assert.ok(box && box.x >= 0 && box.x + box.width <= 1024 && box.y + box.height <= 700, `${name} is in sight`);
+    }
     await page.screenshot({ path: join(SCREENSHOTS, "chain-schedule-waiting-import-1024.png") });
 
     // The schedules card lists the claimed run; switching it off there ends the run before it starts.
