@@ -122,7 +122,8 @@ void check_chain_schedule(const ChainSchedule& s) {
 }
 
 void check_scheduled_run_status(const std::string& status) {
-  if (status != "completed" && status != "failed" && status != "deferred" && status != "needs_operator")
+  if (status != "completed" && status != "failed" && status != "deferred" && status != "needs_operator" &&
+      status != "skipped")
     throw Error("Invalid scheduled run result");
 }
 

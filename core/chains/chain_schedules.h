@@ -41,7 +41,8 @@ bool is_schedule_due(TimePoint at, int64_t period_seconds, const std::optional<s
 
 // The checks of a save, before anything is stored: the interval, then the target.
 void check_chain_schedule(const ChainSchedule& schedule);
-// A run's outcome must be "completed", "failed", "deferred" or "needs_operator".
+// A run's outcome must be "completed", "failed", "deferred", "needs_operator" or "skipped" (the page did not run
+// it: the user skipped it while it waited, or switched the schedule off before it started).
 void check_scheduled_run_status(const std::string& status);
 
 // Every schedule, newest `created_at` first.

@@ -196,6 +196,12 @@ TEST_F(Schedules, AFiringIsClaimedOnceAndItsOutcomeRecordedOnce) {
   EXPECT_TRUE(begin("s1", "F1"));
   EXPECT_TRUE(finish("s1", "F1", "deferred"));
   EXPECT_EQ(state("s1"), "1|<null>|deferred|<null>|\n");
+
+  // A skipped run keeps its firing time, so the next firing comes one period later, not at the next check.
+  app.db().exec("UPDATE chain_schedules SET last_run_at = 'F2', last_run_status = 'fired'");
+  EXPECT_TRUE(begin("s1", "F2"));
+  EXPECT_TRUE(finish("s1", "F2", "skipped"));
+  EXPECT_EQ(state("s1"), "1|F2|skipped|<null>|\n");
 }
 
 TEST_F(Schedules, APassFiresWhatIsDueAndAnnouncesTheFiringTimeItStored) {

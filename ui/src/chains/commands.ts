@@ -19,8 +19,9 @@ export interface ChainSchedule {
   created_by: string | null;
 }
 
-/** The outcomes the page reports for a fired schedule. */
-export type ScheduledRunStatus = "completed" | "failed" | "deferred" | "needs_operator";
+/** The outcomes the page reports for a fired schedule; "skipped": not run, because the user skipped it while it
+ *  waited or switched its schedule off. */
+export type ScheduledRunStatus = "completed" | "failed" | "deferred" | "needs_operator" | "skipped";
 
 /** A chain of the shared library. Sent as it is (also as an array of its values in this order); the version
  *  sent is not used: the answer carries the version stored. */

@@ -14,6 +14,7 @@ import {
   refreshSharedChains,
   runSavedGraph,
   shareChain,
+  skipWaitingRun,
   startChainByName,
 } from "./runner";
 import type { ChainRecord, ChainStep, GraphNode } from "./types";
@@ -33,7 +34,7 @@ beforeEach(() => {
   backend = installFakeBackend().on("sync_chains", null);
   useCorvantiLinkStore.setState(useCorvantiLinkStore.getInitialState(), true);
   useCorvantiLinkStore.setState({ links: [] });
-  useWorkflowStatusStore.setState({ running: false, message: "", failed: false });
+  useWorkflowStatusStore.setState({ running: false, message: "", failed: false, waiting: false });
   useErpStore.setState({ currentView: "dashboard", selectedEntityId: null });
   // jsdom lays nothing out: a button counts as shown unless it is hidden.
   Element.prototype.getClientRects = function (this: Element) {
@@ -274,7 +275,25 @@ describe("scheduled runs", () => {
   const fired = (chainId: string, source = "local") => ({ dispatched_at: "2026-12-16 08:00:00", schedule_id: "sch-1", chain_id: chainId, chain_source: source });
   const finished = () => backend.calls.filter((c) => c.cmd === "finish_scheduled_run").map((c) => c.args);
 
-  beforeEach(() => backend.on("begin_scheduled_run", true).on("finish_scheduled_run", null).on("list_shared_chains", []));
+  // The schedule as the back end holds it while its firing runs; a test switches it off.
+  let scheduleOn = true;
+  beforeEach(() => {
+    scheduleOn = true;
+    backend
+      .on("begin_scheduled_run", true)
+      .on("finish_scheduled_run", null)
+      .on("list_shared_chains", [])
+      .on("list_chain_schedules", () => [{ id: "sch-1", enabled: scheduleOn, last_run_at: "2026-12-16 08:00:00", last_run_status: "running" }]);
+  });
+  const until = async (holds: () => boolean) => {
+    while (!holds()) await new Promise((r) => setTimeout(r, SCREEN_POLL_MS / 5));
+  };
+  const filledField = () => {
+    const field = document.body.appendChild(document.createElement("input"));
+    field.value = "Brightwell";
+    field.focus();
+    return field;
+  };
 
   it("runs a navigation-only chain headless to the end, counting one use", async () => {
     const c = linear("Nightly", [{ label: "Parts", view: "parts" }, { label: "Board", view: "board" }]);
@@ -307,6 +326,58 @@ describe("scheduled runs", () => {
     expect(status().message).toBe("");
   });
 
+  it("does not run a waiting run that the user skips or whose schedule is switched off, and reports it skipped", async () => {
+    const c = linear("Nightly", [{ label: "Board", view: "board" }]);
+    const cases: [string, () => void, string][] = [
+      ["skipped", () => skipWaitingRun(), "Skipped the scheduled run of 'Nightly'."],
+      ["switched off", () => (scheduleOn = false), "Scheduled 'Nightly' was switched off and did not run."],
+    ];
+    for (const [name, act, said] of cases) {
+      backend.calls.length = 0;
+      scheduleOn = true;
+      const field = filledField();
+      const run = handleScheduleFired(fired(c.id));
+      await until(() => status().waiting);
+      act();
+      await run;
+      field.remove();
+      expect(finished().map((f) => f.status), name).toEqual(["skipped"]);
+      expect(erp().currentView, name).toBe("dashboard");
+      expect(status(), name).toMatchObject({ waiting: false, failed: false, message: said });
+      expect(store().links[0].useCount, name).toBe(0);
+    }
+  });
+
+  it("looks at the schedule again when the screen comes free: switched off meanwhile, it does not run", async () => {
+    const c = linear("Nightly", [{ label: "Board", view: "board" }]);
+    const field = filledField();
+    const run = handleScheduleFired(fired(c.id));
+    await until(() => status().waiting);
+    scheduleOn = false;
+    field.blur();
+    await run;
+    field.remove();
+    expect(finished().map((f) => f.status)).toEqual(["skipped"]);
+    expect(erp().currentView).toBe("dashboard");
+  });
+
+  it("waits again before each later step while the user is busy", async () => {
+    const c = linear("Nightly", [{ label: "Parts", view: "parts" }, { label: "Board", view: "board" }]);
+    let field: HTMLInputElement | null = null;
+    // The user starts typing as soon as the first step has opened its screen.
+    const unsubscribe = useErpStore.subscribe((s) => {
+      if (s.currentView === "parts" && field === null) field = filledField();
+    });
+    const run = handleScheduleFired(fired(c.id));
+    await until(() => status().waiting);
+    expect(erp().currentView).toBe("parts");
+    field!.blur();
+    await run;
+    unsubscribe();
+    expect(finished().map((f) => f.status)).toEqual(["completed"]);
+    expect(erp().currentView).toBe("board");
+  });
+
   it("defers while a chain plays, refuses one that needs an operator, and fails one it cannot find", async () => {
     const playing = linear("Playing", [{ label: "a", view: "customers" }]);
     const waiting = linear("Waiting", [{ label: "[WAIT] Open the PO", view: "purchasing" }]);
@@ -332,6 +403,29 @@ describe("scheduled runs", () => {
     backend.on("begin_scheduled_run", true).on("finish_scheduled_run", refuse("Schedule not found"));
     await handleScheduleFired(fired(c.id));
     expect(status()).toMatchObject({ failed: true, message: "Schedule result could not be recorded: Schedule not found" });
+  });
+
+  it("runs a scheduled graph past a field it focused itself, and waits before a screen while the user types", async () => {
+    const node = (id: string, extra: Partial<GraphNode>): GraphNode => ({ id, type: "navigate", label: id, x: 0, y: 0, ports: [], ...extra });
+    document.body.innerHTML = `<input id="qty" value="5">`;
+    const own = graphChain([node("n1", { type: "field", fieldId: "qty" }), node("n2", { view: "board" })]);
+    await handleScheduleFired(fired(own.id));
+    expect(finished().map((f) => f.status)).toEqual(["completed"]);
+    expect(erp().currentView).toBe("board");
+
+    const c = graphChain([node("n1", { view: "parts" }), node("n2", { view: "customers" })]);
+    let field: HTMLInputElement | null = null;
+    const unsubscribe = useErpStore.subscribe((s) => {
+      if (s.currentView === "parts" && field === null) field = filledField();
+    });
+    const run = handleScheduleFired(fired(c.id));
+    await until(() => status().waiting);
+    expect(erp().currentView).toBe("parts");
+    field!.blur();
+    await run;
+    unsubscribe();
+    expect(finished().map((f) => f.status)).toEqual(["completed", "completed"]);
+    expect(erp().currentView).toBe("customers");
   });
 
   it("reports a graph chain that fails as failed", async () => {

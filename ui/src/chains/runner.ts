@@ -16,6 +16,7 @@ import { checkSteps, errorForm } from "./condition";
 import { graphRunIdentity, graphRunInProgress, runGraph, type RunStatus } from "./engine";
 import { fromSharedRow, isWaitStep, toSharedWire, withoutWaitMarker, type ChainRecord, type ChainStep, type GraphNode, type NewChain } from "./types";
 import { failWorkflow, setWorkflowStatus, useWorkflowStatusStore } from "./workflowStatus";
+import { scheduleRunsChanged } from "./scheduleRuns";
 
 export const SAVED_GRAPH_RUN_PREFIX = "quorvalinde.saved-graph-run.";
 export const STEP_SETTLE_MS = 200;
@@ -164,8 +165,9 @@ function storedRun(key: string): StoredRun | null {
   }
 }
 
-/** Runs a chain's graph. Does nothing while a workflow runs; the outcome is in the workflow status. */
-export async function runSavedGraph(chain: ChainRecord): Promise<void> {
+/** Runs a chain's graph. Does nothing while a workflow runs; the outcome is in the workflow status.
+ *  `beforeScreen`, when given, is awaited before a node opens a screen; false stops the run there. */
+export async function runSavedGraph(chain: ChainRecord, beforeScreen?: () => Promise<boolean>): Promise<void> {
   if (useWorkflowStatusStore.getState().running) return;
   const context = { ...links().chainContext };
   links().stopChain();
@@ -182,10 +184,14 @@ export async function runSavedGraph(chain: ChainRecord): Promise<void> {
     localStorage.setItem(runKey, JSON.stringify({ identity, runId }));
 
     const stopped = () => stopRequested;
+    // The field the run itself put the focus in: leaving it is not taking anything from the user.
+    let focusedByRun: HTMLElement | null = null;
     const result = await runGraph(nodes, edges, runId, {
       stopped,
       before: async (node: GraphNode) => {
         if (node.view) {
+          if (focusedByRun !== null && document.activeElement === focusedByRun) focusedByRun.blur();
+          if (beforeScreen && !(await beforeScreen())) return;
           openTarget(node.view, node.entityId, context);
           await sleep(STEP_SETTLE_MS);
         }
@@ -193,6 +199,7 @@ export async function runSavedGraph(chain: ChainRecord): Promise<void> {
           const field = document.getElementById(node.fieldId);
           if (!field) throw new Error(`Field unavailable: ${node.fieldId}`);
           field.focus();
+          focusedByRun = field;
         }
       },
       update: (_id: string, status: RunStatus, r) => {
@@ -291,11 +298,14 @@ function needsOperator(chain: ChainRecord): boolean {
 export async function handleScheduleFired(fired: ScheduleFired): Promise<void> {
   const id = fired.schedule_id;
   const dispatchedAt = fired.dispatched_at;
-  const finish = (status: ScheduledRunStatus) =>
-    invoke("finish_scheduled_run", { id, dispatchedAt, status });
+  const finish = async (status: ScheduledRunStatus) => {
+    await invoke("finish_scheduled_run", { id, dispatchedAt, status });
+    scheduleRunsChanged();
+  };
   try {
     const claimed = await invoke("begin_scheduled_run", { id, dispatchedAt });
     if (claimed !== true) return;
+    scheduleRunsChanged();
     let status: ScheduledRunStatus;
     try {
       status = await runScheduled(fired);
@@ -310,27 +320,77 @@ export async function handleScheduleFired(fired: ScheduleFired): Promise<void> {
 }
 
 export const SCREEN_POLL_MS = 250;
+/** How many screen polls pass between two looks at whether the waiting run's schedule is still switched on. */
+const SCHEDULE_CHECK_POLLS = 4;
 let scheduledWaiting = false;
+let skipRequested = false;
+
+/** Skips the scheduled run that waits for the screen (the chain bar's "Skip run"). */
+export function skipWaitingRun(): void {
+  if (scheduledWaiting) skipRequested = true;
+}
 
 /** Waits until nothing the user is doing on screen would be taken away, saying so in the chain bar
- *  meanwhile; the waiting line goes once the screen is free. */
-async function waitForFreeScreen(chain: ChainRecord): Promise<void> {
+ *  meanwhile; false when `ended` says to give up first. The waiting line goes once the wait is over. */
+async function untilScreenFree(chain: ChainRecord, ended: () => boolean | Promise<boolean>): Promise<boolean> {
   let reason = screenInUse();
-  if (reason === null) return;
+  if (reason === null) return true;
   scheduledWaiting = true;
+  skipRequested = false;
   let shown = "";
   try {
     while (reason !== null) {
       const line = `Scheduled '${chain.name}' is waiting: ${reason} and it runs.`;
-      if (line !== shown) setWorkflowStatus({ failed: false, message: line });
+      const now = useWorkflowStatusStore.getState();
+      // A graph run under way keeps its failed mark; a waiting line of its own is never red.
+      if (line !== shown || now.message !== line) setWorkflowStatus({ waiting: true, message: line, ...(now.running ? {} : { failed: false }) });
       shown = line;
       await sleep(SCREEN_POLL_MS);
+      if (await ended()) return false;
       reason = screenInUse();
     }
+    return true;
   } finally {
     scheduledWaiting = false;
-    if (useWorkflowStatusStore.getState().message === shown) setWorkflowStatus({ message: "" });
+    skipRequested = false;
+    const now = useWorkflowStatusStore.getState();
+    setWorkflowStatus(now.message === shown ? { waiting: false, message: "" } : { waiting: false });
   }
+}
+
+/** Whether the firing is still this schedule's current, claimed one and the schedule still switched on. */
+async function firingStillWanted(fired: ScheduleFired): Promise<boolean> {
+  const row = (await invoke("list_chain_schedules")).find((s) => s.id === fired.schedule_id);
+  return row !== undefined && row.enabled && row.last_run_at === fired.dispatched_at && row.last_run_status === "running";
+}
+
+type Hold = "free" | "skipped" | "switched_off";
+
+/** Before a scheduled run takes the screen: waits for the user to be done, unless the user skips the run
+ *  or switches its schedule off meanwhile; a run that had to wait looks again at its schedule before it
+ *  goes on. */
+async function holdForUser(chain: ChainRecord, fired: ScheduleFired): Promise<Hold> {
+  let outcome: Hold = "free";
+  let polls = 0;
+  const ended = async () => {
+    if (skipRequested) outcome = "skipped";
+    else if (++polls % SCHEDULE_CHECK_POLLS === 0 && !(await firingStillWanted(fired))) outcome = "switched_off";
+    return outcome !== "free";
+  };
+  const waited = screenInUse() !== null;
+  if (!(await untilScreenFree(chain, ended))) return outcome;
+  if (waited && !(await firingStillWanted(fired))) return "switched_off";
+  return "free";
+}
+
+/** Says why a scheduled run did not run and reports it skipped. */
+function notRun(chain: ChainRecord, hold: Exclude<Hold, "free">): ScheduledRunStatus {
+  links().stopChain();
+  setWorkflowStatus({
+    failed: false,
+    message: hold === "skipped" ? `Skipped the scheduled run of '${chain.name}'.` : `Scheduled '${chain.name}' was switched off and did not run.`,
+  });
+  return "skipped";
 }
 
 const otherRunUnderWay = () => scheduledWaiting || links().activeChainId !== null || graphRunInProgress();
@@ -345,21 +405,25 @@ async function runScheduled(fired: ScheduleFired): Promise<ScheduledRunStatus> {
     chain = find();
   }
   if (!chain) return "failed";
-  // A scheduled run never takes the screen from under the user: it waits for the dialog or form to be done.
-  if (chain.graph || !needsOperator(chain)) {
-    await waitForFreeScreen(chain);
-    if (links().activeChainId !== null || graphRunInProgress()) return "deferred";
-  }
-  if (chain.graph) {
-    await runSavedGraph(chain);
-    return useWorkflowStatusStore.getState().failed ? "failed" : "completed";
-  }
-  if (needsOperator(chain)) {
+  if (!chain.graph && needsOperator(chain)) {
     failWorkflow(`Scheduled '${chain.name}' needs supervised playback. Use graph actions for unattended business operations.`);
     return "needs_operator";
   }
+  // A scheduled run never takes the screen from under the user: it waits for the dialog or form to be done.
+  const first = await holdForUser(chain, fired);
+  if (first !== "free") return notRun(chain, first);
+  if (links().activeChainId !== null || graphRunInProgress()) return "deferred";
+  if (chain.graph) {
+    // Each node that opens a screen waits again; a stop ends the wait.
+    await runSavedGraph(chain, () => untilScreenFree(chain, () => stopRequested));
+    return useWorkflowStatusStore.getState().failed ? "failed" : "completed";
+  }
   links().startChainHeadless(chain.id);
-  for (const step of chain.steps) {
+  for (const [i, step] of chain.steps.entries()) {
+    if (i > 0) {
+      const hold = await holdForUser(chain, fired);
+      if (hold !== "free") return notRun(chain, hold);
+    }
     if (!(await playStep(step))) return "failed";
   }
   links().finishChain();

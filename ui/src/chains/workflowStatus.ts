@@ -6,7 +6,9 @@ export interface WorkflowStatus {
   running: boolean;
   message: string;
   failed: boolean;
-  setStatus(status: Partial<Pick<WorkflowStatus, "running" | "message" | "failed">>): void;
+  /** A scheduled run waits for the user to be done with the screen; the bar offers to skip it. */
+  waiting: boolean;
+  setStatus(status: Partial<Pick<WorkflowStatus, "running" | "message" | "failed" | "waiting">>): void;
   /** Clears the message (the bar's "Dismiss"). */
   dismiss(): void;
 }
@@ -15,11 +17,12 @@ export const useWorkflowStatusStore = create<WorkflowStatus>()((set) => ({
   running: false,
   message: "",
   failed: false,
+  waiting: false,
   setStatus: (status) => set(status),
   dismiss: () => set({ message: "", failed: false }),
 }));
 
-export const setWorkflowStatus = (status: Partial<Pick<WorkflowStatus, "running" | "message" | "failed">>) =>
+export const setWorkflowStatus = (status: Partial<Pick<WorkflowStatus, "running" | "message" | "failed" | "waiting">>) =>
   useWorkflowStatusStore.getState().setStatus(status);
 
 /** Marks the status failed with a message. */

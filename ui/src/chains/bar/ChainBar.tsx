@@ -56,6 +56,11 @@ export async function nextStep(): Promise<void> {
   if (step) await (await loadRunner()).playStep(step);
 }
 
+function statusClass(status: { failed: boolean; waiting: boolean }): string {
+  if (status.failed) return "cl-bar__status cl-bar__status--failed";
+  return status.waiting ? "cl-bar__status cl-bar__status--waiting" : "cl-bar__status";
+}
+
 /** Starts a chain from the bar: a chain that looks destructive asks first (not when headless). */
 function useChainStarter() {
   const [confirming, setConfirming] = useState<{ chain: ChainRecord; matches: string[] } | null>(null);
@@ -142,7 +147,7 @@ export function ChainBar() {
       drawerOpen: s.drawerOpen,
     })),
   );
-  const status = useWorkflowStatusStore(useShallow((s) => ({ running: s.running, message: s.message, failed: s.failed, dismiss: s.dismiss })));
+  const status = useWorkflowStatusStore(useShallow((s) => ({ running: s.running, message: s.message, failed: s.failed, waiting: s.waiting, dismiss: s.dismiss })));
   const mayEdit = useCanEdit();
   const [collapsed, setCollapsed] = useState(readCollapsed);
   const [roomy, setRoomy] = useState(false);
@@ -249,11 +254,17 @@ export function ChainBar() {
         CORVANTI LINK
       </button>
       {status.message && (
-        <div className={status.failed ? "cl-bar__status cl-bar__status--failed" : "cl-bar__status"} data-testid="workflow-status">
-          <span role={status.failed ? "alert" : "status"}>{status.message}</span>
+        <div className={statusClass(status)} data-testid="workflow-status">
+          <span role={status.failed ? "alert" : "status"} title={status.message}>
+            {status.message}
+          </span>
           {status.running ? (
             <button type="button" className="cl-bar__btn" onClick={() => void loadRunner().then((r) => r.stopSavedGraph())}>
               Stop workflow
+            </button>
+          ) : status.waiting ? (
+            <button type="button" className="cl-bar__btn" onClick={() => void loadRunner().then((r) => r.skipWaitingRun())}>
+              Skip run
             </button>
           ) : (
             <button type="button" className="cl-bar__btn" onClick={status.dismiss}>

@@ -5,6 +5,7 @@ import { useCallback, useEffect, useRef, useState, type RefObject } from "react"
 import { errorText, invoke } from "../../lib/bridge";
 import { nowIso } from "../../lib/clock";
 import type { ChainSchedule } from "../commands";
+import { useScheduleRunChanges } from "../scheduleRuns";
 import { newUuidV4 } from "../../lib/uuid";
 import { useConfirmFirst, useInlineForm } from "../../shell/dialogs";
 import "./chainSettings.css";
@@ -67,9 +68,11 @@ export function ScheduledChainsPanel({ chains }: { chains: readonly SchedulableC
     }
   }, []);
 
+  // Read again whenever a scheduled run is claimed or reported, so that its state and switch are current.
+  const runChanges = useScheduleRunChanges((s) => s.count);
   useEffect(() => {
     void load();
-  }, [load]);
+  }, [load, runChanges]);
 
   const closeForm = () => {
     setFormOpen(false);
