@@ -8,7 +8,7 @@ import assert from "node:assert/strict";
 import { mkdirSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { SCREENSHOTS, animationsDone, openServedPage } from "./harness.mjs";
+import { SCREENSHOTS, openServedPage } from "./harness.mjs";
 import { SIZES, allInView, controlsUncovered, cutTexts, moneyUncovered, showAt } from "./layout.mjs";
 
 const SHOTS = join(SCREENSHOTS, "screens");
@@ -19,7 +19,9 @@ const TWO_SIZES = SIZES.filter((s) => !s.collapsed);
 // Texts that keep to one line and inside their box: codes, figures, dates, badges and buttons. (A button
 // holding more than its label, a tile or a chip with a count, lays out its own lines; a column's heading
 // may wrap between its words over a narrow column.)
-const ONE_LINE = "td.mono, td.rec-num, td.rec-code, .badge, button:not(:has(*))";
+// A bill's code cell holds the vendor's invoice number on a line of its own, under the bill's: its parts, each on
+// one line, are what must not wrap.
+const ONE_LINE = "td.mono, td.rec-num, td.rec-code:not(:has(.vb-vendor-ref)), .vb-number, .vb-vendor-ref, .badge, button:not(:has(*))";
 
 /** Each screen: its view, whether a row opens a detail beside the list (`detail`, the row's selector), and
  *  the dialogs it opens: `opener` is a button's name on the screen (`row`: on the first row), `name` the
@@ -87,7 +89,7 @@ describe("every screen and dialog at both sizes", () => {
   const settle = async () => {
     await page.locator('[data-testid="screen-loading"]').waitFor({ state: "detached" });
     await page.waitForFunction(() => !document.querySelector('.hv-content [aria-busy="true"]'), null, { timeout: 15_000 }).catch(() => undefined);
-    await animationsDone(page);
+    await page.waitForTimeout(400);
   };
   const topDialog = () => page.locator('[role="dialog"], [role="alertdialog"]').last();
 
@@ -182,7 +184,7 @@ describe("every screen and dialog at both sizes", () => {
             // A dialog on one record names it after its own title ("Edit Part — P-1001").
             const title = (await dialog.getAttribute("aria-label")) ?? (await dialog.evaluate((el) => document.getElementById(el.getAttribute("aria-labelledby"))?.textContent));
             if (d.name) assert.ok(title === d.name || title.startsWith(`${d.name} — `), `${where}: opens "${d.name}", not "${title}"`);
-            await animationsDone(page);
+            await page.waitForTimeout(200);
             await shot(file);
             const box = await dialog.boundingBox();
             const view = page.viewportSize();

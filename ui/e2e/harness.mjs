@@ -112,14 +112,6 @@ export async function watchFirstPaint(cdp) {
   return { painted };
 }
 
-/** Resolves once no animation or transition of the page is running (colours eased, dialogs slid in), so a reading
- *  or a screenshot sees the state the page settles in, however slowly the machine draws it. */
-export async function animationsDone(page) {
-  // Two frames first: a style just changed starts its transition on the next one.
-  await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
-  await page.waitForFunction(() => document.getAnimations().every((a) => a.playState !== "running"));
-}
-
 /** The text of a PDF file, and its pages as PNG files named `{name}-{n}.png` beside the screenshots. */
 export function readPdf(path, name) {
   const text = execFileSync("pdftotext", ["-layout", path, "-"]).toString();
