@@ -1,9 +1,9 @@
 // The head of the purchasing screen: the new-order, export, reorder and refresh buttons, the search and
 // status filter, the screen's error line and the reorder run's message.
-import { useState, type FormEvent } from "react";
+import { useState } from "react";
 import { errorText } from "../lib/bridge";
 import { exportAndOpen } from "../lib/exportFile";
-import { ErrorBanner, ListHeader } from "../records/RecordList";
+import { ErrorBanner, ListHeader, SearchForm } from "../records/RecordList";
 import { usePurchaseOrderStore } from "./purchaseOrderStore";
 import { PO_STATUS_OPTIONS, reorderMessage } from "./poView";
 
@@ -26,10 +26,6 @@ export function PoListCard({ canEdit, error, onNew }: PoListCardProps) {
     }
   };
 
-  const submitSearch = (e: FormEvent) => {
-    e.preventDefault();
-    void fetchPos();
-  };
   const chooseStatus = (value: string) => {
     setStatusFilter(value);
     void fetchPos();
@@ -58,12 +54,7 @@ export function PoListCard({ canEdit, error, onNew }: PoListCardProps) {
         </div>
       </ListHeader>
       <div className="po-filters">
-        <form className="rec-search" role="search" onSubmit={submitSearch}>
-          <input type="text" aria-label="Search POs..." placeholder="Search POs..." value={search} onChange={(e) => setSearch(e.target.value)} />
-          <button type="submit" className="btn">
-            Search
-          </button>
-        </form>
+        <SearchForm placeholder="Search POs..." value={search} onChange={setSearch} onSubmit={() => void fetchPos()} />
         <select aria-label="Status" className="hv-field__input po-status-select" value={statusFilter} onChange={(e) => chooseStatus(e.target.value)}>
           {PO_STATUS_OPTIONS.map(([value, label]) => (
             <option key={value} value={value}>
