@@ -181,9 +181,10 @@ describe("the accounting screen", () => {
     await page.getByRole("button", { name: "Sync GL" }).click();
     await page.getByTestId("sync-message").filter({ hasText: "Synced: 1 new entries (0 inv, 0 pay, 1 bills, 0 PO recv)" }).waitFor();
     await panel.waitFor({ state: "detached" });
+    // The tab shows the trial balance it last read until the new one comes, so wait for the line to go.
     await openTab("Trial Balance", "acct-tab-tb");
     await page.getByTestId("trial-balance").waitFor();
-    assert.equal(await page.getByTestId("documents-waiting").count(), 0);
+    await page.getByTestId("documents-waiting").waitFor({ state: "detached" });
   });
 
   it("creates and edits a tax rate and a product class in settings, keeping what the form does not show", async () => {

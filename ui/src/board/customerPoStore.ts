@@ -1,9 +1,11 @@
-// Customer purchase orders of the production board (view "orders").
+// Customer purchase orders of the production board (view "orders"): the list with its status filter and
+// the open order with its lines. The orders view writes them; setting the filter loads the list at once,
+// creating an order loads it again, and moving or completing a line reopens the open order.
 import { create } from "zustand";
 import { errorText, invoke } from "../lib/bridge";
 import type { HistoryEntry, PoDetail, PoSummary } from "../production/commands";
 
-export interface LegacyPoState {
+export interface CustomerPoState {
   orders: PoSummary[];
   selectedOrderId: string | null;
   selectedOrder: PoDetail | null;
@@ -21,7 +23,7 @@ export interface LegacyPoState {
   getLineHistory(lineId: string): Promise<HistoryEntry[]>;
 }
 
-export const useLegacyPoStore = create<LegacyPoState>()((set, get) => {
+export const useCustomerPoStore = create<CustomerPoState>()((set, get) => {
   const reopen = async () => {
     const id = get().selectedOrderId;
     if (id) await get().selectOrder(id);

@@ -1,3 +1,6 @@
+// The stock movements the adjustment history shows, of one part or of every part. Only fetchAdjustments
+// writes the list, when the history opens or its part changes. createAdjustment records a movement and
+// reloads nothing here: the adjust dialog then loads the parts list again for the new quantity on hand.
 import { create } from "zustand";
 import { errorText, invoke } from "../lib/bridge";
 import { invokeWithRequestKey } from "../lib/requestKey";

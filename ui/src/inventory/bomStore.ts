@@ -1,3 +1,7 @@
+// The bills of materials list for the BOMs screen, with its search. The list is written by fetchBoms and
+// loaded again after a BOM is created, updated or deleted. A BOM's detail, lines, tree and explosion are
+// fetched on demand and answered, not kept; opening a detail hands the BOM's id and number to a running
+// chain. Adding or removing a line reloads nothing.
 import { create } from "zustand";
 import { invoke } from "../lib/bridge";
 import type {

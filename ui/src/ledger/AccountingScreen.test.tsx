@@ -114,6 +114,20 @@ describe("the reports", () => {
     expect(backend.calls.find((c) => c.cmd === "trial_balance")?.args).toEqual({ asOf: expect.stringMatching(/^\d{4}-\d{2}-\d{2}$/) });
   });
 
+  it("rounds each net side to cents as the back end does: halves away from zero, 1.005 as written", async () => {
+    const line = (account_number: string, total_debits: number, total_credits: number) => ({ ...TB(true).lines[0], account_number, total_debits, total_credits });
+    backend.on("trial_balance", { ...TB(true), lines: [line("1000", 1.005, 0), line("1010", 0, 0.125), line("1020", 0.3, 0.1)] });
+    render(<AccountingScreen />);
+    await tab("Trial Balance");
+    const sides = screen.getAllByTestId("tb-row").map((r) => [...r.querySelectorAll("td")].slice(3).map((td) => td.textContent));
+    expect(sides).toEqual([
+      ["1.01", ""],
+      ["", "0.13"],
+      ["0.20", ""],
+    ]);
+    expect(screen.getByTestId("tb-totals").textContent).toBe("Totals1.210.13");
+  });
+
   it("shows the investing note when net investing is 0, the financing row otherwise, and marks negative figures", async () => {
     render(<AccountingScreen />);
     await tab("Cash Flow");

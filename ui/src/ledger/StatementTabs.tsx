@@ -2,6 +2,7 @@
 // Figures come from the back end as they are; the tables only align, total and mark them.
 import { useEffect, useState, type ReactNode } from "react";
 import { invoke } from "../lib/bridge";
+import { toCents } from "../lib/money";
 import type { BalanceSheetLine, CashFlowStatement, IncomeStatementLine } from "./commands";
 import { useAccountingStore } from "./accountingStore";
 import { Amount, DateField, EmptyRow, ErrorLine, PositiveAmount, PrintButton, useRunner } from "./ledgerWidgets";
@@ -55,7 +56,7 @@ export function TrialBalanceTab() {
       {tb && (() => {
         // Each account's net side in whole cents: what its debits exceed its credits by, or the other way round.
         // The Totals row adds up exactly these figures, so it equals the rows shown above it.
-        const nets = tb.lines.map((l) => Math.round((l.total_debits - l.total_credits) * 100));
+        const nets = tb.lines.map((l) => toCents(l.total_debits - l.total_credits));
         const debitTotal = nets.reduce((sum, n) => sum + Math.max(n, 0), 0) / 100;
         const creditTotal = nets.reduce((sum, n) => sum + Math.max(-n, 0), 0) / 100;
         return (

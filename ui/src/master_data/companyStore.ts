@@ -1,3 +1,7 @@
+// The company record: its name and address for document headings, and whether its set-up is done (the
+// dashboard shows the onboarding wizard until it is). The dashboard and the company settings fetch it when
+// they open, screens that print fetch it when none is held; the settings and the wizard write it through
+// updateCompany and completeOnboarding, each of which reads the record again.
 import { create } from "zustand";
 import { invoke } from "../lib/bridge";
 import type { Company, UpdateCompanyInput } from "./commands";

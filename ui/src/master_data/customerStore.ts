@@ -1,3 +1,7 @@
+// The customer list with its search, the open customer's detail and its activity panel. The customers
+// screen writes them through the record kit: a create, change or delete loads the list again, a change
+// or a contact added or removed reopens the selected customer; opening one shows the customers view and
+// hands its id, name and number to a running chain. The activity is fetched on its own and kept on failure.
 import { create } from "zustand";
 import { invoke } from "../lib/bridge";
 import type { CreateContactInput, CreateCustomerInput, CustomerListItem, UpdateCustomerInput } from "./commands";

@@ -1,3 +1,7 @@
+// The parts list with its search, and the part picked from it. The parts screen writes them; a create,
+// update or delete loads the list again (create and update once per request key). The picked part is
+// taken from the loaded list and is not read again after an update. Dialogs elsewhere read the list
+// to offer parts.
 import { create } from "zustand";
 import type { CreatePartInput, PartListItem, UpdatePartInput } from "./commands";
 import { invokeWithRequestKey } from "../lib/requestKey";

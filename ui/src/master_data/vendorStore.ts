@@ -1,3 +1,7 @@
+// The vendor list with its search and the open vendor's detail. The vendors screen writes them through
+// the record kit: a create, change or delete loads the list again, a change or a contact added or
+// removed reopens the selected vendor; opening one shows the vendors view and hands its id, name and
+// code to a running chain. Purchasing and bill dialogs read the list to offer vendors.
 import { create } from "zustand";
 import type { CreateContactInput, CreateVendorInput, UpdateVendorInput, VendorListItem } from "./commands";
 import type { VendorDetailRecord } from "../system/commands";

@@ -1,3 +1,7 @@
+// The work-order list with its search and status filter, for the work orders screen. The list is written
+// by fetchWorkOrders and loaded again after a work order is created, started, completed, cancelled or
+// updated; operations, pick lists, job cost, shortages and the Gantt rows are fetched on demand and
+// answered, not kept, so the screen and its detail panel reload those themselves.
 import { create } from "zustand";
 import { invoke } from "../lib/bridge";
 import type { CommandName } from "../lib/commands";

@@ -1,4 +1,6 @@
-// Purchase orders to vendors.
+// Purchase orders to vendors: the list with its search and status filter, for the purchasing screen. The
+// list is written by fetchPos and loaded again after every order is created, sent, received (whole or by
+// lines), cancelled or made by the reorder run; an order's detail is fetched on demand and not kept.
 import { create } from "zustand";
 import { invoke } from "../lib/bridge";
 import { invokeWithRequestKey } from "../lib/requestKey";

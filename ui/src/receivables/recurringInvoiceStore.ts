@@ -1,3 +1,5 @@
+// The recurring-invoice templates for their screen. fetchRecurring writes the list; creating, deleting or
+// toggling a template and generating the due invoices (once per request key) each load it again.
 import { create } from "zustand";
 import { errorText, invoke } from "../lib/bridge";
 import { invokeWithRequestKey } from "../lib/requestKey";

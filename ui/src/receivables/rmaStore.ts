@@ -1,3 +1,5 @@
+// The return authorisations for the RMA screen. Only fetchRmas writes the list; every other operation
+// calls its one command and answers its result, and the screen and its dialogs reload what they show.
 import { create } from "zustand";
 import { errorText, invoke } from "../lib/bridge";
 import type { AddRmaLine, CreateRma, Rma, RmaDetail } from "../sales/commands";

@@ -1,3 +1,7 @@
+// The invoice list with its search and the open invoice's detail. The invoices screen writes them through
+// the record kit; opening one shows the invoices view and hands its id and number to a running chain. An
+// update, a payment or a credit (money once per request key) loads the list again and reopens the invoice
+// when it is the open one.
 import { create } from "zustand";
 import { invokeWithRequestKey } from "../lib/requestKey";
 import type { InvoiceDetail, InvoiceSummary, UpdateInvoice } from "./commands";

@@ -1,3 +1,7 @@
+// The quote list with its search and the open quote's detail. The quotes screen writes them through the
+// record kit; opening one shows the quotes view and hands its id and number to a running chain. A create,
+// an update or a conversion to a sales order loads the list again; an update or conversion reopens the
+// quote when it is the open one.
 import { create } from "zustand";
 import { invoke } from "../lib/bridge";
 import type { CreateQuote, QuoteDetail, QuoteSummary, UpdateQuote } from "./commands";

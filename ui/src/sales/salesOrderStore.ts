@@ -1,3 +1,7 @@
+// The sales-order list with its search and status filter, and the open order's detail. The sales orders
+// screen writes them through the record kit; opening one shows the sales orders view and hands its id and
+// number to a running chain. A status change, a line added or removed reload both; a shipment or a
+// generated invoice reopens the order only.
 import { create } from "zustand";
 import { invoke } from "../lib/bridge";
 import type { CreateSalesOrder, LineItemInput, SalesOrderDetail, SalesOrderSummary } from "./commands";

@@ -16,7 +16,7 @@ const SCREEN_LOADERS: { readonly [V in ViewId]?: () => ScreenModule } = {
   boms: () => import("../inventory/boms/BomsScreen").then((m) => ({ default: m.BomsScreen })),
   parts: () => import("../master_data/parts/PartsScreen").then((m) => ({ default: m.PartsScreen })),
   board: () => import("../board/ProductionBoardView").then((m) => ({ default: m.ProductionBoardView })),
-  orders: () => import("../board/customer_pos/CustomerPoDetail").then((m) => ({ default: m.LegacyPoView })),
+  orders: () => import("../board/customer_pos/CustomerPoDetail").then((m) => ({ default: m.CustomerPoView })),
   settings: () => import("./settings/SettingsView").then((m) => ({ default: m.SettingsView })),
   customers: () => import("../master_data/customers/CustomersScreen").then((m) => ({ default: m.CustomersScreen })),
   vendors: () => import("../master_data/vendors/VendorsScreen").then((m) => ({ default: m.VendorsScreen })),

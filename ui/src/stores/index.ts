@@ -9,7 +9,7 @@ export { useQuoteStore } from "../sales/quoteStore";
 export { useSalesOrderStore } from "../sales/salesOrderStore";
 export { useInvoiceStore } from "../sales/invoiceStore";
 export { useWorkOrderStore } from "../production/workOrderStore";
-export { useLegacyPoStore } from "../board/customerPoStore";
+export { useCustomerPoStore } from "../board/customerPoStore";
 export { useCompanyStore } from "../master_data/companyStore";
 export { useDiagnosticsStore } from "../system/diagnosticsStore";
 export { useProductionBoardStore } from "../board/productionBoardStore";

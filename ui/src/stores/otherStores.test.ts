@@ -1,25 +1,25 @@
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import type { StoreApi, UseBoundStore } from "zustand";
 import { deferred, installFakeBackend, refuse, type FakeBackend } from "../test/fakeBackend";
-import { useCompanyStore, useDiagnosticsStore, useLegacyPoStore } from "./index";
+import { useCompanyStore, useDiagnosticsStore, useCustomerPoStore } from "./index";
 
 let backend: FakeBackend;
 beforeEach(() => {
   // eslint-disable-next-line @typescript-eslint/no-explicit-any
-  const stores: UseBoundStore<StoreApi<any>>[] = [useCompanyStore, useDiagnosticsStore, useLegacyPoStore];
+  const stores: UseBoundStore<StoreApi<any>>[] = [useCompanyStore, useDiagnosticsStore, useCustomerPoStore];
   for (const s of stores) s.setState(s.getInitialState(), true);
   backend = installFakeBackend();
 });
 afterEach(() => backend.uninstall());
 
-describe("useLegacyPoStore", () => {
+describe("useCustomerPoStore", () => {
   beforeEach(() => {
     backend.on("list_pos", [{ id: "po1" }]).on("get_po_detail", (a) => ({ id: a.poId, lines: [] }));
   });
 
   it("always sends the status filter, null when none, and loads as soon as it is set", async () => {
-    await useLegacyPoStore.getState().fetchOrders();
-    useLegacyPoStore.getState().setStatusFilter("open");
+    await useCustomerPoStore.getState().fetchOrders();
+    useCustomerPoStore.getState().setStatusFilter("open");
     await Promise.resolve();
     expect(backend.calls).toEqual([
       { cmd: "list_pos", args: { statusFilter: null } },
@@ -28,9 +28,9 @@ describe("useLegacyPoStore", () => {
   });
 
   it("selects by id without navigating, keeps the id on failure, and reopens after a move", async () => {
-    const s = useLegacyPoStore.getState();
+    const s = useCustomerPoStore.getState();
     await s.selectOrder("po1");
-    expect(useLegacyPoStore.getState()).toMatchObject({ selectedOrderId: "po1", selectedOrder: { id: "po1" } });
+    expect(useCustomerPoStore.getState()).toMatchObject({ selectedOrderId: "po1", selectedOrder: { id: "po1" } });
 
     backend.on("move_order_line", null);
     await s.moveLine("l1", "paint", "sam");
@@ -41,11 +41,11 @@ describe("useLegacyPoStore", () => {
 
     backend.on("get_po_detail", refuse("Purchase order not found"));
     await s.selectOrder("po2");
-    expect(useLegacyPoStore.getState()).toMatchObject({
+    expect(useCustomerPoStore.getState()).toMatchObject({
       selectedOrderId: "po2", selectedOrder: { id: "po1" }, error: "Purchase order not found", loading: false,
     });
     await s.selectOrder(null);
-    expect(useLegacyPoStore.getState()).toMatchObject({ selectedOrderId: null, selectedOrder: null });
+    expect(useCustomerPoStore.getState()).toMatchObject({ selectedOrderId: null, selectedOrder: null });
   });
 });
 

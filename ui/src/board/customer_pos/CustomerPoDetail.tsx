@@ -6,17 +6,17 @@ import type { PoLine } from "../../production/commands";
 import { formatMoney } from "../../lib/format";
 import { savePdfAndOpen } from "../../shell/savePdfAndOpen";
 import { useCompanyStore } from "../../master_data/companyStore";
-import { useLegacyPoStore } from "../customerPoStore";
+import { useCustomerPoStore } from "../customerPoStore";
 import { toast } from "../../stores/toastStore";
 import { dateText, lineCountText, poFileName, stationText } from "./customerPos";
-import { LegacyPoList, StatusBadge } from "./CustomerPoList";
+import { CustomerPoList, StatusBadge } from "./CustomerPoList";
 import { LineHistoryDialog } from "./LineHistoryDialog";
 import { MoveLineDialog } from "./MoveLineDialog";
 import { purchaseOrderDocument } from "./CustomerPoDocument";
 import "./customerPos.css";
 
-export function LegacyPoDetail() {
-  const { selectedOrder: order, loading, moveLine, completeLine, getLineHistory } = useLegacyPoStore();
+export function CustomerPoDetail() {
+  const { selectedOrder: order, loading, moveLine, completeLine, getLineHistory } = useCustomerPoStore();
   const company = useCompanyStore((s) => s.company);
   const [moving, setMoving] = useState<PoLine | null>(null);
   const [historyOf, setHistoryOf] = useState<string | null>(null);
@@ -143,13 +143,13 @@ export function LegacyPoDetail() {
 }
 
 /** The view "orders": the list, and beside it the selected order. */
-export function LegacyPoView() {
-  const selectedOrderId = useLegacyPoStore((s) => s.selectedOrderId);
-  const selectOrder = useLegacyPoStore((s) => s.selectOrder);
+export function CustomerPoView() {
+  const selectedOrderId = useCustomerPoStore((s) => s.selectedOrderId);
+  const selectOrder = useCustomerPoStore((s) => s.selectOrder);
   return (
     <div className="lpo-view" data-testid="legacy-po-view">
       <div className={selectedOrderId ? "lpo-pane lpo-pane--left lpo-pane--narrow" : "lpo-pane lpo-pane--left"}>
-        <LegacyPoList />
+        <CustomerPoList />
       </div>
       {selectedOrderId && (
         <div className="lpo-pane lpo-pane--right">
@@ -158,7 +158,7 @@ export function LegacyPoView() {
               Close
             </button>
           </div>
-          <LegacyPoDetail />
+          <CustomerPoDetail />
         </div>
       )}
     </div>

@@ -1,7 +1,7 @@
 // The customer purchase orders with their status filter.
 import { useEffect } from "react";
 import { formatMoney } from "../../lib/format";
-import { useLegacyPoStore } from "../customerPoStore";
+import { useCustomerPoStore } from "../customerPoStore";
 import { dateText, stampText } from "./customerPos";
 
 /** A status badge: green for the `good` status, else grey (orders) or blue (lines). */
@@ -10,8 +10,8 @@ export function StatusBadge({ status, good, other }: { status: unknown; good: st
   return <span className={`lpo-badge lpo-badge--${text === good ? "green" : other}`}>{text}</span>;
 }
 
-export function LegacyPoList() {
-  const { orders, statusFilter, loading, error, selectedOrderId, fetchOrders, setStatusFilter, selectOrder } = useLegacyPoStore();
+export function CustomerPoList() {
+  const { orders, statusFilter, loading, error, selectedOrderId, fetchOrders, setStatusFilter, selectOrder } = useCustomerPoStore();
 
   useEffect(() => {
     void fetchOrders();

@@ -3,10 +3,10 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { documentMoney, letterDocument } from "../../lib/pdf";
 import { jsPDF } from "jspdf";
 import { useCompanyStore } from "../../master_data/companyStore";
-import { useLegacyPoStore } from "../customerPoStore";
+import { useCustomerPoStore } from "../customerPoStore";
 import { useToastStore } from "../../stores/toastStore";
 import { installFakeBackend, refuse, type FakeBackend } from "../../test/fakeBackend";
-import { LegacyPoView } from "./CustomerPoDetail";
+import { CustomerPoView } from "./CustomerPoDetail";
 import type { HistoryEntry } from "../../production/commands";
 import { historyDescription, historyTime, moveRefusalText, poFileName } from "./customerPos";
 import { HEADER_SPACING, purchaseOrderColumns, purchaseOrderMeta, purchaseOrderRows } from "./CustomerPoDocument";
@@ -31,7 +31,7 @@ const STATIONS = [
 
 let backend: FakeBackend;
 beforeEach(() => {
-  useLegacyPoStore.setState({ orders: [], selectedOrderId: null, selectedOrder: null, statusFilter: null, loading: false, error: null });
+  useCustomerPoStore.setState({ orders: [], selectedOrderId: null, selectedOrder: null, statusFilter: null, loading: false, error: null });
   useCompanyStore.setState({ company: null, loading: false });
   useToastStore.setState({ toasts: [] });
   backend = installFakeBackend().on("list_pos", ORDERS).on("get_po_detail", DETAIL).on("list_stations", STATIONS);
@@ -45,7 +45,7 @@ async function settle() {
 }
 const argsOf = (cmd: string) => backend.calls.filter((c) => c.cmd === cmd).map((c) => c.args);
 async function openOrder() {
-  render(<LegacyPoView />);
+  render(<CustomerPoView />);
   await settle();
   fireEvent.click(screen.getAllByTestId("po-row")[0]);
   await settle();
@@ -54,7 +54,7 @@ const lineRow = (i: number) => screen.getAllByTestId("line-row")[i];
 
 describe("the orders list", () => {
   it("lists every order with its dates and sends the filter, null for all", async () => {
-    render(<LegacyPoView />);
+    render(<CustomerPoView />);
     await settle();
     const [first, second] = screen.getAllByTestId("po-row").map((r) => [...r.querySelectorAll("td")].map((td) => td.textContent));
     expect(first).toEqual(["CPO-1", "$1,500.00", "2026-03-01", "1", "open", "2026-03-02 10:11:12"]);
@@ -66,7 +66,7 @@ describe("the orders list", () => {
   });
 
   it("shows a failed load above the rows it had", async () => {
-    render(<LegacyPoView />);
+    render(<CustomerPoView />);
     await settle();
     backend.on("list_pos", refuse("database is locked"));
     fireEvent.click(screen.getByRole("button", { name: "Refresh" }));
