@@ -3,15 +3,15 @@
 import { useCallback, useEffect, useRef, useState, type FormEvent } from "react";
 import { errorText } from "../lib/bridge";
 import { exportAndOpen } from "../lib/exportFile";
-import { savePdfAndOpen } from "../shell/savePdfAndOpen";
+import { savePdfAndOpen } from "../kit/savePdfAndOpen";
 import { useCanEdit } from "../access/permissions";
 import { AttachmentsPanel } from "../records/AttachmentsPanel";
 import { StatusBadge } from "../records/DetailBlocks";
 import { DASH, dateText, moneyOrDash } from "../lib/format";
 import { NotesPanel } from "../records/NotesPanel";
 import { ErrorBanner, ListHeader, RecordTable, type Column } from "../records/RecordList";
-import { copyEntry, openRowMenu } from "../shell/ContextMenu";
-import { ConfirmDialog } from "../shell/dialogs";
+import { copyEntry, openRowMenu } from "../kit/ContextMenu";
+import { ConfirmDialog } from "../kit/dialogs";
 import { useCompanyStore } from "../master_data/companyStore";
 import { usePartStore } from "../master_data/partStore";
 import type { CreatedPo, NativePoDetail, NativePoInput, NativePoListRow, ReceivePoLine } from "./commands";

@@ -3,7 +3,7 @@
 // production figures, and the active modules in the stored order, each in its frame.
 import { useEffect, useLayoutEffect, useRef, useState } from "react";
 import { formatWholeDollars } from "../../lib/format";
-import type { ViewId } from "../../shell/views";
+import type { ViewId } from "../../lib/views";
 import { inSetUp, useCompanyStore } from "../../master_data/companyStore";
 import { useErpStore } from "../../stores/erpStore";
 import { useProductionBoardStore } from "../../board/productionBoardStore";

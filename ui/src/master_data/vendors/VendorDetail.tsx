@@ -10,7 +10,7 @@ import { Field, FieldGrid, StatTile, Tiles } from "../../records/DetailBlocks";
 import { filledTexts } from "../../records/forms";
 import { dateText, moneyOrDash, orDash } from "../../lib/format";
 import { NotesPanel } from "../../records/NotesPanel";
-import { ConfirmDialog } from "../../shell/dialogs";
+import { ConfirmDialog } from "../../kit/dialogs";
 import { toast } from "../../stores/toastStore";
 import { vendorBillTotals } from "../../payables/vendorBillStore";
 import type { NativePoListRow } from "../../purchasing/commands";

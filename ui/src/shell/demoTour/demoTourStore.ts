@@ -14,7 +14,7 @@ import { useSalesOrderStore } from "../../sales/salesOrderStore";
 import { toast } from "../../stores/toastStore";
 import { useVendorStore } from "../../master_data/vendorStore";
 import { useWorkOrderStore } from "../../production/workOrderStore";
-import type { ViewId } from "../views";
+import type { ViewId } from "../../lib/views";
 import { useCompanyStore } from "../../master_data/companyStore";
 import { refreshDashboard } from "../../exchange/dashboard/dashboardFigures";
 import { cleanupInput, companyRestore, DEMO_STEPS, type DemoContext } from "./demoSteps";

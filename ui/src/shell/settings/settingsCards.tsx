@@ -5,9 +5,9 @@
 import type { ComponentType } from "react";
 import { ProductClassesCard } from "../../ledger/ProductClassesCard";
 import { TaxRatesCard } from "../../ledger/TaxRatesCard";
-import { MobileDeviceCard } from "../../chains/settings/MobileDeviceCard";
-import { ScheduledChainsCard } from "../../chains/settings/ScheduledChainsCard";
-import { WebhooksCard } from "../../chains/settings/WebhooksCard";
+import { MobileDeviceCard } from "../chains/settings/MobileDeviceCard";
+import { ScheduledChainsCard } from "../chains/settings/ScheduledChainsCard";
+import { WebhooksCard } from "../chains/settings/WebhooksCard";
 import { ProfilesCard } from "../../exchange/dashboard/ProfilesCard";
 import { CompanySettingsSection } from "../../master_data/onboarding/CompanySettingsSection";
 import { ClearBusinessDataCard, DatabaseBackupCard } from "../../system/backup/DataSection";
