@@ -12,7 +12,7 @@ import { dateText, moneyOrDash, orDash } from "../../lib/format";
 import { NotesPanel } from "../../records/NotesPanel";
 import { ConfirmDialog } from "../../kit/dialogs";
 import { toast } from "../../stores/toastStore";
-import { vendorBillTotals } from "../../payables/vendorBillStore";
+import { vendorBillTotals } from "./vendorBills";
 import type { NativePoListRow } from "../../purchasing/commands";
 import { useVendorStore } from "../vendorStore";
 
