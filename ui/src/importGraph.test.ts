@@ -1,6 +1,7 @@
 // The page's import graph: every module under src/ with the modules it loads (static imports, re-exports and
 // late `import()` calls; type-only imports vanish from the built page and are left out). No module may reach
-// itself again through that graph, and nothing in lib/ may load a store.
+// itself again through that graph, nothing in lib/ may load a store, and the folders stand in ranks: the page's
+// code loads its own rank and the ones below, never one above, and no folder reaches itself through the others.
 import { readdirSync, readFileSync, statSync } from "node:fs";
 import { dirname, join, relative, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -85,6 +86,59 @@ export function libStoreImports(graph: Graph): string[] {
 
 const show = (path: string) => relative(SRC, path);
 
+/**
+ * The page's folders from the bottom up. lib/ holds plain helpers, the bridge and the table of views; test/ the
+ * stand-in back end that only tests load. stores/ holds the app-wide state (toasts, the context menu, keys, the
+ * connection, navigation, the tour's door), which loads nothing but lib/. The kit holds the blocks every screen is
+ * built from (dialogs, icons, the context menu, PDF saving, typing guards, prefill, settings messages) and shows
+ * that state. The domains sit above: each one's screens, stores and command types, with records/ (the lists,
+ * forms and panels of a record screen, which load the access rules, the notes and the chains' links) and system/
+ * (back-ups, diagnostics, sample data: a domain of its own on the back end). The shell sits on top: the frame,
+ * the screen table, the settings pages, the tour, and the chain views that read every domain.
+ */
+export const RANKS: readonly (readonly string[])[] = [
+  ["lib", "test"],
+  ["stores"],
+  ["kit"],
+  [
+    "access", "board", "chains", "corrections", "exchange", "inventory", "ledger", "master_data", "payables",
+    "production", "purchasing", "receivables", "records", "sales", "system",
+  ],
+  ["shell", "."],
+];
+
+/** The folder a module sits in under src/ ("." for the files at its top). */
+export const folderOf = (path: string) => {
+  const parts = relative(SRC, path).split("/");
+  return parts.length > 1 ? parts[0] : ".";
+};
+
+const rankOf = (folder: string) => RANKS.findIndex((rank) => rank.includes(folder));
+
+/** Tests stand beside the code they test and may load a higher rank to draw the frame around it. */
+const isTest = (path: string) => /\.test\.tsx?$/.test(path);
+
+/** Each load of a higher folder by the page's own code, as "module -> module", and each folder no rank names. */
+export function rankBreaches(graph: Graph): string[] {
+  const unranked = [...new Set([...graph.keys()].map(folderOf))].filter((f) => rankOf(f) < 0).map((f) => `${f}/ has no rank`);
+  const upward = [...graph].flatMap(([from, tos]) =>
+    isTest(from) ? [] : tos.filter((to) => rankOf(folderOf(to)) > rankOf(folderOf(from))).map((to) => `${show(from)} -> ${show(to)}`),
+  );
+  return [...unranked, ...upward];
+}
+
+/** The folders' own graph, from the page's code without its tests. */
+export function folderGraph(graph: Graph): Graph {
+  const edges = new Map<string, Set<string>>();
+  for (const [from, tos] of graph) {
+    if (isTest(from)) continue;
+    const a = folderOf(from);
+    if (!edges.has(a)) edges.set(a, new Set());
+    for (const to of tos) if (folderOf(to) !== a) edges.get(a)!.add(folderOf(to));
+  }
+  return new Map([...edges].map(([a, bs]) => [a, [...bs].sort()]));
+}
+
 describe("the page's import graph", () => {
   const graph = importGraph(sourceFiles(SRC).map((path) => ({ path, text: readFileSync(path, "utf8") })));
 
@@ -94,6 +148,14 @@ describe("the page's import graph", () => {
 
   it("keeps the stores out of lib/", () => {
     expect(libStoreImports(graph)).toEqual([]);
+  });
+
+  it("loads no folder of a higher rank", () => {
+    expect(rankBreaches(graph)).toEqual([]);
+  });
+
+  it("has no circle between folders", () => {
+    expect(circles(folderGraph(graph)).map((c) => c.join(" -> "))).toEqual([]);
   });
 
   it("sees the screens the screen table loads late", () => {
