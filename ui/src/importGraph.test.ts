@@ -122,7 +122,7 @@ const isTest = (path: string) => /\.test\.tsx?$/.test(path);
 export function rankBreaches(graph: Graph): string[] {
   const unranked = [...new Set([...graph.keys()].map(folderOf))].filter((f) => rankOf(f) < 0).map((f) => `${f}/ has no rank`);
   const upward = [...graph].flatMap(([from, tos]) =>
-    isTest(from) ? [] : tos.filter((to) => rankOf(folderOf(to)) > rankOf(folderOf(from))).map((to) => `${show(from)} -> ${show(to)}`),
+    isTest(from) || rankOf(folderOf(from)) < 0 ? [] : tos.filter((to) => rankOf(folderOf(to)) > rankOf(folderOf(from))).map((to) => `${show(from)} -> ${show(to)}`),
   );
   return [...unranked, ...upward];
 }
@@ -193,6 +193,24 @@ describe("the import walk", () => {
       { path: join(SRC, "x/c.tsx"), text: "" },
     ]);
     expect(graph.get(join(SRC, "x/a.ts"))).toEqual([join(SRC, "y/index.ts"), join(SRC, "x/c.tsx")]);
+  });
+
+  it("names a load of a higher rank, a folder without a rank and a circle between folders, and lets tests reach up", () => {
+    const graph = importGraph([
+      { path: join(SRC, "kit/a.ts"), text: `import "../sales/b";` },
+      { path: join(SRC, "kit/a.test.ts"), text: `import "../shell/c";` },
+      { path: join(SRC, "sales/b.ts"), text: `import "../ledger/d";` },
+      { path: join(SRC, "ledger/d.ts"), text: `import "../sales/e";` },
+      { path: join(SRC, "sales/e.ts"), text: `import "../kit/a";` },
+      { path: join(SRC, "shell/c.ts"), text: "" },
+      { path: join(SRC, "widgets/f.ts"), text: `import "../lib/g";` },
+      { path: join(SRC, "lib/g.ts"), text: "" },
+    ]);
+    expect(rankBreaches(graph)).toEqual(["widgets/ has no rank", "kit/a.ts -> sales/b.ts"]);
+    expect(circles(folderGraph(graph))).toEqual([
+      ["kit", "sales", "kit"],
+      ["sales", "ledger", "sales"],
+    ]);
   });
 
   it("finds a circle through three modules and a lib module loading a store", () => {
