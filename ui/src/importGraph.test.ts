@@ -121,9 +121,11 @@ const isTest = (path: string) => /\.test\.tsx?$/.test(path);
 /** Each load of a higher folder by the page's own code, as "module -> module", and each folder no rank names. */
 export function rankBreaches(graph: Graph): string[] {
   const unranked = [...new Set([...graph.keys()].map(folderOf))].filter((f) => rankOf(f) < 0).map((f) => `${f}/ has no rank`);
-  const upward = [...graph].flatMap(([from, tos]) =>
-    isTest(from) || rankOf(folderOf(from)) < 0 ? [] : tos.filter((to) => rankOf(folderOf(to)) > rankOf(folderOf(from))).map((to) => `${show(from)} -> ${show(to)}`),
-  );
+  const upward = [...graph].flatMap(([from, tos]) => {
+    const rank = rankOf(folderOf(from));
+    if (isTest(from) || rank < 0) return [];
+    return tos.filter((to) => rankOf(folderOf(to)) > rank).map((to) => `${show(from)} -> ${show(to)}`);
+  });
   return [...unranked, ...upward];
 }
 
