@@ -1,7 +1,7 @@
 // The page's views, one record each, in the default sidebar order: the sidebar's label and icon, the header
 // title and section text, and where else the view is offered (the mixer's panel list, the command palette,
 // the pages a chain's navigate or field node may open and its live preview shows, the chain bar's names).
-// Every list of views below is read from these records. Which screen draws a view is in screens.tsx.
+// Every list of views below is read from these records. Which screen draws a view is in shell/screens.tsx.
 export type IconName =
   | "grid"
   | "mixer"

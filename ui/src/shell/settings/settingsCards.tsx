@@ -1,7 +1,7 @@
 // The cards of the settings view, top to bottom. Each subsystem adds its card with ONE line in
 // SETTINGS_CARDS below (the slot's key and its component, drawn without arguments); a slot without a
 // component is simply left out. The two message lines are the frame's own and stand where
-// SETTINGS_LAYOUT puts them; a card reports to them with useSettingsMessage (settingsMessage.tsx).
+// SETTINGS_LAYOUT puts them; a card reports to them with useSettingsMessage (kit/settingsMessage.tsx).
 import type { ComponentType } from "react";
 import { ProductClassesCard } from "../../ledger/ProductClassesCard";
 import { TaxRatesCard } from "../../ledger/TaxRatesCard";
