@@ -1,6 +1,7 @@
 // The page's import graph: every module under src/ with the modules it loads (static imports, re-exports and
 // late `import()` calls; type-only imports vanish from the built page and are left out). No module may reach
-// itself again through that graph, and nothing in lib/ may load a store.
+// itself again through that graph, nothing in lib/ may load a store, and the folders stand in ranks: the page's
+// code loads its own rank and the ones below, never one above, and no folder reaches itself through the others.
 import { readdirSync, readFileSync, statSync } from "node:fs";
 import { dirname, join, relative, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -85,6 +86,61 @@ export function libStoreImports(graph: Graph): string[] {
 
 const show = (path: string) => relative(SRC, path);
 
+/**
+ * The page's folders from the bottom up. lib/ holds plain helpers, the bridge and the table of views; test/ the
+ * stand-in back end that only tests load. stores/ holds the app-wide state (toasts, the context menu, keys, the
+ * connection, navigation, the tour's door), which loads nothing but lib/. The kit holds the blocks every screen is
+ * built from (dialogs, icons, the context menu, PDF saving, typing guards, prefill, settings messages) and shows
+ * that state. The domains sit above: each one's screens, stores and command types, with records/ (the lists,
+ * forms and panels of a record screen, which load the access rules, the notes and the chains' links) and system/
+ * (back-ups, diagnostics, sample data: a domain of its own on the back end). The shell sits on top: the frame,
+ * the screen table, the settings pages, the tour, and the chain views that read every domain.
+ */
+export const RANKS: readonly (readonly string[])[] = [
+  ["lib", "test"],
+  ["stores"],
+  ["kit"],
+  [
+    "access", "board", "chains", "corrections", "exchange", "inventory", "ledger", "master_data", "payables",
+    "production", "purchasing", "receivables", "records", "sales", "system",
+  ],
+  ["shell", "."],
+];
+
+/** The folder a module sits in under src/ ("." for the files at its top). */
+export const folderOf = (path: string) => {
+  const parts = relative(SRC, path).split("/");
+  return parts.length > 1 ? parts[0] : ".";
+};
+
+const rankOf = (folder: string) => RANKS.findIndex((rank) => rank.includes(folder));
+
+/** Tests stand beside the code they test and may load a higher rank to draw the frame around it. */
+const isTest = (path: string) => /\.test\.tsx?$/.test(path);
+
+/** Each load of a higher folder by the page's own code, as "module -> module", and each folder no rank names. */
+export function rankBreaches(graph: Graph): string[] {
+  const unranked = [...new Set([...graph.keys()].map(folderOf))].filter((f) => rankOf(f) < 0).map((f) => `${f}/ has no rank`);
+  const upward = [...graph].flatMap(([from, tos]) => {
+    const rank = rankOf(folderOf(from));
+    if (isTest(from) || rank < 0) return [];
+    return tos.filter((to) => rankOf(folderOf(to)) > rank).map((to) => `${show(from)} -> ${show(to)}`);
+  });
+  return [...unranked, ...upward];
+}
+
+/** The folders' own graph, from the page's code without its tests. */
+export function folderGraph(graph: Graph): Graph {
+  const edges = new Map<string, Set<string>>();
+  for (const [from, tos] of graph) {
+    if (isTest(from)) continue;
+    const a = folderOf(from);
+    if (!edges.has(a)) edges.set(a, new Set());
+    for (const to of tos) if (folderOf(to) !== a) edges.get(a)!.add(folderOf(to));
+  }
+  return new Map([...edges].map(([a, bs]) => [a, [...bs].sort()]));
+}
+
 describe("the page's import graph", () => {
   const graph = importGraph(sourceFiles(SRC).map((path) => ({ path, text: readFileSync(path, "utf8") })));
 
@@ -94,6 +150,14 @@ describe("the page's import graph", () => {
 
   it("keeps the stores out of lib/", () => {
     expect(libStoreImports(graph)).toEqual([]);
+  });
+
+  it("loads no folder of a higher rank", () => {
+    expect(rankBreaches(graph)).toEqual([]);
+  });
+
+  it("has no circle between folders", () => {
+    expect(circles(folderGraph(graph)).map((c) => c.join(" -> "))).toEqual([]);
   });
 
   it("sees the screens the screen table loads late", () => {
@@ -131,6 +195,24 @@ describe("the import walk", () => {
       { path: join(SRC, "x/c.tsx"), text: "" },
     ]);
     expect(graph.get(join(SRC, "x/a.ts"))).toEqual([join(SRC, "y/index.ts"), join(SRC, "x/c.tsx")]);
+  });
+
+  it("names a load of a higher rank, a folder without a rank and a circle between folders, and lets tests reach up", () => {
+    const graph = importGraph([
+      { path: join(SRC, "kit/a.ts"), text: `import "../sales/b";` },
+      { path: join(SRC, "kit/a.test.ts"), text: `import "../shell/c";` },
+      { path: join(SRC, "sales/b.ts"), text: `import "../ledger/d";` },
+      { path: join(SRC, "ledger/d.ts"), text: `import "../sales/e";` },
+      { path: join(SRC, "sales/e.ts"), text: `import "../kit/a";` },
+      { path: join(SRC, "shell/c.ts"), text: "" },
+      { path: join(SRC, "widgets/f.ts"), text: `import "../lib/g";` },
+      { path: join(SRC, "lib/g.ts"), text: "" },
+    ]);
+    expect(rankBreaches(graph)).toEqual(["widgets/ has no rank", "kit/a.ts -> sales/b.ts"]);
+    expect(circles(folderGraph(graph))).toEqual([
+      ["kit", "sales", "kit"],
+      ["sales", "ledger", "sales"],
+    ]);
   });
 
   it("finds a circle through three modules and a lib module loading a store", () => {

@@ -2,8 +2,8 @@ import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import { installLinkOpener } from "./lib/links";
 import { Root } from "./shell/Root";
-// The stores exist from the start of the page; the navigation store reads its stored keys now.
-import "./stores";
+// The navigation store exists from the start of the page and reads its stored keys now.
+import "./stores/erpStore";
 
 installLinkOpener();
 

@@ -3,7 +3,7 @@
 // recorder leaves its clicks alone. It is drawn at the end of the document, whatever opened it (a
 // heading, the bar).
 import { createPortal } from "react-dom";
-import { Backdrop } from "../shell/dialogs";
+import { Backdrop } from "../kit/dialogs";
 import { QrImage } from "./QrImage";
 import { decodeSharePayload, describeSharePayload } from "./sharePayload";
 import "./chains.css";

@@ -1,6 +1,6 @@
 // The buttons a chain's action step clicks: the runner clicks the one it finds, the chain bar outlines the next
 // step's before it plays.
-import { topDialogLayer } from "../shell/dialogs";
+import { topDialogLayer } from "../kit/dialogs";
 
 /** The enabled, laid-out buttons whose recorder id or text is the action's, among those a user could
  *  click now: inside the topmost open dialog while one is open, never the chain bar's own. */

@@ -1,7 +1,7 @@
 import { createElement, useState } from "react";
 import { render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import { FormDialog, SelectField } from "../shell/dialogs";
+import { FormDialog, SelectField } from "../kit/dialogs";
 import { useCorvantiLinkStore } from "./corvantiLinkStore";
 import { useErpStore } from "../stores/erpStore";
 import { installFakeBackend, refuse, type FakeBackend } from "../test/fakeBackend";

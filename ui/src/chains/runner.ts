@@ -5,9 +5,9 @@
 import { invoke, listen } from "../lib/bridge";
 import type { ScheduledRunStatus } from "./commands";
 import { newUuidV4 } from "../lib/uuid";
-import { isTypingTarget } from "../shell/typing";
-import { screenInUse } from "../shell/unsavedInput";
-import { isViewId, type ViewId } from "../shell/views";
+import { isTypingTarget } from "../kit/typing";
+import { screenInUse } from "../kit/unsavedInput";
+import { isViewId, type ViewId } from "../lib/views";
 import { actionButtons } from "./actionButtons";
 import { dialogAnswer } from "./stepRefusal";
 import { useCorvantiLinkStore, type ChainContext } from "./corvantiLinkStore";

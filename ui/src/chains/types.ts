@@ -343,18 +343,3 @@ export function fromSharedRow(row: SharedChain): ChainRecord {
 export function exportChains(chains: readonly ChainRecord[]): string {
   return JSON.stringify(chains, null, 2);
 }
-
-/** Reads an exchange text; refuses anything but an array of objects with a non-empty name and steps. */
-export function parseExchange(text: string): ChainRecord[] {
-  const value: unknown = JSON.parse(text);
-  const valid =
-    Array.isArray(value) &&
-    value.every(
-      (c) =>
-        typeof c === "object" && c !== null && !Array.isArray(c) &&
-        typeof (c as ChainRecord).name === "string" && (c as ChainRecord).name !== "" &&
-        Array.isArray((c as ChainRecord).steps),
-    );
-  if (!valid) throw new Error("Import must be an array of chains, each with a name and steps");
-  return value as ChainRecord[];
-}

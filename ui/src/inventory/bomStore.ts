@@ -14,7 +14,7 @@ import type {
   MaterialRequirement,
   UpdateBomInput,
 } from "../production/commands";
-import { handToChain, recordKit, type ListMembers } from "../stores/patterns";
+import { handToChain, recordKit, type ListMembers } from "../records/storePatterns";
 
 export interface BomState extends ListMembers {
   boms: BomSummary[];

@@ -3,7 +3,7 @@
 import { useEffect, useState } from "react";
 import { errorText, invoke } from "../lib/bridge";
 import { useCanAdminister } from "../access/permissions";
-import { useConfirmFirst } from "../shell/dialogs";
+import { useConfirmFirst } from "../kit/dialogs";
 import type { Account } from "./commands";
 import type { ClassMappingCoverage, ProductClass } from "../master_data/commands";
 import { count } from "./ledgerFormat";

@@ -6,7 +6,7 @@ import { create } from "zustand";
 import { invoke } from "../lib/bridge";
 import type { CreateContactInput, CreateCustomerInput, CustomerListItem, UpdateCustomerInput } from "./commands";
 import type { CustomerActivity, CustomerDetailRecord } from "../system/commands";
-import { contactOperations, recordKit, type ListMembers } from "../stores/patterns";
+import { contactOperations, recordKit, type ListMembers } from "../records/storePatterns";
 
 export interface CustomerState extends ListMembers {
   customers: CustomerListItem[];

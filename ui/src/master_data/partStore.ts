@@ -5,7 +5,7 @@
 import { create } from "zustand";
 import type { CreatePartInput, PartListItem, UpdatePartInput } from "./commands";
 import { invokeWithRequestKey } from "../lib/requestKey";
-import { recordKit, type ListMembers } from "../stores/patterns";
+import { recordKit, type ListMembers } from "../records/storePatterns";
 
 export interface PartState extends ListMembers {
   parts: PartListItem[];

@@ -5,7 +5,7 @@
 import { create } from "zustand";
 import type { CreateContactInput, CreateVendorInput, UpdateVendorInput, VendorListItem } from "./commands";
 import type { VendorDetailRecord } from "../system/commands";
-import { contactOperations, recordKit, type ListMembers } from "../stores/patterns";
+import { contactOperations, recordKit, type ListMembers } from "../records/storePatterns";
 
 export interface VendorState extends ListMembers {
   vendors: VendorListItem[];

@@ -2,7 +2,7 @@
 // orders are read when it is chosen, so every one of them can be billed however many orders other vendors have.
 import { useEffect, useState } from "react";
 import { errorText, invoke } from "../lib/bridge";
-import { FormDialog, SelectField, TextField } from "../shell/dialogs";
+import { FormDialog, SelectField, TextField } from "../kit/dialogs";
 import type { CreatedBill, NativePoListRow, NewVendorBill } from "../purchasing/commands";
 import { useVendorStore } from "../master_data/vendorStore";
 

@@ -10,7 +10,7 @@ import { StatTile, StatusBadge, Tiles, type Tone } from "../records/DetailBlocks
 
 import { NotesPanel } from "../records/NotesPanel";
 import { ListHeader, RecordTable, SplitPanes, type Column } from "../records/RecordList";
-import { ConfirmDialog, FormDialog, TextField } from "../shell/dialogs";
+import { ConfirmDialog, FormDialog, TextField } from "../kit/dialogs";
 import type { CreatedBill, NewVendorBill, VendorBill } from "../purchasing/commands";
 import { isOverdue, useVendorBillStore } from "./vendorBillStore";
 import { useVendorStore } from "../master_data/vendorStore";

@@ -1,7 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { installFakeBackend, refuse, type FakeBackend } from "../test/fakeBackend";
 import type { VendorBill } from "../purchasing/commands";
-import { billSummary, useVendorBillStore, vendorBillTotals } from "./vendorBillStore";
+import { vendorBillTotals } from "../master_data/vendors/vendorBills";
+import { billSummary, useVendorBillStore } from "./vendorBillStore";
 
 const bill = (n: number, status: string, balance: number, due: string | null = null): VendorBill => ({
   id: `b${n}`,

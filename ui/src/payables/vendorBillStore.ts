@@ -7,6 +7,7 @@ import { errorText, invoke } from "../lib/bridge";
 import { utcToday } from "../lib/clock";
 import { invokeWithRequestKey } from "../lib/requestKey";
 import type { AgingBucket } from "../ledger/commands";
+import { ALL_BILLS } from "../master_data/vendors/vendorBills";
 import type { CreatedBill, NewVendorBill, VendorBill } from "../purchasing/commands";
 
 export interface BillSummary {
@@ -17,8 +18,6 @@ export interface BillSummary {
   overdueCount: number;
 }
 
-/** Every bill at once: a negative limit lifts the list's page. */
-export const ALL_BILLS = -1;
 
 
 export function isOverdue(bill: Pick<VendorBill, "status" | "due_date">, today: string): boolean {
@@ -34,16 +33,6 @@ export function billSummary(bills: VendorBill[], today: string): BillSummary {
   };
 }
 
-/** A vendor's bills, all of them; a failure counts as none. */
-export async function vendorBillTotals(vendorId: string): Promise<{ count: number; outstanding: number }> {
-  let bills: VendorBill[] = [];
-  try {
-    bills = await invoke("list_vendor_bills", { vendorId, limit: ALL_BILLS });
-  } catch {
-    bills = [];
-  }
-  return { count: bills.length, outstanding: bills.reduce((sum, b) => sum + b.balance_due, 0) };
-}
 
 const EMPTY_SUMMARY: BillSummary = { outstanding: 0, openCount: 0, overdueCount: 0 };
 

@@ -2,7 +2,7 @@
 // presets it.
 import { useState } from "react";
 import type { BomSummary, CreateWorkOrderInput } from "./commands";
-import { FormDialog, SelectField, TextField } from "../shell/dialogs";
+import { FormDialog, SelectField, TextField } from "../kit/dialogs";
 import { useCorvantiLinkStore } from "../chains/corvantiLinkStore";
 import { createWorkOrderInput, emptyNewWorkOrder, type NewWorkOrderForm } from "./woView";
 

@@ -5,7 +5,7 @@ import { useRef, useState, type RefObject } from "react";
 import { errorText } from "../lib/bridge";
 import type { WorkOrderDetail, WorkOrderOperation } from "./commands";
 import { DASH, formatMoney } from "../lib/format";
-import { FormDialog, TextField, requiredText, useConfirmFirst, useInlineForm } from "../shell/dialogs";
+import { FormDialog, TextField, requiredText, useConfirmFirst, useInlineForm } from "../kit/dialogs";
 import { toast } from "../stores/toastStore";
 import { useWorkOrderStore } from "./workOrderStore";
 import { HideableCard, StatusBadge } from "./cards";

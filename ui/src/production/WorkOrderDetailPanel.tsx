@@ -7,7 +7,7 @@ import type { JobCost, PickListLine, WorkOrderDetail, WorkOrderOperation } from 
 import type { ShortageOnOrder } from "../purchasing/commands";
 import { DASH, dateText } from "../lib/format";
 import { useCompanyStore } from "../master_data/companyStore";
-import { useInlineForm } from "../shell/dialogs";
+import { useInlineForm } from "../kit/dialogs";
 import { toast } from "../stores/toastStore";
 import { useWorkOrderStore } from "./workOrderStore";
 import { StatusBadge, Tile } from "./cards";

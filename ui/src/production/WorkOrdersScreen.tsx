@@ -6,8 +6,8 @@ import type { BomSummary, CreateWorkOrderInput, PickListLine, WorkOrderDetail } 
 import { exportAndOpen } from "../lib/exportFile";
 import { dateText } from "../lib/format";
 import { useCanEdit } from "../access/permissions";
-import { copyEntry, openRowMenu } from "../shell/ContextMenu";
-import { ConfirmDialog } from "../shell/dialogs";
+import { copyEntry, openRowMenu } from "../kit/ContextMenu";
+import { ConfirmDialog } from "../kit/dialogs";
 import { useCompanyStore } from "../master_data/companyStore";
 import { toast } from "../stores/toastStore";
 import { useWorkOrderStore } from "./workOrderStore";

@@ -4,7 +4,7 @@ import { invoke } from "../lib/bridge";
 import type { PartListItem } from "../master_data/commands";
 import type { WorkOrderDetail } from "./commands";
 import { safeBaseName, type CompanyHeading } from "../lib/pdf";
-import { savePdfAndOpen } from "../shell/savePdfAndOpen";
+import { savePdfAndOpen } from "../kit/savePdfAndOpen";
 import { useWorkOrderStore } from "./workOrderStore";
 import { jobTravelerDocument, travelerFileName } from "./JobTravelerDocument";
 

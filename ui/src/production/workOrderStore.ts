@@ -19,7 +19,7 @@ import type {
 } from "./commands";
 import type { GeneratedPo, ProductionReportLine, ShortageOnOrder } from "../purchasing/commands";
 import { invokeWithRequestKey } from "../lib/requestKey";
-import { recordKit, type ListMembers } from "../stores/patterns";
+import { recordKit, type ListMembers } from "../records/storePatterns";
 
 export interface WorkOrderState extends ListMembers {
   workOrders: WorkOrderSummary[];

@@ -4,7 +4,7 @@
 import { useEffect, useId, useRef, useState } from "react";
 import { errorText, invoke } from "../lib/bridge";
 import { partName } from "../lib/format";
-import { FormDialog, RunningTotals, SelectField, TextField } from "../shell/dialogs";
+import { FormDialog, RunningTotals, SelectField, TextField } from "../kit/dialogs";
 import { useCorvantiLinkStore } from "../chains/corvantiLinkStore";
 import { usePartStore } from "../master_data/partStore";
 import type { CreatedPo, NativePoInput, PurchaseUnits } from "./commands";

@@ -1,7 +1,7 @@
 // The open purchase order: its vendor and dates, the buttons its status allows, its figures and its lines
 // in purchase units, with what has been received in stock units.
 import { StatTile, StatusBadge, Tiles } from "../records/DetailBlocks";
-import { ActionIcon } from "../shell/icons";
+import { ActionIcon } from "../kit/icons";
 import { DASH, moneyOrDash } from "../lib/format";
 import type { NativePoDetail } from "./commands";
 import { PO_STATUS_TONES, poActions, withUnit } from "./poView";

@@ -1,7 +1,7 @@
 // The confirmation before an order is marked sent or cancelled. Cancelling asks for a backup first when
 // the backup settings say so; after either change the open order is read again.
 import { errorText } from "../lib/bridge";
-import { ConfirmDialog } from "../shell/dialogs";
+import { ConfirmDialog } from "../kit/dialogs";
 import type { useBackupPrompt } from "../system/backup/backupPrompt";
 import { usePurchaseOrderStore } from "./purchaseOrderStore";
 

@@ -2,7 +2,7 @@
 import { StatusBadge } from "../records/DetailBlocks";
 import { DASH, dateText, moneyOrDash } from "../lib/format";
 import { RecordTable, type Column } from "../records/RecordList";
-import { copyEntry, openRowMenu } from "../shell/ContextMenu";
+import { copyEntry, openRowMenu } from "../kit/ContextMenu";
 import type { NativePoListRow } from "./commands";
 import { PO_STATUS_TONES } from "./poView";
 

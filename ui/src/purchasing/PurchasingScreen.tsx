@@ -2,7 +2,7 @@
 // order with sending, receiving, cancelling, receipt corrections and its document, and the reorder run.
 import { useCallback, useEffect, useState } from "react";
 import { errorText } from "../lib/bridge";
-import { savePdfAndOpen } from "../shell/savePdfAndOpen";
+import { savePdfAndOpen } from "../kit/savePdfAndOpen";
 import { useCanEdit } from "../access/permissions";
 import { AttachmentsPanel } from "../records/AttachmentsPanel";
 import { NotesPanel } from "../records/NotesPanel";

@@ -1,7 +1,7 @@
 // Receiving an order: one quantity per line, starting at what is still to come. A line with a part shows what it
 // adds to stock in the part's own unit; a free-text line (freight, a service) is received without moving stock.
 import { useId, useState } from "react";
-import { FormDialog } from "../shell/dialogs";
+import { FormDialog } from "../kit/dialogs";
 import type { NativePoDetail, NativePoLine, ReceivePoLine } from "./commands";
 import { hasPart, initialReceipt, overReceived, qtyText, receiptLines, remaining, withUnit } from "./poView";
 

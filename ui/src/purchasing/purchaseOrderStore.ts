@@ -4,7 +4,7 @@
 import { create } from "zustand";
 import { invoke } from "../lib/bridge";
 import { invokeWithRequestKey } from "../lib/requestKey";
-import { recordKit, type ListMembers } from "../stores/patterns";
+import { recordKit, type ListMembers } from "../records/storePatterns";
 import type { CommandName } from "../lib/commands";
 import type { CreatedPo, NativePoDetail, NativePoInput, NativePoListRow, ReceivePoLine } from "./commands";
 

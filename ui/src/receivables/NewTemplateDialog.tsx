@@ -1,7 +1,7 @@
 // The new recurring invoice template: its customer, description, interval, first invoice date and lines.
 // The form is the screen's, so Cancel keeps what was typed; a created template resets it.
 import { formatMoney } from "../lib/format";
-import { FormDialog, SelectField, TextField } from "../shell/dialogs";
+import { FormDialog, SelectField, TextField } from "../kit/dialogs";
 import { useCustomerStore } from "../master_data/customerStore";
 import { freshTemplateLine, INTERVALS, templateTotal, type TemplateForm, type TemplateLine } from "./receivablesView";
 

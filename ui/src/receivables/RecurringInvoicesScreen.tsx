@@ -4,7 +4,7 @@ import { useEffect, useState } from "react";
 import { errorText } from "../lib/bridge";
 import { useCanEdit } from "../access/permissions";
 import { ErrorBanner, ListHeader, RecordTable, type Column } from "../records/RecordList";
-import { ConfirmDialog } from "../shell/dialogs";
+import { ConfirmDialog } from "../kit/dialogs";
 import { useCustomerStore } from "../master_data/customerStore";
 import type { RecurringInvoice } from "../sales/commands";
 import { useRecurringInvoiceStore } from "./recurringInvoiceStore";

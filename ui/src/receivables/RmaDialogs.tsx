@@ -4,7 +4,7 @@ import { useEffect, useId, useState, type ReactNode } from "react";
 import { errorText } from "../lib/bridge";
 import { formatMoney, num } from "../lib/format";
 import { useCanEdit } from "../access/permissions";
-import { Backdrop, ConfirmDialog, requiredText } from "../shell/dialogs";
+import { Backdrop, ConfirmDialog, requiredText } from "../kit/dialogs";
 import { usePartStore } from "../master_data/partStore";
 import { partLabel } from "../sales/salesLines";
 import type { CreateRma, Rma, RmaDetail } from "../sales/commands";

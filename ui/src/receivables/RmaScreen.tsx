@@ -8,7 +8,7 @@ import type { Rma, RmaDetail } from "../sales/commands";
 import { useRmaStore } from "./rmaStore";
 import { toast } from "../stores/toastStore";
 import { BackupPromptDialog, useBackupPrompt } from "../system/backup/backupPrompt";
-import { ConfirmDialog } from "../shell/dialogs";
+import { ConfirmDialog } from "../kit/dialogs";
 import { shortDate } from "./receivablesView";
 import { NewRmaDialog, RmaDetailDialog, RmaStatusBadge, type CustomerChoice, type RmaAction } from "./RmaDialogs";
 import "./receivables.css";

@@ -6,7 +6,7 @@ import { errorText, inDesktopWindow, invoke } from "../lib/bridge";
 import type { Attachment } from "../system/commands";
 import { openAttachment } from "../lib/opening";
 import type { RecordPanelProps } from "./NotesPanel";
-import { useConfirmFirst } from "../shell/dialogs";
+import { useConfirmFirst } from "../kit/dialogs";
 import "./panels.css";
 
 /** The short type label of a media type. */

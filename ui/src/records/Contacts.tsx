@@ -1,7 +1,7 @@
 // The contacts of a customer or vendor: the form that adds one and how a contact's name reads.
 import { useState } from "react";
 import { errorText } from "../lib/bridge";
-import { FormDialog, TextField } from "../shell/dialogs";
+import { FormDialog, TextField } from "../kit/dialogs";
 import { Checkbox } from "./RecordList";
 
 export type ContactText = "first_name" | "last_name" | "title" | "email" | "phone";

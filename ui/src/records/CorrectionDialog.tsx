@@ -6,7 +6,7 @@
 import { useId, useState } from "react";
 import { errorText } from "../lib/bridge";
 import { invokeByNameWithRequestKey } from "../lib/requestKey";
-import { FormDialog, TextField } from "../shell/dialogs";
+import { FormDialog, TextField } from "../kit/dialogs";
 import "./panels.css";
 import type { CommandName } from "../lib/commands";
 

@@ -1,7 +1,7 @@
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { Note } from "../system/commands";
-import { useNoteStore } from "../exchange/noteStore";
+import { useNoteStore } from "./noteStore";
 import { deferred, installFakeBackend, refuse, type FakeBackend } from "../test/fakeBackend";
 import { NotesPanel } from "./NotesPanel";
 

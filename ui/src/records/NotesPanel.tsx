@@ -3,10 +3,10 @@
 // a refused deletion is said in the question; other failing calls show nothing and the panel stays as it was.
 import { useEffect, useRef, useState, type KeyboardEvent } from "react";
 import type { Note } from "../system/commands";
-import { noteKey, useNoteStore } from "../exchange/noteStore";
+import { noteKey, useNoteStore } from "./noteStore";
 import "./panels.css";
-import { ActionIcon } from "../shell/icons";
-import { useConfirmFirst } from "../shell/dialogs";
+import { ActionIcon } from "../kit/icons";
+import { useConfirmFirst } from "../kit/dialogs";
 
 export interface RecordPanelProps {
   entityType: string;

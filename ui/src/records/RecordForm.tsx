@@ -1,5 +1,5 @@
 // The create and edit dialogs of a record: labelled text inputs over one form of texts.
-import { FormDialog, TextField } from "../shell/dialogs";
+import { FormDialog, TextField } from "../kit/dialogs";
 
 export interface FormFieldSpec<K extends string> {
   key: K;

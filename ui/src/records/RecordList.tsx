@@ -1,7 +1,7 @@
 // The list side of a record screen: the header with its buttons, the search form with the inactive
 // filter, the error banner and the table whose inactive rows are dimmed and cannot be opened.
 import type { FormEvent, MouseEvent, ReactNode } from "react";
-import { ActionIcon, type ActionIconName } from "../shell/icons";
+import { ActionIcon, type ActionIconName } from "../kit/icons";
 import "./records.css";
 
 export function ListHeader({ title, children }: { title: string; children?: ReactNode }) {

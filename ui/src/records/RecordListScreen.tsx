@@ -5,7 +5,7 @@ import { useState, type ReactNode } from "react";
 import { toast } from "../stores/toastStore";
 import { exportAndOpen, type ExportCommand } from "../lib/exportFile";
 import { useCanEdit } from "../access/permissions";
-import { prefilledForm, usePrefill } from "../shell/prefill";
+import { prefilledForm, usePrefill } from "../kit/prefill";
 import { emptyForm, RecordFormDialog, type FormFieldSpec } from "./RecordForm";
 import { ErrorBanner, ListHeader, RecordTable, RowAction, SearchForm, SplitPanes, type Column } from "./RecordList";
 import { showRowMenu, useRecordScreen, type RecordScreenSpec } from "./useRecordScreen";

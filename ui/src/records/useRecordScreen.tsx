@@ -4,10 +4,10 @@
 import { useCallback, useEffect, useRef, useState, type MouseEvent, type ReactNode } from "react";
 import type { StoreApi, UseBoundStore } from "zustand";
 import { errorText, type Args, invokeByName } from "../lib/bridge";
-import { copyEntry, openRowMenu } from "../shell/ContextMenu";
-import { ConfirmDialog } from "../shell/dialogs";
+import { copyEntry, openRowMenu } from "../kit/ContextMenu";
+import { ConfirmDialog } from "../kit/dialogs";
 import type { MenuItem } from "../stores/contextMenuStore";
-import type { ListMembers } from "../stores/patterns";
+import type { ListMembers } from "./storePatterns";
 import type { CommandName } from "../lib/commands";
 
 // eslint-disable-next-line @typescript-eslint/no-explicit-any

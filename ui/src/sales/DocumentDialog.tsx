@@ -2,8 +2,8 @@
 // quote's expiration date, and the line entry rows. Opening one loads the parts, then the customers and
 // the active tax rates together. The form lives with the screen, so Cancel and a refused create keep it.
 import { useEffect } from "react";
-import { FormDialog, RunningTotals, SelectField, TextField } from "../shell/dialogs";
-import { ActionIcon } from "../shell/icons";
+import { FormDialog, RunningTotals, SelectField, TextField } from "../kit/dialogs";
+import { ActionIcon } from "../kit/icons";
 import { useCorvantiLinkStore } from "../chains/corvantiLinkStore";
 import { useCustomerStore } from "../master_data/customerStore";
 import { usePartStore } from "../master_data/partStore";

@@ -1,6 +1,6 @@
 // The invoices screen's dialogs: the edit (whose "Void" asks first), the void question, the payment with its
 // overpayment warning, and the application of customer credit.
-import { ConfirmDialog, FormDialog, TextField } from "../shell/dialogs";
+import { ConfirmDialog, FormDialog, TextField } from "../kit/dialogs";
 import type { InvoiceEdit } from "./invoiceView";
 import { StatusSelect } from "./SalesBits";
 

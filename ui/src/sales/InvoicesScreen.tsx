@@ -9,7 +9,7 @@ import { openMailLink } from "../lib/opening";
 import { useCanEdit } from "../access/permissions";
 import { NoteCountBadge, useNoteCounts, type NoteCounts } from "../records/NoteCountBadge";
 import { ErrorBanner, ListHeader, RecordTable, SearchForm, SplitPanes, type Column } from "../records/RecordList";
-import { copyEntry, openRowMenu } from "../shell/ContextMenu";
+import { copyEntry, openRowMenu } from "../kit/ContextMenu";
 import { useCompanyStore } from "../master_data/companyStore";
 import type { MenuItem } from "../stores/contextMenuStore";
 import { useErpStore } from "../stores/erpStore";

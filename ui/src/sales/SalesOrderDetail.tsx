@@ -7,7 +7,7 @@ import { useCanEdit } from "../access/permissions";
 import { EntityQrButton } from "../chains/EntityQrButton";
 import { AttachmentsPanel } from "../records/AttachmentsPanel";
 import { StatusBadge } from "../records/DetailBlocks";
-import { ConfirmDialog } from "../shell/dialogs";
+import { ConfirmDialog } from "../kit/dialogs";
 import { NotesPanel } from "../records/NotesPanel";
 import { useErpStore } from "../stores/erpStore";
 import type { CreateShipment, DocumentLine, ShipmentSummary } from "./commands";

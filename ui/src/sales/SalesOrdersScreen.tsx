@@ -7,7 +7,7 @@ import { useCanEdit } from "../access/permissions";
 import { StatusBadge } from "../records/DetailBlocks";
 import { NoteCountBadge, useNoteCounts, type NoteCounts } from "../records/NoteCountBadge";
 import { ListHeader, RecordTable, SearchForm, SplitPanes, type Column } from "../records/RecordList";
-import { copyEntry, openRowMenu } from "../shell/ContextMenu";
+import { copyEntry, openRowMenu } from "../kit/ContextMenu";
 import { useErpStore } from "../stores/erpStore";
 import type { SalesOrderSummary } from "./commands";
 import { useSalesOrderStore } from "./salesOrderStore";

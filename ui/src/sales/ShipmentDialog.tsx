@@ -1,7 +1,7 @@
 // "Create Shipment": carrier, tracking number, ship date and, for each line with something left to ship,
 // the quantity going out now (the whole remainder to start with). The form is filled afresh at each opening.
 import { useId, useState } from "react";
-import { FormDialog, TextField } from "../shell/dialogs";
+import { FormDialog, TextField } from "../kit/dialogs";
 import type { CreateShipment, SalesOrderDetail } from "./commands";
 import { utcToday } from "../lib/clock";
 import { overShipped, remainingQty } from "./salesLines";

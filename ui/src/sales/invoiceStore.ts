@@ -5,7 +5,7 @@
 import { create } from "zustand";
 import { invokeWithRequestKey } from "../lib/requestKey";
 import type { InvoiceDetail, InvoiceSummary, UpdateInvoice } from "./commands";
-import { recordKit, type ListMembers } from "../stores/patterns";
+import { recordKit, type ListMembers } from "../records/storePatterns";
 
 export interface InvoiceState extends ListMembers {
   invoices: InvoiceSummary[];

@@ -5,7 +5,7 @@
 import { create } from "zustand";
 import { invoke } from "../lib/bridge";
 import type { CreateQuote, QuoteDetail, QuoteSummary, UpdateQuote } from "./commands";
-import { recordKit, type ListMembers } from "../stores/patterns";
+import { recordKit, type ListMembers } from "../records/storePatterns";
 
 export interface QuoteState extends ListMembers {
   quotes: QuoteSummary[];

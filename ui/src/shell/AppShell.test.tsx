@@ -5,7 +5,7 @@ import { loadNavOrder, useErpStore } from "../stores/erpStore";
 import { HOTKEYS_KEY, loadBindings, useHotkeyStore } from "../stores/hotkeyStore";
 import { deferred, installFakeBackend, type FakeBackend } from "../test/fakeBackend";
 import { Root } from "./Root";
-import { DEFAULT_NAV_ORDER, type ViewId } from "./views";
+import { DEFAULT_NAV_ORDER, type ViewId } from "../lib/views";
 // The screens (and the palette) these tests open, loaded before they start: the shell loads them on first use,
 // and their first transform here can take longer than a test waits on a busy machine.
 import "./CommandPalette";

@@ -2,8 +2,8 @@
 // theme switch, the title strip, the main area with the current view's screen, and the overlays (toasts,
 // context menu). It owns the global keys and the hooks that feed the chain recorder.
 import { lazy, Suspense, useEffect, useLayoutEffect, useRef, useState } from "react";
-import { ChainBar } from "../chains/bar/ChainBar";
-import { choiceStep, navigationStep } from "../chains/bar/recorder";
+import { ChainBar } from "./chains/bar/ChainBar";
+import { choiceStep, navigationStep } from "./chains/bar/recorder";
 import { loadRunner } from "../chains/loadRunner";
 import { useAutoBackupTimer } from "../system/backup/autoBackupTimer";
 import { utcToday } from "../lib/clock";
@@ -11,11 +11,11 @@ import { useCorvantiLinkStore } from "../chains/corvantiLinkStore";
 import { useErpStore } from "../stores/erpStore";
 import { useHotkeyStore } from "../stores/hotkeyStore";
 import { afterFirstPaint, usePainted } from "./afterPaint";
-import { ContextMenu } from "./ContextMenu";
+import { ContextMenu } from "../kit/ContextMenu";
 // The tour panel's sheet keeps its place in the cascade, though the panel itself is loaded later.
 import "./demoTour/demoTour.css";
 import { recoverUnfinishedTour } from "./demoTour/demoJournal";
-import { dialogOpen } from "./dialogs";
+import { dialogOpen } from "../kit/dialogs";
 import { focusGlobalSearch, GlobalSearchBox, globalSearchShown } from "./GlobalSearchBox";
 import { MixerView } from "./mixer/MixerView";
 import { newRecordButton } from "./newRecordButton";
@@ -26,17 +26,17 @@ import { ScreenHostProvider } from "./screenHost";
 import { Sidebar } from "./Sidebar";
 import { ThemeSwitch, useAppliedTheme } from "./theme";
 import { ToastStack } from "./ToastStack";
-import { isTypingTarget } from "./typing";
+import { isTypingTarget } from "../kit/typing";
 import { useAppVersion } from "./version";
-import { isViewId, viewSection, viewTitle } from "./views";
+import { isViewId, viewSection, viewTitle } from "../lib/views";
 // The shell's style sheets, in cascade order: the shared rules first, then each shell component's own sheet,
 // which sits beside it. They are imported here rather than by the components so that order holds.
 import "./styles.css";
 import "./themeSwitch.css";
 import "./Sidebar.css";
 import "./ToastStack.css";
-import "./ContextMenu.css";
-import "./dialogs/dialogs.css";
+import "../kit/ContextMenu.css";
+import "../kit/dialogs/dialogs.css";
 import "./CommandPalette.css";
 import "./mixer/MixerView.css";
 

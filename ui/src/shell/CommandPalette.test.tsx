@@ -4,7 +4,7 @@ import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { useAuthSessionStore } from "../access/authSessionStore";
 import { useConnectionStore } from "../stores/connectionStore";
 import { useErpStore } from "../stores/erpStore";
-import { DEFAULT_NAV_ORDER } from "./views";
+import { DEFAULT_NAV_ORDER } from "../lib/views";
 import { deferred, installFakeBackend, refuse, type FakeBackend } from "../test/fakeBackend";
 import { CommandPalette, paletteDueDate } from "./CommandPalette";
 

@@ -12,8 +12,8 @@ import { useConnectionStore } from "../stores/connectionStore";
 import { useErpStore } from "../stores/erpStore";
 import type { InvoiceSummary, QuoteSummary, SalesOrderSummary } from "../sales/commands";
 import type { CustomerListItem, PartListItem } from "../master_data/commands";
-import { Backdrop } from "./dialogs";
-import { PALETTE_VIEWS, type PaletteView, type ViewId } from "./views";
+import { Backdrop } from "../kit/dialogs";
+import { PALETTE_VIEWS, type PaletteView, type ViewId } from "../lib/views";
 
 export interface PaletteEntry {
   id: string;

@@ -7,8 +7,8 @@ import { invoke } from "../lib/bridge";
 import type { SearchHit } from "../ledger/commands";
 import { useErpStore } from "../stores/erpStore";
 import type { AssistantAnswer } from "./assistant";
-import { ActionIcon } from "./icons";
-import { isViewId, viewTitle } from "./views";
+import { ActionIcon } from "../kit/icons";
+import { isViewId, viewTitle } from "../lib/views";
 import "./globalSearch.css";
 
 // Group headings and colours by the hit's type; another type shows its own name in the muted colour.

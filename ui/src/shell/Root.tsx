@@ -1,5 +1,5 @@
 // The page's root: reads the stored theme once, then draws the shell. The shell's dialogs, toasts and
-// menus are the page's own blocks (shell/dialogs, ToastStack, ContextMenu); no component library's
+// menus are the page's own blocks (kit/dialogs, ToastStack, the kit's ContextMenu); no component library's
 // provider or style sheet sits around them.
 import { useState } from "react";
 import { AppShell } from "./AppShell";

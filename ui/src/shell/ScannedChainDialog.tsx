@@ -5,8 +5,8 @@ import type { NewChain } from "../chains/types";
 import { useCorvantiLinkStore } from "../chains/corvantiLinkStore";
 import { loadRunner } from "../chains/loadRunner";
 import { toast } from "../stores/toastStore";
-import { Backdrop } from "./dialogs";
-import { viewTitle } from "./views";
+import { Backdrop } from "../kit/dialogs";
+import { viewTitle } from "../lib/views";
 
 export function ScannedChainDialog({ chain, onClose }: { chain: NewChain; onClose(): void }) {
   const saved = useCorvantiLinkStore((s) => s.links.find((l) => l.name === chain.name));

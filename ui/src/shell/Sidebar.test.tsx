@@ -3,7 +3,7 @@ import { beforeEach, describe, expect, it, vi } from "vitest";
 import { NAV_FAVORITES_KEY, NAV_ORDER_KEY, useErpStore } from "../stores/erpStore";
 import { installFakeBackend } from "../test/fakeBackend";
 import { Sidebar } from "./Sidebar";
-import { DEFAULT_NAV_ORDER, type ViewId } from "./views";
+import { DEFAULT_NAV_ORDER, type ViewId } from "../lib/views";
 
 // Rendering the whole frame can take seconds on a busy machine; these tests time nothing.
 vi.setConfig({ testTimeout: 30_000 });

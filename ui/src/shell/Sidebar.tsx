@@ -2,9 +2,9 @@
 // drag to reorder (every move is saved at once) and the favourite toggles.
 import { useEffect, useRef, useState } from "react";
 import { useErpStore } from "../stores/erpStore";
-import { DoneIcon, EditIcon, GripIcon, NavIcon, ProductMark } from "./icons";
+import { DoneIcon, EditIcon, GripIcon, NavIcon, ProductMark } from "../kit/icons";
 import { useAppVersion } from "./version";
-import { navItem, type NavItem, type ViewId } from "./views";
+import { navItem, type NavItem, type ViewId } from "../lib/views";
 
 /** The order with the entry at `from` taken out and put in at `to`. */
 export function moveEntry<T>(order: readonly T[], from: number, to: number): T[] {

@@ -1,6 +1,6 @@
 // The toast column at the top right of the window; newer toasts below older ones.
 import { useToastStore, type ToastKind } from "../stores/toastStore";
-import { ActionIcon, type ActionIconName } from "./icons";
+import { ActionIcon, type ActionIconName } from "../kit/icons";
 
 export const TOAST_KINDS: Readonly<Record<ToastKind, { icon: ActionIconName; color: string; border: string }>> = {
   success: { icon: "check", color: "#22c55e", border: "rgba(34,197,94,0.35)" },

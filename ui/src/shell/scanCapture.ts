@@ -6,7 +6,7 @@
 // would open the palette or the search box halfway through a scan), so while the capture is on a
 // single-character shortcut waits one key gap before it acts, and a key that follows within the gap
 // drops it: that key and the ones after it are the burst's.
-import { isTypingTarget } from "./typing";
+import { isTypingTarget } from "../kit/typing";
 
 /** The longest pause between two keystrokes of one scan. */
 export const KEY_GAP_MS = 50;

@@ -4,7 +4,7 @@ import { encodeSharePayload } from "../chains/sharePayload";
 import { useCorvantiLinkStore } from "../chains/corvantiLinkStore";
 import { useErpStore } from "../stores/erpStore";
 import { installFakeBackend, type FakeBackend } from "../test/fakeBackend";
-import { PREFILL_EVENT } from "./prefill";
+import { PREFILL_EVENT } from "../kit/prefill";
 import { ScanBar } from "./ScanBar";
 
 const started = vi.hoisted(() => [] as unknown[]);

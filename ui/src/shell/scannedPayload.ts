@@ -5,8 +5,8 @@ import { decodeSharePayload, expandSteps } from "../chains/sharePayload";
 import type { NewChain } from "../chains/types";
 import { useErpStore } from "../stores/erpStore";
 import { isJsonObject } from "../lib/storage";
-import { firePrefill } from "./prefill";
-import { isViewId } from "./views";
+import { firePrefill } from "../kit/prefill";
+import { isViewId } from "../lib/views";
 
 const text = (v: unknown) => (typeof v === "string" ? v : "");
 

@@ -7,7 +7,7 @@
 // page's start evaluates only the shell and the dashboard.
 import { lazy, Suspense, type ComponentType, type LazyExoticComponent, type ReactNode } from "react";
 import { DashboardView } from "../exchange/dashboard/DashboardView";
-import { isViewId, viewTitle, type ViewId } from "./views";
+import { isViewId, viewTitle, type ViewId } from "../lib/views";
 
 type ScreenModule = Promise<{ default: ComponentType }>;
 
@@ -33,7 +33,7 @@ const SCREEN_LOADERS: { readonly [V in ViewId]?: () => ScreenModule } = {
   invoices: () => import("../sales/InvoicesScreen").then((m) => ({ default: m.InvoicesScreen })),
   recurring: () => import("../receivables/RecurringInvoicesScreen").then((m) => ({ default: m.RecurringInvoicesScreen })),
   rma: () => import("../receivables/RmaScreen").then((m) => ({ default: m.RmaScreen })),
-  corvanti_link: () => import("../chains/page/ChainPage").then((m) => ({ default: m.ChainPage })),
+  corvanti_link: () => import("./chains/page/ChainPage").then((m) => ({ default: m.ChainPage })),
 };
 
 /** Each view's screen: the dashboard as it is, the others loaded on first use (each loaded once). */

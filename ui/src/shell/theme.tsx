@@ -29,10 +29,6 @@ export function readStoredTheme(): ThemeId {
   }
 }
 
-export function colorScheme(theme: ThemeId): "light" | "dark" {
-  return THEMES.find((t) => t.id === theme)!.scheme;
-}
-
 interface ThemeState {
   theme: ThemeId;
   setTheme(theme: ThemeId): void;

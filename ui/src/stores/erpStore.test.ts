@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { DEFAULT_NAV_ORDER } from "../shell/views";
+import { DEFAULT_NAV_ORDER } from "../lib/views";
 
 // The store reads its two keys when the page's script runs, so each case loads a fresh module.
 async function freshStore() {

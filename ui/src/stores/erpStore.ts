@@ -2,7 +2,7 @@
 // favourites (the only two members kept in local storage).
 import { create } from "zustand";
 import { readJsonArray, writeJson } from "../lib/storage";
-import { DEFAULT_NAV_ORDER, isViewId, type ViewId } from "../shell/views";
+import { DEFAULT_NAV_ORDER, isViewId, type ViewId } from "../lib/views";
 
 export const NAV_ORDER_KEY = "quorvalinde-nav-order";
 export const NAV_FAVORITES_KEY = "quorvalinde-nav-favorites";

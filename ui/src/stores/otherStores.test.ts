@@ -1,7 +1,9 @@
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import type { StoreApi, UseBoundStore } from "zustand";
 import { deferred, installFakeBackend, refuse, type FakeBackend } from "../test/fakeBackend";
-import { useCompanyStore, useDiagnosticsStore, useCustomerPoStore } from "./index";
+import { useCustomerPoStore } from "../board/customerPoStore";
+import { useCompanyStore } from "../master_data/companyStore";
+import { useDiagnosticsStore } from "../system/diagnosticsStore";
 
 let backend: FakeBackend;
 beforeEach(() => {

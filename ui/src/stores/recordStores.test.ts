@@ -3,19 +3,17 @@ import type { StoreApi, UseBoundStore } from "zustand";
 import type { QuoteDetail, SalesOrderDetail } from "../sales/commands";
 import { deferred, installFakeBackend, refuse, type FakeBackend } from "../test/fakeBackend";
 import { partRow, vendorDetail, vendorRow } from "../test/records";
-import {
-  useBomStore,
-  useCorvantiLinkStore,
-  useCustomerStore,
-  useErpStore,
-  useInvoiceStore,
-  usePartStore,
-  usePurchaseOrderStore,
-  useQuoteStore,
-  useSalesOrderStore,
-  useVendorStore,
-  useWorkOrderStore,
-} from "./index";
+import { useCorvantiLinkStore } from "../chains/corvantiLinkStore";
+import { useBomStore } from "../inventory/bomStore";
+import { useCustomerStore } from "../master_data/customerStore";
+import { usePartStore } from "../master_data/partStore";
+import { useVendorStore } from "../master_data/vendorStore";
+import { useWorkOrderStore } from "../production/workOrderStore";
+import { usePurchaseOrderStore } from "../purchasing/purchaseOrderStore";
+import { useInvoiceStore } from "../sales/invoiceStore";
+import { useQuoteStore } from "../sales/quoteStore";
+import { useSalesOrderStore } from "../sales/salesOrderStore";
+import { useErpStore } from "./erpStore";
 
 // eslint-disable-next-line @typescript-eslint/no-explicit-any
 type AnyStore = UseBoundStore<StoreApi<any>>;

@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { useCompanyStore } from "../master_data/companyStore";
 import { deferred, installFakeBackend, refuse, type FakeBackend } from "../test/fakeBackend";
 import { SampleDataCard } from "./SampleDataCard";
-import { SettingsMessageLine, SettingsMessageProvider } from "../shell/settings/settingsMessage";
+import { SettingsMessageLine, SettingsMessageProvider } from "../kit/settingsMessage";
 
 vi.setConfig({ testTimeout: 30_000 });
 

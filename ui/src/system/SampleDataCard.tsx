@@ -4,7 +4,7 @@ import { useState } from "react";
 import { errorText, invoke } from "../lib/bridge";
 import type { FullSampleDataSeeded, TrendDataSeeded } from "./commands";
 import { useCompanyStore } from "../master_data/companyStore";
-import { SettingsMessageLine, useSettingsMessage } from "../shell/settings/settingsMessage";
+import { SettingsMessageLine, useSettingsMessage } from "../kit/settingsMessage";
 
 export function sampleLoadedText(r: FullSampleDataSeeded): string {
   return (

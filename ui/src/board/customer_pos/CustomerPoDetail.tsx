@@ -4,7 +4,7 @@ import { useState } from "react";
 import { errorText } from "../../lib/bridge";
 import type { PoLine } from "../../production/commands";
 import { formatMoney } from "../../lib/format";
-import { savePdfAndOpen } from "../../shell/savePdfAndOpen";
+import { savePdfAndOpen } from "../../kit/savePdfAndOpen";
 import { useCompanyStore } from "../../master_data/companyStore";
 import { useCustomerPoStore } from "../customerPoStore";
 import { toast } from "../../stores/toastStore";

@@ -1,6 +1,6 @@
 // The events of one order line, oldest first, as the event store keeps them.
 import { useEffect, useState } from "react";
-import { Backdrop } from "../../shell/dialogs/Backdrop";
+import { Backdrop } from "../../kit/dialogs/Backdrop";
 import type { HistoryEntry } from "../../production/commands";
 import { eventTypeText, historyDescription, historyTime } from "./customerPos";
 

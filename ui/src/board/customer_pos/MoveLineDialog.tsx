@@ -3,7 +3,7 @@
 import { useEffect, useState } from "react";
 import { errorText, invoke } from "../../lib/bridge";
 import type { PoLine, Station } from "../../production/commands";
-import { Backdrop } from "../../shell/dialogs/Backdrop";
+import { Backdrop } from "../../kit/dialogs/Backdrop";
 import { moveRefusalText, stationText } from "./customerPos";
 
 export function MoveLineDialog({

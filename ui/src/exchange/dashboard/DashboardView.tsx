@@ -3,13 +3,13 @@
 // production figures, and the active modules in the stored order, each in its frame.
 import { useEffect, useLayoutEffect, useRef, useState } from "react";
 import { formatWholeDollars } from "../../lib/format";
-import type { ViewId } from "../../shell/views";
+import type { ViewId } from "../../lib/views";
 import { inSetUp, useCompanyStore } from "../../master_data/companyStore";
 import { useErpStore } from "../../stores/erpStore";
 import { useProductionBoardStore } from "../../board/productionBoardStore";
 import type { DashboardKpis } from "../../ledger/commands";
 import { useReportStore } from "../reportStore";
-import { startDemoTour } from "../../shell/demoTour/startDemoTour";
+import { useTourStore } from "../../stores/tourStore";
 import { OnboardingWizard } from "../../master_data/onboarding/OnboardingWizard";
 import { counted } from "./chartFormat";
 import { DASHBOARD_MODULES, useDashboardLayoutStore } from "./dashboardLayout";
@@ -34,7 +34,7 @@ export function DashboardView() {
   const refresh = refreshDashboard;
 
   // No profile yet (or it could not be read): the normal content.
-  if (inSetUp(company)) return <OnboardingWizard startTour={startDemoTour} />;
+  if (inSetUp(company)) return <OnboardingWizard startTour={() => useTourStore.getState().start()} />;
 
   const shown = activeModules.filter((id) => DASHBOARD_MODULE_SCREENS[id]);
   return (

@@ -5,7 +5,7 @@ import { errorText, invoke } from "../../lib/bridge";
 import { DASH, formatMoney, formatWholeDollars, num } from "../../lib/format";
 import { useCanEdit } from "../../access/permissions";
 import type { SalesOrderSummary } from "../../sales/commands";
-import type { ViewId } from "../../shell/views";
+import type { ViewId } from "../../lib/views";
 import { useErpStore } from "../../stores/erpStore";
 import { usePurchaseOrderStore } from "../../purchasing/purchaseOrderStore";
 import type { DashboardKpis } from "../../ledger/commands";

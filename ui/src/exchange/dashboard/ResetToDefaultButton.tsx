@@ -1,7 +1,7 @@
 // The button that puts the starred view profile back (the dashboard's "↺ Reset" and the profiles card's
 // "↺ Reset to Default"). The layout in use is replaced without a way back, so it asks first and names the
 // profile it will apply.
-import { useConfirmFirst } from "../../shell/dialogs";
+import { useConfirmFirst } from "../../kit/dialogs";
 import { BUILTIN_PROFILE, findProfile, useProfileStore } from "./profiles";
 
 export interface ResetToDefaultButtonProps {

@@ -2,7 +2,7 @@
 // configurable ones, the settings panel. A module that can be hidden says when it is shown. Each module is
 // one line here; an id without an entry draws nothing.
 import { lazy, Suspense, type ComponentType } from "react";
-import type { ViewId } from "../../shell/views";
+import type { ViewId } from "../../lib/views";
 import { dashboardModulesShown, useCompanyStore } from "../../master_data/companyStore";
 import { ProductionBoardModule, useBoardHasLines } from "../../board/ProductionBoardModule";
 import { agingChartHeight, inventoryChartHeight, TRENDS_CHART_HEIGHT, topCustomersChartHeight } from "./chartHeights";

@@ -2,7 +2,7 @@ import { act, fireEvent, render, screen, waitFor } from "@testing-library/react"
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { useErpStore } from "../../stores/erpStore";
 import { DEFAULT_HOTKEYS, useHotkeyStore } from "../../stores/hotkeyStore";
-import { DEFAULT_NAV_ORDER } from "../../shell/views";
+import { DEFAULT_NAV_ORDER } from "../../lib/views";
 import { useDashboardLayoutStore, defaultModuleConfigs } from "./dashboardLayout";
 import { ProfilesCard } from "./ProfilesCard";
 import { BUILTIN_PROFILE, profileFileName, useProfileStore, type Profile } from "./profiles";

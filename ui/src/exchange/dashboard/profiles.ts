@@ -7,7 +7,7 @@ import { isJsonObject, writeJson } from "../../lib/storage";
 import { newUuidV4 } from "../../lib/uuid";
 import { useErpStore } from "../../stores/erpStore";
 import { DEFAULT_HOTKEYS, HOTKEYS_KEY, useHotkeyStore, type HotkeyBindings } from "../../stores/hotkeyStore";
-import { DEFAULT_NAV_ORDER, type ViewId } from "../../shell/views";
+import { DEFAULT_NAV_ORDER, type ViewId } from "../../lib/views";
 import { DEFAULT_ACTIVE_MODULES, defaultModuleConfigs, useDashboardLayoutStore, type ModuleConfigs } from "./dashboardLayout";
 
 export const PROFILES_KEY = "quorvalinde-profiles";

@@ -2,7 +2,7 @@
 // the written file; a failure of either step shows on the data message line.
 import { useState } from "react";
 import { exportAndOpen, type ExportCommand } from "../../lib/exportFile";
-import { useSettingsMessage } from "../../shell/settings/settingsMessage";
+import { useSettingsMessage } from "../../kit/settingsMessage";
 import "./dataExchange.css";
 
 export const EXPORT_KEYS = [

@@ -12,8 +12,8 @@ import { errorText, invoke, listen } from "../../lib/bridge";
 import type { CsvImportResult, CsvPreview, CsvPreviewNote } from "../../master_data/commands";
 import { downloadText } from "../dashboard/profiles";
 import { BackupPromptDialog, useBackupPrompt } from "../../system/backup/backupPrompt";
-import { useSettingsMessage } from "../../shell/settings/settingsMessage";
-import { useHoldsUnsavedInput } from "../../shell/unsavedInput";
+import { useSettingsMessage } from "../../kit/settingsMessage";
+import { useHoldsUnsavedInput } from "../../kit/unsavedInput";
 import "./dataExchange.css";
 
 export type ImportKind = "customers" | "vendors" | "parts";

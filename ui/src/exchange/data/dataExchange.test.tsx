@@ -5,7 +5,7 @@ import { deferred, installFakeBackend, refuse, type FakeBackend } from "../../te
 import * as profiles from "../dashboard/profiles";
 import { EXPORT_KEYS, ExportDataCard, exportCommand, exportLabel } from "./ExportDataCard";
 import { ImportDataCard, rowCountText } from "./ImportDataCard";
-import { SettingsMessageLine, SettingsMessageProvider } from "../../shell/settings/settingsMessage";
+import { SettingsMessageLine, SettingsMessageProvider } from "../../kit/settingsMessage";
 
 // Rendering can take seconds on a busy machine; these tests time nothing.
 vi.setConfig({ testTimeout: 30_000 });

@@ -5,7 +5,7 @@ import { useEffect, useMemo, useRef, useState, type FormEvent } from "react";
 import { invoke } from "../../lib/bridge";
 import type { RecentNote } from "../../system/commands";
 import { useErpStore } from "../../stores/erpStore";
-import type { ViewId } from "../../shell/views";
+import type { ViewId } from "../../lib/views";
 import "./notes.css";
 
 export const RECENT_NOTES_LIMIT = 500;

@@ -5,8 +5,8 @@ import { useEffect, useState, type ReactNode } from "react";
 import { invoke } from "../../lib/bridge";
 import type { PipelineFigures } from "../../ledger/commands";
 import { formatWholeDollars, num } from "../../lib/format";
-import { ActionIcon, NavIcon } from "../../shell/icons";
-import type { IconName } from "../../shell/views";
+import { ActionIcon, NavIcon } from "../../kit/icons";
+import type { IconName } from "../../lib/views";
 import "../dashboard/dashboard.css";
 import "./reports.css";
 

@@ -4,7 +4,7 @@ import { useEffect, useRef, useState, type FormEvent } from "react";
 import { errorText } from "../../lib/bridge";
 import type { BomDetail, BomSummary, BomTreeRow, CreateBomInput, MaterialRequirement } from "../../production/commands";
 import { useCanEdit } from "../../access/permissions";
-import { useConfirmFirst } from "../../shell/dialogs";
+import { useConfirmFirst } from "../../kit/dialogs";
 import { useBomStore } from "../bomStore";
 import { usePartStore } from "../../master_data/partStore";
 import { toast } from "../../stores/toastStore";

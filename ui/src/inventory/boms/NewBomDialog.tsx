@@ -3,7 +3,7 @@
 import { useState } from "react";
 import type { PartListItem } from "../../master_data/commands";
 import type { CreateBomInput } from "../../production/commands";
-import { FormDialog, SelectField, TextField } from "../../shell/dialogs";
+import { FormDialog, SelectField, TextField } from "../../kit/dialogs";
 import { createBomInput, emptyNewBomForm, qtyProducedError, EMPTY_COMPONENT, type ComponentRow, type NewBomForm } from "./bomView";
 
 export interface NewBomDialogProps {

@@ -8,7 +8,7 @@ import { Field, FieldGrid, StatTile, StatusBadge, Tiles, type Tone } from "../..
 import { dateText, moneyOrDash, orDash } from "../../lib/format";
 import { NotesPanel } from "../../records/NotesPanel";
 import { useCanEdit } from "../../access/permissions";
-import { FormDialog } from "../../shell/dialogs";
+import { FormDialog } from "../../kit/dialogs";
 import { useCustomerStore } from "../customerStore";
 import { useErpStore } from "../../stores/erpStore";
 import { toast } from "../../stores/toastStore";

@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeBackend, refuse, type FakeBackend } from "../../test/fakeBackend";
 import { useCustomerStore } from "../customerStore";
 import { useToastStore } from "../../stores/toastStore";
-import { firePrefill } from "../../shell/prefill";
+import { firePrefill } from "../../kit/prefill";
 import { CustomersScreen } from "./CustomersScreen";
 
 vi.setConfig({ testTimeout: 30_000 });

@@ -1,5 +1,5 @@
 // The company's identity fields, shared by the wizard's first step and the settings card.
-import { TextField } from "../../shell/dialogs";
+import { TextField } from "../../kit/dialogs";
 import { PAYMENT_TERMS, type CompanyFields } from "./companyForm";
 
 type Change = (field: keyof CompanyFields, value: string) => void;

@@ -3,7 +3,7 @@
 import { useEffect, useState } from "react";
 import { errorText } from "../../lib/bridge";
 import { useCompanyStore } from "../companyStore";
-import { useSettingsMessage } from "../../shell/settings/settingsMessage";
+import { useSettingsMessage } from "../../kit/settingsMessage";
 import { CompanyIdentityFields, PaymentTermsSelect } from "./CompanyFieldsForm";
 import { companyInput, emptyCompanyFields, fieldsOfCompany, type CompanyFields } from "./companyForm";
 import "./onboarding.css";

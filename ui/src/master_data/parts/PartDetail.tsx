@@ -7,7 +7,7 @@ import { AttachmentsPanel } from "../../records/AttachmentsPanel";
 import { StatTile, StatusBadge, type Tone } from "../../records/DetailBlocks";
 import { DASH, moneyOrDash, orDash, partName } from "../../lib/format";
 import { NotesPanel } from "../../records/NotesPanel";
-import type { ViewId } from "../../shell/views";
+import type { ViewId } from "../../lib/views";
 import { useErpStore } from "../../stores/erpStore";
 import type { PartListItem, PartWhereUsed } from "../commands";
 import type { Lot } from "../../purchasing/commands";

@@ -4,7 +4,7 @@ import { installFakeBackend, refuse, type FakeBackend } from "../../test/fakeBac
 import { useErpStore } from "../../stores/erpStore";
 import { usePartStore } from "../partStore";
 import { useToastStore } from "../../stores/toastStore";
-import { firePrefill } from "../../shell/prefill";
+import { firePrefill } from "../../kit/prefill";
 import { PartsScreen } from "./PartsScreen";
 
 vi.setConfig({ testTimeout: 30_000 });

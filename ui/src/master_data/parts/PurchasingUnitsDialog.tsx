@@ -2,7 +2,7 @@
 // orders take this conversion; orders already made keep the one they were made with.
 import { useEffect, useId, useState } from "react";
 import { errorText, invoke } from "../../lib/bridge";
-import { FormDialog, TextField } from "../../shell/dialogs";
+import { FormDialog, TextField } from "../../kit/dialogs";
 import type { PartListItem } from "../commands";
 
 export const UNITS_NOTE =

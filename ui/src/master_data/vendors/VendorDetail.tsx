@@ -10,9 +10,9 @@ import { Field, FieldGrid, StatTile, Tiles } from "../../records/DetailBlocks";
 import { filledTexts } from "../../records/forms";
 import { dateText, moneyOrDash, orDash } from "../../lib/format";
 import { NotesPanel } from "../../records/NotesPanel";
-import { ConfirmDialog } from "../../shell/dialogs";
+import { ConfirmDialog } from "../../kit/dialogs";
 import { toast } from "../../stores/toastStore";
-import { vendorBillTotals } from "../../payables/vendorBillStore";
+import { vendorBillTotals } from "./vendorBills";
 import type { NativePoListRow } from "../../purchasing/commands";
 import { useVendorStore } from "../vendorStore";
 

@@ -6,7 +6,7 @@ import { invoke, type CommandName, invokeByName } from "../../lib/bridge";
 import type { DemoCleanupInput } from "../../system/commands";
 import type { Company, UpdateCompanyInput } from "../../master_data/commands";
 import { formatMoney } from "../../lib/format";
-import type { ViewId } from "../views";
+import type { ViewId } from "../../lib/views";
 import { journalCompany, journalRecord } from "./demoJournal";
 
 /** The ids of the records the tour has created so far. */

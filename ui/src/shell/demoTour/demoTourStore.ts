@@ -12,9 +12,10 @@ import { usePurchaseOrderStore } from "../../purchasing/purchaseOrderStore";
 import { useQuoteStore } from "../../sales/quoteStore";
 import { useSalesOrderStore } from "../../sales/salesOrderStore";
 import { toast } from "../../stores/toastStore";
+import { useTourStore } from "../../stores/tourStore";
 import { useVendorStore } from "../../master_data/vendorStore";
 import { useWorkOrderStore } from "../../production/workOrderStore";
-import type { ViewId } from "../views";
+import type { ViewId } from "../../lib/views";
 import { useCompanyStore } from "../../master_data/companyStore";
 import { refreshDashboard } from "../../exchange/dashboard/dashboardFigures";
 import { cleanupInput, companyRestore, DEMO_STEPS, type DemoContext } from "./demoSteps";
@@ -134,3 +135,9 @@ export const useDemoTourStore = create<DemoTourState>()((set, get) => ({
     set({ ...START });
   },
 }));
+
+// The screens below the shell start the tour and watch it through the tour store.
+useTourStore.setState({ start: () => useDemoTourStore.getState().start() });
+useDemoTourStore.subscribe((s) => {
+  if (useTourStore.getState().active !== s.active) useTourStore.setState({ active: s.active });
+});

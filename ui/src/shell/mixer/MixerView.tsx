@@ -1,7 +1,7 @@
 // Two to four views side by side in equal panels, each drawing the same screen as the main area.
 import { useState } from "react";
 import { ViewScreen } from "../screens";
-import { MIXER_VIEWS } from "../views";
+import { MIXER_VIEWS } from "../../lib/views";
 import { loadMixerSetting, saveMixerSetting, type MixerSetting, type PanelCount } from "./mixerSetting";
 
 const COUNTS: readonly { count: PanelCount; label: string }[] = [

@@ -4,9 +4,9 @@ import { useErpStore } from "../../stores/erpStore";
 import { loadBindings, useHotkeyStore } from "../../stores/hotkeyStore";
 import { installFakeBackend, type FakeBackend } from "../../test/fakeBackend";
 import { Root } from "../Root";
-import { DEFAULT_NAV_ORDER } from "../views";
+import { DEFAULT_NAV_ORDER } from "../../lib/views";
 import { SettingsView } from "./SettingsView";
-import { SettingsMessageLine, SettingsMessageProvider, useSettingsMessage } from "./settingsMessage";
+import { SettingsMessageLine, SettingsMessageProvider, useSettingsMessage } from "../../kit/settingsMessage";
 
 // Rendering can take seconds on a busy machine; these tests time nothing.
 vi.setConfig({ testTimeout: 30_000 });

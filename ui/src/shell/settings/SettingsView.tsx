@@ -1,7 +1,7 @@
 // The settings view: one centred column of cards in the fixed order of settingsCards.tsx, with the
 // two shared message lines. There is no navigation inside it; the user scrolls.
 import { SETTINGS_CARDS, SETTINGS_LAYOUT } from "./settingsCards";
-import { SettingsMessageLine, SettingsMessageProvider } from "./settingsMessage";
+import { SettingsMessageLine, SettingsMessageProvider } from "../../kit/settingsMessage";
 import "./settings.css";
 
 export function SettingsView() {

@@ -1,13 +1,13 @@
 // The cards of the settings view, top to bottom. Each subsystem adds its card with ONE line in
 // SETTINGS_CARDS below (the slot's key and its component, drawn without arguments); a slot without a
 // component is simply left out. The two message lines are the frame's own and stand where
-// SETTINGS_LAYOUT puts them; a card reports to them with useSettingsMessage (settingsMessage.tsx).
+// SETTINGS_LAYOUT puts them; a card reports to them with useSettingsMessage (kit/settingsMessage.tsx).
 import type { ComponentType } from "react";
 import { ProductClassesCard } from "../../ledger/ProductClassesCard";
 import { TaxRatesCard } from "../../ledger/TaxRatesCard";
-import { MobileDeviceCard } from "../../chains/settings/MobileDeviceCard";
-import { ScheduledChainsCard } from "../../chains/settings/ScheduledChainsCard";
-import { WebhooksCard } from "../../chains/settings/WebhooksCard";
+import { MobileDeviceCard } from "../chains/settings/MobileDeviceCard";
+import { ScheduledChainsCard } from "../chains/settings/ScheduledChainsCard";
+import { WebhooksCard } from "../chains/settings/WebhooksCard";
 import { ProfilesCard } from "../../exchange/dashboard/ProfilesCard";
 import { CompanySettingsSection } from "../../master_data/onboarding/CompanySettingsSection";
 import { ClearBusinessDataCard, DatabaseBackupCard } from "../../system/backup/DataSection";

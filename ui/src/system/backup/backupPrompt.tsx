@@ -14,7 +14,7 @@
 // keeps Tab inside, cancels on Escape and hands focus back to the control that asked.
 import { useCallback, useEffect, useRef, useState } from "react";
 import { errorText, invoke } from "../../lib/bridge";
-import { Backdrop } from "../../shell/dialogs";
+import { Backdrop } from "../../kit/dialogs";
 import { triggerActionLabel, useBackupConfigStore } from "../backupConfigStore";
 import "../../shell/settings/settings.css";
 

@@ -5,7 +5,7 @@ import { useEffect, useState, type ReactNode } from "react";
 import { errorText } from "../../lib/bridge";
 import type { AppInfo, BackupInfo, EventLogEntry, HealthReport } from "../commands";
 import { useCanEdit } from "../../access/permissions";
-import { useDemoTourStore } from "../../shell/demoTour/demoTourStore";
+import { useTourStore } from "../../stores/tourStore";
 import { useDiagnosticsStore } from "../diagnosticsStore";
 import { byteSize, checkTitle, lastComponent, localDateTime } from "./diagnosticsFormat";
 import { ReportIssueCard } from "./ReportIssueCard";
@@ -198,8 +198,8 @@ export function DiagnosticsScreen() {
   const refreshAll = useDiagnosticsStore((s) => s.refreshAll);
   const createBackup = useDiagnosticsStore((s) => s.createBackup);
   const canEdit = useCanEdit();
-  const tourActive = useDemoTourStore((s) => s.active);
-  const startTour = useDemoTourStore((s) => s.start);
+  const tourActive = useTourStore((s) => s.active);
+  const startTour = useTourStore((s) => s.start);
   const [seeding, setSeeding] = useState(false);
   const [seedMessage, setSeedMessage] = useState("");
 
