@@ -158,21 +158,21 @@ void update_part(SQLite::Database& db, const UpdatePart& input, const std::optio
 
   SQLite::Statement st(db,
                        "UPDATE parts SET description = COALESCE(?2, description), category = COALESCE(?3, category), "
-                       "uom = COALESCE(?4, uom), list_price = COALESCE(?6, list_price), "
-                       "reorder_point = COALESCE(?8, reorder_point), "
-                       "preferred_vendor_id = CASE WHEN ?9 THEN ?10 ELSE preferred_vendor_id END, "
-                       "barcode = CASE WHEN ?11 THEN ?12 ELSE barcode END, "
+                       "uom = COALESCE(?4, uom), list_price = COALESCE(?5, list_price), "
+                       "reorder_point = COALESCE(?6, reorder_point), "
+                       "preferred_vendor_id = CASE WHEN ?7 THEN ?8 ELSE preferred_vendor_id END, "
+                       "barcode = CASE WHEN ?9 THEN ?10 ELSE barcode END, "
                        "updated_at = datetime('now') WHERE id = ?1");
   st.bind(1, input.id);
   bind_opt(st, 2, input.description);
   bind_opt(st, 3, input.category);
   bind_opt(st, 4, input.uom);
-  bind_opt(st, 6, round_cents(input.list_price));
-  bind_opt(st, 8, input.reorder_point);
-  st.bind(9, input.preferred_vendor_id.sent ? 1 : 0);
-  bind_opt(st, 10, input.preferred_vendor_id.value);
-  st.bind(11, input.barcode.sent ? 1 : 0);
-  bind_opt(st, 12, input.barcode.value);
+  bind_opt(st, 5, round_cents(input.list_price));
+  bind_opt(st, 6, input.reorder_point);
+  st.bind(7, input.preferred_vendor_id.sent ? 1 : 0);
+  bind_opt(st, 8, input.preferred_vendor_id.value);
+  st.bind(9, input.barcode.sent ? 1 : 0);
+  bind_opt(st, 10, input.barcode.value);
   if (st.exec() == 0) throw Error("Part not found");
 
   AuditData data = {{"avg_cost", audit_value(input.avg_cost)},
