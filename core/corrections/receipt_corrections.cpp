@@ -2,11 +2,10 @@
 
 #include <SQLiteCpp/Statement.h>
 
-#include <algorithm>
 #include <cmath>
 #include <optional>
 
-#include "core/inventory/stock_value.h"
+#include "core/inventory/stock_movements.h"
 #include "core/ledger/operational_postings.h"
 #include "core/ledger/sync_gl.h"
 #include "core/platform/bind.h"
@@ -14,12 +13,13 @@
 #include "core/platform/savepoint.h"
 #include "core/purchasing/purchase_orders.h"
 #include "core/util/error.h"
-#include "core/util/ids.h"
 #include "core/util/money.h"
 
 namespace plixa {
 
 namespace {
+
+constexpr const char kConsumed[] = "Received material has already been consumed; reconcile its downstream cost first";
 
 struct ReceivedLine {
   std::string po_id;
@@ -75,46 +75,29 @@ void post_receipt_correction(SQLite::Database& db, const std::string& line_id, d
   if (const GlSyncFailure* failed = synced.failure_for(source_type::kPoReceipt, line_id)) throw Error(failed->error);
 
   if (!line.part_id) throw Error("Receipt correction requires an inventory part");
-  SQLite::Statement part(db, "SELECT qoh, avg_cost FROM parts WHERE id = ?1");
-  part.bind(1, *line.part_id);
-  if (!part.executeStep()) throw Error(kNoRows);
-  const double qoh = part.getColumn(0).getDouble();
-  const double avg_cost = part.getColumn(1).getDouble();
-  part.reset();
-
+  const PartStock stock = part_stock(db, *line.part_id);
   const double stock_delta = delta * line.stock_per_purchase;
-  const double new_qoh = qoh + stock_delta;
-  const double new_value = qoh * avg_cost + delta * line.unit_cost;
+  const double new_qoh = stock.qoh + stock_delta;
+  const double new_value = stock.qoh * stock.avg_cost + delta * line.unit_cost;
   if (!std::isfinite(new_qoh) || !std::isfinite(new_value) || new_value < -kBalanceTolerance ||
       new_qoh < -kStoredQtyTolerance ||
       (std::fabs(new_qoh) < kStoredQtyTolerance && std::fabs(new_value) > kBalanceTolerance))
-    throw Error("Received material has already been consumed; reconcile its downstream cost first");
+    throw Error(kConsumed);
 
-  // A raise is a receipt into stock at the line's cost; a reduction takes its own value back out.
-  double new_avg = avg_cost;
-  if (stock_delta > 0) {
-    const std::optional<double> received =
-        average_cost_after_receipt(qoh, avg_cost, stock_delta, delta * line.unit_cost);
-    if (!received) throw Error("Received material has already been consumed; reconcile its downstream cost first");
-    new_avg = *received;
-  } else if (new_qoh > kStoredQtyTolerance) {
-    new_avg = std::max(new_value, 0.0) / new_qoh;
-  }
-  {
-    SQLite::Statement upd(db, "UPDATE parts SET qoh = ?1, avg_cost = ?2, updated_at = datetime('now') WHERE id = ?3");
-    upd.bind(1, std::max(new_qoh, 0.0));
-    upd.bind(2, new_avg);
-    upd.bind(3, *line.part_id);
-    upd.exec();
-  }
-  // The correction's entry below moves the line's value in the ledger from its received quantity's value in cents
-  // before to that after, as the back-posting values a line; what that leaves against the part's stock value,
-  // either way, is settled here.
+  // A raise is a receipt into stock at the line's cost; a reduction takes its own value back out. The correction's
+  // entry below moves the line's value in the ledger from its received quantity's value in cents before to that
+  // after, as the back-posting values a line; what that leaves against the part's stock value, either way, is
+  // settled with the movement.
   const double value = round_cents(received_qty * line.unit_cost) - round_cents(line.qty_received * line.unit_cost);
-  settle_stock_value(db, *line.part_id, qoh, avg_cost, std::max(new_qoh, 0.0), new_avg, value);
+  const PostedMovement moved =
+      post_valued_movement(db, {{*line.part_id, movement_type::kAdjustment, stock_delta, reason, line_id},
+                                delta * line.unit_cost,
+                                line.unit_cost / line.stock_per_purchase,
+                                value,
+                                kConsumed});
 
   // The correction row and its stock movement share one id, which also ends the entry's source id.
-  const std::string correction_id = new_uuid_v4();
+  const std::string correction_id = moved.adjustment_id;
   {
     SQLite::Statement ins(db,
                           "INSERT INTO receipt_corrections (id, line_id, old_qty, new_qty, reason) "
@@ -124,19 +107,6 @@ void post_receipt_correction(SQLite::Database& db, const std::string& line_id, d
     ins.bind(3, line.qty_received);
     ins.bind(4, received_qty);
     ins.bind(5, reason);
-    ins.exec();
-  }
-  {
-    // Stock and cost were set above: the movement is recorded as it is, not run through the movement engine.
-    SQLite::Statement ins(db,
-                          "INSERT INTO inventory_adjustments (id, part_id, adj_type, qty_delta, unit_cost, reason, "
-                          "reference) VALUES (?1, ?2, 'adjustment', ?3, ?4, ?5, ?6)");
-    ins.bind(1, correction_id);
-    ins.bind(2, *line.part_id);
-    ins.bind(3, stock_delta);
-    ins.bind(4, line.unit_cost / line.stock_per_purchase);
-    ins.bind(5, reason);
-    ins.bind(6, line_id);
     ins.exec();
   }
   {

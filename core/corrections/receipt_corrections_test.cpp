@@ -202,6 +202,19 @@ TEST_F(ReceiptCorrections, StockValueLeftWithoutStockIsRefused) {
   EXPECT_EQ(w.stock("bolt"), "0.0|2.0|\n");
 }
 
+TEST_F(ReceiptCorrections, TakingBackEveryReceivedUnitLeavesNoStockBehind) {
+  // Boxes of 3: 1.1 and 1.7 boxes come in as 3.3 and 5.1 feet, 8.4 in all, while the line's 2.8 boxes go back out
+  // as 8.399999999999999 feet; what is left within the quantity tolerance of zero is no stock.
+  app.ok("set_purchase_units", {{"partId", "wire"}, {"purchaseUom", "BOX"}, {"stockPerPurchase", 3}});
+  const std::string po = w.order({PurchasingWorld::line("wire", 5, 3)});
+  app.ok("send_native_po", {{"poId", po}});
+  const std::string line = w.line_id(po, 0);
+  for (double boxes : {1.1, 1.7})
+    app.ok("receive_native_po_lines", {{"poId", po}, {"lines", {{{"line_id", line}, {"qty", boxes}}}}});
+  correct(line, 0);
+  EXPECT_EQ(w.rows("SELECT qoh = 0, avg_cost FROM parts WHERE id = 'wire'"), "1|1.0|\n");
+}
+
 TEST_F(ReceiptCorrections, ALockedMonthEndsTheCorrectionWithThatMonthsMessage) {
   // The receipt was made in a month now locked: the back-posting cannot post this line, and says why.
   const std::string po = w.received_order(5, 2);

@@ -61,12 +61,7 @@ void post_movement_value(SQLite::Database& db, const CreateAdjustment& m, const 
 double apply_stock_adjustment(SQLite::Database& db, const CreateAdjustment& movement, std::optional<double> counted_qty,
                               std::optional<double> expected_qoh) {
   SavepointGuard sp(db);
-  SQLite::Statement part(db, "SELECT qoh, avg_cost FROM parts WHERE id = ?1");
-  part.bind(1, movement.part_id);
-  if (!part.executeStep()) throw Error(kNoRows);
-  const double qoh = part.getColumn(0).getDouble();
-  const double avg_cost = part.getColumn(1).getDouble();
-  part.reset();
+  const auto [qoh, avg_cost] = part_stock(db, movement.part_id);
 
   CreateAdjustment m = movement;
   if (counted_qty) {

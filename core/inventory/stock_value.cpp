@@ -3,11 +3,9 @@
 #include <SQLiteCpp/Statement.h>
 
 #include <cmath>
-#include <utility>
 
 #include "core/ledger/operational_postings.h"
 #include "core/ledger/part_postings.h"
-#include "core/util/error.h"
 #include "core/util/money.h"
 
 namespace plixa {
@@ -30,25 +28,22 @@ void settle_stock_value(SQLite::Database& db, const std::string& part_id, double
                        system_account::kCogsMaterials);
 }
 
-namespace {
-
-std::pair<double, double> stock_of(SQLite::Database& db, const std::string& part_id) {
-  SQLite::Statement st(db, "SELECT qoh, avg_cost FROM parts WHERE id = ?1");
-  st.bind(1, part_id);
-  if (!st.executeStep()) throw Error(kNoRows);
-  return {st.getColumn(0).getDouble(), st.getColumn(1).getDouble()};
-}
-
-}  // namespace
-
 PostedMovement issue_for_back_posting(SQLite::Database& db, const CreateAdjustment& movement) {
-  const auto [qoh, avg_cost] = stock_of(db, movement.part_id);
+  const PartStock before = part_stock(db, movement.part_id);
   const PostedMovement moved = post_inventory_movement(db, movement);
-  const auto [qoh_after, avg_after] = stock_of(db, movement.part_id);
+  const PartStock after = part_stock(db, movement.part_id);
   const double journaled = round_cents(std::fabs(movement.qty_delta) * moved.unit_cost);
   if (std::isfinite(journaled))
-    settle_stock_value(db, movement.part_id, qoh, avg_cost, qoh_after, avg_after, -journaled);
+    settle_stock_value(db, movement.part_id, before.qoh, before.avg_cost, after.qoh, after.avg_cost, -journaled);
   return moved;
+}
+
+void revalue_stock(SQLite::Database& db, const std::string& part_id, double qoh, double avg_before, double avg_after) {
+  settle_stock_value(db, part_id, qoh, avg_before, qoh, avg_after, 0.0);
+  SQLite::Statement st(db, "UPDATE parts SET avg_cost = ?2, updated_at = datetime('now') WHERE id = ?1");
+  st.bind(1, part_id);
+  st.bind(2, avg_after);
+  st.exec();
 }
 
 }  // namespace plixa

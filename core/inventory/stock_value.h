@@ -30,4 +30,8 @@ void settle_stock_value(SQLite::Database& db, const std::string& part_id, double
 // the part's stock value is settled now. Answers the movement engine's row.
 PostedMovement issue_for_back_posting(SQLite::Database& db, const CreateAdjustment& movement);
 
+// Sets the average cost of a part with `qoh` on hand from `avg_before` to `avg_after` without moving stock, and
+// posts the change of its stock value against cost of sales (a revaluation). Runs in the caller's savepoint.
+void revalue_stock(SQLite::Database& db, const std::string& part_id, double qoh, double avg_before, double avg_after);
+
 }  // namespace plixa

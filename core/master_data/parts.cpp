@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/access/audit.h"
+#include "core/inventory/stock_value.h"
 #include "core/ledger/operational_postings.h"
 #include "core/ledger/part_postings.h"
 #include "core/platform/mutation_receipts.h"
@@ -152,31 +153,26 @@ void update_part(SQLite::Database& db, const UpdatePart& input, const std::optio
     throw Error(
         "Cannot relabel units on stocked or referenced parts. Create a separate part in the required stock unit; "
         "changing the label does not convert quantities.");
-  // The change of the stock's carried value, so the ledger keeps matching the rounded stock value.
-  if (input.avg_cost)
-    post_inventory_value(db, input.id, stock_value_change(qoh, avg_cost, qoh, *input.avg_cost),
-                         source_type::kInventoryRevaluation, system_account::kCogsMaterials);
+  // A new average revalues the stock on hand, so the ledger keeps matching the rounded stock value.
+  if (input.avg_cost) revalue_stock(db, input.id, qoh, avg_cost, *input.avg_cost);
 
   SQLite::Statement st(db,
                        "UPDATE parts SET description = COALESCE(?2, description), category = COALESCE(?3, category), "
-                       "uom = COALESCE(?4, uom), avg_cost = COALESCE(?5, avg_cost), "
-                       "list_price = COALESCE(?6, list_price), qoh = COALESCE(?7, qoh), "
-                       "reorder_point = COALESCE(?8, reorder_point), "
-                       "preferred_vendor_id = CASE WHEN ?9 THEN ?10 ELSE preferred_vendor_id END, "
-                       "barcode = CASE WHEN ?11 THEN ?12 ELSE barcode END, "
+                       "uom = COALESCE(?4, uom), list_price = COALESCE(?5, list_price), "
+                       "reorder_point = COALESCE(?6, reorder_point), "
+                       "preferred_vendor_id = CASE WHEN ?7 THEN ?8 ELSE preferred_vendor_id END, "
+                       "barcode = CASE WHEN ?9 THEN ?10 ELSE barcode END, "
                        "updated_at = datetime('now') WHERE id = ?1");
   st.bind(1, input.id);
   bind_opt(st, 2, input.description);
   bind_opt(st, 3, input.category);
   bind_opt(st, 4, input.uom);
-  bind_opt(st, 5, input.avg_cost);
-  bind_opt(st, 6, round_cents(input.list_price));
-  bind_opt(st, 7, input.qoh);
-  bind_opt(st, 8, input.reorder_point);
-  st.bind(9, input.preferred_vendor_id.sent ? 1 : 0);
-  bind_opt(st, 10, input.preferred_vendor_id.value);
-  st.bind(11, input.barcode.sent ? 1 : 0);
-  bind_opt(st, 12, input.barcode.value);
+  bind_opt(st, 5, round_cents(input.list_price));
+  bind_opt(st, 6, input.reorder_point);
+  st.bind(7, input.preferred_vendor_id.sent ? 1 : 0);
+  bind_opt(st, 8, input.preferred_vendor_id.value);
+  st.bind(9, input.barcode.sent ? 1 : 0);
+  bind_opt(st, 10, input.barcode.value);
   if (st.exec() == 0) throw Error("Part not found");
 
   AuditData data = {{"avg_cost", audit_value(input.avg_cost)},

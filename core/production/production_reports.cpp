@@ -68,34 +68,17 @@ std::vector<Component> bom_components(SQLite::Database& db, const std::string& b
   return out;
 }
 
-struct Stock {
-  double qoh = 0.0;
-  double avg_cost = 0.0;
-};
-
-Stock read_stock(SQLite::Database& db, const std::string& part_id) {
-  SQLite::Statement st(db, "SELECT qoh, avg_cost FROM parts WHERE id = ?1");
-  st.bind(1, part_id);
-  if (!st.executeStep()) throw Error(kNoRows);
-  return {st.getColumn(0).getDouble(), st.getColumn(1).getDouble()};
-}
-
 }  // namespace
 
 void receive_production_output(SQLite::Database& db, const std::string& part_id, double qty, double value,
                                const std::string& reference) {
   if (!(qty > 0)) return;
-  Stock before = read_stock(db, part_id);
-  const std::optional<double> average = average_cost_after_receipt(before.qoh, before.avg_cost, qty, value);
-  if (!average) throw Error("Production output value exceeds supported range");
-  // The engine records the part's average as the movement's unit cost, so it is set first.
-  SQLite::Statement avg(db, "UPDATE parts SET avg_cost = ?2 WHERE id = ?1");
-  avg.bind(1, part_id);
-  avg.bind(2, *average);
-  avg.exec();
-  const PostedMovement moved = post_inventory_movement(
-      db, {part_id, movement_type::kReceipt, qty, movement_reason::kProductionOutput, reference});
-  settle_stock_value(db, part_id, before.qoh, before.avg_cost, moved.qoh, *average, value);
+  // The row carries the average the receipt leaves, as the output's stock is then valued.
+  post_valued_movement(db, {{part_id, movement_type::kReceipt, qty, movement_reason::kProductionOutput, reference},
+                            value,
+                            std::nullopt,
+                            value,
+                            "Production output value exceeds supported range"});
 }
 
 void auto_complete_work_order(SQLite::Database& db, const std::string& wo_id) {
@@ -134,7 +117,7 @@ std::string post_production_report(SQLite::Database& db, const std::string& wo_i
   std::vector<AccountAmount> lines;
   double material = 0.0;  // the sum of the rounded component costs
   for (const Component& c : components) {
-    Stock stock = read_stock(db, c.part_id);
+    const PartStock stock = part_stock(db, c.part_id);
     const double consumed = (c.qty_per_yield * units) / yield;
     if (!std::isfinite(consumed) || !(consumed > 0) || consumed > stock.qoh + kStoredQtyTolerance)
       throw Error("Insufficient or invalid component quantity");

@@ -6,12 +6,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/inventory/stock_value.h"
+#include "core/inventory/stock_movements.h"
 #include "core/platform/mutation_receipts.h"
 #include "core/platform/savepoint.h"
 #include "core/purchasing/purchase_orders.h"
 #include "core/util/error.h"
-#include "core/util/ids.h"
 #include "core/util/money.h"
 
 namespace plixa::purchasing {
@@ -61,35 +60,11 @@ OrderLine order_line(SQLite::Database& db, const std::string& po_id, const std::
 // back-posting will move the inventory by `journaled` for it.
 void receive_into_stock(SQLite::Database& db, const std::string& po_id, const std::string& part_id, double stock_qty,
                         double received_value, double stock_unit_cost, double journaled) {
-  SQLite::Statement part(db, "SELECT qoh, avg_cost FROM parts WHERE id = ?1");
-  part.bind(1, part_id);
-  if (!part.executeStep()) throw Error(kNoRows);
-  const double qoh = part.getColumn(0).getDouble();
-  const double avg_cost = part.getColumn(1).getDouble();
-  part.reset();
-
-  const double new_qoh = stock_qty + qoh;
-  const std::optional<double> new_avg = average_cost_after_receipt(qoh, avg_cost, stock_qty, received_value);
-  if (!std::isfinite(new_qoh) || !new_avg) throw Error(kOutOfRange);
-
-  SQLite::Statement row(db,
-                        "INSERT INTO inventory_adjustments(id,part_id,adj_type,qty_delta,unit_cost,reason,reference) "
-                        "VALUES(?1,?2,'receipt',?3,?4,'PO receipt',?5)");
-  row.bind(1, new_uuid_v4());
-  row.bind(2, part_id);
-  row.bind(3, stock_qty);
-  row.bind(4, stock_unit_cost);
-  row.bind(5, po_id);
-  row.exec();
-
-  SQLite::Statement up(db, "UPDATE parts SET qoh=?2,avg_cost=?3,updated_at=datetime('now') WHERE id=?1");
-  up.bind(1, part_id);
-  up.bind(2, new_qoh);
-  up.bind(3, *new_avg);
-  up.exec();
-  // The received value itself reaches the ledger through the back-posting; what it leaves against the stock value
-  // (its rounding, a re-pricing below zero) posts now.
-  settle_stock_value(db, part_id, qoh, avg_cost, new_qoh, *new_avg, journaled);
+  post_valued_movement(db, {{part_id, movement_type::kReceipt, stock_qty, movement_reason::kPoReceipt, po_id},
+                            received_value,
+                            stock_unit_cost,
+                            journaled,
+                            kOutOfRange});
 }
 
 void receive_line(SQLite::Database& db, const std::string& po_id, const ReceivePoLine& in) {

@@ -1,9 +1,9 @@
 // Receiving goods against a purchase order to a vendor.
 //
 // Each received line converts its quantity into stock units with the factor stored on the line, raises the
-// part's stock, moves its average cost and journals the movement itself in inventory_adjustments (type
-// 'receipt', reason "PO receipt", reference the order's id): not through the inventory-movement engine, because
-// the back-posting dates and values received lines by exactly those rows. Receiving posts no journal entry of
+// part's stock and moves its average cost through the movement engine (post_valued_movement): a row of type
+// 'receipt', reason "PO receipt", reference the order's id, at the line's cost per stock unit; the back-posting
+// dates received lines by exactly those rows. Receiving posts no journal entry of
 // its own, except what the back-posting's value of the receipt leaves against the part's stock value in cents:
 // its rounding, or the re-pricing of a receipt into stock below zero (settle_stock_value). A line without a
 // part (freight, a service) is received like any other but moves no stock.

@@ -6,13 +6,11 @@
 #include <vector>
 
 #include "core/inventory/stock_movements.h"
-#include "core/inventory/stock_value.h"
 #include "core/ledger/operational_postings.h"
 #include "core/platform/savepoint.h"
 #include "core/receivables/returns.h"
 #include "core/sales/sales_documents.h"
 #include "core/util/error.h"
-#include "core/util/ids.h"
 #include "core/util/money.h"
 
 namespace plixa {
@@ -33,6 +31,13 @@ std::vector<ReturnedPart> returned_parts(SQLite::Database& db, const std::string
   std::vector<ReturnedPart> out;
   while (st.executeStep()) out.push_back({st.getColumn(0).getString(), st.getColumn(1).getDouble()});
   return out;
+}
+
+std::string part_number_of(SQLite::Database& db, const std::string& part_id) {
+  SQLite::Statement st(db, "SELECT part_number FROM parts WHERE id = ?1");
+  st.bind(1, part_id);
+  if (!st.executeStep()) throw Error(kNoRows);
+  return st.getColumn(0).getString();
 }
 
 double single_number(SQLite::Statement& st) {
@@ -103,18 +108,9 @@ void receive_rma(SQLite::Database& db, const std::string& rma_id) {
   for (const ReturnedPart& p : parts) {
     const double q = p.qty;
     if (!std::isfinite(q) || q <= 0) throw Error("Return quantity must be positive");
-    std::string part_number;
-    double qoh = 0.0, avg_cost = 0.0;
-    {
-      SQLite::Statement st(db, "SELECT qoh, avg_cost, part_number FROM parts WHERE id = ?1");
-      st.bind(1, p.part_id);
-      if (!st.executeStep()) throw Error(kNoRows);
-      qoh = st.getColumn(0).getDouble();
-      avg_cost = st.getColumn(1).getDouble();
-      part_number = st.getColumn(2).getString();
-    }
+    const PartStock stock = part_stock(db, p.part_id);
 
-    double cost = avg_cost;
+    double cost = stock.avg_cost;
     if (order_id) {
       const double shipped = get_shipped_qty_for_part(db, *order_id, p.part_id);
       const double returned = get_returned_qty_for_part(db, *order_id, p.part_id, rma_id);
@@ -125,29 +121,13 @@ void receive_rma(SQLite::Database& db, const std::string& rma_id) {
       cost = *issued;
     }
     // The stock after the return must be a positive quantity.
-    const double after = qoh + q;
-    const std::optional<double> new_avg = average_cost_after_receipt(qoh, avg_cost, q, cost * q);
-    if (!(after > 0) || !new_avg)
-      throw Error("Part " + part_number + " has " + format_number(qoh) +
-                  " on hand; count its stock before receiving this return");
+    const std::string refused = "Part " + part_number_of(db, p.part_id) + " has " + format_number(stock.qoh) +
+                                " on hand; count its stock before receiving this return";
+    if (!(stock.qoh + q > 0)) throw Error(refused);
     const double value = round_cents(cost * q);
-
-    SQLite::Statement ins(db,
-                          "INSERT INTO inventory_adjustments (id, part_id, adj_type, qty_delta, reason, reference, "
-                          "unit_cost) VALUES (?1, ?2, ?3, ?4, 'RMA return', ?5, ?6)");
-    ins.bind(1, new_uuid_v4());
-    ins.bind(2, p.part_id);
-    ins.bind(3, movement_type::kReceipt);
-    ins.bind(4, q);
-    ins.bind(5, rma_id);
-    ins.bind(6, cost);
-    ins.exec();
-    SQLite::Statement upd(db, "UPDATE parts SET qoh = ?1, avg_cost = ?2, updated_at = datetime('now') WHERE id = ?3");
-    upd.bind(1, after);
-    upd.bind(2, *new_avg);
-    upd.bind(3, p.part_id);
-    upd.exec();
-    settle_stock_value(db, p.part_id, qoh, avg_cost, after, *new_avg, value);
+    post_valued_movement(
+        db,
+        {{p.part_id, movement_type::kReceipt, q, movement_reason::kRmaReturn, rma_id}, cost * q, cost, value, refused});
 
     lines.push_back({part_inventory_account(db, p.part_id), value});
     lines.push_back({class_or_system_account(db, p.part_id, ClassAccountSlot::Cos), -value});
