@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/platform/mutation_receipts.h"
 #include "core/util/error.h"
 #include "core/util/json.h"
 
@@ -125,6 +126,10 @@ class Args {
     }
     return out;
   }
+
+  // The optional `requestKey` of a keyed mutation, paired with the command's name from its record as the scope
+  // of its receipt.
+  RequestKey request_key() const { return RequestKey{opt_text("requestKey"), command_}; }
 
   // The optional session id every gated command may carry.
   std::optional<std::string> session_id() const { return opt_text("sessionId"); }

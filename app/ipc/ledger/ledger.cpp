@@ -133,7 +133,7 @@ void register_ledger(CommandTable& t) {
   // ---- journal entries
   t.on("create_manual_je", [](AppState* st, const Args& a) -> Json {
     ManualJeInput input{a.text("entryDate"), a.text("description"), read_lines(a, "lines")};
-    auto request_key = a.opt_text("requestKey");
+    auto request_key = a.request_key();
     DbLock db(*st);
     return create_manual_je(db.conn(), input, request_key);
   });
