@@ -114,7 +114,7 @@ class Args {
   auto records(const char* key, const char* struct_name, F&& read) const
       -> std::vector<decltype(read(std::declval<RecordReader&>()))> {
     const Json& v = required(key);
-    if (!v.is_array()) fail(key, "invalid type: " + describe_json(v) + ", expected a sequence");
+    if (!v.is_array()) fail(key, invalid_type(v, "a sequence"));
     std::vector<decltype(read(std::declval<RecordReader&>()))> out;
     try {
       for (const Json& item : v) {
