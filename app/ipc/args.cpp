@@ -13,13 +13,13 @@ const Json kNull = nullptr;
 std::optional<std::string> whole_reason(const Json& v, const char* type, int64_t min, int64_t max, int64_t& out) {
   if (v.is_number_unsigned()) {
     uint64_t u = v.get<uint64_t>();
-    if (u > static_cast<uint64_t>(max)) return fmt::format("invalid value: integer `{}`, expected {}", u, type);
+    if (u > static_cast<uint64_t>(max)) return invalid_integer(u, type);
     out = static_cast<int64_t>(u);
     return std::nullopt;
   }
   if (v.is_number_integer()) {
     int64_t i = v.get<int64_t>();
-    if (i < min || i > max) return fmt::format("invalid value: integer `{}`, expected {}", i, type);
+    if (i < min || i > max) return invalid_integer(i, type);
     out = i;
     return std::nullopt;
   }

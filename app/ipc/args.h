@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/platform/mutation_receipts.h"
 #include "core/util/error.h"
 #include "core/util/json.h"
 
@@ -113,7 +114,7 @@ class Args {
   auto records(const char* key, const char* struct_name, F&& read) const
       -> std::vector<decltype(read(std::declval<RecordReader&>()))> {
     const Json& v = required(key);
-    if (!v.is_array()) fail(key, "invalid type: " + describe_json(v) + ", expected a sequence");
+    if (!v.is_array()) fail(key, invalid_type(v, "a sequence"));
     std::vector<decltype(read(std::declval<RecordReader&>()))> out;
     try {
       for (const Json& item : v) {
@@ -125,6 +126,10 @@ class Args {
     }
     return out;
   }
+
+  // The optional `requestKey` of a keyed mutation, paired with the command's name from its record as the scope
+  // of its receipt.
+  RequestKey request_key() const { return RequestKey{opt_text("requestKey"), command_}; }
 
   // The optional session id every gated command may carry.
   std::optional<std::string> session_id() const { return opt_text("sessionId"); }

@@ -98,14 +98,13 @@ class FieldReader {
   static Int as_int(const Json& v, const char* type) {
     if (v.is_number_unsigned()) {
       uint64_t u = v.get<uint64_t>();
-      if (u > static_cast<uint64_t>(std::numeric_limits<Int>::max()))
-        throw Error(fmt::format("invalid value: integer `{}`, expected {}", u, type));
+      if (u > static_cast<uint64_t>(std::numeric_limits<Int>::max())) throw Error(invalid_integer(u, type));
       return static_cast<Int>(u);
     }
     if (v.is_number_integer()) {
       int64_t x = v.get<int64_t>();
       if (x < std::numeric_limits<Int>::min() || x > std::numeric_limits<Int>::max())
-        throw Error(fmt::format("invalid value: integer `{}`, expected {}", x, type));
+        throw Error(invalid_integer(x, type));
       return static_cast<Int>(x);
     }
     refuse_type(v, type);

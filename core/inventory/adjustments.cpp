@@ -21,7 +21,6 @@ namespace plixa {
 
 namespace {
 
-constexpr const char kScope[] = "create_adjustment";
 constexpr int kAdjustmentListLimit = 500;
 
 Json number_or_null(std::optional<double> v) {
@@ -107,9 +106,9 @@ double apply_stock_adjustment(SQLite::Database& db, const CreateAdjustment& move
 }
 
 double create_adjustment(SQLite::Database& db, const CreateAdjustment& movement, std::optional<double> counted_qty,
-                         std::optional<double> expected_qoh, const std::optional<std::string>& request_key) {
+                         std::optional<double> expected_qoh, const RequestKey& request_key) {
   const std::string payload = adjustment_payload(movement, counted_qty, expected_qoh);
-  Json result = with_request_key(db, request_key, kScope, payload, [&]() -> Json {
+  Json result = with_request_key(db, request_key, payload, [&]() -> Json {
     return apply_stock_adjustment(db, movement, counted_qty, expected_qoh);
   });
   return result.get<double>();

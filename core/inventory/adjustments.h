@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/platform/mutation_receipts.h"
+
 #include "core/inventory/stock_movements.h"
 
 namespace plixa {
@@ -23,7 +25,7 @@ double apply_stock_adjustment(SQLite::Database& db, const CreateAdjustment& move
 
 // create_adjustment: apply_stock_adjustment behind a mutation receipt of scope "create_adjustment".
 double create_adjustment(SQLite::Database& db, const CreateAdjustment& movement, std::optional<double> counted_qty,
-                         std::optional<double> expected_qoh, const std::optional<std::string>& request_key);
+                         std::optional<double> expected_qoh, const RequestKey& request_key);
 
 struct AdjustmentRow {
   std::string id;

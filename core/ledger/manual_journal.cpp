@@ -15,7 +15,6 @@
 namespace plixa {
 
 namespace {
-constexpr const char* kScope = "create_manual_je";
 
 // A typed-in amount more than a millionth away from its cents holds a fraction of a cent. Non-finite values pass
 // here and are refused by the line checks.
@@ -39,9 +38,8 @@ std::string manual_je_payload(const ManualJeInput& input) {
   return dump_json(Json{{"entry_date", input.entry_date}, {"description", input.description}, {"lines", lines}});
 }
 
-std::string create_manual_je(SQLite::Database& db, const ManualJeInput& input,
-                             const std::optional<std::string>& request_key) {
-  Json result = with_request_key(db, request_key, kScope, manual_je_payload(input), [&]() -> Json {
+std::string create_manual_je(SQLite::Database& db, const ManualJeInput& input, const RequestKey& request_key) {
+  Json result = with_request_key(db, request_key, manual_je_payload(input), [&]() -> Json {
     check_date("Entry date", input.entry_date);
     check_text("Description", input.description);
     for (const JeLineInput& l : input.lines) check_optional_text("Line memo", l.description);

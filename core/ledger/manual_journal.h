@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "core/platform/mutation_receipts.h"
+
 #include "core/ledger/posting.h"
 
 namespace plixa {
@@ -24,7 +26,6 @@ std::string manual_je_payload(const ManualJeInput& input);
 // returns the first id and posts nothing. Errors: "Empty request key", "Request key was already used for different
 // data", "Entry date must be a valid YYYY-MM-DD date", "Journal amounts must use whole cents",
 // "Line {n}: account '{id}' not found", and the engine's messages.
-std::string create_manual_je(SQLite::Database& db, const ManualJeInput& input,
-                             const std::optional<std::string>& request_key);
+std::string create_manual_je(SQLite::Database& db, const ManualJeInput& input, const RequestKey& request_key);
 
 }  // namespace plixa

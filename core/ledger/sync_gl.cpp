@@ -57,7 +57,8 @@ void run_pass(SQLite::Database& db, GlSyncResult& result, uint64_t* counter, con
 std::string text(SQLite::Statement& st, int i) { return st.getColumn(i).getString(); }
 double number(SQLite::Statement& st, int i) { return st.getColumn(i).getDouble(); }
 
-void run_passes(SQLite::Database& db, const GlSystemAccounts& accounts, GlSyncResult& result) {
+// The invoices the books count as posted (sent, overdue or paid, of a total), on their subtotal, tax and total.
+void post_invoices(SQLite::Database& db, const GlSystemAccounts& accounts, GlSyncResult& result) {
   run_pass<InvoiceToPost>(
       db, result, &result.invoices_posted, source_type::kInvoice, true,
       (std::string("SELECT id, invoice_number, subtotal, tax, total, created_at FROM invoices WHERE ") + kPostedInvoice)
@@ -72,7 +73,10 @@ void run_passes(SQLite::Database& db, const GlSystemAccounts& accounts, GlSyncRe
         post_invoice_entry(db, d, accounts, tally);
         return true;
       });
+}
 
+// The customers' payments.
+void post_invoice_payments(SQLite::Database& db, const GlSystemAccounts& accounts, GlSyncResult& result) {
   run_pass<InvoicePaymentToPost>(
       db, result, &result.payments_posted, source_type::kInvoicePayment, true,
       "SELECT p.id, i.invoice_number, p.amount, p.payment_date FROM invoice_payments p "
@@ -86,7 +90,10 @@ void run_passes(SQLite::Database& db, const GlSystemAccounts& accounts, GlSyncRe
       [&](const InvoicePaymentToPost& d, AccountChoiceTally&) {
         return post_invoice_payment_entry(db, d, accounts).has_value();
       });
+}
 
+// The open and paid vendor bills of an amount.
+void post_vendor_bills(SQLite::Database& db, const GlSystemAccounts& accounts, GlSyncResult& result) {
   run_pass<VendorBillToPost>(
       db, result, &result.bills_posted, source_type::kVendorBill, true,
       "SELECT id, bill_number, amount, created_at, po_id FROM vendor_bills "
@@ -101,7 +108,10 @@ void run_passes(SQLite::Database& db, const GlSystemAccounts& accounts, GlSyncRe
         post_vendor_bill_entry(db, d, accounts);
         return true;
       });
+}
 
+// The vendors' payments not reversed.
+void post_bill_payments(SQLite::Database& db, const GlSystemAccounts& accounts, GlSyncResult& result) {
   run_pass<BillPaymentToPost>(
       db, result, &result.bill_payments_posted, source_type::kBillPayment, true,
       "SELECT p.id, b.bill_number, p.amount, p.payment_date FROM vendor_bill_payments p "
@@ -116,8 +126,11 @@ void run_passes(SQLite::Database& db, const GlSystemAccounts& accounts, GlSyncRe
         post_bill_payment_entry(db, d, accounts);
         return true;
       });
+}
 
-  // Received lines are netted against what 2150 already holds for them instead of being skipped once posted.
+// The received PO lines. They are netted against what 2150 already holds for them instead of being skipped once
+// posted.
+void post_po_receipts(SQLite::Database& db, const GlSystemAccounts& accounts, GlSyncResult& result) {
   struct PoLine {
     std::string po_id, created_at;
     PoLineReceiptToPost receipt;
@@ -139,8 +152,11 @@ void run_passes(SQLite::Database& db, const GlSystemAccounts& accounts, GlSyncRe
         receipt.received_on = po_line_received_day(db, d.po_id, receipt.part_id, d.created_at);
         return post_po_line_receipt_entry(db, receipt, accounts, tally).has_value();
       });
+}
 
-  // Issues of a production report are posted by the report itself. Stock issues have no counter of their own.
+// The stock issues. Issues of a production report are posted by the report itself. Stock issues have no counter
+// of their own.
+void post_stock_issues(SQLite::Database& db, const GlSystemAccounts& accounts, GlSyncResult& result) {
   run_pass<StockIssueToPost>(
       db, result, nullptr, source_type::kInventoryIssue, true,
       "SELECT a.id, p.id, p.part_number, a.qty_delta, COALESCE(a.unit_cost, p.avg_cost), a.created_at, "
@@ -162,6 +178,16 @@ void run_passes(SQLite::Database& db, const GlSystemAccounts& accounts, GlSyncRe
       [&](const StockIssueToPost& d, AccountChoiceTally& tally) {
         return post_stock_issue_entry(db, d, accounts, tally).has_value();
       });
+}
+
+// The passes in the order they post: a run lists its entries and failures in this order.
+void run_passes(SQLite::Database& db, const GlSystemAccounts& accounts, GlSyncResult& result) {
+  post_invoices(db, accounts, result);
+  post_invoice_payments(db, accounts, result);
+  post_vendor_bills(db, accounts, result);
+  post_bill_payments(db, accounts, result);
+  post_po_receipts(db, accounts, result);
+  post_stock_issues(db, accounts, result);
 }
 
 }  // namespace

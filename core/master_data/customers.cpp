@@ -42,14 +42,7 @@ CustomerCreated write_new_customer(SQLite::Database& db, const CreateCustomer& i
                              "INSERT INTO customers (id, customer_number, name, email, phone, "
                              "address, terms, credit_limit, "
                              "default_tax_rate_id) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
-  // The texts are the caller's and outlive the statement's run: none is copied on binding.
-  st->bindNoCopy(1, out.id);
-  st->bindNoCopy(2, out.customer_number);
-  st->bindNoCopy(3, input.name);
-  bind_opt_in_place(*st, 4, input.email);
-  bind_opt_in_place(*st, 5, input.phone);
-  bind_opt_in_place(*st, 6, input.address);
-  bind_opt_in_place(*st, 7, input.terms);
+  bind_new_party(*st, out.id, out.customer_number, input);
   bind_opt(*st, 8, round_cents(input.credit_limit));
   bind_opt_in_place(*st, 9, input.default_tax_rate_id);
   st->exec();

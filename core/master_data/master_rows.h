@@ -28,6 +28,19 @@ struct TextEdit {
 void check_party_texts(const std::optional<std::string>& email, const std::optional<std::string>& phone,
                        const std::optional<std::string>& address, const std::optional<std::string>& terms);
 
+// A new customer's or vendor's id, number and contact texts bound to ?1 to ?7 (id, number, name, email, phone,
+// address, terms), none copied: they must outlive the statement's run.
+template <typename Input>
+void bind_new_party(SQLite::Statement& st, const std::string& id, const std::string& number, const Input& input) {
+  st.bindNoCopy(1, id);
+  st.bindNoCopy(2, number);
+  st.bindNoCopy(3, input.name);
+  bind_opt_in_place(st, 4, input.email);
+  bind_opt_in_place(st, 5, input.phone);
+  bind_opt_in_place(st, 6, input.address);
+  bind_opt_in_place(st, 7, input.terms);
+}
+
 // A customer or vendor list row: id, number, name, email, phone, terms,
 // is_active (columns 0 to 6).
 template <typename Row>

@@ -24,9 +24,6 @@ namespace plixa {
 
 namespace {
 
-constexpr const char kCreateScope[] = "create_part";
-constexpr const char kUpdateScope[] = "update_part";
-
 void check_amounts(std::initializer_list<std::optional<double>> values) {
   for (const auto& v : values)
     if (v && !(std::isfinite(*v) && *v >= 0.0))
@@ -188,9 +185,9 @@ void update_part(SQLite::Database& db, const UpdatePart& input, const std::optio
   sp.commit();
 }
 
-PartCreated create_part_once(SQLite::Database& db, const CreatePart& input,
-                             const std::optional<std::string>& request_key, const std::optional<std::string>& user_id) {
-  Json result = with_request_key(db, request_key, kCreateScope, receipt_payload(create_json(input)), [&]() -> Json {
+PartCreated create_part_once(SQLite::Database& db, const CreatePart& input, const RequestKey& request_key,
+                             const std::optional<std::string>& user_id) {
+  Json result = with_request_key(db, request_key, receipt_payload(create_json(input)), [&]() -> Json {
     PartCreated created = create_part(db, input, user_id);
     return Json{{"id", created.id}, {"part_number", created.part_number}};
   });
@@ -201,9 +198,9 @@ PartCreated create_part_once(SQLite::Database& db, const CreatePart& input,
   }
 }
 
-void update_part_once(SQLite::Database& db, const UpdatePart& input, const std::optional<std::string>& request_key,
+void update_part_once(SQLite::Database& db, const UpdatePart& input, const RequestKey& request_key,
                       const std::optional<std::string>& user_id) {
-  with_request_key(db, request_key, kUpdateScope, receipt_payload(update_json(input)), [&]() -> Json {
+  with_request_key(db, request_key, receipt_payload(update_json(input)), [&]() -> Json {
     update_part(db, input, user_id);
     return nullptr;
   });

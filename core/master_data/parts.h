@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "core/platform/mutation_receipts.h"
+
 #include "core/master_data/master_rows.h"
 
 namespace plixa {
@@ -62,11 +64,10 @@ PartCreated write_new_part(SQLite::Database& db, const CreatePart& input, const 
 void update_part(SQLite::Database& db, const UpdatePart& input,
                  const std::optional<std::string>& user_id = std::nullopt);
 
-// The commands' form: the same operations behind a request key (scopes "create_part" and "update_part").
-PartCreated create_part_once(SQLite::Database& db, const CreatePart& input,
-                             const std::optional<std::string>& request_key,
+// The commands' form: the same operations behind a request key, filed under the command's name.
+PartCreated create_part_once(SQLite::Database& db, const CreatePart& input, const RequestKey& request_key,
                              const std::optional<std::string>& user_id = std::nullopt);
-void update_part_once(SQLite::Database& db, const UpdatePart& input, const std::optional<std::string>& request_key,
+void update_part_once(SQLite::Database& db, const UpdatePart& input, const RequestKey& request_key,
                       const std::optional<std::string>& user_id = std::nullopt);
 
 // Deactivation (again, for an inactive one). Error("Part not found") for an unknown id.

@@ -41,13 +41,7 @@ VendorCreated write_new_vendor(SQLite::Database& db, const CreateVendor& input, 
                              "INSERT INTO vendors (id, vendor_code, name, email, "
                              "phone, address, terms, lead_time_days) "
                              "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
-  st->bind(1, out.id);
-  st->bind(2, out.vendor_code);
-  st->bind(3, input.name);
-  bind_opt(*st, 4, input.email);
-  bind_opt(*st, 5, input.phone);
-  bind_opt(*st, 6, input.address);
-  bind_opt(*st, 7, input.terms);
+  bind_new_party(*st, out.id, out.vendor_code, input);
   bind_opt(*st, 8, input.lead_time_days);
   st->exec();
   AuditData data = {{"address", audit_value(input.address)},

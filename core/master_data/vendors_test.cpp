@@ -123,6 +123,34 @@ TEST(Vendors, ListMatchesNameAndCodeOnly) {
                                .dump());
 }
 
+// A new vendor's texts are bound in place, as a new customer's are, and its audit text is the whole record as
+// the JSON library writes it: both keep the caller's texts exactly, escapes and non-ASCII text included.
+TEST(Vendors, ANewVendorKeepsItsTextsAsSentInItsRowAndItsAuditText) {
+  App app;
+  const Json inputs[] = {
+      {{"name", "Plain"}},
+      {{"name", "Quote \"Q\" and back\\slash"}, {"email", "a@b.test"}, {"lead_time_days", 2147483647}},
+      {{"name", "Tab\there"}, {"address", "Line 1\nLine 2"}, {"terms", "Net 30 \u00e9\u4e2d"}, {"phone", "555"}},
+      {{"name", "Zero"}, {"lead_time_days", 0}},
+  };
+  for (const Json& input : inputs) {
+    Json created = create_vendor_row(app, input);
+    const std::string id = created["id"];
+    Json whole = Json::object();
+    for (const char* key : {"address", "email", "lead_time_days", "name", "phone", "terms"}) {
+      whole[key] = input.contains(key) ? input[key] : Json(nullptr);
+      const Json& sent = whole[key];
+      EXPECT_EQ(vendor_column(app, id, key), sent.is_null()     ? "NULL"
+                                             : sent.is_string() ? sent.get<std::string>()
+                                                                : sent.dump())
+          << key << " of " << input.dump();
+    }
+    whole["vendor_code"] = created["vendor_code"];
+    EXPECT_EQ(vendor_column(app, id, "vendor_code"), created["vendor_code"]);
+    EXPECT_EQ(audit_rows(app, "vendor", id).at(0).new_data, dump_json(whole)) << input.dump();
+  }
+}
+
 TEST(Vendors, SessionGateRefusesAndAuditsTheUser) {
   App app;
   std::string readonly = session_with_role(app, "readonly");

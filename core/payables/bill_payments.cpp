@@ -75,12 +75,10 @@ double record_bill_payment(SQLite::Database& db, const RecordBillPayment& in) {
   return new_balance;
 }
 
-double record_bill_payment_once(SQLite::Database& db, const std::optional<std::string>& request_key,
-                                const RecordBillPayment& in) {
+double record_bill_payment_once(SQLite::Database& db, const RequestKey& request_key, const RecordBillPayment& in) {
   const std::string payload = receipt_payload(Json{
       {"bill_id", in.bill_id}, {"amount", in.amount}, {"payment_date", in.payment_date}, {"note", opt_json(in.note)}});
-  Json result = with_request_key(db, request_key, "record_bill_payment", payload,
-                                 [&]() -> Json { return record_bill_payment(db, in); });
+  Json result = with_request_key(db, request_key, payload, [&]() -> Json { return record_bill_payment(db, in); });
   if (!result.is_number()) throw Error(invalid_type(result, "f64"));
   return result.get<double>();
 }
@@ -145,13 +143,12 @@ void reverse_bill_payment(SQLite::Database& db, const std::string& payment_id, c
   sp.commit();
 }
 
-void reverse_bill_payment_once(SQLite::Database& db, const std::optional<std::string>& request_key,
-                               const std::string& payment_id, const std::string& reason) {
-  with_request_key(db, request_key, "reverse_bill_payment", receipt_payload(Json::array({payment_id, reason})),
-                   [&]() -> Json {
-                     reverse_bill_payment(db, payment_id, reason);
-                     return nullptr;
-                   });
+void reverse_bill_payment_once(SQLite::Database& db, const RequestKey& request_key, const std::string& payment_id,
+                               const std::string& reason) {
+  with_request_key(db, request_key, receipt_payload(Json::array({payment_id, reason})), [&]() -> Json {
+    reverse_bill_payment(db, payment_id, reason);
+    return nullptr;
+  });
 }
 
 }  // namespace plixa::payables

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "core/platform/mutation_receipts.h"
+
 namespace plixa::payables {
 
 // A payment as the page sends it, fields in this order.
@@ -33,8 +35,7 @@ double record_bill_payment(SQLite::Database& db, const RecordBillPayment& input)
 // The same with the page's request key: the payment and its receipt are written together, and the same key with
 // the same input answers the first reply ("Empty request key", "Request key was already used for different
 // data").
-double record_bill_payment_once(SQLite::Database& db, const std::optional<std::string>& request_key,
-                                const RecordBillPayment& input);
+double record_bill_payment_once(SQLite::Database& db, const RequestKey& request_key, const RecordBillPayment& input);
 
 // One row of a bill's payment history, fields in this order.
 struct VendorBillPayment {
@@ -55,7 +56,7 @@ std::vector<VendorBillPayment> bill_payment_history(SQLite::Database& db, const 
 // locked").
 void reverse_bill_payment(SQLite::Database& db, const std::string& payment_id, const std::string& reason);
 
-void reverse_bill_payment_once(SQLite::Database& db, const std::optional<std::string>& request_key,
-                               const std::string& payment_id, const std::string& reason);
+void reverse_bill_payment_once(SQLite::Database& db, const RequestKey& request_key, const std::string& payment_id,
+                               const std::string& reason);
 
 }  // namespace plixa::payables

@@ -78,10 +78,10 @@ class TableReader {
     int64_t v = n->as_integer()->get();
     if constexpr (std::is_unsigned_v<T>) {
       if (v < 0 || static_cast<uint64_t>(v) > std::numeric_limits<T>::max())
-        loc_.fail(n->source(), fmt::format("invalid value: integer `{}`, expected {}", v, type_name));
+        loc_.fail(n->source(), invalid_integer(v, type_name));
     } else {
       if (v < std::numeric_limits<T>::min() || v > std::numeric_limits<T>::max())
-        loc_.fail(n->source(), fmt::format("invalid value: integer `{}`, expected {}", v, type_name));
+        loc_.fail(n->source(), invalid_integer(v, type_name));
     }
     return static_cast<T>(v);
   }

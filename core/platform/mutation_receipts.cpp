@@ -12,15 +12,16 @@ bool is_blank_request_key(const std::string& key) { return trim_unicode_space(ke
 
 std::string receipt_payload(const Json& arguments) { return dump_json(arguments); }
 
-Json with_request_key(SQLite::Database& db, const std::optional<std::string>& request_key, const std::string& scope,
-                      const std::string& payload, const std::function<Json()>& operation) {
+Json with_request_key(SQLite::Database& db, const RequestKey& request, const std::string& payload,
+                      const std::function<Json()>& operation) {
   SavepointGuard sp(db);
-  if (!request_key) {
+  if (!request.key) {
     Json result = operation();
     sp.commit();
     return result;
   }
-  const std::string& key = *request_key;
+  const std::string& key = *request.key;
+  const std::string& scope = request.scope;
   if (is_blank_request_key(key)) throw Error("Empty request key");
 
   SQLite::Statement find(db, "SELECT scope,payload,result FROM mutation_receipts WHERE request_key=?1");

@@ -28,7 +28,7 @@ struct CountingOp {
 std::string attempt(App& app, CountingOp& op, const std::optional<std::string>& key, const std::string& scope,
                     const std::string& payload) {
   try {
-    return dump_json(with_request_key(app.db(), key, scope, payload, [&] { return op(); }));
+    return dump_json(with_request_key(app.db(), RequestKey{key, scope}, payload, [&] { return op(); }));
   } catch (const std::exception& e) {
     return std::string("error: ") + e.what();
   }

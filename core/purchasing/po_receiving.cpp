@@ -17,7 +17,6 @@ namespace plixa::purchasing {
 
 namespace {
 
-constexpr const char kScope[] = "receive_native_po_lines";
 constexpr const char kOutOfRange[] = "Converted receipt exceeds supported range";
 
 struct OrderLine {
@@ -129,9 +128,8 @@ std::string receive_lines_payload(const std::string& po_id, const std::vector<Re
 }
 
 void receive_native_po_lines_once(SQLite::Database& db, const std::string& po_id,
-                                  const std::vector<ReceivePoLine>& lines,
-                                  const std::optional<std::string>& request_key) {
-  with_request_key(db, request_key, kScope, receive_lines_payload(po_id, lines), [&]() -> Json {
+                                  const std::vector<ReceivePoLine>& lines, const RequestKey& request_key) {
+  with_request_key(db, request_key, receive_lines_payload(po_id, lines), [&]() -> Json {
     receive_native_po_lines(db, po_id, lines);
     return nullptr;
   });

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "core/platform/mutation_receipts.h"
+
 #include "core/util/json.h"
 
 namespace plixa::purchasing {
@@ -40,7 +42,6 @@ std::string receive_lines_payload(const std::string& po_id, const std::vector<Re
 
 // The keyed command: a repeat with the same key and lines returns at once and books nothing.
 void receive_native_po_lines_once(SQLite::Database& db, const std::string& po_id,
-                                  const std::vector<ReceivePoLine>& lines,
-                                  const std::optional<std::string>& request_key);
+                                  const std::vector<ReceivePoLine>& lines, const RequestKey& request_key);
 
 }  // namespace plixa::purchasing

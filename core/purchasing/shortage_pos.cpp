@@ -18,7 +18,6 @@ namespace plixa::purchasing {
 
 namespace {
 
-constexpr const char kScope[] = "generate_shortage_pos";
 constexpr const char kCatchAllCode[] = "UNASSIGNED";
 constexpr const char kCatchAllName[] = "Unassigned";
 
@@ -165,9 +164,8 @@ Json to_json(const std::vector<GeneratedPo>& pos) {
   return out;
 }
 
-Json generate_shortage_pos(SQLite::Database& db, const std::string& wo_id,
-                           const std::optional<std::string>& request_key) {
-  const Json stored = with_request_key(db, request_key, kScope, receipt_payload(Json::array({wo_id})), [&] {
+Json generate_shortage_pos(SQLite::Database& db, const std::string& wo_id, const RequestKey& request_key) {
+  const Json stored = with_request_key(db, request_key, receipt_payload(Json::array({wo_id})), [&] {
     SavepointGuard sp(db);
     std::vector<GeneratedPo> made;
     for (const VendorGroup& group : group_by_vendor(db, wo_id)) made.push_back(order_from(db, wo_id, group));

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "core/platform/mutation_receipts.h"
+
 #include "core/purchasing/material_shortages.h"
 #include "core/util/json.h"
 
@@ -49,7 +51,6 @@ Json to_json(const std::vector<GeneratedPo>& pos);
 // The JSON list of the orders made ({po_id, po_number, vendor_name, line_count} each), in the order their
 // vendors' first parts sort. All or nothing inside one savepoint; with a request key a repeated call returns
 // the first call's list and creates nothing. Writes no audit row.
-Json generate_shortage_pos(SQLite::Database& db, const std::string& wo_id,
-                           const std::optional<std::string>& request_key);
+Json generate_shortage_pos(SQLite::Database& db, const std::string& wo_id, const RequestKey& request_key);
 
 }  // namespace plixa::purchasing

@@ -76,10 +76,10 @@ double apply_credit(SQLite::Database& db, const std::string& customer_id, const 
   return new_balance;
 }
 
-double apply_credit_once(SQLite::Database& db, const std::optional<std::string>& request_key,
-                         const std::string& customer_id, const std::string& invoice_id, double amount) {
+double apply_credit_once(SQLite::Database& db, const RequestKey& request_key, const std::string& customer_id,
+                         const std::string& invoice_id, double amount) {
   const std::string payload = receipt_payload(Json::array({customer_id, invoice_id, amount}));
-  return with_request_key(db, request_key, "apply_credit", payload,
+  return with_request_key(db, request_key, payload,
                           [&]() -> Json { return apply_credit(db, customer_id, invoice_id, amount); })
       .get<double>();
 }

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "core/platform/mutation_receipts.h"
+
 namespace plixa {
 
 // The customer's credit; Error("Query returned no rows") for an unknown customer.
@@ -22,7 +24,7 @@ void add_customer_credit(SQLite::Database& db, const std::string& customer_id, d
 double apply_credit(SQLite::Database& db, const std::string& customer_id, const std::string& invoice_id, double amount);
 
 // The command's form: with a request key the same customer, invoice and amount answer from the receipt.
-double apply_credit_once(SQLite::Database& db, const std::optional<std::string>& request_key,
-                         const std::string& customer_id, const std::string& invoice_id, double amount);
+double apply_credit_once(SQLite::Database& db, const RequestKey& request_key, const std::string& customer_id,
+                         const std::string& invoice_id, double amount);
 
 }  // namespace plixa

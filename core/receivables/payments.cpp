@@ -72,11 +72,11 @@ double record_payment(SQLite::Database& db, const std::string& invoice_id, doubl
   return new_balance;
 }
 
-PaymentReply record_payment_once(SQLite::Database& db, const std::optional<std::string>& request_key,
-                                 const std::string& invoice_id, double amount) {
+PaymentReply record_payment_once(SQLite::Database& db, const RequestKey& request_key, const std::string& invoice_id,
+                                 double amount) {
   bool ran = false;
   const std::string payload = receipt_payload(Json::array({invoice_id, amount}));
-  Json result = with_request_key(db, request_key, "record_payment", payload, [&]() -> Json {
+  Json result = with_request_key(db, request_key, payload, [&]() -> Json {
     ran = true;
     return record_payment(db, invoice_id, amount);
   });

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "core/platform/mutation_receipts.h"
+
 namespace plixa {
 
 // What a payment or a credit application reads of its invoice.
@@ -36,7 +38,7 @@ struct PaymentReply {
 // The payment as the page sends it: with a request key the payment and its receipt are written together, and
 // the same key with the same invoice and amount answers from the receipt ("Empty request key", "Request key was
 // already used for different data").
-PaymentReply record_payment_once(SQLite::Database& db, const std::optional<std::string>& request_key,
-                                 const std::string& invoice_id, double amount);
+PaymentReply record_payment_once(SQLite::Database& db, const RequestKey& request_key, const std::string& invoice_id,
+                                 double amount);
 
 }  // namespace plixa

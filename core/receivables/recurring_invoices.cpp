@@ -195,10 +195,8 @@ int64_t generate_due_invoices(SQLite::Database& db, const std::string& today) {
   return static_cast<int64_t>(due.size());
 }
 
-int64_t generate_due_invoices_once(SQLite::Database& db, const std::optional<std::string>& request_key,
-                                   const std::string& today) {
-  return with_request_key(db, request_key, "generate_due_invoices", "{}",
-                          [&]() -> Json { return generate_due_invoices(db, today); })
+int64_t generate_due_invoices_once(SQLite::Database& db, const RequestKey& request_key, const std::string& today) {
+  return with_request_key(db, request_key, "{}", [&]() -> Json { return generate_due_invoices(db, today); })
       .get<int64_t>();
 }
 

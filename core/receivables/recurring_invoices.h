@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "core/platform/mutation_receipts.h"
+
 namespace plixa {
 
 // The longest interval a template may have: a decade, so that moving a date on always stays in the calendar.
@@ -66,7 +68,6 @@ void delete_recurring_invoice(SQLite::Database& db, const std::string& id);
 int64_t generate_due_invoices(SQLite::Database& db, const std::string& today);
 
 // The command's form: with a request key, a repeated call answers the first run's count and generates nothing.
-int64_t generate_due_invoices_once(SQLite::Database& db, const std::optional<std::string>& request_key,
-                                   const std::string& today);
+int64_t generate_due_invoices_once(SQLite::Database& db, const RequestKey& request_key, const std::string& today);
 
 }  // namespace plixa

@@ -288,4 +288,16 @@ std::string invalid_type_described(std::string_view described, std::string_view 
 
 std::string missing_field(std::string_view field) { return "missing field `" + std::string(field) + "`"; }
 
+std::string invalid_integer(int64_t value, std::string_view expected) {
+  return fmt::format("invalid value: integer `{}`, expected {}", value, expected);
+}
+
+std::string invalid_integer(uint64_t value, std::string_view expected) {
+  return fmt::format("invalid value: integer `{}`, expected {}", value, expected);
+}
+
+std::string invalid_length(size_t length, std::string_view expected) {
+  return fmt::format("invalid length {}, expected {}", length, expected);
+}
+
 }  // namespace plixa

@@ -3,7 +3,11 @@
 // wrong kind or a missing field. The writing is in json_writer.h.
 #pragma once
 #include <nlohmann/json.hpp>
+
+#include <cstddef>
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace plixa {
 
@@ -24,6 +28,11 @@ std::string invalid_type(const Json& v, std::string_view expected);
 // The same for a value another reader has already described (a TOML node).
 std::string invalid_type_described(std::string_view described, std::string_view expected);
 std::string missing_field(std::string_view field);
+// A whole number outside the range its reader takes, and an array of the wrong length for the record it holds:
+// "invalid value: integer `<value>`, expected <expected>" and "invalid length <length>, expected <expected>".
+std::string invalid_integer(int64_t value, std::string_view expected);
+std::string invalid_integer(uint64_t value, std::string_view expected);
+std::string invalid_length(size_t length, std::string_view expected);
 
 // Parses JSON text; throws plixa::Error with the parser's message, or "JSON nested deeper than 64 levels" before
 // parsing text whose arrays and objects nest deeper than that.

@@ -27,7 +27,7 @@ void register_link_actions(CommandTable& t) {
     if (sid) user = audit_user(require_session_user(db.conn(), sid, step_access(command)));
     // Members in ascending order at every level, so the same arguments sent in another order replay.
     const std::string payload = receipt_payload(with_sorted_keys(args));
-    return with_request_key(db.conn(), key, "corvanti:" + command, payload,
+    return with_request_key(db.conn(), RequestKey{key, "corvanti:" + command}, payload,
                             [&] { return execute_link_command(db.conn(), command, args, user); });
   });
 }

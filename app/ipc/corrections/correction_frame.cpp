@@ -28,10 +28,9 @@ std::string CorrectionArgs::payload() const { return receipt_payload(values_); }
 Handler correction(std::vector<CorrectionParam> params, CorrectionBody body) {
   return [params = std::move(params), body = std::move(body)](AppState* st, const Args& a) -> Json {
     CorrectionArgs args(params, a);
-    std::optional<std::string> request_key = a.opt_text("requestKey");
+    RequestKey request_key = a.request_key();
     DbLock db(*st);
-    return with_request_key(db.conn(), request_key, a.command(), args.payload(),
-                            [&]() -> Json { return body(db.conn(), args); });
+    return with_request_key(db.conn(), request_key, args.payload(), [&]() -> Json { return body(db.conn(), args); });
   };
 }
 

@@ -151,8 +151,7 @@ void register_reports(CommandTable& t) {
         a.opt_whole("months", "i32", std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max())
             .value_or(12);
     if (months < 1 || months > kMaxTrendMonths)
-      a.fail("months", "invalid value: integer `" + std::to_string(months) + "`, expected a month count from 1 to " +
-                           std::to_string(kMaxTrendMonths));
+      a.fail("months", invalid_integer(months, "a month count from 1 to " + std::to_string(kMaxTrendMonths)));
     DbLock db(*st);
     Json out = Json::array();
     for (const MonthlyTrend& m : monthly_trends(db.conn(), months, today_utc()))

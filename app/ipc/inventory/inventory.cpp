@@ -60,7 +60,7 @@ void register_inventory(CommandTable& t) {
     CreateAdjustment input = read_adjustment(a);
     auto counted = a.opt_number("countedQty");
     auto expected = a.opt_number("expectedQoh");
-    auto request_key = a.opt_text("requestKey");
+    auto request_key = a.request_key();
     DbLock db(*st);
     return create_adjustment(db.conn(), input, counted, expected, request_key);
   });

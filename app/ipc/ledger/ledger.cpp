@@ -63,8 +63,7 @@ Json to_json(const JournalEntryDetail& d) {
 JeLineInput read_line(const Json& v) {
   constexpr const char* kStruct = "struct JeLineInput";
   if (v.is_array()) {
-    if (v.size() != 4)
-      throw RecordError(fmt::format("invalid length {}, expected {} with 4 elements", v.size(), kStruct));
+    if (v.size() != 4) throw RecordError(invalid_length(v.size(), fmt::format("{} with 4 elements", kStruct)));
     auto number = [](const Json& x) {
       if (!x.is_number()) throw RecordError(invalid_type(x, "f64"));
       return x.get<double>();
@@ -133,7 +132,7 @@ void register_ledger(CommandTable& t) {
   // ---- journal entries
   t.on("create_manual_je", [](AppState* st, const Args& a) -> Json {
     ManualJeInput input{a.text("entryDate"), a.text("description"), read_lines(a, "lines")};
-    auto request_key = a.opt_text("requestKey");
+    auto request_key = a.request_key();
     DbLock db(*st);
     return create_manual_je(db.conn(), input, request_key);
   });

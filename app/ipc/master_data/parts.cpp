@@ -88,7 +88,7 @@ void register_parts(CommandTable& t) {
   t.on("create_part", [](AppState* st, const Args& a) -> Json {
     auto input = a.record("input", "struct CreatePart", read_create_part);
     auto user = a.caller();
-    auto key = a.opt_text("requestKey");
+    auto key = a.request_key();
     DbLock db(*st);
     PartCreated created = create_part_once(db.conn(), input, key, user);
     return Json{{"id", created.id}, {"part_number", created.part_number}};
@@ -96,7 +96,7 @@ void register_parts(CommandTable& t) {
   t.on("update_part", [](AppState* st, const Args& a) -> Json {
     auto input = a.record("input", "struct UpdatePart", read_update_part);
     auto user = a.caller();
-    auto key = a.opt_text("requestKey");
+    auto key = a.request_key();
     DbLock db(*st);
     update_part_once(db.conn(), input, key, user);
     return nullptr;

@@ -87,7 +87,7 @@ void register_vendor_bills(CommandTable& t) {
 void register_bill_payments(CommandTable& t) {
   t.on("record_bill_payment", [](AppState* st, const Args& a) -> Json {
     RecordBillPayment input = read_bill_payment(a);
-    auto request_key = a.opt_text("requestKey");
+    auto request_key = a.request_key();
     DbLock db(*st);
     return record_bill_payment_once(db.conn(), request_key, input);
   });
@@ -101,7 +101,7 @@ void register_bill_payments(CommandTable& t) {
   t.on("reverse_bill_payment", [](AppState* st, const Args& a) -> Json {
     auto id = a.text("id");
     auto reason = a.text("reason");
-    auto request_key = a.opt_text("requestKey");
+    auto request_key = a.request_key();
     DbLock db(*st);
     reverse_bill_payment_once(db.conn(), request_key, id, reason);
     return nullptr;

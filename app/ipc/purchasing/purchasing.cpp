@@ -147,7 +147,7 @@ void register_receiving(CommandTable& t) {
   t.on("receive_native_po_lines", [](AppState* st, const Args& a) -> Json {
     auto po_id = a.text("poId");
     auto lines = read_receive_lines(a);
-    auto request_key = a.opt_text("requestKey");
+    auto request_key = a.request_key();
     DbLock db(*st);
     receive_native_po_lines_once(db.conn(), po_id, lines, request_key);
     return nullptr;

@@ -41,7 +41,7 @@ void register_shortages(CommandTable& t) {
   });
   t.on("generate_shortage_pos", [](AppState* st, const Args& a) -> Json {
     std::string wo_id = a.text("woId");
-    auto request_key = a.opt_text("requestKey");
+    auto request_key = a.request_key();
     DbLock db(*st);
     return purchasing::generate_shortage_pos(db.conn(), wo_id, request_key);
   });

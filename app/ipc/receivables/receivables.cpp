@@ -18,7 +18,7 @@ void register_receivables(CommandTable& t) {
   t.on("record_payment", [](AppState* st, const Args& a) -> Json {
     auto invoice_id = a.text("invoiceId");
     double amount = a.number("amount");
-    auto request_key = a.opt_text("requestKey");
+    auto request_key = a.request_key();
     PaymentReply reply = [&] {
       DbLock db(*st);
       return record_payment_once(db.conn(), request_key, invoice_id, amount);
@@ -36,7 +36,7 @@ void register_receivables(CommandTable& t) {
     auto customer_id = a.text("customerId");
     auto invoice_id = a.text("invoiceId");
     double amount = a.number("amount");
-    auto request_key = a.opt_text("requestKey");
+    auto request_key = a.request_key();
     DbLock db(*st);
     return apply_credit_once(db.conn(), request_key, customer_id, invoice_id, amount);
   });

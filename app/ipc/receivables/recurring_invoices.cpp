@@ -59,7 +59,7 @@ void register_recurring_invoices(CommandTable& t) {
   t.on("delete_recurring_invoice", by_id("id", delete_recurring_invoice));
 
   t.on("generate_due_invoices", [](AppState* st, const Args& a) -> Json {
-    auto request_key = a.opt_text("requestKey");
+    auto request_key = a.request_key();
     DbLock db(*st);
     return generate_due_invoices_once(db.conn(), request_key, today_local());
   });

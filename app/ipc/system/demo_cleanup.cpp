@@ -20,8 +20,7 @@ DemoCleanupInput read_input(const Args& a) {
   Json object = raw;
   if (raw.is_array()) {
     if (raw.size() != kFields.size())
-      a.fail("input",
-             fmt::format("invalid length {}, expected {} with {} elements", raw.size(), kInputStruct, kFields.size()));
+      a.fail("input", invalid_length(raw.size(), fmt::format("{} with {} elements", kInputStruct, kFields.size())));
     object = Json::object();
     for (size_t i = 0; i < kFields.size(); ++i) object[kFields[i]] = raw[i];
   }

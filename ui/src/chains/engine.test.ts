@@ -156,6 +156,8 @@ describe("node executors", () => {
     ["import of orders", node("a", "import", { import: { entity: "orders", csvData: "x" } }), "Unsupported import entity"],
     ["pdf export", node("a", "export", { export: { format: "pdf", entity: "parts" } }), "Use the entity's PDF button; graph PDF export is not implemented."],
     ["export of boms", node("a", "export", { export: { format: "csv", entity: "boms" } }), "Unsupported export entity"],
+    ["import of an object member", node("a", "import", { import: { entity: "constructor", csvData: "x" } }), "Unsupported import entity"],
+    ["export of an object member", node("a", "export", { export: { format: "csv", entity: "toString" } }), "Unsupported export entity"],
     ["condition without a field", node("a", "condition", { condition: { field: " ", operator: "eq", value: "" } }), "Choose a condition field"],
     ["text compared as a number", node("a", "condition", { condition: { field: "value", operator: "lt", value: "5" } }), "Condition requires numeric input"],
     ["unknown operator", node("a", "condition", { condition: { field: "value", operator: "like", value: "5" } }), "Unsupported condition operator"],

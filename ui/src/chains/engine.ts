@@ -234,29 +234,44 @@ async function runAction(node: GraphNode, input: unknown, key: string): Promise<
   }
 }
 
+/** The entities a chain imports, each with its import command. */
+const IMPORT_COMMANDS = new Map<string, ChainStepCommand>([
+  ["customers", "import_customers_csv"],
+  ["vendors", "import_vendors_csv"],
+  ["parts", "import_parts_csv"],
+]);
+
 async function runImport(node: GraphNode, key: string): Promise<NodeResult> {
   const config = node.config?.import;
   if (!config) return failed("Configure the import");
-  if (!["customers", "vendors", "parts"].includes(config.entity)) return failed("Unsupported import entity");
+  const command = IMPORT_COMMANDS.get(config.entity);
+  if (!command) return failed("Unsupported import entity");
   if (!config.csvData) return failed("Attach a CSV file; a saved filename alone does not contain import data.");
   try {
-    const reply = await callLinkAction(`import_${config.entity}_csv`, { csvData: config.csvData }, key);
+    const reply = await callLinkAction(command, { csvData: config.csvData }, key);
     return { success: true, message: `Imported ${config.entity}`, data: reply };
   } catch (e) {
     return failed(`Import failed: ${errorForm(e)}`);
   }
 }
 
-const EXPORT_ENTITIES = ["customers", "vendors", "parts", "sales_orders", "invoices"];
+/** The entities a chain exports as CSV, each with its export command. */
+const EXPORT_COMMANDS = new Map<string, CommandName>([
+  ["customers", "export_customers_csv"],
+  ["vendors", "export_vendors_csv"],
+  ["parts", "export_parts_csv"],
+  ["sales_orders", "export_sales_orders_csv"],
+  ["invoices", "export_invoices_csv"],
+]);
 
 async function runExport(node: GraphNode): Promise<NodeResult> {
   const config = node.config?.export;
   if (!config) return failed("Configure the export");
   if (config.format !== "csv") return failed("Use the entity's PDF button; graph PDF export is not implemented.");
-  if (!EXPORT_ENTITIES.includes(config.entity)) return failed("Unsupported export entity");
+  const command = EXPORT_COMMANDS.get(config.entity);
+  if (!command) return failed("Unsupported export entity");
   try {
-    // The entity is one of EXPORT_ENTITIES, each of which has its export command.
-    const path = await invokeByName<string>(`export_${config.entity}_csv` as CommandName);
+    const path = await invokeByName<string>(command);
     downloadSavedFile(path);
     return { success: true, message: `Export saved: ${path}`, data: { path } };
   } catch (e) {

@@ -20,8 +20,21 @@ export const EXPORT_KEYS = [
 
 export type ExportKey = (typeof EXPORT_KEYS)[number];
 
+const EXPORT_COMMANDS: Record<ExportKey, ExportCommand> = {
+  customers: "export_customers_csv",
+  vendors: "export_vendors_csv",
+  parts: "export_parts_csv",
+  sales_orders: "export_sales_orders_csv",
+  invoices: "export_invoices_csv",
+  native_pos: "export_native_pos_csv",
+  work_orders: "export_work_orders_csv",
+  boms: "export_boms_csv",
+  journal_entries: "export_journal_entries_csv",
+  quickbooks_iif: "export_quickbooks_iif",
+};
+
 export function exportCommand(key: ExportKey): ExportCommand {
-  return key === "quickbooks_iif" ? "export_quickbooks_iif" : `export_${key}_csv`;
+  return EXPORT_COMMANDS[key];
 }
 
 /** The keys whose words are not their list's name: the purchase orders to vendors, the BOMs, QuickBooks. */

@@ -24,6 +24,12 @@ export const IMPORT_KINDS: readonly { kind: ImportKind; label: string; header: s
   { kind: "parts", label: "Parts", header: "description,category,uom,avg_cost,list_price,qoh,reorder_point" },
 ];
 
+const IMPORT_COMMANDS = {
+  customers: "import_customers_csv",
+  vendors: "import_vendors_csv",
+  parts: "import_parts_csv",
+} as const satisfies Record<ImportKind, string>;
+
 /** How many of the refusal messages the summary lists. */
 export const SHOWN_ERRORS = 10;
 
@@ -163,7 +169,7 @@ export function ImportDataCard() {
 
   const runImport = async () => {
     if (!loaded) return;
-    const command = `import_${kind}_csv` as const;
+    const command = IMPORT_COMMANDS[kind];
     report("");
     setImporting(true);
     setImportedRows(0);
