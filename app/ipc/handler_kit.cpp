@@ -10,10 +10,10 @@ Json number_or_null(double value) { return std::isfinite(value) ? Json(value) : 
 
 Handler by_id_as_caller(const char* id_key,
                         void (*operation)(SQLite::Database&, const std::string&, const std::optional<std::string>&)) {
-  return [id_key, operation](AppState* st, const Args& a) -> Json {
+  return [id_key, operation](AppState* state, const Args& a) -> Json {
     const std::string id = a.text(id_key);
     const std::optional<std::string> user = a.caller();
-    DbLock db(*st);
+    DbLock db(*state);
     operation(db.conn(), id, user);
     return nullptr;
   };
@@ -21,13 +21,13 @@ Handler by_id_as_caller(const char* id_key,
 
 Handler announced_by_id(const char* id_key, void (*operation)(SQLite::Database&, const std::string&),
                         const char* event_key, const char* entity_type) {
-  return [id_key, operation, event_key, entity_type](AppState* st, const Args& a) -> Json {
+  return [id_key, operation, event_key, entity_type](AppState* state, const Args& a) -> Json {
     const std::string id = a.text(id_key);
     {
-      DbLock db(*st);
+      DbLock db(*state);
       operation(db.conn(), id);
     }
-    dispatch_webhook_event(st->db, event_key, entity_type, id, Json{{"id", id}});
+    dispatch_webhook_event(state->db, event_key, entity_type, id, Json{{"id", id}});
     return nullptr;
   };
 }

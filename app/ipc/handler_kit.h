@@ -28,9 +28,9 @@ Json number_or_null(double value);
 // operation that returns nothing, else what it returns.
 template <typename Result>
 Handler by_id(const char* id_key, Result (*operation)(SQLite::Database&, const std::string&)) {
-  return [id_key, operation](AppState* st, const Args& a) -> Json {
+  return [id_key, operation](AppState* state, const Args& a) -> Json {
     const std::string id = a.text(id_key);
-    DbLock db(*st);
+    DbLock db(*state);
     if constexpr (std::is_void_v<Result>) {
       operation(db.conn(), id);
       return nullptr;
@@ -44,9 +44,9 @@ Handler by_id(const char* id_key, Result (*operation)(SQLite::Database&, const s
 template <typename Result>
 Handler by_id(const char* id_key, Result (*operation)(SQLite::Database&, const std::string&),
               std::type_identity_t<Json (*)(const Result&)> write) {
-  return [id_key, operation, write](AppState* st, const Args& a) -> Json {
+  return [id_key, operation, write](AppState* state, const Args& a) -> Json {
     const std::string id = a.text(id_key);
-    DbLock db(*st);
+    DbLock db(*state);
     return write(operation(db.conn(), id));
   };
 }
@@ -55,9 +55,9 @@ Handler by_id(const char* id_key, Result (*operation)(SQLite::Database&, const s
 template <typename Row>
 Handler rows_by_id(const char* id_key, std::vector<Row> (*operation)(SQLite::Database&, const std::string&),
                    std::type_identity_t<Json (*)(const Row&)> write) {
-  return [id_key, operation, write](AppState* st, const Args& a) -> Json {
+  return [id_key, operation, write](AppState* state, const Args& a) -> Json {
     const std::string id = a.text(id_key);
-    DbLock db(*st);
+    DbLock db(*state);
     return json_array(operation(db.conn(), id), write);
   };
 }
@@ -78,13 +78,13 @@ Handler announced_by_id(const char* id_key, void (*operation)(SQLite::Database&,
 template <typename Operation>
 Handler adding_routing_operation(const char* struct_name, const char* owner_field,
                                  std::string (*add)(SQLite::Database&, const Operation&)) {
-  return [struct_name, owner_field, add](AppState* st, const Args& a) -> Json {
+  return [struct_name, owner_field, add](AppState* state, const Args& a) -> Json {
     const Operation input = a.record("input", struct_name, [owner_field](RecordReader& r) {
       return Operation{r.text(owner_field),        r.text("operation_name"),
                        r.opt_text("work_center"),  r.opt_number("estimated_hours"),
                        r.opt_number("labor_rate"), r.opt_whole("sort_order")};
     });
-    DbLock db(*st);
+    DbLock db(*state);
     return add(db.conn(), input);
   };
 }

@@ -20,14 +20,14 @@ Json to_json(const AuditEntry& e) {
 }
 
 void register_audit(CommandTable& t) {
-  t.on("list_audit_log", [](AppState* st, const Args& a) -> Json {
+  t.on("list_audit_log", [](AppState* state, const Args& a) -> Json {
     AuditFilter f;
     f.entity_type = a.opt_text("entityType");
     f.entity_id = a.opt_text("entityId");
     f.action = a.opt_text("action");
     f.limit = a.opt_whole("limit", "i64", std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max())
                   .value_or(100);
-    DbLock db(*st);
+    DbLock db(*state);
     return json_array(list_audit_log(db.conn(), f), to_json);
   });
 }

@@ -51,39 +51,39 @@ struct UpdatePoInput {
 };
 
 void register_customer_pos(CommandTable& t) {
-  t.on("create_po", [](AppState* st, const Args& a) -> Json {
+  t.on("create_po", [](AppState* state, const Args& a) -> Json {
     auto in = positional_record(a, "request", "struct CreatePoRequest", {"po_number", "total", "entry_date"},
                                 [](RecordReader& r) {
                                   return CreatePoInput{r.text("po_number"), r.number("total"), r.text("entry_date")};
                                 });
-    DbLock db(*st);
+    DbLock db(*state);
     return create_po(db.conn(), in.po_number, in.total, in.entry_date);
   });
-  t.on("update_po", [](AppState* st, const Args& a) -> Json {
+  t.on("update_po", [](AppState* state, const Args& a) -> Json {
     auto in =
         positional_record(a, "request", "struct UpdatePoRequest", {"po_id", "total", "status"}, [](RecordReader& r) {
           return UpdatePoInput{r.text("po_id"), r.opt_number("total"), r.opt_text("status")};
         });
-    DbLock db(*st);
+    DbLock db(*state);
     update_po(db.conn(), in.po_id, in.total, in.status);
     return nullptr;
   });
   t.on("close_po", by_id("poId", close_po));
-  t.on("list_pos", [](AppState* st, const Args& a) -> Json {
+  t.on("list_pos", [](AppState* state, const Args& a) -> Json {
     auto filter = a.opt_text("statusFilter");
-    DbLock db(*st);
+    DbLock db(*state);
     Json out = Json::array();
     for (const PoSummary& p : list_pos(db.conn(), filter)) out.push_back(summary_json(p));
     return out;
   });
-  t.on("get_po_detail", [](AppState* st, const Args& a) -> Json {
+  t.on("get_po_detail", [](AppState* state, const Args& a) -> Json {
     auto po_id = a.text("poId");
-    DbLock db(*st);
+    DbLock db(*state);
     auto detail = get_po_detail(db.conn(), po_id);
     return detail ? detail_json(*detail) : Json(nullptr);
   });
 
-  t.on("add_order_line", [](AppState* st, const Args& a) -> Json {
+  t.on("add_order_line", [](AppState* state, const Args& a) -> Json {
     auto in = positional_record(a, "request", "struct AddOrderLineRequest",
                                 {"po_id", "ordline_id", "station_id", "promise_date", "target_wip_date",
                                  "orig_ship_date", "ext_resale", "ext_cost"},
@@ -97,31 +97,31 @@ void register_customer_pos(CommandTable& t) {
                                                            r.number("ext_resale"),
                                                            r.number("ext_cost")};
                                 });
-    DbLock db(*st);
-    auto stations = read_config(*st).workflow.stations;
+    DbLock db(*state);
+    auto stations = read_config(*state).workflow.stations;
     return add_order_line(db.conn(), in, stations);
   });
-  t.on("move_order_line", [](AppState* st, const Args& a) -> Json {
+  t.on("move_order_line", [](AppState* state, const Args& a) -> Json {
     auto in = positional_record(
         a, "request", "struct MoveOrderLineRequest", {"line_id", "to_station", "moved_by"}, [](RecordReader& r) {
           return MoveOrderLineInput{r.text("line_id"), r.text("to_station"), r.author("moved_by")};
         });
-    DbLock db(*st);
-    auto transitions = read_config(*st).workflow.transitions;
+    DbLock db(*state);
+    auto transitions = read_config(*state).workflow.transitions;
     move_order_line(db.conn(), in, transitions);
     return nullptr;
   });
-  t.on("update_promise_date", [](AppState* st, const Args& a) -> Json {
+  t.on("update_promise_date", [](AppState* state, const Args& a) -> Json {
     auto line_id = a.text("lineId");
     auto new_date = a.text("newDate");
-    DbLock db(*st);
+    DbLock db(*state);
     update_promise_date(db.conn(), line_id, new_date);
     return nullptr;
   });
   t.on("complete_order_line", by_id("lineId", complete_order_line));
-  t.on("get_order_line_history", [](AppState* st, const Args& a) -> Json {
+  t.on("get_order_line_history", [](AppState* state, const Args& a) -> Json {
     auto line_id = a.text("lineId");
-    DbLock db(*st);
+    DbLock db(*state);
     Json out = Json::array();
     for (const LineHistoryEntry& e : get_order_line_history(db.conn(), line_id))
       out.push_back(Json{{"event_type", e.event_type},
@@ -130,15 +130,15 @@ void register_customer_pos(CommandTable& t) {
                          {"sequence_id", e.sequence_id}});
     return out;
   });
-  t.on("list_stations", [](AppState* st, const Args&) -> Json {
-    DbLock db(*st);
+  t.on("list_stations", [](AppState* state, const Args&) -> Json {
+    DbLock db(*state);
     Json out = Json::array();
     for (const StationItem& s : list_stations(db.conn())) out.push_back(Json{{"id", s.id}, {"label", s.label}});
     return out;
   });
-  t.on("take_daily_snapshot", [](AppState* st, const Args&) -> Json {
-    DbLock db(*st);
-    auto stations = read_config(*st).workflow.stations;
+  t.on("take_daily_snapshot", [](AppState* state, const Args&) -> Json {
+    DbLock db(*state);
+    auto stations = read_config(*state).workflow.stations;
     return take_daily_snapshot(db.conn(), stations);
   });
 }

@@ -76,10 +76,10 @@ Json work_center_board_json(const WorkCenterBoard& b) {
 
 // The work-center board runs on a worker: a poisoned lock names itself, an unexpected failure of the task is
 // reported as such; database and operation errors keep their own text.
-Json fetch_work_center_board(AppState& st) {
+Json fetch_work_center_board(AppState& state) {
   std::optional<DbLock> db;
   try {
-    db.emplace(st);
+    db.emplace(state);
   } catch (const Error& e) {
     throw Error(fmt::format("DB lock: {}", e.what()));
   }
@@ -95,35 +95,35 @@ Json fetch_work_center_board(AppState& st) {
 }
 
 void register_production_board(CommandTable& t) {
-  t.on("get_production_board", [](AppState* st, const Args&) -> Json {
-    DbLock db(*st);
-    auto stations = read_config(*st).workflow.stations;
+  t.on("get_production_board", [](AppState* state, const Args&) -> Json {
+    DbLock db(*state);
+    auto stations = read_config(*state).workflow.stations;
     return board_json(get_production_board(db.conn(), stations));
   });
-  t.on("get_historical_board", [](AppState* st, const Args& a) -> Json {
+  t.on("get_historical_board", [](AppState* state, const Args& a) -> Json {
     auto week_key = a.text("weekKey");
-    DbLock db(*st);
-    auto stations = read_config(*st).workflow.stations;
+    DbLock db(*state);
+    auto stations = read_config(*state).workflow.stations;
     Json out = Json::array();
     for (const HistoricalDay& d : get_historical_board(db.conn(), stations, week_key)) out.push_back(day_json(d));
     return out;
   });
-  t.on("get_current_kpis", [](AppState* st, const Args&) -> Json {
-    DbLock db(*st);
+  t.on("get_current_kpis", [](AppState* state, const Args&) -> Json {
+    DbLock db(*state);
     return kpis_json(get_current_kpis(db.conn()));
   });
-  t.on("get_kpi_history", [](AppState* st, const Args& a) -> Json {
+  t.on("get_kpi_history", [](AppState* state, const Args& a) -> Json {
     auto limit = a.opt_whole("limit", "i32", std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
-    DbLock db(*st);
+    DbLock db(*state);
     Json out = Json::array();
     for (const KpiSnapshot& s : get_kpi_history(db.conn(), limit.value_or(12))) out.push_back(kpi_snapshot_json(s));
     return out;
   });
-  t.on("take_kpi_snapshot", [](AppState* st, const Args&) -> Json {
-    DbLock db(*st);
+  t.on("take_kpi_snapshot", [](AppState* state, const Args&) -> Json {
+    DbLock db(*state);
     return take_kpi_snapshot(db.conn());
   });
-  t.on("fetch_production_board", [](AppState* st, const Args&) -> Json { return fetch_work_center_board(*st); });
+  t.on("fetch_production_board", [](AppState* state, const Args&) -> Json { return fetch_work_center_board(*state); });
 }
 
 const CommandRegistration register_production_board_registered(register_production_board);

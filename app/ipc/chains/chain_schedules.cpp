@@ -36,37 +36,37 @@ Json to_json(const ChainSchedule& s) {
 }
 
 void register_chain_schedules(CommandTable& t) {
-  t.on("list_chain_schedules", [](AppState* st, const Args&) -> Json {
-    DbLock db(*st);
+  t.on("list_chain_schedules", [](AppState* state, const Args&) -> Json {
+    DbLock db(*state);
     return json_array(list_chain_schedules(db.conn()), to_json);
   });
-  t.on("save_chain_schedule", [](AppState* st, const Args& a) -> Json {
+  t.on("save_chain_schedule", [](AppState* state, const Args& a) -> Json {
     ChainSchedule s = read_schedule(a);
     check_chain_schedule(s);
-    DbLock db(*st);
+    DbLock db(*state);
     save_chain_schedule(db.conn(), s);
     return to_json(s);
   });
   t.on("delete_chain_schedule", by_id("id", delete_chain_schedule));
-  t.on("toggle_chain_schedule", [](AppState* st, const Args& a) -> Json {
+  t.on("toggle_chain_schedule", [](AppState* state, const Args& a) -> Json {
     auto id = a.text("id");
     bool enabled = a.yes_no("enabled");
-    DbLock db(*st);
+    DbLock db(*state);
     toggle_chain_schedule(db.conn(), id, enabled);
     return nullptr;
   });
-  t.on("begin_scheduled_run", [](AppState* st, const Args& a) -> Json {
+  t.on("begin_scheduled_run", [](AppState* state, const Args& a) -> Json {
     auto id = a.text("id");
     auto dispatched_at = a.text("dispatchedAt");
-    DbLock db(*st);
+    DbLock db(*state);
     return begin_scheduled_run(db.conn(), id, dispatched_at);
   });
-  t.on("finish_scheduled_run", [](AppState* st, const Args& a) -> Json {
+  t.on("finish_scheduled_run", [](AppState* state, const Args& a) -> Json {
     auto id = a.text("id");
     auto dispatched_at = a.text("dispatchedAt");
     auto status = a.text("status");
     check_scheduled_run_status(status);
-    DbLock db(*st);
+    DbLock db(*state);
     return finish_scheduled_run(db.conn(), id, dispatched_at, status);
   });
 }

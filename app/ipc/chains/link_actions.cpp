@@ -17,12 +17,12 @@ Access step_access(const std::string& command) {
 
 void register_link_actions(CommandTable& t) {
   // The dispatcher does not gate it: the access needed is that of the step it runs.
-  t.on("execute_link_action", [](AppState* st, const Args& a) -> Json {
+  t.on("execute_link_action", [](AppState* state, const Args& a) -> Json {
     const std::string command = a.text("command");
     const Json& args = a.any("args");
     const std::string key = a.text("requestKey");
     const auto sid = a.session_id();
-    DbLock db(*st);
+    DbLock db(*state);
     std::optional<std::string> user;
     if (sid) user = audit_user(require_session_user(db.conn(), sid, step_access(command)));
     // Members in ascending order at every level, so the same arguments sent in another order replay.

@@ -18,27 +18,27 @@ constexpr auto kPairingLifetime = std::chrono::hours(24 * 365);
 void register_mobile_link(CommandTable& t) {
   // The pairing is kept in memory only, as the token's digest: no row is written for it (the sessions table
   // would need a user of its own, and nothing would read it).
-  t.on("generate_pairing_qr", [](AppState* st, const Args&) -> Json {
+  t.on("generate_pairing_qr", [](AppState* state, const Args&) -> Json {
     // A device given this instance's address while another program holds the port would reach that one.
-    if (auto why = mobile_server_unavailable(*st)) throw Error(*why);
+    if (auto why = mobile_server_unavailable(*state)) throw Error(*why);
     const std::string address = local_network_address();
     const std::string token = new_pairing_token();
     const TimePoint expires = now() + kPairingLifetime;
-    pair_mobile_token(*st->mobile_token, token, expires);  // a broken lock keeps the old token
-    return Json{{"url", fmt::format("http://{}:{}", address, mobile_server_port(*st))},
+    pair_mobile_token(*state->mobile_token, token, expires);  // a broken lock keeps the old token
+    return Json{{"url", fmt::format("http://{}:{}", address, mobile_server_port(*state))},
                 {"token", token},
                 {"expires_at", format_instant(expires, "+00:00")}};
   });
 
-  t.on("set_mobile_token", [](AppState* st, const Args& a) -> Json {
+  t.on("set_mobile_token", [](AppState* state, const Args& a) -> Json {
     const std::string token = a.text("token");
     if (auto weak = weak_token_reason(token)) throw Error(*weak);
-    if (!store_mobile_token(*st->mobile_token, token, std::nullopt)) throw Error("Token lock poisoned");
+    if (!store_mobile_token(*state->mobile_token, token, std::nullopt)) throw Error("Token lock poisoned");
     LOG_INFO("[Chain] mobile token updated");
     return nullptr;
   });
 
-  t.on("sync_chains", [](AppState* st, const Args& a) -> Json {
+  t.on("sync_chains", [](AppState* state, const Args& a) -> Json {
     const std::string text = a.text("chainsJson");
     std::vector<Json> chains;
     try {
@@ -47,15 +47,15 @@ void register_mobile_link(CommandTable& t) {
       throw Error(std::string("Invalid chains JSON: ") + e.what());
     }
     const size_t count = chains.size();
-    if (!replace_chain_cache(*st->mobile_chains, std::move(chains))) throw Error("Cache lock poisoned");
+    if (!replace_chain_cache(*state->mobile_chains, std::move(chains))) throw Error("Cache lock poisoned");
     LOG_DEBUG("[Chain] synced {} chains to mobile cache", count);
     return nullptr;
   });
 
-  t.on("get_chain_cache_count", [](AppState* st, const Args&) -> Json {
-    std::shared_lock lock(st->mobile_chains->mutex);
-    if (st->mobile_chains->poisoned) throw Error("Cache lock poisoned");
-    return st->mobile_chains->value.chains.size();
+  t.on("get_chain_cache_count", [](AppState* state, const Args&) -> Json {
+    std::shared_lock lock(state->mobile_chains->mutex);
+    if (state->mobile_chains->poisoned) throw Error("Cache lock poisoned");
+    return state->mobile_chains->value.chains.size();
   });
 }
 

@@ -53,13 +53,13 @@ Json to_json(const SharedChain& c) {
 }
 
 void register_shared_chains(CommandTable& t) {
-  t.on("list_shared_chains", [](AppState* st, const Args&) -> Json {
-    DbLock db(*st);
+  t.on("list_shared_chains", [](AppState* state, const Args&) -> Json {
+    DbLock db(*state);
     return json_array(list_shared_chains(db.conn()), to_json);
   });
-  t.on("save_shared_chain", [](AppState* st, const Args& a) -> Json {
+  t.on("save_shared_chain", [](AppState* state, const Args& a) -> Json {
     SharedChain chain = read_chain(a);
-    DbLock db(*st);
+    DbLock db(*state);
     chain.version = save_shared_chain(db.conn(), chain);
     return to_json(chain);
   });

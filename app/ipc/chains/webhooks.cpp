@@ -28,8 +28,8 @@ Json to_json(const Webhook& w) {
 }
 
 void register_webhooks(CommandTable& t) {
-  t.on("list_webhooks", [](AppState* st, const Args&) -> Json {
-    DbLock db(*st);
+  t.on("list_webhooks", [](AppState* state, const Args&) -> Json {
+    DbLock db(*state);
     // Each row also says what this program's deliveries to it came to since it started.
     return json_array(list_webhooks(db.conn()), [](const Webhook& w) {
       Json row = to_json(w);
@@ -38,31 +38,31 @@ void register_webhooks(CommandTable& t) {
     });
   });
 
-  t.on("create_webhook", [](AppState* st, const Args& a) -> Json {
+  t.on("create_webhook", [](AppState* state, const Args& a) -> Json {
     auto input =
         positional_record(a, "input", "struct CreateWebhook", {"name", "url", "secret", "events"}, [](RecordReader& r) {
           return CreateWebhook{r.text("name"), r.text("url"), r.opt_text("secret"), r.text("events")};
         });
     // A URL every delivery would be refused for is refused now; an empty one is missing, which the registry says.
     if (!input.url.empty() && is_refused_webhook_url(input.url)) throw Error(kRejected);
-    DbLock db(*st);
+    DbLock db(*state);
     return to_json(create_webhook(db.conn(), input, format_instant(now(), "+00:00")));
   });
 
-  t.on("delete_webhook", [](AppState* st, const Args& a) -> Json {
+  t.on("delete_webhook", [](AppState* state, const Args& a) -> Json {
     std::string id = a.text("id");
     {
-      DbLock db(*st);
+      DbLock db(*state);
       delete_webhook(db.conn(), id);
     }
     discard_webhook_deliveries(id);
     return nullptr;
   });
 
-  t.on("toggle_webhook", [](AppState* st, const Args& a) -> Json {
+  t.on("toggle_webhook", [](AppState* state, const Args& a) -> Json {
     std::string id = a.text("id");
     bool enabled = a.yes_no("enabled");
-    DbLock db(*st);
+    DbLock db(*state);
     set_webhook_enabled(db.conn(), id, enabled);
     return nullptr;
   });

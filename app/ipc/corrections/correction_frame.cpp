@@ -26,10 +26,10 @@ double CorrectionArgs::number(const char* key) const { return value(key).get<dou
 std::string CorrectionArgs::payload() const { return receipt_payload(values_); }
 
 Handler correction(std::vector<CorrectionParam> params, CorrectionBody body) {
-  return [params = std::move(params), body = std::move(body)](AppState* st, const Args& a) -> Json {
+  return [params = std::move(params), body = std::move(body)](AppState* state, const Args& a) -> Json {
     CorrectionArgs args(params, a);
     RequestKey request_key = a.request_key();
-    DbLock db(*st);
+    DbLock db(*state);
     return with_request_key(db.conn(), request_key, args.payload(), [&]() -> Json { return body(db.conn(), args); });
   };
 }

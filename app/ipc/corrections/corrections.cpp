@@ -86,9 +86,9 @@ void register_corrections(CommandTable& t) {
                                       }));
 
   t.on("get_invoice_recovery", by_id("invoiceId", invoice_recovery, to_json));
-  t.on("get_production_history", [](AppState* st, const Args& a) -> Json {
+  t.on("get_production_history", [](AppState* state, const Args& a) -> Json {
     std::string wo_id = a.text("woId");
-    DbLock db(*st);
+    DbLock db(*state);
     return json_array(production_history(db.conn(), wo_id), to_json);
   });
 }

@@ -17,18 +17,18 @@ void register_safety(CommandTable& t) {
   t.on("check_customer_safety", by_id("id", check_customer_safety, to_json));
   t.on("check_vendor_safety", by_id("id", check_vendor_safety, to_json));
   t.on("check_part_safety", by_id("id", check_part_safety, to_json));
-  t.on("check_qoh_before_issue", [](AppState* st, const Args& a) -> Json {
+  t.on("check_qoh_before_issue", [](AppState* state, const Args& a) -> Json {
     auto part_id = a.text("partId");
     auto qty = a.number("qtyToIssue");
-    DbLock db(*st);
+    DbLock db(*state);
     QohPreview p = check_qoh_before_issue(db.conn(), part_id, qty);
     return Json{
         {"current_qoh", p.current_qoh}, {"would_go_negative", p.would_go_negative}, {"result_qoh", p.result_qoh}};
   });
-  t.on("check_payment_safety", [](AppState* st, const Args& a) -> Json {
+  t.on("check_payment_safety", [](AppState* state, const Args& a) -> Json {
     auto invoice_id = a.text("invoiceId");
     auto amount = a.number("paymentAmount");
-    DbLock db(*st);
+    DbLock db(*state);
     PaymentPreview p = check_payment_safety(db.conn(), invoice_id, amount);
     return Json{{"balance_due", p.balance_due},
                 {"amount_paid", p.amount_paid},

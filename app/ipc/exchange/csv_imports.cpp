@@ -12,11 +12,11 @@ namespace {
 
 // A long import tells the page how many rows it has read ("csv-import-progress" {"rows": n}).
 Handler importing(CsvImport import) {
-  return [import](AppState* st, const Args& a) -> Json {
+  return [import](AppState* state, const Args& a) -> Json {
     const std::string& csv = a.text("csvData");
     // With a session id the rows' audit entries name its user; without one they are the local user's.
     auto user = a.caller();
-    DbLock db(*st);
+    DbLock db(*state);
     return import_result_json(import(db.conn(), csv, user, [](uint64_t rows) {
       emit_event("csv-import-progress", Json{{"rows", rows}});
     }));

@@ -9,14 +9,14 @@ namespace {
 void register_exports(CommandTable& t) {
   for (const CsvExportCommand& e : csv_export_commands()) {
     CsvExport which = e.which;
-    t.on(e.command, [which](AppState* st, const Args&) -> Json {
-      DbLock db(*st);
-      return export_csv(db.conn(), st->data_dir, which);
+    t.on(e.command, [which](AppState* state, const Args&) -> Json {
+      DbLock db(*state);
+      return export_csv(db.conn(), state->data_dir, which);
     });
   }
-  t.on("export_quickbooks_iif", [](AppState* st, const Args&) -> Json {
-    DbLock db(*st);
-    return export_quickbooks_iif(db.conn(), st->data_dir);
+  t.on("export_quickbooks_iif", [](AppState* state, const Args&) -> Json {
+    DbLock db(*state);
+    return export_quickbooks_iif(db.conn(), state->data_dir);
   });
 }
 

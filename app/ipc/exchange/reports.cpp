@@ -107,24 +107,24 @@ void append_low_stock_row(std::string& out, const LowStockPart& p) {
 }
 
 void register_reports(CommandTable& t) {
-  t.on("get_dashboard_kpis", [](AppState* st, const Args&) -> Json {
-    DbLock db(*st);
+  t.on("get_dashboard_kpis", [](AppState* state, const Args&) -> Json {
+    DbLock db(*state);
     return to_json(dashboard_kpis(db.conn(), today_local()));
   });
 
-  t.on("get_pipeline_figures", [](AppState* st, const Args&) -> Json {
-    DbLock db(*st);
+  t.on("get_pipeline_figures", [](AppState* state, const Args&) -> Json {
+    DbLock db(*state);
     return to_json(pipeline_figures(db.conn(), now_sqlite_utc()));
   });
 
-  t.on_text("get_inventory_valuation", [](AppState* st, const Args&, ReplyText& out) {
-    DbLock db(*st);
+  t.on_text("get_inventory_valuation", [](AppState* state, const Args&, ReplyText& out) {
+    DbLock db(*state);
     write_text_rows_largest_first(out, append_valuation_row, valuation_rank,
                                   [&](const auto& add) { inventory_valuation(db.conn(), add); });
   });
 
-  t.on("get_ar_aging", [](AppState* st, const Args&) -> Json {
-    DbLock db(*st);
+  t.on("get_ar_aging", [](AppState* state, const Args&) -> Json {
+    DbLock db(*state);
     Json out = Json::array();
     for (const AgingBucket& b : ar_aging_buckets(db.conn(), today_local()))
       out.push_back(Json{{"bucket", b.bucket}, {"count", b.count}, {"total", b.total}});
@@ -132,27 +132,27 @@ void register_reports(CommandTable& t) {
   });
 
   // The invoices of one bucket of get_ar_aging, aged by the same day.
-  t.on_text("list_ar_aging_invoices", [](AppState* st, const Args& a, ReplyText& out) {
+  t.on_text("list_ar_aging_invoices", [](AppState* state, const Args& a, ReplyText& out) {
     auto bucket = a.text("bucket");
-    DbLock db(*st);
+    DbLock db(*state);
     write_text_rows(out, append_aged_document,
                     [&](const auto& add) { ar_aging_invoices(db.conn(), today_local(), bucket, add); });
   });
 
-  t.on("get_sales_summary", [](AppState* st, const Args& a) -> Json {
+  t.on("get_sales_summary", [](AppState* state, const Args& a) -> Json {
     auto from = a.opt_text("fromDate");
     auto to = a.opt_text("toDate");
-    DbLock db(*st);
+    DbLock db(*state);
     return to_json(sales_summary(db.conn(), from, to));
   });
 
-  t.on("get_monthly_trends", [](AppState* st, const Args& a) -> Json {
+  t.on("get_monthly_trends", [](AppState* state, const Args& a) -> Json {
     const int64_t months =
         a.opt_whole("months", "i32", std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max())
             .value_or(12);
     if (months < 1 || months > kMaxTrendMonths)
       a.fail("months", invalid_integer(months, "a month count from 1 to " + std::to_string(kMaxTrendMonths)));
-    DbLock db(*st);
+    DbLock db(*state);
     Json out = Json::array();
     for (const MonthlyTrend& m : monthly_trends(db.conn(), months, today_utc()))
       out.push_back(Json{
@@ -160,17 +160,17 @@ void register_reports(CommandTable& t) {
     return out;
   });
 
-  t.on_text("get_low_stock_parts", [](AppState* st, const Args&, ReplyText& out) {
-    DbLock db(*st);
+  t.on_text("get_low_stock_parts", [](AppState* state, const Args&, ReplyText& out) {
+    DbLock db(*state);
     write_text_rows_largest_first(out, append_low_stock_row, low_stock_rank,
                                   [&](const auto& add) { low_stock_parts(db.conn(), add); });
   });
 
-  t.on("global_search", [](AppState* st, const Args& a) -> Json {
+  t.on("global_search", [](AppState* state, const Args& a) -> Json {
     std::string query = a.text("query");
     const auto limit =
         static_cast<uint64_t>(a.opt_whole("limit", "usize", 0, std::numeric_limits<int64_t>::max()).value_or(30));
-    DbLock db(*st);
+    DbLock db(*state);
     Json out = Json::array();
     for (const SearchHit& h : global_search(db.conn(), query, limit))
       out.push_back(Json{{"id", h.id},

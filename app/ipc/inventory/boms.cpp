@@ -129,66 +129,66 @@ Json to_json(const BomOperation& op) {
 }
 
 void register_boms(CommandTable& t) {
-  t.on("create_bom", [](AppState* st, const Args& a) -> Json {
+  t.on("create_bom", [](AppState* state, const Args& a) -> Json {
     auto input = a.record("input", "struct CreateBom", read_create_bom);
-    DbLock db(*st);
+    DbLock db(*state);
     CreatedBom made = create_bom(db.conn(), input);
     return Json{{"id", made.id}, {"bom_number", made.bom_number}};
   });
-  t.on("add_bom_line", [](AppState* st, const Args& a) -> Json {
+  t.on("add_bom_line", [](AppState* state, const Args& a) -> Json {
     auto bom_id = a.text("bomId");
     auto line = a.record("line", "struct BomLineInput", read_line);
-    DbLock db(*st);
+    DbLock db(*state);
     return add_bom_line(db.conn(), bom_id, line);
   });
   t.on("remove_bom_line", by_id("lineId", remove_bom_line));
-  t.on("update_bom", [](AppState* st, const Args& a) -> Json {
+  t.on("update_bom", [](AppState* state, const Args& a) -> Json {
     auto id = a.text("id");
     auto input = a.record("input", "struct UpdateBom", [](RecordReader& r) {
       return UpdateBom{r.opt_text("description"), r.opt_number("qty_produced")};
     });
-    DbLock db(*st);
+    DbLock db(*state);
     update_bom(db.conn(), id, input);
     return nullptr;
   });
   t.on("delete_bom", by_id("id", delete_bom));
-  t.on("list_boms", [](AppState* st, const Args& a) -> Json {
+  t.on("list_boms", [](AppState* state, const Args& a) -> Json {
     auto search = a.opt_text("search");
-    DbLock db(*st);
+    DbLock db(*state);
     return json_array(list_boms(db.conn(), search), to_json);
   });
   t.on("get_bom_detail", by_id("id", get_bom_detail, to_json));
 
-  t.on("add_bom_line_substitute", [](AppState* st, const Args& a) -> Json {
+  t.on("add_bom_line_substitute", [](AppState* state, const Args& a) -> Json {
     auto input = a.record("input", "struct AddBomLineSubstitute", [](RecordReader& r) {
       return AddBomLineSubstitute{r.text("bom_line_id"), r.text("substitute_part_id"),
                                   r.opt_number("conversion_factor"), r.opt_whole("priority")};
     });
-    DbLock db(*st);
+    DbLock db(*state);
     return add_bom_line_substitute(db.conn(), input);
   });
   t.on("remove_bom_line_substitute", by_id("id", remove_bom_line_substitute));
-  t.on("link_sub_bom", [](AppState* st, const Args& a) -> Json {
+  t.on("link_sub_bom", [](AppState* state, const Args& a) -> Json {
     auto line_id = a.text("bomLineId");
     auto sub_bom_id = a.opt_text("subBomId");
-    DbLock db(*st);
+    DbLock db(*state);
     link_sub_bom(db.conn(), line_id, sub_bom_id);
     return nullptr;
   });
 
-  t.on("get_bom_tree", [](AppState* st, const Args& a) -> Json {
+  t.on("get_bom_tree", [](AppState* state, const Args& a) -> Json {
     auto bom_id = a.text("bomId");
     BomTree tree;
     {
-      DbLock db(*st);
+      DbLock db(*state);
       tree = explode_bom_lines(db.conn(), bom_id);
     }
     return to_json(tree);
   });
-  t.on("explode_bom", [](AppState* st, const Args& a) -> Json {
+  t.on("explode_bom", [](AppState* state, const Args& a) -> Json {
     auto bom_id = a.text("bomId");
     auto qty = a.number("qty");
-    DbLock db(*st);
+    DbLock db(*state);
     return json_array(explode_bom(db.conn(), bom_id, qty), to_json);
   });
   t.on("get_bom_line_substitutes", by_id("bomLineId", list_line_substitutes, to_json));

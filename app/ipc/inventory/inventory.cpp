@@ -56,31 +56,31 @@ Json to_json(const Lot& l) {
 }
 
 void register_inventory(CommandTable& t) {
-  t.on("create_adjustment", [](AppState* st, const Args& a) -> Json {
+  t.on("create_adjustment", [](AppState* state, const Args& a) -> Json {
     CreateAdjustment input = read_adjustment(a);
     auto counted = a.opt_number("countedQty");
     auto expected = a.opt_number("expectedQoh");
     auto request_key = a.request_key();
-    DbLock db(*st);
+    DbLock db(*state);
     return create_adjustment(db.conn(), input, counted, expected, request_key);
   });
 
-  t.on("list_adjustments", [](AppState* st, const Args& a) -> Json {
+  t.on("list_adjustments", [](AppState* state, const Args& a) -> Json {
     auto part_id = a.opt_text("partId");
-    DbLock db(*st);
+    DbLock db(*state);
     return json_array(list_adjustments(db.conn(), part_id), to_json);
   });
 
-  t.on("create_lot", [](AppState* st, const Args& a) -> Json {
+  t.on("create_lot", [](AppState* state, const Args& a) -> Json {
     CreateLot input = read_lot(a);
-    DbLock db(*st);
+    DbLock db(*state);
     return create_lot(db.conn(), input);
   });
 
-  t.on("consume_lot", [](AppState* st, const Args& a) -> Json {
+  t.on("consume_lot", [](AppState* state, const Args& a) -> Json {
     auto lot_id = a.text("lotId");
     double qty = a.number("qty");
-    DbLock db(*st);
+    DbLock db(*state);
     consume_lot(db.conn(), lot_id, qty);
     return nullptr;
   });

@@ -94,53 +94,53 @@ std::vector<JeLineInput> read_lines(const Args& a, const char* key) {
 
 void register_ledger(CommandTable& t) {
   // ---- chart of accounts
-  t.on("list_accounts", [](AppState* st, const Args& a) -> Json {
+  t.on("list_accounts", [](AppState* state, const Args& a) -> Json {
     bool include_inactive = a.yes_no("includeInactive");
-    DbLock db(*st);
+    DbLock db(*state);
     return json_array(list_accounts(db.conn(), include_inactive), to_json);
   });
 
-  t.on("create_account", [](AppState* st, const Args& a) -> Json {
+  t.on("create_account", [](AppState* state, const Args& a) -> Json {
     CreateAccountInput input{a.text("accountNumber"), a.text("name"), a.text("accountType"), a.text("normalBalance"),
                              a.opt_text("description")};
-    DbLock db(*st);
+    DbLock db(*state);
     return create_account(db.conn(), input);
   });
 
-  t.on("update_account", [](AppState* st, const Args& a) -> Json {
+  t.on("update_account", [](AppState* state, const Args& a) -> Json {
     UpdateAccountInput input{a.text("id"), a.opt_text("name"), a.opt_text("description"), a.opt_yes_no("isActive")};
-    DbLock db(*st);
+    DbLock db(*state);
     update_account(db.conn(), input);
     return nullptr;
   });
 
   // ---- fiscal periods
-  t.on("list_fiscal_periods", [](AppState* st, const Args&) -> Json {
-    DbLock db(*st);
+  t.on("list_fiscal_periods", [](AppState* state, const Args&) -> Json {
+    DbLock db(*state);
     return json_array(list_fiscal_periods(db.conn()), to_json);
   });
 
-  t.on("set_period_lock", [](AppState* st, const Args& a) -> Json {
+  t.on("set_period_lock", [](AppState* state, const Args& a) -> Json {
     int64_t year = a.whole("year", "i32", INT32_MIN, INT32_MAX);
     int64_t month = a.whole("month", "i32", INT32_MIN, INT32_MAX);
     bool lock = a.yes_no("lock");
     auto user = a.caller();
-    DbLock db(*st);
+    DbLock db(*state);
     return to_json(set_period_lock(db.conn(), year, month, lock, user));
   });
 
   // ---- journal entries
-  t.on("create_manual_je", [](AppState* st, const Args& a) -> Json {
+  t.on("create_manual_je", [](AppState* state, const Args& a) -> Json {
     ManualJeInput input{a.text("entryDate"), a.text("description"), read_lines(a, "lines")};
     auto request_key = a.request_key();
-    DbLock db(*st);
+    DbLock db(*state);
     return create_manual_je(db.conn(), input, request_key);
   });
 
-  t.on("list_journal_entries", [](AppState* st, const Args& a) -> Json {
+  t.on("list_journal_entries", [](AppState* state, const Args& a) -> Json {
     auto from = a.opt_text("from");
     auto to = a.opt_text("to");
-    DbLock db(*st);
+    DbLock db(*state);
     return json_array(list_journal_entries(db.conn(), from, to), to_json);
   });
 

@@ -61,45 +61,45 @@ ProductClassInput read_input(const Args& a) {
 }
 
 void register_product_classes(CommandTable& t) {
-  t.on("list_product_classes", [](AppState* st, const Args& a) -> Json {
+  t.on("list_product_classes", [](AppState* state, const Args& a) -> Json {
     bool include_inactive = a.opt_yes_no("includeInactive").value_or(false);
-    DbLock db(*st);
+    DbLock db(*state);
     return json_array(list_product_classes(db.conn(), include_inactive), to_json);
   });
 
   t.on("get_product_class", by_id("id", get_product_class, to_json));
 
-  t.on("create_product_class", [](AppState* st, const Args& a) -> Json {
+  t.on("create_product_class", [](AppState* state, const Args& a) -> Json {
     auto input = read_input(a);
-    DbLock db(*st);
+    DbLock db(*state);
     return create_product_class(db.conn(), input);
   });
 
-  t.on("update_product_class", [](AppState* st, const Args& a) -> Json {
+  t.on("update_product_class", [](AppState* state, const Args& a) -> Json {
     auto id = a.text("id");
     auto input = read_input(a);
-    DbLock db(*st);
+    DbLock db(*state);
     update_product_class(db.conn(), id, input);
     return nullptr;
   });
 
   t.on("delete_product_class", by_id("id", delete_product_class));
 
-  t.on("assign_parts_to_class", [](AppState* st, const Args& a) -> Json {
+  t.on("assign_parts_to_class", [](AppState* state, const Args& a) -> Json {
     auto part_ids = a.texts("partIds");
     auto class_id = a.opt_text("classId");
-    DbLock db(*st);
+    DbLock db(*state);
     return assign_parts_to_class(db.conn(), part_ids, class_id);
   });
 
-  t.on("backfill_classes_from_category", [](AppState* st, const Args&) -> Json {
-    DbLock db(*st);
+  t.on("backfill_classes_from_category", [](AppState* state, const Args&) -> Json {
+    DbLock db(*state);
     auto [parts, classes] = backfill_classes_from_category(db.conn());
     return Json::array({parts, classes});
   });
 
-  t.on("get_class_mapping_coverage", [](AppState* st, const Args&) -> Json {
-    DbLock db(*st);
+  t.on("get_class_mapping_coverage", [](AppState* state, const Args&) -> Json {
+    DbLock db(*state);
     ClassMappingCoverage c = get_class_mapping_coverage(db.conn());
     return Json{{"total_classes", c.total_classes},           {"fully_mapped", c.fully_mapped},
                 {"partially_mapped", c.partially_mapped},     {"unmapped", c.unmapped},

@@ -103,44 +103,44 @@ Json to_json(const CashFlowStatement& cf) {
 }
 
 void register_statements(CommandTable& t) {
-  t.on("trial_balance", [](AppState* st, const Args& a) -> Json {
+  t.on("trial_balance", [](AppState* state, const Args& a) -> Json {
     auto as_of = a.opt_text("asOf");
     check_optional_date_format("As-of date", as_of);
-    DbLock db(*st);
+    DbLock db(*state);
     return with_waiting(to_json(trial_balance(db.conn(), as_of)), db.conn());
   });
 
-  t.on("income_statement", [](AppState* st, const Args& a) -> Json {
+  t.on("income_statement", [](AppState* state, const Args& a) -> Json {
     auto from = a.text("from");
     auto to = a.text("to");
     if (!from.empty()) check_date_format("From date", from);  // empty: from the first entry
     check_date_format("To date", to);
-    DbLock db(*st);
+    DbLock db(*state);
     return to_json(compute_income_statement(db.conn(), from, to));
   });
 
-  t.on("balance_sheet", [](AppState* st, const Args& a) -> Json {
+  t.on("balance_sheet", [](AppState* state, const Args& a) -> Json {
     auto as_of = a.opt_text("asOf");
-    DbLock db(*st);
+    DbLock db(*state);
     return with_waiting(to_json(balance_sheet(db.conn(), as_of)), db.conn());
   });
 
-  t.on_text("account_register", [](AppState* st, const Args& a, ReplyText& out) {
+  t.on_text("account_register", [](AppState* state, const Args& a, ReplyText& out) {
     auto account_id = a.text("accountId");
     auto from = a.opt_text("from");
     auto to = a.opt_text("to");
     check_optional_date_format("From date", from);
     check_optional_date_format("To date", to);
-    DbLock db(*st);
+    DbLock db(*state);
     write_text_rows(out, append_row, [&](const auto& add) { account_register(db.conn(), account_id, from, to, add); });
   });
 
-  t.on("cash_flow_statement", [](AppState* st, const Args& a) -> Json {
+  t.on("cash_flow_statement", [](AppState* state, const Args& a) -> Json {
     auto from = a.text("from");
     auto to = a.text("to");
     if (!from.empty()) check_date_format("From date", from);  // empty: from the first entry
     check_date_format("To date", to);
-    DbLock db(*st);
+    DbLock db(*state);
     return to_json(cash_flow_statement(db.conn(), from, to));
   });
 }

@@ -6,8 +6,8 @@ namespace plixa {
 namespace {
 
 void register_sync_gl(CommandTable& t) {
-  t.on("sync_gl", [](AppState* st, const Args&) -> Json {
-    DbLock db(*st);
+  t.on("sync_gl", [](AppState* state, const Args&) -> Json {
+    DbLock db(*state);
     return gl_sync_result_to_json(post_unposted_to_gl(db.conn()));
   });
 }

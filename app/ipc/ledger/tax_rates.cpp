@@ -16,26 +16,26 @@ Json to_json(const TaxRate& r) {
 }
 
 void register_tax_rates(CommandTable& t) {
-  t.on("list_tax_rates", [](AppState* st, const Args& a) -> Json {
+  t.on("list_tax_rates", [](AppState* state, const Args& a) -> Json {
     bool include_inactive = a.opt_yes_no("includeInactive").value_or(false);
-    DbLock db(*st);
+    DbLock db(*state);
     return json_array(list_tax_rates(db.conn(), include_inactive), to_json);
   });
 
-  t.on("create_tax_rate", [](AppState* st, const Args& a) -> Json {
+  t.on("create_tax_rate", [](AppState* state, const Args& a) -> Json {
     auto input = a.record("input", "struct CreateTaxRate", [](RecordReader& r) {
       return CreateTaxRate{r.text("name"), r.number("rate"), r.opt_text("description")};
     });
-    DbLock db(*st);
+    DbLock db(*state);
     return Json{{"id", create_tax_rate(db.conn(), input)}};
   });
 
-  t.on("update_tax_rate", [](AppState* st, const Args& a) -> Json {
+  t.on("update_tax_rate", [](AppState* state, const Args& a) -> Json {
     auto input = a.record("input", "struct UpdateTaxRate", [](RecordReader& r) {
       return UpdateTaxRate{r.text("id"), r.opt_text("name"), r.opt_number("rate"), r.opt_text("description"),
                            r.opt_yes_no("is_active")};
     });
-    DbLock db(*st);
+    DbLock db(*state);
     update_tax_rate(db.conn(), input);
     return nullptr;
   });

@@ -86,9 +86,9 @@ Json to_json(const VendorActivity& a) {
 // A read of one record by the id under `key`.
 template <typename Result>
 Handler reading(const char* key, Result (*read)(SQLite::Database&, const std::string&)) {
-  return [key, read](AppState* st, const Args& a) -> Json {
+  return [key, read](AppState* state, const Args& a) -> Json {
     auto id = a.text(key);
-    DbLock db(*st);
+    DbLock db(*state);
     return to_json(read(db.conn(), id));
   };
 }

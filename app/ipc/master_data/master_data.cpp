@@ -64,10 +64,10 @@ Json to_json(const std::vector<VendorListItem>& rows) {
 // A list command: `search`, then `includeInactive` (absent or null is false).
 template <typename List>
 Handler listing(List (*list)(SQLite::Database&, const std::optional<std::string>&, bool)) {
-  return [list](AppState* st, const Args& a) -> Json {
+  return [list](AppState* state, const Args& a) -> Json {
     auto search = a.opt_text("search");
     bool include_inactive = a.opt_yes_no("includeInactive").value_or(false);
-    DbLock db(*st);
+    DbLock db(*state);
     return to_json(list(db.conn(), search, include_inactive));
   };
 }
@@ -117,37 +117,37 @@ CreateContact read_create_contact(const RecordReader& r) {
 }
 
 void register_company(CommandTable& t) {
-  t.on("get_company", [](AppState* st, const Args& a) -> Json {
-    DbLock db(*st);
+  t.on("get_company", [](AppState* state, const Args& a) -> Json {
+    DbLock db(*state);
     return to_json(get_company(db.conn()));
   });
-  t.on("update_company", [](AppState* st, const Args& a) -> Json {
+  t.on("update_company", [](AppState* state, const Args& a) -> Json {
     auto input = a.record("input", "struct UpdateCompany", read_update_company);
     auto user = a.caller();
-    DbLock db(*st);
+    DbLock db(*state);
     update_company(db.conn(), input, user);
     return nullptr;
   });
-  t.on("complete_onboarding", [](AppState* st, const Args& a) -> Json {
+  t.on("complete_onboarding", [](AppState* state, const Args& a) -> Json {
     auto user = a.caller();
-    DbLock db(*st);
+    DbLock db(*state);
     complete_onboarding(db.conn(), user);
     return nullptr;
   });
 }
 
 void register_customers(CommandTable& t) {
-  t.on("create_customer", [](AppState* st, const Args& a) -> Json {
+  t.on("create_customer", [](AppState* state, const Args& a) -> Json {
     auto input = a.record("input", "struct CreateCustomer", read_create_customer);
     auto user = a.caller();
-    DbLock db(*st);
+    DbLock db(*state);
     auto created = create_customer(db.conn(), input, user);
     return Json{{"id", created.id}, {"customer_number", created.customer_number}};
   });
-  t.on("update_customer", [](AppState* st, const Args& a) -> Json {
+  t.on("update_customer", [](AppState* state, const Args& a) -> Json {
     auto input = a.record("input", "struct UpdateCustomer", read_update_customer);
     auto user = a.caller();
-    DbLock db(*st);
+    DbLock db(*state);
     update_customer(db.conn(), input, user);
     return nullptr;
   });
@@ -156,17 +156,17 @@ void register_customers(CommandTable& t) {
 }
 
 void register_vendors(CommandTable& t) {
-  t.on("create_vendor", [](AppState* st, const Args& a) -> Json {
+  t.on("create_vendor", [](AppState* state, const Args& a) -> Json {
     auto input = a.record("input", "struct CreateVendor", read_create_vendor);
     auto user = a.caller();
-    DbLock db(*st);
+    DbLock db(*state);
     auto created = create_vendor(db.conn(), input, user);
     return Json{{"id", created.id}, {"vendor_code", created.vendor_code}};
   });
-  t.on("update_vendor", [](AppState* st, const Args& a) -> Json {
+  t.on("update_vendor", [](AppState* state, const Args& a) -> Json {
     auto input = a.record("input", "struct UpdateVendor", read_update_vendor);
     auto user = a.caller();
-    DbLock db(*st);
+    DbLock db(*state);
     update_vendor(db.conn(), input, user);
     return nullptr;
   });
@@ -175,10 +175,10 @@ void register_vendors(CommandTable& t) {
 }
 
 void register_contacts(CommandTable& t) {
-  t.on("create_contact", [](AppState* st, const Args& a) -> Json {
+  t.on("create_contact", [](AppState* state, const Args& a) -> Json {
     auto input = a.record("input", "struct CreateContact", read_create_contact);
     auto user = a.caller();
-    DbLock db(*st);
+    DbLock db(*state);
     return create_contact(db.conn(), input, user);
   });
   t.on("delete_contact", by_id_as_caller("id", delete_contact));

@@ -85,35 +85,35 @@ Json to_json(const PartWhereUsed& w) {
 }
 
 void register_parts(CommandTable& t) {
-  t.on("create_part", [](AppState* st, const Args& a) -> Json {
+  t.on("create_part", [](AppState* state, const Args& a) -> Json {
     auto input = a.record("input", "struct CreatePart", read_create_part);
     auto user = a.caller();
     auto key = a.request_key();
-    DbLock db(*st);
+    DbLock db(*state);
     PartCreated created = create_part_once(db.conn(), input, key, user);
     return Json{{"id", created.id}, {"part_number", created.part_number}};
   });
-  t.on("update_part", [](AppState* st, const Args& a) -> Json {
+  t.on("update_part", [](AppState* state, const Args& a) -> Json {
     auto input = a.record("input", "struct UpdatePart", read_update_part);
     auto user = a.caller();
     auto key = a.request_key();
-    DbLock db(*st);
+    DbLock db(*state);
     update_part_once(db.conn(), input, key, user);
     return nullptr;
   });
   t.on("delete_part", by_id_as_caller("id", delete_part));
-  t.on("list_parts", [](AppState* st, const Args& a) -> Json {
+  t.on("list_parts", [](AppState* state, const Args& a) -> Json {
     PartListQuery q;
     q.search = a.opt_text("search");
     q.include_inactive = a.opt_yes_no("includeInactive").value_or(false);
     q.offset = a.opt_whole("offset", "i64", kI64Min, kI64Max).value_or(0);
     q.limit = a.opt_whole("limit", "i64", kI64Min, kI64Max).value_or(200);
-    DbLock db(*st);
+    DbLock db(*state);
     return to_json(list_parts(db.conn(), q));
   });
   t.on("get_part_where_used", by_id("partId", get_part_where_used, to_json));
-  t.on("backfill_preferred_vendors", [](AppState* st, const Args&) -> Json {
-    DbLock db(*st);
+  t.on("backfill_preferred_vendors", [](AppState* state, const Args&) -> Json {
+    DbLock db(*state);
     return backfill_preferred_vendors(db.conn());
   });
 }

@@ -56,25 +56,25 @@ Json to_json(const VendorBillPayment& p) {
 }
 
 void register_vendor_bills(CommandTable& t) {
-  t.on("create_vendor_bill", [](AppState* st, const Args& a) -> Json {
+  t.on("create_vendor_bill", [](AppState* state, const Args& a) -> Json {
     CreateVendorBill input = read_create_bill(a);
-    DbLock db(*st);
+    DbLock db(*state);
     CreatedBill bill = create_vendor_bill(db.conn(), input);
     return Json{{"id", bill.id}, {"bill_number", bill.bill_number}};
   });
 
-  t.on("list_vendor_bills", [](AppState* st, const Args& a) -> Json {
+  t.on("list_vendor_bills", [](AppState* state, const Args& a) -> Json {
     VendorBillQuery q{a.opt_text("vendorId"), a.opt_text("statusFilter"),
                       a.opt_whole("offset", "i64", kI64Min, kI64Max).value_or(0),
                       a.opt_whole("limit", "i64", kI64Min, kI64Max).value_or(200)};
-    DbLock db(*st);
+    DbLock db(*state);
     return json_array(list_vendor_bills(db.conn(), q), to_json);
   });
 
   // The two voids differ only in nesting: the first wraps the operation in a savepoint of its own.
-  t.on("void_vendor_bill", [](AppState* st, const Args& a) -> Json {
+  t.on("void_vendor_bill", [](AppState* state, const Args& a) -> Json {
     auto id = a.text("id");
-    DbLock db(*st);
+    DbLock db(*state);
     SavepointGuard sp(db.conn());
     void_vendor_bill(db.conn(), id);
     sp.commit();
@@ -85,31 +85,31 @@ void register_vendor_bills(CommandTable& t) {
 }
 
 void register_bill_payments(CommandTable& t) {
-  t.on("record_bill_payment", [](AppState* st, const Args& a) -> Json {
+  t.on("record_bill_payment", [](AppState* state, const Args& a) -> Json {
     RecordBillPayment input = read_bill_payment(a);
     auto request_key = a.request_key();
-    DbLock db(*st);
+    DbLock db(*state);
     return record_bill_payment_once(db.conn(), request_key, input);
   });
 
-  t.on("get_bill_payment_history", [](AppState* st, const Args& a) -> Json {
+  t.on("get_bill_payment_history", [](AppState* state, const Args& a) -> Json {
     auto bill_id = a.text("billId");
-    DbLock db(*st);
+    DbLock db(*state);
     return json_array(bill_payment_history(db.conn(), bill_id), to_json);
   });
 
-  t.on("reverse_bill_payment", [](AppState* st, const Args& a) -> Json {
+  t.on("reverse_bill_payment", [](AppState* state, const Args& a) -> Json {
     auto id = a.text("id");
     auto reason = a.text("reason");
     auto request_key = a.request_key();
-    DbLock db(*st);
+    DbLock db(*state);
     reverse_bill_payment_once(db.conn(), request_key, id, reason);
     return nullptr;
   });
 
   // Bucketed by today's UTC date.
-  t.on("get_ap_aging", [](AppState* st, const Args&) -> Json {
-    DbLock db(*st);
+  t.on("get_ap_aging", [](AppState* state, const Args&) -> Json {
+    DbLock db(*state);
     Json out = Json::array();
     for (const AgingBucket& b : ap_aging(db.conn(), today_utc()))
       out.push_back(Json{{"bucket", b.bucket}, {"count", b.count}, {"total", b.total}});
@@ -117,9 +117,9 @@ void register_bill_payments(CommandTable& t) {
   });
 
   // The bills of one bucket of get_ap_aging, aged by the same day.
-  t.on_text("list_ap_aging_bills", [](AppState* st, const Args& a, ReplyText& out) {
+  t.on_text("list_ap_aging_bills", [](AppState* state, const Args& a, ReplyText& out) {
     auto bucket = a.text("bucket");
-    DbLock db(*st);
+    DbLock db(*state);
     write_text_rows(out, append_aged_document,
                     [&](const auto& add) { ap_aging_bills(db.conn(), today_utc(), bucket, add); });
   });

@@ -52,9 +52,9 @@ Json to_json(const WorkOrderDetail& d) {
 }
 
 void register_work_order_costing(CommandTable& t) {
-  t.on("get_wo_pick_list", [](AppState* st, const Args& a) -> Json {
+  t.on("get_wo_pick_list", [](AppState* state, const Args& a) -> Json {
     std::string id = a.text("id");
-    DbLock db(*st);
+    DbLock db(*state);
     return json_array(get_wo_pick_list(db.conn(), id), to_json);
   });
   t.on("get_work_order_detail", by_id("id", load_work_order_detail, to_json));

@@ -63,46 +63,46 @@ Json to_json(const GanttWorkOrder& g) {
 
 // The same with a number of hours under `hours_key`.
 Handler on_operation_hours(const char* hours_key, void (*run)(SQLite::Database&, const std::string&, double)) {
-  return [hours_key, run](AppState* st, const Args& a) -> Json {
+  return [hours_key, run](AppState* state, const Args& a) -> Json {
     std::string operation_id = a.text("operationId");
     double hours = a.number(hours_key);
-    DbLock db(*st);
+    DbLock db(*state);
     run(db.conn(), operation_id, hours);
     return nullptr;
   };
 }
 
 void register_work_orders(CommandTable& t) {
-  t.on("create_work_order", [](AppState* st, const Args& a) -> Json {
+  t.on("create_work_order", [](AppState* state, const Args& a) -> Json {
     CreateWorkOrder in = read_create(a);
     CreatedWorkOrder made;
     {
-      DbLock db(*st);
+      DbLock db(*state);
       made = create_work_order_from_bom(db.conn(), in);
     }
-    dispatch_webhook_event(st->db, "wo.created", kEntityType, made.id, Json{{"wo_number", made.wo_number}});
+    dispatch_webhook_event(state->db, "wo.created", kEntityType, made.id, Json{{"wo_number", made.wo_number}});
     return Json{{"id", made.id}, {"wo_number", made.wo_number}};
   });
   t.on("start_work_order", announced_by_id("id", mark_work_order_started, "wo.started", kEntityType));
   // Reports what is left as good output; the report completes the work order unless rework is still held.
   t.on("complete_work_order", announced_by_id("id", complete_work_order, "wo.completed", kEntityType));
   t.on("cancel_work_order", announced_by_id("id", cancel_work_order, "wo.cancelled", kEntityType));
-  t.on("update_work_order", [](AppState* st, const Args& a) -> Json {
+  t.on("update_work_order", [](AppState* state, const Args& a) -> Json {
     std::string id = a.text("id");
     UpdateWorkOrder in = read_update(a);
-    DbLock db(*st);
+    DbLock db(*state);
     update_work_order(db.conn(), id, in);
     return nullptr;
   });
 
-  t.on("list_work_orders", [](AppState* st, const Args& a) -> Json {
+  t.on("list_work_orders", [](AppState* state, const Args& a) -> Json {
     auto search = a.opt_text("search");
     auto status_filter = a.opt_text("statusFilter");
-    DbLock db(*st);
+    DbLock db(*state);
     return json_array(list_work_orders(db.conn(), search, status_filter), to_json);
   });
-  t.on("list_work_orders_for_gantt", [](AppState* st, const Args&) -> Json {
-    DbLock db(*st);
+  t.on("list_work_orders_for_gantt", [](AppState* state, const Args&) -> Json {
+    DbLock db(*state);
     return json_array(list_work_orders_for_gantt(db.conn()), to_json);
   });
 

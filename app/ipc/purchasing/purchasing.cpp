@@ -93,17 +93,17 @@ Json to_json(const NativePoListRow& r) {
 // ---------------------------------------------------------------- purchase units
 
 void register_purchase_units(CommandTable& t) {
-  t.on("get_purchase_units", [](AppState* st, const Args& a) -> Json {
+  t.on("get_purchase_units", [](AppState* state, const Args& a) -> Json {
     auto part_id = a.text("partId");
-    DbLock db(*st);
+    DbLock db(*state);
     return to_json(resolve_purchase_units(db.conn(), part_id));
   });
 
-  t.on("set_purchase_units", [](AppState* st, const Args& a) -> Json {
+  t.on("set_purchase_units", [](AppState* state, const Args& a) -> Json {
     auto part_id = a.text("partId");
     auto unit = a.text("purchaseUom");
     double factor = a.number("stockPerPurchase");
-    DbLock db(*st);
+    DbLock db(*state);
     set_purchase_units(db.conn(), part_id, unit, factor);
     return nullptr;
   });
@@ -112,14 +112,14 @@ void register_purchase_units(CommandTable& t) {
 // ---------------------------------------------------------------- purchase orders
 
 void register_purchase_orders(CommandTable& t) {
-  t.on("create_native_po", [](AppState* st, const Args& a) -> Json {
+  t.on("create_native_po", [](AppState* state, const Args& a) -> Json {
     CreateNativePo input = read_create_po(a);
     CreatedPo po;
     {
-      DbLock db(*st);
+      DbLock db(*state);
       po = create_native_po(db.conn(), input);
     }
-    dispatch_webhook_event(st->db, "po.created", kPoEntity, po.id, Json{{"po_number", po.po_number}});
+    dispatch_webhook_event(state->db, "po.created", kPoEntity, po.id, Json{{"po_number", po.po_number}});
     return Json{{"id", po.id}, {"po_number", po.po_number}};
   });
 
@@ -129,14 +129,14 @@ void register_purchase_orders(CommandTable& t) {
 
   t.on("get_native_po_detail", by_id("id", get_native_po_detail, to_json));
 
-  t.on("list_native_pos", [](AppState* st, const Args& a) -> Json {
+  t.on("list_native_pos", [](AppState* state, const Args& a) -> Json {
     NativePoFilter filter{a.opt_text("vendorId"), a.opt_text("search"), a.opt_text("statusFilter")};
-    DbLock db(*st);
+    DbLock db(*state);
     return json_array(list_native_pos(db.conn(), filter), to_json);
   });
 
-  t.on("create_reorder_pos", [](AppState* st, const Args&) -> Json {
-    DbLock db(*st);
+  t.on("create_reorder_pos", [](AppState* state, const Args&) -> Json {
+    DbLock db(*state);
     return create_reorder_pos(db.conn());
   });
 }
@@ -144,11 +144,11 @@ void register_purchase_orders(CommandTable& t) {
 // ---------------------------------------------------------------- receiving
 
 void register_receiving(CommandTable& t) {
-  t.on("receive_native_po_lines", [](AppState* st, const Args& a) -> Json {
+  t.on("receive_native_po_lines", [](AppState* state, const Args& a) -> Json {
     auto po_id = a.text("poId");
     auto lines = read_receive_lines(a);
     auto request_key = a.request_key();
-    DbLock db(*st);
+    DbLock db(*state);
     receive_native_po_lines_once(db.conn(), po_id, lines, request_key);
     return nullptr;
   });

@@ -24,25 +24,25 @@ Json on_order_json(const purchasing::PartOnOrder& part) {
 }
 
 void register_shortages(CommandTable& t) {
-  t.on("analyze_shortages", [](AppState* st, const Args& a) -> Json {
+  t.on("analyze_shortages", [](AppState* state, const Args& a) -> Json {
     std::string wo_id = a.text("woId");
-    DbLock db(*st);
+    DbLock db(*state);
     ReadSnapshot snapshot(db.conn());
     return json_array(compute_material_shortages(db.conn(), wo_id), to_json);
   });
   // {"orders": [{po_id, po_number, vendor_name, line_count}...], "on_order": [{part_id, on_order}...]}: the work
   // order's open orders, and for each part on them what they still bring, in stock units.
-  t.on("list_shortage_pos", [](AppState* st, const Args& a) -> Json {
+  t.on("list_shortage_pos", [](AppState* state, const Args& a) -> Json {
     std::string wo_id = a.text("woId");
-    DbLock db(*st);
+    DbLock db(*state);
     ReadSnapshot snapshot(db.conn());
     return Json{{"orders", purchasing::to_json(purchasing::open_shortage_pos(db.conn(), wo_id))},
                 {"on_order", json_array(purchasing::on_order_by_part(db.conn(), wo_id), on_order_json)}};
   });
-  t.on("generate_shortage_pos", [](AppState* st, const Args& a) -> Json {
+  t.on("generate_shortage_pos", [](AppState* state, const Args& a) -> Json {
     std::string wo_id = a.text("woId");
     auto request_key = a.request_key();
-    DbLock db(*st);
+    DbLock db(*state);
     return purchasing::generate_shortage_pos(db.conn(), wo_id, request_key);
   });
 }

@@ -15,35 +15,35 @@ namespace plixa {
 namespace {
 
 void register_receivables(CommandTable& t) {
-  t.on("record_payment", [](AppState* st, const Args& a) -> Json {
+  t.on("record_payment", [](AppState* state, const Args& a) -> Json {
     auto invoice_id = a.text("invoiceId");
     double amount = a.number("amount");
     auto request_key = a.request_key();
     PaymentReply reply = [&] {
-      DbLock db(*st);
+      DbLock db(*state);
       return record_payment_once(db.conn(), request_key, invoice_id, amount);
     }();
     // A replay answered from its receipt recorded nothing, so it announces nothing.
     if (!reply.replayed)
-      dispatch_webhook_event(st->db, "payment.recorded", "invoice", invoice_id,
+      dispatch_webhook_event(state->db, "payment.recorded", "invoice", invoice_id,
                              Json{{"amount", number_or_null(amount)},
                                   {"invoice_id", invoice_id},
                                   {"remaining_balance", reply.remaining_balance}});
     return reply.remaining_balance;
   });
 
-  t.on("apply_credit", [](AppState* st, const Args& a) -> Json {
+  t.on("apply_credit", [](AppState* state, const Args& a) -> Json {
     auto customer_id = a.text("customerId");
     auto invoice_id = a.text("invoiceId");
     double amount = a.number("amount");
     auto request_key = a.request_key();
-    DbLock db(*st);
+    DbLock db(*state);
     return apply_credit_once(db.conn(), request_key, customer_id, invoice_id, amount);
   });
 
   // As of today's local date, the day the dashboard figures and the reports count from.
-  t.on("get_ar_aging_summary", [](AppState* st, const Args&) -> Json {
-    DbLock db(*st);
+  t.on("get_ar_aging_summary", [](AppState* state, const Args&) -> Json {
+    DbLock db(*state);
     ArAgingSummary s = ar_aging_summary(db.conn(), today_local());
     return Json{{"total_overdue", s.total_overdue}, {"overdue_count", s.overdue_count},
                 {"aging_current", s.aging_current}, {"aging_1_30", s.aging_1_30},
@@ -51,8 +51,8 @@ void register_receivables(CommandTable& t) {
                 {"aging_90_plus", s.aging_90_plus}};
   });
 
-  t.on("list_payment_terms", [](AppState* st, const Args&) -> Json {
-    DbLock db(*st);
+  t.on("list_payment_terms", [](AppState* state, const Args&) -> Json {
+    DbLock db(*state);
     Json out = Json::array();
     for (const PaymentTerm& p : list_payment_terms(db.conn()))
       out.push_back(Json{{"id", p.id},

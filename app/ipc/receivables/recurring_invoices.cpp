@@ -24,7 +24,7 @@ std::vector<RecurringLineItem> read_recurring_lines(const RecordReader& r) {
 }
 
 void register_recurring_invoices(CommandTable& t) {
-  t.on("create_recurring_invoice", [](AppState* st, const Args& a) -> Json {
+  t.on("create_recurring_invoice", [](AppState* state, const Args& a) -> Json {
     auto input = a.record("input", "struct CreateRecurringInvoice", [](RecordReader& r) {
       CreateRecurringInvoice in;
       in.customer_id = r.text("customer_id");
@@ -35,12 +35,12 @@ void register_recurring_invoices(CommandTable& t) {
       in.lines = read_recurring_lines(r);
       return in;
     });
-    DbLock db(*st);
+    DbLock db(*state);
     return create_recurring_invoice(db.conn(), input);
   });
 
-  t.on("list_recurring_invoices", [](AppState* st, const Args&) -> Json {
-    DbLock db(*st);
+  t.on("list_recurring_invoices", [](AppState* state, const Args&) -> Json {
+    DbLock db(*state);
     Json out = Json::array();
     for (const RecurringInvoiceRow& r : list_recurring_invoices(db.conn()))
       out.push_back(Json{{"id", r.id},
@@ -58,9 +58,9 @@ void register_recurring_invoices(CommandTable& t) {
 
   t.on("delete_recurring_invoice", by_id("id", delete_recurring_invoice));
 
-  t.on("generate_due_invoices", [](AppState* st, const Args& a) -> Json {
+  t.on("generate_due_invoices", [](AppState* state, const Args& a) -> Json {
     auto request_key = a.request_key();
-    DbLock db(*st);
+    DbLock db(*state);
     return generate_due_invoices_once(db.conn(), request_key, today_local());
   });
 }

@@ -30,20 +30,20 @@ Json rma_line_json(const RmaLine& l) {
 }
 
 void register_returns(CommandTable& t) {
-  t.on("create_rma", [](AppState* st, const Args& a) -> Json {
+  t.on("create_rma", [](AppState* state, const Args& a) -> Json {
     auto input = a.record("input", "struct CreateRma", [](RecordReader& r) {
       return CreateRma{r.text("customer_id"), r.opt_text("original_so_id"), r.opt_text("notes")};
     });
-    DbLock db(*st);
+    DbLock db(*state);
     return rma_json(create_rma(db.conn(), input));
   });
 
-  t.on("add_rma_line", [](AppState* st, const Args& a) -> Json {
+  t.on("add_rma_line", [](AppState* state, const Args& a) -> Json {
     auto input = a.record("input", "struct AddRmaLine", [](RecordReader& r) {
       return AddRmaLine{r.text("rma_id"), r.opt_text("part_id"), r.number("quantity"), r.number("unit_price"),
                         r.opt_text("reason")};
     });
-    DbLock db(*st);
+    DbLock db(*state);
     return add_rma_line(db.conn(), input);
   });
 
@@ -55,16 +55,16 @@ void register_returns(CommandTable& t) {
 
   t.on("close_rma", by_id("id", close_rma));
 
-  t.on("list_rmas", [](AppState* st, const Args&) -> Json {
-    DbLock db(*st);
+  t.on("list_rmas", [](AppState* state, const Args&) -> Json {
+    DbLock db(*state);
     Json out = Json::array();
     for (const Rma& r : list_rmas(db.conn())) out.push_back(rma_json(r));
     return out;
   });
 
-  t.on("get_rma_detail", [](AppState* st, const Args& a) -> Json {
+  t.on("get_rma_detail", [](AppState* state, const Args& a) -> Json {
     auto id = a.text("id");
-    DbLock db(*st);
+    DbLock db(*state);
     RmaDetail d = get_rma_detail(db.conn(), id);
     Json out{{"credit_issued", d.credit_issued}};
     const Json header = rma_json(d.header);

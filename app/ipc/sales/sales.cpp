@@ -33,49 +33,49 @@ Json order_created_json(const SalesOrderCreated& c) { return Json{{"id", c.id}, 
 
 // Runs `work` under the database lock and returns its result with the lock released again.
 template <typename F>
-auto locked(AppState* st, F&& work) {
-  DbLock db(*st);
+auto locked(AppState* state, F&& work) {
+  DbLock db(*state);
   return work(db.conn());
 }
 
 void register_sales_orders(CommandTable& t) {
-  t.on("create_sales_order", [](AppState* st, const Args& a) -> Json {
+  t.on("create_sales_order", [](AppState* state, const Args& a) -> Json {
     auto input = a.record("input", "struct CreateSalesOrder", read_create_sales_order);
-    SalesOrderCreated created = locked(st, [&](SQLite::Database& db) { return create_sales_order(db, input); });
-    dispatch_webhook_event(st->db, "so.created", "sales_order", created.id,
+    SalesOrderCreated created = locked(state, [&](SQLite::Database& db) { return create_sales_order(db, input); });
+    dispatch_webhook_event(state->db, "so.created", "sales_order", created.id,
                            Json{{"order_number", created.order_number}});
     return order_created_json(created);
   });
 
-  t.on("update_sales_order_status", [](AppState* st, const Args& a) -> Json {
+  t.on("update_sales_order_status", [](AppState* state, const Args& a) -> Json {
     auto id = a.text("id");
     auto status = a.text("status");
-    locked(st, [&](SQLite::Database& db) {
+    locked(state, [&](SQLite::Database& db) {
       update_sales_order_status(db, id, status);
       return 0;
     });
-    dispatch_webhook_event(st->db, "so.status_changed", "sales_order", id, Json{{"id", id}, {"new_status", status}});
+    dispatch_webhook_event(state->db, "so.status_changed", "sales_order", id, Json{{"id", id}, {"new_status", status}});
     return nullptr;
   });
 
-  t.on("add_so_line", [](AppState* st, const Args& a) -> Json {
+  t.on("add_so_line", [](AppState* state, const Args& a) -> Json {
     auto order_id = a.text("orderId");
     auto line = a.record("line", "struct LineItemInput", read_line_item);
-    return locked(st, [&](SQLite::Database& db) { return add_so_line(db, order_id, line); });
+    return locked(state, [&](SQLite::Database& db) { return add_so_line(db, order_id, line); });
   });
 
-  t.on("remove_so_line", [](AppState* st, const Args& a) -> Json {
+  t.on("remove_so_line", [](AppState* state, const Args& a) -> Json {
     auto line_id = a.text("lineId");
-    locked(st, [&](SQLite::Database& db) {
+    locked(state, [&](SQLite::Database& db) {
       remove_so_line(db, line_id);
       return 0;
     });
     return nullptr;
   });
 
-  t.on("list_sales_orders", [](AppState* st, const Args& a) -> Json {
+  t.on("list_sales_orders", [](AppState* state, const Args& a) -> Json {
     auto filter = read_filter(a);
-    auto rows = locked(st, [&](SQLite::Database& db) { return list_sales_orders(db, filter); });
+    auto rows = locked(state, [&](SQLite::Database& db) { return list_sales_orders(db, filter); });
     Json out = Json::array();
     for (const SalesOrderSummary& s : rows)
       out.push_back(Json{{"id", s.id},
@@ -87,9 +87,9 @@ void register_sales_orders(CommandTable& t) {
     return out;
   });
 
-  t.on("get_sales_order_detail", [](AppState* st, const Args& a) -> Json {
+  t.on("get_sales_order_detail", [](AppState* state, const Args& a) -> Json {
     auto id = a.text("id");
-    SalesOrderWithLines o = locked(st, [&](SQLite::Database& db) { return get_sales_order_detail(db, id); });
+    SalesOrderWithLines o = locked(state, [&](SQLite::Database& db) { return get_sales_order_detail(db, id); });
     return Json{{"id", o.id},
                 {"order_number", o.order_number},
                 {"customer_id", o.customer_id},
@@ -108,34 +108,35 @@ void register_sales_orders(CommandTable& t) {
 }
 
 void register_quotes(CommandTable& t) {
-  t.on("create_quote", [](AppState* st, const Args& a) -> Json {
+  t.on("create_quote", [](AppState* state, const Args& a) -> Json {
     auto input = a.record("input", "struct CreateQuote", read_create_quote);
-    QuoteCreated created = locked(st, [&](SQLite::Database& db) { return create_quote(db, input); });
+    QuoteCreated created = locked(state, [&](SQLite::Database& db) { return create_quote(db, input); });
     return Json{{"id", created.id}, {"quote_number", created.quote_number}};
   });
 
-  t.on("update_quote", [](AppState* st, const Args& a) -> Json {
+  t.on("update_quote", [](AppState* state, const Args& a) -> Json {
     auto input = a.record("input", "struct UpdateQuote", [](RecordReader& r) {
       return UpdateQuote{r.text("id"), r.opt_text("expiration_date"), r.opt_text("notes"), r.opt_text("status")};
     });
-    locked(st, [&](SQLite::Database& db) {
+    locked(state, [&](SQLite::Database& db) {
       update_quote(db, input);
       return 0;
     });
     return nullptr;
   });
 
-  t.on("convert_quote_to_order", [](AppState* st, const Args& a) -> Json {
+  t.on("convert_quote_to_order", [](AppState* state, const Args& a) -> Json {
     auto quote_id = a.text("quoteId");
-    SalesOrderCreated created = locked(st, [&](SQLite::Database& db) { return convert_quote_to_order(db, quote_id); });
-    dispatch_webhook_event(st->db, "quote.converted", "sales_order", created.id,
+    SalesOrderCreated created =
+        locked(state, [&](SQLite::Database& db) { return convert_quote_to_order(db, quote_id); });
+    dispatch_webhook_event(state->db, "quote.converted", "sales_order", created.id,
                            Json{{"order_number", created.order_number}, {"quote_id", quote_id}});
     return order_created_json(created);
   });
 
-  t.on("list_quotes", [](AppState* st, const Args& a) -> Json {
+  t.on("list_quotes", [](AppState* state, const Args& a) -> Json {
     auto filter = read_filter(a);
-    auto rows = locked(st, [&](SQLite::Database& db) { return list_quotes(db, filter); });
+    auto rows = locked(state, [&](SQLite::Database& db) { return list_quotes(db, filter); });
     Json out = Json::array();
     for (const QuoteSummary& q : rows)
       out.push_back(Json{{"id", q.id},
@@ -148,9 +149,9 @@ void register_quotes(CommandTable& t) {
     return out;
   });
 
-  t.on("get_quote_detail", [](AppState* st, const Args& a) -> Json {
+  t.on("get_quote_detail", [](AppState* state, const Args& a) -> Json {
     auto id = a.text("id");
-    QuoteDetail q = locked(st, [&](SQLite::Database& db) { return get_quote_detail(db, id); });
+    QuoteDetail q = locked(state, [&](SQLite::Database& db) { return get_quote_detail(db, id); });
     return Json{{"id", q.id},
                 {"quote_number", q.quote_number},
                 {"customer_id", q.customer_id},
@@ -169,32 +170,33 @@ void register_quotes(CommandTable& t) {
 }
 
 void register_invoices(CommandTable& t) {
-  t.on("generate_invoice", [](AppState* st, const Args& a) -> Json {
+  t.on("generate_invoice", [](AppState* state, const Args& a) -> Json {
     auto order_id = a.text("salesOrderId");
     auto due_date = a.opt_text("dueDate");
-    InvoiceGenerated inv = locked(st, [&](SQLite::Database& db) { return generate_invoice(db, order_id, due_date); });
-    dispatch_webhook_event(st->db, "invoice.generated", "invoice", inv.id,
+    InvoiceGenerated inv =
+        locked(state, [&](SQLite::Database& db) { return generate_invoice(db, order_id, due_date); });
+    dispatch_webhook_event(state->db, "invoice.generated", "invoice", inv.id,
                            Json{{"invoice_number", inv.invoice_number}, {"sales_order_id", order_id}});
     return Json{{"id", inv.id}, {"invoice_number", inv.invoice_number}};
   });
 
-  t.on("update_invoice", [](AppState* st, const Args& a) -> Json {
+  t.on("update_invoice", [](AppState* state, const Args& a) -> Json {
     auto input = a.record("input", "struct UpdateInvoice", [](RecordReader& r) {
       return UpdateInvoice{r.text("id"), r.opt_text("due_date"), r.opt_text("notes"), r.opt_text("status")};
     });
-    locked(st, [&](SQLite::Database& db) {
+    locked(state, [&](SQLite::Database& db) {
       update_invoice(db, input);
       return 0;
     });
     return nullptr;
   });
 
-  t.on("list_invoices", [](AppState* st, const Args& a) -> Json {
+  t.on("list_invoices", [](AppState* state, const Args& a) -> Json {
     constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
     constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
     InvoiceListQuery query{read_filter(a), a.opt_whole("offset", "i64", kMin, kMax).value_or(0),
                            a.opt_whole("limit", "i64", kMin, kMax).value_or(200)};
-    auto rows = locked(st, [&](SQLite::Database& db) { return list_invoices(db, query); });
+    auto rows = locked(state, [&](SQLite::Database& db) { return list_invoices(db, query); });
     Json out = Json::array();
     for (const InvoiceSummary& s : rows)
       out.push_back(Json{{"id", s.id},
@@ -208,9 +210,9 @@ void register_invoices(CommandTable& t) {
     return out;
   });
 
-  t.on("get_invoice_detail", [](AppState* st, const Args& a) -> Json {
+  t.on("get_invoice_detail", [](AppState* state, const Args& a) -> Json {
     auto id = a.text("id");
-    InvoiceWithLines i = locked(st, [&](SQLite::Database& db) { return get_invoice_detail(db, id); });
+    InvoiceWithLines i = locked(state, [&](SQLite::Database& db) { return get_invoice_detail(db, id); });
     return Json{{"id", i.id},
                 {"invoice_number", i.invoice_number},
                 {"customer_id", i.customer_id},

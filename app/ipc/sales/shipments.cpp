@@ -18,28 +18,28 @@ std::vector<ShipmentLine> read_shipment_lines(const RecordReader& r) {
 }
 
 void register_shipments(CommandTable& t) {
-  t.on("ship_so_line", [](AppState* st, const Args& a) -> Json {
+  t.on("ship_so_line", [](AppState* state, const Args& a) -> Json {
     auto input = a.record("input", "struct ShipSoLine", [](RecordReader& r) {
       return ShipSoLine{r.text("line_id"), r.number("qty")};
     });
-    DbLock db(*st);
+    DbLock db(*state);
     ship_so_line(db.conn(), input);
     return nullptr;
   });
 
-  t.on("create_shipment", [](AppState* st, const Args& a) -> Json {
+  t.on("create_shipment", [](AppState* state, const Args& a) -> Json {
     auto input = a.record("input", "struct CreateShipment", [](RecordReader& r) {
       return CreateShipment{r.text("sales_order_id"), r.opt_text("carrier"), r.opt_text("tracking_number"),
                             r.opt_text("ship_date"),  r.opt_text("notes"),   read_shipment_lines(r)};
     });
-    DbLock db(*st);
+    DbLock db(*state);
     ShipmentCreated created = create_shipment(db.conn(), input);
     return Json{{"id", created.id}, {"shipment_number", created.shipment_number}};
   });
 
-  t.on("list_shipments", [](AppState* st, const Args& a) -> Json {
+  t.on("list_shipments", [](AppState* state, const Args& a) -> Json {
     auto order_id = a.text("salesOrderId");
-    DbLock db(*st);
+    DbLock db(*state);
     Json out = Json::array();
     for (const ShipmentSummary& s : list_shipments(db.conn(), order_id))
       out.push_back(Json{{"id", s.id},

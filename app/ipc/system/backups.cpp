@@ -31,19 +31,19 @@ std::string local_stamp_with_nanos(TimePoint t) {
 }
 
 // Copies the database into `folder`/`name` under the lock the caller holds; answers the path as text.
-std::string back_up_into(AppState& st, SQLite::Database& db, const fs::path& folder, const std::string& name) {
+std::string back_up_into(AppState& state, SQLite::Database& db, const fs::path& folder, const std::string& name) {
   fs::path dest = backup::file_in_folder(folder, name);
-  backup::create_backup(db, dest, attachments_folder(st.data_dir));
+  backup::create_backup(db, dest, attachments_folder(state.data_dir));
   return path_to_text(dest);
 }
 
 void register_backups(CommandTable& t) {
   // Every backup as a listing sees it, unverified; `withChecks` (absent is false) reads each file's recorded
   // check instead, which is how the diagnostics screen shows a backup the program verified.
-  t.on("get_backup_status", [](AppState* st, const Args& a) -> Json {
+  t.on("get_backup_status", [](AppState* state, const Args& a) -> Json {
     bool with_checks = a.opt_yes_no("withChecks").value_or(false);
     OperationContext ctx = new_operation_context("IPC");
-    fs::path folder = resolve_export_dir(st->data_dir, ExportKind::Backup);
+    fs::path folder = resolve_export_dir(state->data_dir, ExportKind::Backup);
     std::vector<BackupInfo> found;
     try {
       found = backup::list_backups(folder, with_checks);
@@ -56,21 +56,21 @@ void register_backups(CommandTable& t) {
 
   // A verified manual backup. An attachment file that could not be read, or lies outside the attachments
   // folder, is named in the answer's "skipped_attachments"; the database itself is backed up all the same.
-  t.on("create_backup", [](AppState* st, const Args&) -> Json {
+  t.on("create_backup", [](AppState* state, const Args&) -> Json {
     OperationContext ctx = new_operation_context("BACKUP");
     std::optional<DbLock> db;
     try {
-      db.emplace(*st);
+      db.emplace(*state);
     } catch (const Error& e) {
       throw Error(std::string("DB lock failed: ") + e.what());
     }
-    fs::path folder = resolve_export_dir(st->data_dir, ExportKind::Backup);
+    fs::path folder = resolve_export_dir(state->data_dir, ExportKind::Backup);
     std::string name = "manual_" + format_utc(now(), "%Y%m%d_%H%M%S") + ".db";
     fs::path dest;
     backup::BackupReport report;
     try {
       dest = backup::file_in_folder(folder, name);
-      report = backup::create_backup(db->conn(), dest, attachments_folder(st->data_dir));
+      report = backup::create_backup(db->conn(), dest, attachments_folder(state->data_dir));
     } catch (const Error& e) {
       throw Error(std::string("Backup failed: ") + e.what());
     }
@@ -90,30 +90,30 @@ void register_backups(CommandTable& t) {
     return out;
   });
 
-  t.on("backup_database", [](AppState* st, const Args&) -> Json {
-    DbLock db(*st);
+  t.on("backup_database", [](AppState* state, const Args&) -> Json {
+    DbLock db(*state);
     std::string name = "quorvalinde_backup_" + local_stamp_with_nanos(now()) + ".db";
-    fs::path folder = resolve_export_dir(st->data_dir, ExportKind::Backup);
-    return back_up_into(*st, db.conn(), folder, name);
+    fs::path folder = resolve_export_dir(state->data_dir, ExportKind::Backup);
+    return back_up_into(*state, db.conn(), folder, name);
   });
 
-  t.on("backup_auto", [](AppState* st, const Args& a) -> Json {
+  t.on("backup_auto", [](AppState* state, const Args& a) -> Json {
     std::string label = a.text("label");
-    DbLock db(*st);
-    fs::path folder = resolve_export_dir(st->data_dir, ExportKind::BackupAuto);
+    DbLock db(*state);
+    fs::path folder = resolve_export_dir(state->data_dir, ExportKind::BackupAuto);
     std::string stamp = local_stamp_with_nanos(now());
     std::string path =
-        back_up_into(*st, db.conn(), folder, "auto_" + backup::sanitize_label(label) + "_" + stamp + ".db");
+        back_up_into(*state, db.conn(), folder, "auto_" + backup::sanitize_label(label) + "_" + stamp + ".db");
     backup::prune_backups(folder, kRotatedPrefix);
     return path;
   });
 
-  t.on("get_data_dir", [](AppState* st, const Args&) -> Json { return path_to_text(st->data_dir); });
+  t.on("get_data_dir", [](AppState* state, const Args&) -> Json { return path_to_text(state->data_dir); });
 
-  t.on("list_auto_backups", [](AppState* st, const Args&) -> Json {
+  t.on("list_auto_backups", [](AppState* state, const Args&) -> Json {
     std::vector<BackupInfo> found;
     try {
-      found = backup::list_backups(st->data_dir / export_subfolder(ExportKind::BackupAuto));
+      found = backup::list_backups(state->data_dir / export_subfolder(ExportKind::BackupAuto));
     } catch (const Error&) {
       throw Error("Failed to read backups directory");
     }

@@ -38,16 +38,16 @@ DemoCleanupInput read_input(const Args& a) {
 }
 
 void register_demo_cleanup(CommandTable& t) {
-  t.on("register_demo_record", [](AppState* st, const Args& a) -> Json {
+  t.on("register_demo_record", [](AppState* state, const Args& a) -> Json {
     auto kind = a.text("kind");
     auto id = a.text("id");
-    DbLock db(*st);
+    DbLock db(*state);
     register_demo_record(db.conn(), kind, id);
     return nullptr;
   });
-  t.on("cleanup_demo", [](AppState* st, const Args& a) -> Json {
+  t.on("cleanup_demo", [](AppState* state, const Args& a) -> Json {
     auto input = read_input(a);
-    DbLock db(*st);
+    DbLock db(*state);
     cleanup_demo(db.conn(), input);
     return nullptr;
   });

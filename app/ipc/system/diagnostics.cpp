@@ -22,18 +22,18 @@ namespace {
 constexpr int64_t kDefaultEventLogLimit = 50;
 
 // The database lock, a broken one named for the page.
-void lock_db(AppState& st, std::optional<DbLock>& db) {
+void lock_db(AppState& state, std::optional<DbLock>& db) {
   try {
-    db.emplace(st);
+    db.emplace(state);
   } catch (const Error& e) {
     throw Error(std::string("DB lock failed: ") + e.what());
   }
 }
 
 // The configuration, read while the caller holds the database lock (always taken in that order).
-AppConfig config_under_db_lock(AppState& st) {
+AppConfig config_under_db_lock(AppState& state) {
   try {
-    return read_config(st);
+    return read_config(state);
   } catch (const Error& e) {
     throw Error(std::string("Config lock failed: ") + e.what());
   }
@@ -91,13 +91,13 @@ std::vector<std::string> stored_secrets(SQLite::Database& db) {
 void register_diagnostics(CommandTable& t) {
   // The newest stored events; `withNames` (absent is false) adds what people know each record by, which the
   // diagnostics screen shows.
-  t.on("get_event_log", [](AppState* st, const Args& a) -> Json {
+  t.on("get_event_log", [](AppState* state, const Args& a) -> Json {
     int64_t limit =
         a.opt_whole("limit", "usize", 0, std::numeric_limits<int64_t>::max()).value_or(kDefaultEventLogLimit);
     bool with_names = a.opt_yes_no("withNames").value_or(false);
     OperationContext ctx = new_operation_context("IPC");
     std::optional<DbLock> db;
-    lock_db(*st, db);
+    lock_db(*state, db);
     std::vector<diagnostics::EventLogEntry> entries;
     try {
       entries = diagnostics::read_event_log(db->conn(), limit, with_names);
@@ -108,23 +108,23 @@ void register_diagnostics(CommandTable& t) {
     return diagnostics::to_json(entries, with_names);
   });
 
-  t.on("get_health_report", [](AppState* st, const Args&) -> Json {
+  t.on("get_health_report", [](AppState* state, const Args&) -> Json {
     OperationContext ctx = new_operation_context("HEALTH");
     std::optional<DbLock> db;
-    lock_db(*st, db);
-    AppConfig cfg = config_under_db_lock(*st);
+    lock_db(*state, db);
+    AppConfig cfg = config_under_db_lock(*state);
     diagnostics::HealthReport report = diagnostics::collect_health_report(
-        db->conn(), path_to_text(st->data_dir), cfg.database.disk_warn_mb, cfg.database.disk_critical_mb);
+        db->conn(), path_to_text(state->data_dir), cfg.database.disk_warn_mb, cfg.database.disk_critical_mb);
     log_generic(ctx, fmt::format("Health check complete: {}", diagnostics::status_name(report.overall)));
     return diagnostics::to_json(report);
   });
 
-  t.on("get_app_info", [](AppState* st, const Args&) -> Json {
+  t.on("get_app_info", [](AppState* state, const Args&) -> Json {
     std::optional<DbLock> db;
-    lock_db(*st, db);
-    AppConfig cfg = config_under_db_lock(*st);
+    lock_db(*state, db);
+    AppConfig cfg = config_under_db_lock(*state);
     return Json{{"version", kAppVersion},
-                {"data_dir", path_to_text(st->data_dir)},
+                {"data_dir", path_to_text(state->data_dir)},
                 {"db_size_bytes", database_file_size(db->database().path)},
                 {"event_count", event_count(db->conn())},
                 {"schema_version", schema_version_or_zero(db->conn())},
@@ -134,16 +134,16 @@ void register_diagnostics(CommandTable& t) {
 
 // Gathers what it needs under the locks, then writes the ZIP file with both released.
 void register_bundle(CommandTable& t) {
-  t.on("collect_diagnostic_bundle", [](AppState* st, const Args& a) -> Json {
+  t.on("collect_diagnostic_bundle", [](AppState* state, const Args& a) -> Json {
     std::string description = a.text("description");
     OperationContext ctx = new_operation_context("BUG_REPORT");
     diagnostics::BundleInput input;
     {
       std::optional<DbLock> db;
-      lock_db(*st, db);
-      AppConfig cfg = config_under_db_lock(*st);
+      lock_db(*state, db);
+      AppConfig cfg = config_under_db_lock(*state);
       diagnostics::HealthReport report = diagnostics::collect_health_report(
-          db->conn(), path_to_text(st->data_dir), cfg.database.disk_warn_mb, cfg.database.disk_critical_mb);
+          db->conn(), path_to_text(state->data_dir), cfg.database.disk_warn_mb, cfg.database.disk_critical_mb);
       std::vector<diagnostics::EventLogEntry> events;
       try {
         events = diagnostics::read_event_log(db->conn(), 200);
@@ -158,7 +158,7 @@ void register_bundle(CommandTable& t) {
     }
     input.app_version = kAppVersion;
     input.description = trim_unicode_space(description);
-    diagnostics::BundleInfo info = diagnostics::write_diagnostic_bundle(st->data_dir, input);
+    diagnostics::BundleInfo info = diagnostics::write_diagnostic_bundle(state->data_dir, input);
     log_generic(ctx, fmt::format("Bug-report bundle written: {} ({} files, {} bytes)", info.path, info.file_count,
                                  info.size_bytes));
     return Json{{"path", info.path}, {"size_bytes", info.size_bytes}, {"file_count", info.file_count}};

@@ -25,19 +25,19 @@ namespace {
 constexpr const char* kResetConfirmation = "RESET";
 
 // The database lock of a command that replaces the database, with its own text for a broken lock.
-DbLock lock_database(AppState& st, const char* busy) {
+DbLock lock_database(AppState& state, const char* busy) {
   try {
-    return DbLock(st);
+    return DbLock(state);
   } catch (const Error&) {
     throw Error(busy);
   }
 }
 
 // Restores the live database from the backup file `src`, lending the operation the database lock.
-void restore_from_file(AppState& st, const std::string& src) {
-  WorkflowConfig workflow = read_config(st).workflow;
-  restore_database(src, st.data_dir, workflow, [&st](const std::function<void(SQLite::Database&)>& step) {
-    DbLock db = lock_database(st, "Database busy.");
+void restore_from_file(AppState& state, const std::string& src) {
+  WorkflowConfig workflow = read_config(state).workflow;
+  restore_database(src, state.data_dir, workflow, [&state](const std::function<void(SQLite::Database&)>& step) {
+    DbLock db = lock_database(state, "Database busy.");
     step(db.conn());
   });
 }
@@ -70,45 +70,45 @@ struct UploadedBackup {
 };
 
 void register_restore(CommandTable& t) {
-  t.on("restore_database", [](AppState* st, const Args& a) -> Json {
-    restore_from_file(*st, a.text("srcPath"));
+  t.on("restore_database", [](AppState* state, const Args& a) -> Json {
+    restore_from_file(*state, a.text("srcPath"));
     return nullptr;
   });
 
   // The browser's restore: the chosen file's bytes, received into the data folder, checked and restored as a
   // file named by its path is; the received copy is removed afterwards, whatever the outcome.
-  t.on("restore_uploaded_backup", [](AppState* st, const Args& a) -> Json {
+  t.on("restore_uploaded_backup", [](AppState* state, const Args& a) -> Json {
     std::vector<uint8_t> data = a.bytes("data");
     if (data.empty()) throw Error("The chosen backup file is empty");
     if (data.size() > kMaxUploadedBackup)
       throw Error("The chosen backup file is larger than 16 MB; restore it by its path on the server instead");
-    UploadedBackup upload(st->data_dir, data);
-    restore_from_file(*st, path_to_text(upload.path));
+    UploadedBackup upload(state->data_dir, data);
+    restore_from_file(*state, path_to_text(upload.path));
     return nullptr;
   });
 
-  t.on("choose_restore_backup", [](AppState* st, const Args&) -> Json {
-    fs::path folder = resolve_export_dir(st->data_dir, ExportKind::Backup);
+  t.on("choose_restore_backup", [](AppState* state, const Args&) -> Json {
+    fs::path folder = resolve_export_dir(state->data_dir, ExportKind::Backup);
     BackupChooser choose = backup_chooser();
     if (!choose) throw Error("No file dialog is available here; paste the backup file's path instead.");
     std::optional<std::string> chosen = choose(folder);
     return chosen ? Json(*chosen) : Json(nullptr);
   });
 
-  t.on("reset_business_data", [](AppState* st, const Args& a) -> Json {
+  t.on("reset_business_data", [](AppState* state, const Args& a) -> Json {
     std::string confirmation = a.text("confirmation");
     if (confirmation != kResetConfirmation) throw Error("Type RESET to confirm clearing all business records.");
-    DbLock db = lock_database(*st, "Database busy");
+    DbLock db = lock_database(*state, "Database busy");
     if (db.conn().execAndGet("SELECT COUNT(*) FROM chain_schedules WHERE last_run_status='running'").getInt64() > 0)
       throw Error("Wait for the running automation to finish before resetting.");
     WorkflowConfig workflow;
     try {
-      workflow = read_config(*st).workflow;
+      workflow = read_config(*state).workflow;
     } catch (const Error&) {
       throw Error("Settings busy");
     }
     Database fresh = fresh_database_keeping_users(db.conn(), workflow);
-    std::string recovery = take_recovery_backup(db.conn(), st->data_dir, "reset_business_data",
+    std::string recovery = take_recovery_backup(db.conn(), state->data_dir, "reset_business_data",
                                                 "Reset canceled because the recovery backup failed: ");
     if (copy_database_over(*fresh.conn, db.conn()) != CopyOutcome::Done)
       throw Error("Reset did not complete. Close other activity and retry.");

@@ -7,18 +7,18 @@ namespace plixa {
 namespace {
 
 void register_seeds(CommandTable& t) {
-  t.on("seed_sample_data", [](AppState* st, const Args&) -> Json {
-    DbLock db(*st);
-    const WorkflowConfig workflow = read_config(*st).workflow;
+  t.on("seed_sample_data", [](AppState* state, const Args&) -> Json {
+    DbLock db(*state);
+    const WorkflowConfig workflow = read_config(*state).workflow;
     return to_json(seed_sample_data(db.conn(), workflow));
   });
-  t.on("seed_full_sample_data", [](AppState* st, const Args&) -> Json {
-    DbLock db(*st);
-    const WorkflowConfig workflow = read_config(*st).workflow;
+  t.on("seed_full_sample_data", [](AppState* state, const Args&) -> Json {
+    DbLock db(*state);
+    const WorkflowConfig workflow = read_config(*state).workflow;
     return to_json(seed_full_sample_data(db.conn(), workflow));
   });
-  t.on("seed_trend_data", [](AppState* st, const Args&) -> Json {
-    DbLock db(*st);
+  t.on("seed_trend_data", [](AppState* state, const Args&) -> Json {
+    DbLock db(*state);
     return to_json(seed_trend_data(db.conn()));
   });
 }
