@@ -106,7 +106,7 @@ function coveredIn(locator, selector) {
           const name = el.textContent.trim() || el.getAttribute("aria-label") || el.getAttribute("placeholder") || el.outerHTML.slice(0, 60);
           return top && (top === el || el.contains(top)) ? [] : [`${name} under ${top?.outerHTML.slice(0, 80)}`];
         }),
-    [selector, scroll],
+    selector,
   );
 }
 

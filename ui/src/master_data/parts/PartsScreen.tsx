@@ -35,7 +35,7 @@ export function qohClass(qoh: number, reorderPoint: number): string | undefined 
 
 const COLUMNS: readonly Column<PartListItem>[] = [
   { header: "Part#", cell: (p) => <span className="mono">{p.part_number}</span> },
-  { header: "Description", className: "rec-yield-2", cell: (p) => <NameCell name={shownText(p.description)} inactive={!p.is_active} /> },
+  { header: "Description", className: "rec-yield-1", cell: (p) => <NameCell name={shownText(p.description)} inactive={!p.is_active} /> },
   { header: "Category", className: "rec-in-detail", cell: (p) => shownText(p.category) },
   { header: "UOM", className: "rec-code rec-in-detail", cell: (p) => p.uom },
   { header: "QOH", className: "rec-num", cell: (p) => <span className={qohClass(p.qoh, p.reorder_point)}>{formatQty(p.qoh)}</span> },
