@@ -202,3 +202,45 @@ export async function uncovered(page, locator) {
   });
   assert.deepEqual(covering, [], "covered");
 }
+
+/** The elements of `selector` inside the element that are not wholly in sight: each is first brought into
+ *  view up or down (never sideways, so a column behind a sideways scroll stays where the user finds it; with
+ *  `scroll` false not at all, for what must stay in sight wherever its box is scrolled to), then
+ *  its box must lie inside the window and inside the shown part of every box around it that clips (a card that
+ *  scrolls, a dialog's fields), and the element at its centre must be it or something inside it. Answers one
+ *  text per element out of sight. */
+export function outOfSight(locator, selector, { scroll = true } = {}) {
+  return locator.evaluate(
+    (root, [sel, scroll]) =>
+      [...root.querySelectorAll(sel)]
+        .filter((el) => el.getClientRects().length > 0 && getComputedStyle(el).visibility === "visible")
+        .flatMap((el) => {
+          const clippers = [];
+          for (let box = el.parentElement; box; box = box.parentElement) {
+            const style = getComputedStyle(box);
+            if (style.overflowX !== "visible" || style.overflowY !== "visible") clippers.push(box);
+            // A box fixed to the window (a dialog's backdrop) is clipped by none around it.
+            if (style.position === "fixed") break;
+          }
+          if (scroll) {
+            const sideways = clippers.map((box) => box.scrollLeft);
+            el.scrollIntoView({ block: "nearest", inline: "nearest" });
+            clippers.forEach((box, i) => (box.scrollLeft = sideways[i]));
+          }
+          const r = el.getBoundingClientRect();
+          const name = (el.textContent.trim() || el.getAttribute("aria-label") || el.outerHTML.slice(0, 60)).slice(0, 40);
+          const shown = [{ left: 0, top: 0, right: window.innerWidth, bottom: window.innerHeight, what: "the window" }];
+          for (const box of clippers) {
+            const c = box.getBoundingClientRect();
+            const left = c.left + box.clientLeft;
+            const top = c.top + box.clientTop;
+            shown.push({ left, top, right: left + box.clientWidth, bottom: top + box.clientHeight, what: box.className || box.tagName });
+          }
+          const outside = shown.find((s) => r.left < s.left - 1 || r.right > s.right + 1 || r.top < s.top - 1 || r.bottom > s.bottom + 1);
+          if (outside) return [`${name} reaches past ${outside.what}`];
+          const top = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+          return top && (top === el || el.contains(top)) ? [] : [`${name} under ${top?.outerHTML.slice(0, 80)}`];
+        }),
+    [selector, scroll],
+  );
+}

@@ -1,7 +1,7 @@
 // The scheduled work orders on a time line: one row and one bar each, week marks and a dashed line for
 // today. It only draws; nothing on it opens anything. It scrolls so that today is in the middle.
 import { useLayoutEffect, useMemo, useRef } from "react";
-import { BAR_HEIGHT, HEADER_HEIGHT, LABEL_WIDTH, ROW_HEIGHT, layoutGantt, scrollForToday, type GanttRow } from "./ganttLayout";
+import { BAR_HEIGHT, HEADER_HEIGHT, LABEL_WIDTH, ROW_HEIGHT, layoutGantt, scrollForToday, type GanttBar, type GanttRow } from "./ganttLayout";
 
 export interface WorkOrderGanttProps {
   rows: readonly GanttRow[];
@@ -9,6 +9,23 @@ export interface WorkOrderGanttProps {
 
 const fill = (colour: string) => ({ fill: colour });
 const stroke = (colour: string) => ({ stroke: colour });
+
+/** A bar's work order number: white inside the bar, in the text colour beside a bar too short to hold it. */
+function BarLabel({ bar }: { bar: GanttBar }) {
+  const common = { y: bar.y + 22, fontSize: 10, fontWeight: 500, pointerEvents: "none", "data-testid": "gantt-bar-label" } as const;
+  if (bar.label === "inside")
+    return (
+      <text x={bar.x + 6} {...common} style={fill("#ffffff")}>
+        {bar.row.wo_number}
+      </text>
+    );
+  const after = bar.label === "after";
+  return (
+    <text x={after ? bar.x + bar.width + 6 : bar.x - 6} textAnchor={after ? "start" : "end"} {...common} style={fill("var(--text-primary)")}>
+      {bar.row.wo_number}
+    </text>
+  );
+}
 
 export function WorkOrderGantt({ rows }: WorkOrderGanttProps) {
   const layout = useMemo(() => layoutGantt(rows), [rows]);
@@ -41,7 +58,7 @@ export function WorkOrderGantt({ rows }: WorkOrderGanttProps) {
           {weeks.map((w) => (
             <g key={w.x} data-testid="gantt-week">
               <line x1={w.x} y1={0} x2={w.x} y2={height} strokeWidth={1} style={stroke("var(--border-primary)")} />
-              <text x={w.x + 4} y={24} fontSize={10} style={fill("var(--text-muted)")}>
+              <text x={w.anchor === "start" ? w.x + 4 : w.x - 4} y={24} textAnchor={w.anchor} fontSize={10} style={fill("var(--text-muted)")}>
                 {w.label}
               </text>
             </g>
@@ -78,9 +95,7 @@ export function WorkOrderGantt({ rows }: WorkOrderGanttProps) {
                 opacity={0.85}
                 style={fill(bar.colour)}
               />
-              <text x={bar.x + 6} y={bar.y + 22} fontSize={10} fontWeight={500} pointerEvents="none" style={fill("#ffffff")}>
-                {bar.row.wo_number}
-              </text>
+              <BarLabel bar={bar} />
             </g>
           ))}
           <line x1={LABEL_WIDTH} y1={0} x2={LABEL_WIDTH} y2={height} strokeWidth={1} style={stroke("var(--border-primary)")} />

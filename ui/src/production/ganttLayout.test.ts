@@ -45,6 +45,22 @@ describe("the Gantt layout", () => {
     expect(bar.width).toBe(width);
   });
 
+  it("sets a week's date left of its line where the chart ends too soon after it", () => {
+    // The range ends on Monday Jan 4 at midnight, on the last week line itself.
+    const g = layoutGantt([row("WO-1", { scheduled_end: "2027-01-01T00:00:00" })], TODAY);
+    expect(g.weeks.at(-1)).toEqual({ x: g.width, label: "1/4", anchor: "end" });
+    expect(g.weeks.slice(0, -1).every((w) => w.anchor === "start")).toBe(true);
+  });
+
+  it.each([
+    ["a bar that holds it", { scheduled_start: "2026-12-16T00:00:00", scheduled_end: "2026-12-20T00:00:00" }, "inside"],
+    ["a two-day bar", { scheduled_start: "2026-12-17T00:00:00", scheduled_end: "2026-12-17T00:00:00" }, "after"],
+    ["a three-day bar", { scheduled_end: "2026-12-19T00:00:00" }, "after"],
+    ["a short bar at the chart's end", { scheduled_start: "2027-01-20T00:00:00", scheduled_end: "2027-01-20T00:00:00" }, "before"],
+  ] as const)("puts the work order number of %s %s", (_, dates, place) => {
+    expect(layoutGantt([row("WO-1001", dates)], TODAY).bars[0].label).toBe(place);
+  });
+
   it("stacks rows under the header and colours bars by status, grey for anything unknown", () => {
     const statuses = ["draft", "in_progress", "complete", "cancelled", "on_hold"];
     const g = layoutGantt(statuses.map((s, i) => row(`WO-${i}`, { status: s })), TODAY);

@@ -13,6 +13,11 @@ export const MIN_BAR_DAYS = 2;
 
 const DAY_MS = 86_400_000;
 
+/** The width a label of 10-pixel text takes at most per character, and the room kept beside it. */
+const LABEL_CHAR_WIDTH = 6.5;
+const LABEL_PAD = 6;
+const labelWidth = (text: string) => text.length * LABEL_CHAR_WIDTH;
+
 export const STATUS_COLOURS: Record<string, string> = {
   draft: "#6b7280",
   in_progress: "#3b82f6",
@@ -35,6 +40,9 @@ export interface GanttBar {
   x: number;
   width: number;
   colour: string;
+  /** Where the work order number stands: in the bar when it fits there, else after it, or before it when
+   *  the bar ends too near the chart's right edge. */
+  label: "inside" | "after" | "before";
 }
 
 export interface GanttLayout {
@@ -43,7 +51,8 @@ export interface GanttLayout {
   width: number;
   height: number;
   todayX: number;
-  weeks: { x: number; label: string }[];
+  /** A week mark's date stands right of its line, or left of it where the chart ends too soon after it. */
+  weeks: { x: number; label: string; anchor: "start" | "end" }[];
   bars: GanttBar[];
 }
 
@@ -89,7 +98,9 @@ export function layoutGantt(rows: readonly GanttRow[], today: Date = new Date())
   for (let day = 0; day <= days; day += 7) {
     const at = new Date(begin.getFullYear(), begin.getMonth(), begin.getDate() + day);
     if (at > end) break;
-    weeks.push({ x: LABEL_WIDTH + day * DAY_WIDTH, label: `${at.getMonth() + 1}/${at.getDate()}` });
+    const x = LABEL_WIDTH + day * DAY_WIDTH;
+    const label = `${at.getMonth() + 1}/${at.getDate()}`;
+    weeks.push({ x, label, anchor: x + 4 + labelWidth(label) <= width ? "start" : "end" });
   }
 
   const bars = spans.map(({ row, start, end: finish }, i) => {
@@ -99,7 +110,9 @@ export function layoutGantt(rows: readonly GanttRow[], today: Date = new Date())
       x = dayX(start);
       barWidth = finish ? Math.max((offset(finish) - offset(start) + 1) * DAY_WIDTH, MIN_BAR_DAYS * DAY_WIDTH) : DEFAULT_BAR_DAYS * DAY_WIDTH;
     }
-    return { row, y: HEADER_HEIGHT + i * ROW_HEIGHT, x, width: barWidth, colour: barColour(row.status) };
+    const text = labelWidth(row.wo_number) + 2 * LABEL_PAD;
+    const label = text <= barWidth ? "inside" : x + barWidth + text <= width ? "after" : "before";
+    return { row, y: HEADER_HEIGHT + i * ROW_HEIGHT, x, width: barWidth, colour: barColour(row.status), label } as const;
   });
 
   return { begin, days, width, height, todayX: dayX(today), weeks, bars };

@@ -141,7 +141,7 @@ export function NewPoDialog({ onCreate, onCreated, onError, onClose }: NewPoDial
   };
 
   return (
-    <FormDialog title="New Purchase Order" submitLabel="Create" onSubmit={submit} onClose={onClose}>
+    <FormDialog title="New Purchase Order" submitLabel="Create" onSubmit={submit} onClose={onClose} footer={<RunningTotals total={poRunningTotal(form)} />}>
       <SelectField label="Vendor" required value={form.vendor_id} onChange={(vendor_id) => setForm({ ...form, vendor_id })}>
         <option value="">— select vendor —</option>
         {vendors.map((v) => (
@@ -204,7 +204,6 @@ export function NewPoDialog({ onCreate, onCreated, onError, onClose }: NewPoDial
           );
         })}
       </div>
-      <RunningTotals total={poRunningTotal(form)} />
     </FormDialog>
   );
 }

@@ -154,7 +154,13 @@ export function DocumentDialog({ kind, form, onChange, onSubmit, onClose }: Docu
   );
 
   return (
-    <FormDialog title={kind === "order" ? "New Sales Order" : "New Quote"} submitLabel="Create" onSubmit={onSubmit} onClose={onClose}>
+    <FormDialog
+      title={kind === "order" ? "New Sales Order" : "New Quote"}
+      submitLabel="Create"
+      onSubmit={onSubmit}
+      onClose={onClose}
+      footer={<RunningTotals {...runningFigures(form.lines, chosenRate(form.tax_rate_id, rates))} />}
+    >
       <SelectField label="Customer" required value={form.customer_id} onChange={(v) => set("customer_id", v)}>
         <option value="">Select customer...</option>
         {customers.map((c) => (
@@ -167,7 +173,6 @@ export function DocumentDialog({ kind, form, onChange, onSubmit, onClose }: Docu
       {taxField}
       {kind === "order" && <TextField label="Notes" value={form.notes} onChange={(v) => set("notes", v)} />}
       <LineItemsEditor rows={form.lines} parts={parts} onChange={(lines) => set("lines", lines)} />
-      <RunningTotals {...runningFigures(form.lines, chosenRate(form.tax_rate_id, rates))} />
     </FormDialog>
   );
 }

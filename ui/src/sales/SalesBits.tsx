@@ -173,7 +173,7 @@ export function DocumentLinesCard({ title, lines, figures, rowTestId }: { title:
     <div className="card">
       <div className="card-header">{`${title} (${lines.length})`}</div>
       <div className="rec-table-wrap">
-        <table className="rec-table sales-plain-table">
+        <table className="rec-table rec-table--stacks sales-plain-table">
           <thead>
             <tr>
               <th>Part</th>
@@ -190,9 +190,15 @@ export function DocumentLinesCard({ title, lines, figures, rowTestId }: { title:
                   <PartLink partNumber={line.part_number} partId={line.part_id} />
                 </td>
                 <td>{line.description || "—"}</td>
-                <td className="rec-num">{num(line.qty)}</td>
-                <td className="rec-num">{formatMoney(line.unit_price)}</td>
-                <td className="rec-num">{formatMoney(line.line_total)}</td>
+                <td className="rec-num" data-label="Qty">
+                  {num(line.qty)}
+                </td>
+                <td className="rec-num" data-label="Unit Price">
+                  {formatMoney(line.unit_price)}
+                </td>
+                <td className="rec-num" data-label="Total">
+                  {formatMoney(line.line_total)}
+                </td>
               </tr>
             ))}
             <TotalsRows figures={figures} span={4} />

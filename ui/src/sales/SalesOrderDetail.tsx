@@ -212,7 +212,7 @@ export function SalesOrderDetail() {
       <div className="card">
         <div className="card-header">Lines</div>
         <div className="rec-table-wrap">
-          <table className="rec-table sales-lines-table">
+          <table className="rec-table rec-table--stacks sales-lines-table">
             <thead>
               <tr>
                 <th>Part#</th>
@@ -237,10 +237,18 @@ export function SalesOrderDetail() {
                         <PartLink partNumber={line.part_number} partId={line.part_id} />
                       </td>
                       <td>{orDash(line.description)}</td>
-                      <td className="rec-num">{amount(line.qty)}</td>
-                      <td className="rec-num">{shippedCell(line)}</td>
-                      <td className="rec-num">{formatMoney(line.unit_price)}</td>
-                      <td className="rec-num">{formatMoney(line.line_total)}</td>
+                      <td className="rec-num" data-label="Qty Ord">
+                        {amount(line.qty)}
+                      </td>
+                      <td className="rec-num" data-label="Shipped">
+                        {shippedCell(line)}
+                      </td>
+                      <td className="rec-num" data-label="Unit Price">
+                        {formatMoney(line.unit_price)}
+                      </td>
+                      <td className="rec-num" data-label="Total">
+                        {formatMoney(line.line_total)}
+                      </td>
                     </tr>
                     {shippable && (
                       <tr className="sales-ship-row" data-testid="so-line-ship">

@@ -14,6 +14,8 @@ export interface FormDialogProps {
   submitLabel?: string;
   loading?: boolean;
   children?: ReactNode;
+  /** What stays in sight under the scrolling fields, above the buttons (a document's running totals). */
+  footer?: ReactNode;
 }
 
 /** What a field inside a FormDialog learns from it: whether a submission was tried (so a required
@@ -34,7 +36,7 @@ function emptyRequired(form: HTMLFormElement): HTMLElement[] {
   );
 }
 
-export function FormDialog({ title, onClose, onSubmit, submitLabel = "Save", loading = false, children }: FormDialogProps) {
+export function FormDialog({ title, onClose, onSubmit, submitLabel = "Save", loading = false, children, footer }: FormDialogProps) {
   const running = useRef(false);
   const formRef = useRef<HTMLFormElement>(null);
   const [submitting, setSubmitting] = useState(false);
@@ -82,6 +84,7 @@ export function FormDialog({ title, onClose, onSubmit, submitLabel = "Save", loa
         <FormDialogContext.Provider value={{ tried }}>
           <div className="hv-dialog__fields">{children}</div>
         </FormDialogContext.Provider>
+        {footer && <div className="hv-dialog__footer">{footer}</div>}
         {error && (
           <div className="hv-dialog__error" role="alert" data-testid="dialog-error">
             {error}

@@ -35,15 +35,15 @@ export function qohClass(qoh: number, reorderPoint: number): string | undefined 
 
 const COLUMNS: readonly Column<PartListItem>[] = [
   { header: "Part#", cell: (p) => <span className="mono">{p.part_number}</span> },
-  { header: "Description", cell: (p) => <NameCell name={shownText(p.description)} inactive={!p.is_active} /> },
-  { header: "Category", cell: (p) => shownText(p.category) },
-  { header: "UOM", className: "rec-code", cell: (p) => p.uom },
+  { header: "Description", className: "rec-yield-1", cell: (p) => <NameCell name={shownText(p.description)} inactive={!p.is_active} /> },
+  { header: "Category", className: "rec-in-detail", cell: (p) => shownText(p.category) },
+  { header: "UOM", className: "rec-code rec-in-detail", cell: (p) => p.uom },
   { header: "QOH", className: "rec-num", cell: (p) => <span className={qohClass(p.qoh, p.reorder_point)}>{formatQty(p.qoh)}</span> },
-  { header: "Reorder Pt", className: "rec-num", cell: (p) => (p.reorder_point > 0 ? formatQty(p.reorder_point) : DASH) },
+  { header: "Reorder Pt", className: "rec-num rec-in-detail", cell: (p) => (p.reorder_point > 0 ? formatQty(p.reorder_point) : DASH) },
   { header: "Avg Cost", className: "rec-num", cell: (p) => moneyOrDash(p.avg_cost) },
   { header: "List Price", className: "rec-num", cell: (p) => moneyOrDash(p.list_price) },
-  { header: "Pref. Vendor", cell: (p) => shownText(p.preferred_vendor_name) },
-  { header: "Barcode", cell: (p) => (p.barcode ? <span className="mono">{p.barcode}</span> : DASH) },
+  { header: "Pref. Vendor", className: "rec-in-detail", cell: (p) => shownText(p.preferred_vendor_name) },
+  { header: "Barcode", className: "rec-in-detail", cell: (p) => (p.barcode ? <span className="mono">{p.barcode}</span> : DASH) },
 ];
 
 const FIELD_LABELS: Record<PartField, string> = {
