@@ -119,8 +119,12 @@ describe("the graph editor", () => {
     await inspector().getByTestId("inspector-status").getByText("SUCCESS", { exact: true }).waitFor();
     await inspector().getByText("Type: action", { exact: true }).waitFor();
     await inspector().getByTestId("inspector-log").getByText("Create Customer completed").waitFor();
-    const output = JSON.parse(await inspector().getByTestId("inspector-output").textContent());
-    assert.equal(output.id, made.id);
+    // The reply in words: the customer's number and name, no id and no JSON.
+    const output = inspector().getByTestId("inspector-output");
+    await output.getByText(made.customer_number, { exact: true }).waitFor();
+    await output.getByText("Northwind Fixtures Ltd", { exact: true }).waitFor();
+    const said = await output.textContent();
+    assert.ok(!said.includes(made.id) && !said.includes("{"), `the output reads ${said}`);
     await inspector().getByText("Upstream (1)", { exact: true }).waitFor();
     await inspector().getByText("Terminal node", { exact: true }).waitFor();
     await shot("graph-editor-run.png");
