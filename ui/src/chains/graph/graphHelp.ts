@@ -36,7 +36,7 @@ export const TOUR_TRACKS: readonly TourTrack[] = [
       { title: "Try It Yourself", text: "Drag from a filled output dot on the right of a node to a hollow input dot on the left of another to connect them. Click a connection to delete it.", highlight: "canvas", instruction: "Connect two nodes by their ports." },
       { title: "Configure the Navigate Node", text: "Double-click the Navigate node to open the inspector and choose the screen it opens.", highlight: "canvas", instruction: "Open the inspector of the Navigate node." },
       { title: "Configure the Action", text: "In the Action node's inspector, choose a command and fill in its fields.", highlight: "canvas", instruction: "Choose a command for the Action node." },
-      { title: "Parameters Auto-Filled!", text: "A field may use what the node before made: choose \"The record the node before made\" as the customer, and the order is made for the customer the previous node created." },
+      { title: "Parameters Auto-Filled!", text: "A field may use what the node before made: choose \"From the node before\" as the customer, and the order is made for the customer the previous node created." },
       { title: "Run Your Chain", text: "Press PLAY. The camera follows each node; statuses show success, failure or skipped, and the inspector shows each node's log.", highlight: "execute", instruction: "Press PLAY." },
       { title: "You Built a Workflow!", text: "Give the chain a name and press Save: it joins your saved chains and can be played from the chain bar." },
     ],

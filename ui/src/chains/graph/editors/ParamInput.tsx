@@ -43,7 +43,7 @@ const PARAM_LABELS: Readonly<Record<string, string>> = {
 export const paramLabel = (name: string): string => PARAM_LABELS[name] ?? name;
 
 /** A record chosen from the list, or the id the node before this one made. */
-export const UPSTREAM_ID: Choice = { value: "${upstream.id}", label: "The record the node before made" };
+export const UPSTREAM_ID: Choice = { value: "${upstream.id}", label: "From the node before" };
 
 export interface ParamInputProps {
   command: string;
