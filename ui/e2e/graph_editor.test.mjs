@@ -78,7 +78,9 @@ describe("the graph editor", () => {
     let edges = await stored("cl-graph-edges");
     assert.deepEqual(edges.map((e) => [e.fromPort, e.toPort]), [["out", "in"], ["yes", "in"]]);
 
-    // The fourth node sits off screen at 100%: zoom out with the button, then wire No → its input.
+    // The canvas followed each new node, so the first ones went out at the left: back to the start with RST,
+    // where the fourth lies beyond the edge at 100%, then zoom out with the button and wire No → its input.
+    await canvas().getByRole("button", { name: "RST" }).click();
     for (let i = 0; i < 3; i++) await canvas().getByRole("button", { name: "-" }).click();
     await canvas().getByTestId("graph-zoom").getByText("55%", { exact: true }).waitFor();
     const [, cond, , last] = placed;
@@ -119,8 +121,11 @@ describe("the graph editor", () => {
     await inspector().getByTestId("inspector-status").getByText("SUCCESS", { exact: true }).waitFor();
     await inspector().getByText("Type: action", { exact: true }).waitFor();
     await inspector().getByTestId("inspector-log").getByText("Create Customer completed").waitFor();
-    const output = JSON.parse(await inspector().getByTestId("inspector-output").textContent());
-    assert.equal(output.id, made.id);
+    // The reply in words: the customer's number, no id and no JSON.
+    const output = inspector().getByTestId("inspector-output");
+    await output.getByText(made.customer_number, { exact: true }).waitFor();
+    const said = await output.textContent();
+    assert.ok(!said.includes(made.id) && !said.includes("{"), `the output reads ${said}`);
     await inspector().getByText("Upstream (1)", { exact: true }).waitFor();
     await inspector().getByText("Terminal node", { exact: true }).waitFor();
     await shot("graph-editor-run.png");
@@ -130,6 +135,8 @@ describe("the graph editor", () => {
     await nodeAt(3).getByRole("button", { name: "Status: skipped" }).click();
     await inspector().getByTestId("inspector-status").getByText("SKIPPED", { exact: true }).waitFor();
     await inspector().getByTestId("inspector-log").getByText("Skipped: upstream failed or this branch was not selected").waitFor();
+    // On a canvas this narrow the inspector lies over the left panel: closing it brings the panel back.
+    await inspector().getByRole("button", { name: "Close inspector" }).click();
     assert.deepEqual(problems, []);
   });
 
@@ -250,9 +257,13 @@ describe("the graph editor", () => {
         const node = await nodeAt(i).boundingBox();
         const beside = await inspector().boundingBox();
         const label = nodeAt(i).locator(".cl-graph__node-label");
-        assert.ok(node.x >= area.x && node.x + node.width <= beside.x, `node ${i} at ${node.x}..${node.x + node.width}, inspector from ${beside.x}`);
+        // The inspector lies over the canvas's right edge, or, on a canvas too narrow for that, over the panel.
+        const overCanvas = beside.x > area.x + 1;
+        const sight = overCanvas ? { left: area.x, right: beside.x } : { left: Math.max(area.x, beside.x + beside.width), right: area.x + area.width };
+        assert.ok(node.x >= sight.left && node.x + node.width <= sight.right, `node ${i} at ${node.x}..${node.x + node.width}, canvas in sight ${sight.left}..${sight.right}`);
         assert.ok(await label.evaluate((e) => e.scrollWidth <= e.clientWidth), `${await label.textContent()} is cut`);
-        assert.ok(beside.x - area.x >= 240, `${beside.x - area.x} px of canvas beside the inspector`);
+        const editor = await page.getByTestId("graph-editor").boundingBox();
+        assert.ok(sight.right - sight.left >= editor.width / 2 - 1, `${sight.right - sight.left} px of canvas beside the inspector in an editor ${editor.width} wide`);
         await uncovered(page, nodeAt(i));
       }
       await shot(`graph-editor-${size.name}.png`);

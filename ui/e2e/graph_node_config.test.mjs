@@ -62,7 +62,8 @@ describe("configuring a graph node", () => {
       params: { vendor_id: ids.vendor, lines: JSON.stringify([{ description: "Hex bolt M10", qty_ordered: 25, unit_cost: 1.25, part_id: ids.bolt }]) },
     });
 
-    await page.getByRole("button", { name: "PLAY", exact: true }).click();
+    // The chain page's own ▶ Play: on a canvas this narrow the open inspector lies over the editor's panel.
+    await page.getByRole("button", { name: "▶ Play", exact: true }).click();
     await inspector().getByTestId("inspector-status").filter({ hasText: /^SUCCESS$/ }).waitFor({ timeout: 30_000 });
     const pos = await ok("list_native_pos", {});
     assert.equal(pos.length, 1);

@@ -108,19 +108,23 @@ function useNextTargetHint(step: ChainStep | undefined) {
 }
 
 /** The chips that fit the strip whole are shown; those that would be cut at its end are hidden and out of
- *  the tab order (the drawer of all chains lists every chain). Measured when the browser lays the strip out
- *  (the first time before it is painted) and again as the strip or its chips change, so drawing the bar never
- *  makes the page lay itself out in the middle of an update. */
-function useWholeChips(element: HTMLDivElement | null) {
+ *  the tab order, and their number is returned, so the bar can say it (the drawer of all chains lists every
+ *  chain). Measured when the browser lays the strip out (the first time before it is painted) and again as the
+ *  strip or its chips change, so drawing the bar never makes the page lay itself out in the middle of an update. */
+function useWholeChips(element: HTMLDivElement | null): number {
+  const [hidden, setHidden] = useState(0);
   useLayoutEffect(() => {
     if (!element) return;
     const fit = () => {
       const end = element.getBoundingClientRect().right;
+      let beyondCount = 0;
       for (const chip of element.children) {
         const beyond = chip.getBoundingClientRect().right > end + 0.5;
         chip.toggleAttribute("data-beyond", beyond);
         chip.toggleAttribute("inert", beyond);
+        if (beyond) beyondCount++;
       }
+      setHidden(beyondCount);
     };
     const resized = new ResizeObserver(fit);
     resized.observe(element);
@@ -131,6 +135,7 @@ function useWholeChips(element: HTMLDivElement | null) {
       changed.disconnect();
     };
   }, [element]);
+  return element ? hidden : 0;
 }
 
 export function ChainBar() {
@@ -155,7 +160,7 @@ export function ChainBar() {
   const [toSave, setToSave] = useState<ChainStep[] | null>(null);
   const { start, confirming, setConfirming } = useChainStarter();
   const [chipStrip, setChipStrip] = useState<HTMLDivElement | null>(null);
-  useWholeChips(chipStrip);
+  const hiddenChips = useWholeChips(chipStrip);
 
   const active = activeChainId === null ? undefined : links.find((l) => l.id === activeChainId);
   const playing = active !== undefined;
@@ -362,6 +367,17 @@ export function ChainBar() {
               );
             })}
           </div>
+          {hiddenChips > 0 && (
+            <button
+              type="button"
+              className="cl-bar__btn cl-bar__more"
+              data-testid="hidden-chips"
+              title={`${hiddenChips} of the bar's chains have no room here: open the list of all chains`}
+              onClick={() => useCorvantiLinkStore.getState().setDrawerOpen(true)}
+            >
+              +{hiddenChips} hidden
+            </button>
+          )}
           <button
             type="button"
             className="cl-bar__btn cl-bar__all"

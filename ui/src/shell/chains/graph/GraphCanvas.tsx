@@ -2,15 +2,18 @@
 // as curves, the ghost of a node being placed from the palette, a connection being drawn, and the node menu.
 import { useEffect, useState, type DragEvent, type MouseEvent as ReactMouseEvent, type RefObject } from "react";
 import { NODE_TYPE_INFO, isNodeType, type GraphNode } from "../../../chains/types";
+import { localPoint, track } from "./canvasPointer";
+import { GraphEdges } from "./GraphEdges";
+import { GraphNodeCard } from "./GraphNodeCard";
+import { connectPorts, dropFilesOnNode, addNodeAt } from "./graphActions";
 import {
-  clearConnections, connectPorts, deleteEdge, deleteNodes, dropFilesOnNode, duplicateNode, inspectNode, renameNode, selectDownstream, traceUpstream, addNodeAt,
-} from "./graphActions";
-import {
-  BUTTON_STEP, GRID, clampZoom, NODE_H, NODE_W, PORT_R, STATUS_COLOURS, WHEEL_STEP, autoLinkEdge, edgeGeometry, isOutput, newNode, portOffset, portPoint,
-  referenceNode, snapPoint, toCanvas, touching, zoomAbout, type Point, type PortRef,
+  GRID, clampZoom, NODE_H, NODE_W, WHEEL_STEP, autoLinkEdge, edgeGeometry, isOutput, newNode, portPoint, referenceNode, snapPoint, toCanvas, zoomAbout,
+  type Point, type PortRef,
 } from "./graphRules";
 import { useGraphStore, graph } from "./graphStore";
 import { previewView, useCanvasRun } from "./canvasRun";
+import { NodeMenu } from "./NodeMenu";
+import { ZoomControls } from "./ZoomControls";
 
 /** A node being placed from the palette: its type and where the mouse is, in screen pixels. */
 export interface Placing {
@@ -34,32 +37,6 @@ interface Connection {
   mouse: Point;
 }
 
-const OPS: Record<string, string> = { eq: "=", neq: "≠", gt: ">", lt: "<", contains: "contains", empty: "is empty", not_empty: "is not empty" };
-
-function conditionText(node: GraphNode): string {
-  const c = node.config?.condition;
-  if (!c || !c.field) return "if ...";
-  const op = OPS[c.operator] ?? c.operator;
-  return c.operator === "empty" || c.operator === "not_empty" ? `if ${c.field} ${op}` : `if ${c.field} ${op} ${c.value}`;
-}
-
-/** The point of a mouse event on the canvas element, in screen pixels from its corner. */
-function localPoint(element: HTMLElement | null, e: { clientX: number; clientY: number }): Point {
-  const r = element?.getBoundingClientRect();
-  return { x: e.clientX - (r?.left ?? 0), y: e.clientY - (r?.top ?? 0) };
-}
-
-/** Follows the mouse until its button is released. */
-function track(onMove: (e: MouseEvent) => void, onUp: (e: MouseEvent) => void): void {
-  const up = (e: MouseEvent) => {
-    window.removeEventListener("mousemove", onMove);
-    window.removeEventListener("mouseup", up);
-    onUp(e);
-  };
-  window.addEventListener("mousemove", onMove);
-  window.addEventListener("mouseup", up);
-}
-
 export function GraphCanvas({ canvasRef, placing, onExplain }: Props) {
   const nodes = useGraphStore((s) => s.nodes);
   const edges = useGraphStore((s) => s.edges);
@@ -72,7 +49,6 @@ export function GraphCanvas({ canvasRef, placing, onExplain }: Props) {
   const runningNodeId = useCanvasRun((s) => s.runningNodeId);
   const [menu, setMenu] = useState<Menu | null>(null);
   const [connection, setConnection] = useState<Connection | null>(null);
-  const [hoverEdge, setHoverEdge] = useState<string | null>(null);
   const [renameText, setRenameText] = useState("");
   const selected = new Set(selection);
   const byId = new Map(nodes.map((n) => [n.id, n] as const));
@@ -214,6 +190,13 @@ export function GraphCanvas({ canvasRef, placing, onExplain }: Props) {
     graph().setView({ renamingId: node.id });
   };
 
+  const openMenu = (e: ReactMouseEvent, node: GraphNode) => {
+    e.preventDefault();
+    e.stopPropagation();
+    const p = localPoint(canvasRef.current, e);
+    setMenu({ nodeId: node.id, x: p.x, y: p.y });
+  };
+
   // The ghost of a node being placed, and its auto-connection from the reference node.
   const ghost = (() => {
     if (!placing || !canvasRef.current) return null;
@@ -250,152 +233,31 @@ export function GraphCanvas({ canvasRef, placing, onExplain }: Props) {
       style={{ backgroundSize: `${GRID * zoom}px ${GRID * zoom}px`, backgroundPosition: `${pan.x}px ${pan.y}px` }}
     >
       <div className="cl-graph__layer" style={{ transform: `translate(${pan.x}px, ${pan.y}px) scale(${zoom})` }}>
-        <svg className="cl-graph__edges" width="1" height="1">
-          {edges.map((edge) => {
-            const from = byId.get(edge.fromNode);
-            const to = byId.get(edge.toNode);
-            if (!from || !to) return null;
-            const g = edgeGeometry(portPoint(from, edge.fromPort, "right"), portPoint(to, edge.toPort, "left"));
-            const hot = hoverEdge === edge.id;
-            return (
-              <g key={edge.id} className={hot ? "cl-graph__edge cl-graph__edge--hot" : "cl-graph__edge"} data-testid="graph-edge" data-edge-id={edge.id}>
-                <path d={g.path} className="cl-graph__edge-line" />
-                <polygon points={g.arrow} className="cl-graph__edge-arrow" />
-                {edge.label ? (
-                  <text x={g.mid.x} y={g.mid.y - 6} className="cl-graph__edge-label" textAnchor="middle">
-                    {edge.label}
-                  </text>
-                ) : null}
-                {hot ? (
-                  <text x={g.mid.x} y={g.mid.y + 5} className="cl-graph__edge-x" textAnchor="middle">
-                    ×
-                  </text>
-                ) : null}
-                <path
-                  d={g.path}
-                  className="cl-graph__edge-hit"
-                  onMouseEnter={() => setHoverEdge(edge.id)}
-                  onMouseLeave={() => setHoverEdge(null)}
-                  onMouseDown={(e) => e.stopPropagation()}
-                  onClick={() => {
-                    setHoverEdge(null);
-                    deleteEdge(edge.id);
-                  }}
-                />
-              </g>
-            );
-          })}
-          {connectionPath ? <path d={connectionPath} className="cl-graph__pending" /> : null}
-          {ghost?.link && ghost.reference ? (
-            <path d={edgeGeometry(portPoint(ghost.reference, ghost.link.fromPort, "right"), portPoint(ghost.probe, ghost.link.toPort, "left")).path} className="cl-graph__pending" />
-          ) : null}
-        </svg>
+        <GraphEdges
+          edges={edges}
+          byId={byId}
+          pending={[
+            connectionPath,
+            ghost?.link && ghost.reference
+              ? edgeGeometry(portPoint(ghost.reference, ghost.link.fromPort, "right"), portPoint(ghost.probe, ghost.link.toPort, "left")).path
+              : null,
+          ]}
+        />
 
-        {nodes.map((node) => {
-          const info = isNodeType(node.type) ? NODE_TYPE_INFO[node.type] : undefined;
-          const status = node.status ?? "idle";
-          const colour = info?.colour ?? "#8892a4";
-          const classes = ["cl-graph__node"];
-          if (selected.has(node.id)) classes.push("cl-graph__node--selected");
-          if (runningNodeId === node.id) classes.push("cl-graph__node--running");
-          return (
-            <div
-              key={node.id}
-              className={classes.join(" ")}
-              data-testid="graph-node"
-              data-node-id={node.id}
-              data-status={status}
-              style={{ left: node.x, top: node.y, width: NODE_W, height: NODE_H, borderColor: STATUS_COLOURS[status] ?? colour, ["--node-colour" as string]: colour }}
-              onMouseDown={(e) => pressNode(e, node)}
-              onDoubleClick={(e) => {
-                e.stopPropagation();
-                inspectNode(node.id);
-              }}
-              onContextMenu={(e) => {
-                e.preventDefault();
-                e.stopPropagation();
-                const p = localPoint(canvasRef.current, e);
-                setMenu({ nodeId: node.id, x: p.x, y: p.y });
-              }}
-              onDragOver={(e) => !e.dataTransfer.types.includes("node-type") && e.preventDefault()}
-              onDrop={(e) => dropOnNode(e, node)}
-            >
-              <div className="cl-graph__node-head">
-                <span className="cl-graph__node-icon" style={{ color: colour }}>
-                  {info?.icon ?? "•"}
-                </span>
-                {renamingId === node.id ? (
-                  <input
-                    className="cl-graph__rename"
-                    aria-label="Node name"
-                    autoFocus
-                    value={renameText}
-                    onChange={(e) => setRenameText(e.target.value)}
-                    onMouseDown={(e) => e.stopPropagation()}
-                    onKeyDown={(e) => {
-                      if (e.key === "Enter") renameNode(node.id, renameText);
-                      else if (e.key === "Escape") graph().setView({ renamingId: null });
-                    }}
-                    onBlur={() => graph().renamingId === node.id && renameNode(node.id, renameText)}
-                  />
-                ) : (
-                  <span className="cl-graph__node-label">{node.label}</span>
-                )}
-                {status !== "idle" ? (
-                  <button
-                    type="button"
-                    className="cl-graph__status-dot"
-                    style={{ background: STATUS_COLOURS[status] }}
-                    title={`Status: ${status} — click to inspect`}
-                    aria-label={`Status: ${status}`}
-                    onMouseDown={(e) => e.stopPropagation()}
-                    onClick={() => inspectNode(node.id)}
-                  />
-                ) : null}
-              </div>
-              <div className="cl-graph__node-body">
-                {node.type === "import" ? (
-                  node.files && node.files.length > 0 ? (
-                    <span className="cl-graph__node-files">{node.files.join(", ")}</span>
-                  ) : (
-                    <span className="cl-graph__node-hint">Drop CSV / Excel here</span>
-                  )
-                ) : null}
-                {node.type === "condition" ? <span className="cl-graph__node-hint">{conditionText(node)}</span> : null}
-                {status === "failed" ? (
-                  <button
-                    type="button"
-                    className="cl-graph__trace"
-                    title="Trace failure upstream"
-                    onMouseDown={(e) => e.stopPropagation()}
-                    onClick={() => traceUpstream(node.id)}
-                  >
-                    TRACE
-                  </button>
-                ) : null}
-              </div>
-              {node.ports.map((port) => {
-                const offset = portOffset(node, port.id);
-                if (!offset) return null;
-                const out = isOutput(port);
-                return (
-                  <span
-                    key={port.id}
-                    className={out ? "cl-graph__port cl-graph__port--out" : "cl-graph__port"}
-                    data-port-node={node.id}
-                    data-port-id={port.id}
-                    data-testid={`port-${node.id}-${port.id}`}
-                    title={out ? port.label || "Drag to connect" : "Drop connection here"}
-                    style={{ left: offset.x - PORT_R, top: offset.y - PORT_R, width: PORT_R * 2, height: PORT_R * 2, ["--node-colour" as string]: colour }}
-                    onMouseDown={(e) => pressPort(e, node, port.id)}
-                  >
-                    {port.label && out ? <span className={`cl-graph__port-label cl-graph__port-label--${port.side}`}>{port.label}</span> : null}
-                  </span>
-                );
-              })}
-            </div>
-          );
-        })}
+        {nodes.map((node) => (
+          <GraphNodeCard
+            key={node.id}
+            node={node}
+            selected={selected.has(node.id)}
+            running={runningNodeId === node.id}
+            renameText={renamingId === node.id ? renameText : null}
+            onRenameText={setRenameText}
+            onPress={pressNode}
+            onPressPort={pressPort}
+            onMenu={openMenu}
+            onDropFiles={dropOnNode}
+          />
+        ))}
 
         {ghost ? (
           <div className="cl-graph__node cl-graph__node--ghost" style={{ left: ghost.at.x, top: ghost.at.y, width: NODE_W, height: NODE_H }}>
@@ -415,46 +277,10 @@ export function GraphCanvas({ canvasRef, placing, onExplain }: Props) {
         </div>
       ) : null}
 
-      <div className="cl-graph__zoom" onMouseDown={(e) => e.stopPropagation()}>
-        <button type="button" title="Zoom out" onClick={() => graph().setZoom(graph().zoom - BUTTON_STEP)}>
-          -
-        </button>
-        <span data-testid="graph-zoom">{Math.round(zoom * 100)}%</span>
-        <button type="button" title="Zoom in" onClick={() => graph().setZoom(graph().zoom + BUTTON_STEP)}>
-          +
-        </button>
-        <button type="button" title="Zoom 100%, no pan" onClick={() => graph().setZoom(1, { x: 0, y: 0 })}>
-          RST
-        </button>
-      </div>
+      <ZoomControls />
 
       {menu && menuNode ? (
-        <div className="cl-graph__menu" role="menu" style={{ left: menu.x, top: menu.y }} onMouseDown={(e) => e.stopPropagation()}>
-          {(
-            [
-              ["Rename", () => startRename(menuNode)],
-              ["Duplicate", () => duplicateNode(menuNode.id)],
-              ["Select Downstream", () => selectDownstream(menuNode.id)],
-              [`Clear Connections (${touching(edges, menuNode.id).length})`, () => clearConnections(menuNode.id)],
-              ["Inspect", () => inspectNode(menuNode.id)],
-              ["? How does this work?", () => onExplain(menuNode.type)],
-              ["Delete", () => deleteNodes([menuNode.id])],
-            ] as const
-          ).map(([label, act]) => (
-            <button
-              key={label}
-              type="button"
-              role="menuitem"
-              className={label === "Delete" ? "cl-graph__menu-item cl-graph__menu-item--danger" : "cl-graph__menu-item"}
-              onClick={() => {
-                setMenu(null);
-                act();
-              }}
-            >
-              {label}
-            </button>
-          ))}
-        </div>
+        <NodeMenu node={menuNode} edges={edges} at={{ x: menu.x, y: menu.y }} onRename={startRename} onExplain={onExplain} onClose={() => setMenu(null)} />
       ) : null}
     </div>
   );

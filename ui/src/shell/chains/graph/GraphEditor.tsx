@@ -97,9 +97,9 @@ export function GraphEditor({ onPreview, onRefreshPreview }: GraphEditorProps) {
       />
       <div className="cl-graph__stage-area">
         <GraphCanvas canvasRef={canvasRef} placing={placing} onExplain={explain} />
-        <GraphInspector />
         {overlay?.kind === "tour" ? <TourOverlay onClose={() => setOverlay(null)} /> : null}
       </div>
+      <GraphInspector />
       {overlay?.kind === "guide" ? <GuideOverlay onClose={() => setOverlay(null)} /> : null}
       {overlay?.kind === "explain" ? <ExplainerOverlay type={overlay.type} onClose={() => setOverlay(null)} /> : null}
     </div>

@@ -2,18 +2,11 @@
 // its files.
 import { NodeConfigEditor } from "./editors/NodeConfigEditor";
 import { inspectNode, traceUpstream } from "./graphActions";
-import { STATUS_COLOURS, inspectorWidth } from "./graphRules";
+import { outputRows } from "./outputRows";
+import { STATUS_COLOURS, inspectorDock } from "./graphRules";
 import { graph, useGraphStore } from "./graphStore";
 
 const LOG_COLOURS = { info: "var(--hv-c-ink-2)", warn: "var(--hv-c-warn)", error: "var(--hv-c-err)" } as const;
-
-function outputText(data: string): string {
-  try {
-    return JSON.stringify(JSON.parse(data), null, 2);
-  } catch {
-    return data;
-  }
-}
 
 const timeOfDay = (iso: string) => {
   const t = new Date(iso);
@@ -27,6 +20,7 @@ export function GraphInspector() {
   const edges = useGraphStore((s) => s.edges);
   const node = nodes.find((n) => n.id === inspectorId);
   if (!node) return null;
+  const dock = inspectorDock(canvasWidth);
 
   const byId = new Map(nodes.map((n) => [n.id, n] as const));
   const upstream = [...new Set(edges.filter((e) => e.toNode === node.id).map((e) => e.fromNode))].filter((id) => byId.has(id));
@@ -49,9 +43,9 @@ export function GraphInspector() {
 
   return (
     <aside
-      className="cl-graph__inspector"
+      className={`cl-graph__inspector cl-graph__inspector--over-${dock.side}`}
       data-testid="graph-inspector"
-      style={canvasWidth > 0 ? { width: inspectorWidth(canvasWidth) } : undefined}
+      style={{ width: dock.width }}
       onMouseDown={(e) => e.stopPropagation()}
     >
       <header className="cl-graph__inspector-head">
@@ -70,7 +64,14 @@ export function GraphInspector() {
       {node.outputData !== undefined ? (
         <section className="cl-graph__section">
           <h5 className="cl-graph__subheading">Output</h5>
-          <pre className="cl-graph__output" data-testid="inspector-output">{outputText(node.outputData)}</pre>
+          <dl className="cl-graph__output" data-testid="inspector-output">
+            {outputRows(node.outputData).map((row, i) => (
+              <div key={i} className="cl-graph__output-row">
+                <dt>{row.label}</dt>
+                <dd>{row.value}</dd>
+              </div>
+            ))}
+          </dl>
         </section>
       ) : null}
 

@@ -33,7 +33,7 @@ const run = async () => {
 
 beforeEach(() => {
   backend = installFakeBackend().on("execute_link_action", (a) => (a.command === "create_customer" ? { id: 7, total: 6000 } : { ok: true }));
-  useGraphStore.setState({ ...initialGraphState(), viewport: { width: 600, height: 400 } });
+  useGraphStore.setState({ ...initialGraphState(), viewport: { width: 800, height: 400 } });
   useCanvasRun.setState({ speed: 0, running: false, paused: false, runningNodeId: null });
 });
 afterEach(() => {
@@ -60,9 +60,9 @@ describe("running the canvas", () => {
     expect(localStorage.getItem(PENDING_GRAPH_KEY)).toBeNull();
     expect(useCanvasRun.getState()).toMatchObject({ running: false, runningNodeId: null });
     // The camera ended on the last node run, centred in the part of the viewport its inspector leaves
-    // (centred in the whole viewport, the pan would be 200 across).
+    // (centred in the whole viewport, the pan would be 300 across).
     expect(graph().selection).toEqual(["pay"]);
-    expect(graph().pan).toEqual({ x: 200 - INSPECTOR_W / 2, y: 164 });
+    expect(graph().pan).toEqual({ x: 300 - INSPECTOR_W / 2, y: 164 });
     // The statuses are part of the stored canvas.
     expect(JSON.parse(localStorage.getItem(NODES_KEY)!).map((n: GraphNode) => n.status)).toEqual(["success", "success", "success", "skipped"]);
   });

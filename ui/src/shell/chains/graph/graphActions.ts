@@ -15,13 +15,21 @@ export function inspectNode(id: string): void {
   g.setView({ inspectorId: id, ...(node ? { pan: panToShow(node, besideInspector(g.viewport), g.pan, g.zoom) } : {}) });
 }
 
+/** The part of the canvas in sight: beside the inspector while it is open. */
+function canvasInSight(): { width: number; height: number } {
+  const g = graph();
+  return g.inspectorId !== null ? besideInspector(g.viewport) : g.viewport;
+}
+
 /** Places a node of `type` at `at`, joined to the reference node when `autoLink` applies. The new node
- *  becomes the reference and the only selection. */
+ *  becomes the reference and the only selection, and the canvas moves as little as it must to show it whole. */
 export function addNodeAt(type: string, at: Point, autoLink: boolean): void {
   const g = graph();
   const placed = placeNode(g, type, at, autoLink, g.lastPlacedId);
   g.setCanvas(placed);
-  g.setView({ lastPlacedId: placed.node.id, selection: [placed.node.id] });
+  const sight = canvasInSight();
+  const pan = sight.width > 0 && sight.height > 0 ? panToShow(placed.node, sight, g.pan, g.zoom) : g.pan;
+  g.setView({ lastPlacedId: placed.node.id, selection: [placed.node.id], pan });
 }
 
 export function copySelection(): void {

@@ -36,7 +36,7 @@ export const TOUR_TRACKS: readonly TourTrack[] = [
       { title: "Try It Yourself", text: "Drag from a filled output dot on the right of a node to a hollow input dot on the left of another to connect them. Click a connection to delete it.", highlight: "canvas", instruction: "Connect two nodes by their ports." },
       { title: "Configure the Navigate Node", text: "Double-click the Navigate node to open the inspector and choose the screen it opens.", highlight: "canvas", instruction: "Open the inspector of the Navigate node." },
       { title: "Configure the Action", text: "In the Action node's inspector, choose a command and fill in its fields.", highlight: "canvas", instruction: "Choose a command for the Action node." },
-      { title: "Parameters Auto-Filled!", text: "A field may read the previous node's result: ${upstream.id} is replaced by the id the node before returned." },
+      { title: "Parameters Auto-Filled!", text: "A field may use what the node before made: choose \"From the node before\" as the customer, and the order is made for the customer the previous node created." },
       { title: "Run Your Chain", text: "Press PLAY. The camera follows each node; statuses show success, failure or skipped, and the inspector shows each node's log.", highlight: "execute", instruction: "Press PLAY." },
       { title: "You Built a Workflow!", text: "Give the chain a name and press Save: it joins your saved chains and can be played from the chain bar." },
     ],
@@ -165,7 +165,7 @@ const ex = (description: string, example: [string, string, string], stages: [str
 
 export const EXPLAINERS: Readonly<Record<NodeType, Explainer>> = {
   navigate: ex("Opens a screen of the program, with a record selected when one is set, before the next node runs.", ["Start", "Open Customers", "Create Order"], ["The chain starts", "The Customers screen opens", "The next node works on that screen"]),
-  action: ex("Performs one business operation, such as creating a customer or sending a purchase order, and passes its result on.", ["Open Customers", "Create Customer", "Create Sales Order"], ["The screen is shown", "A customer is created once", "The order reads ${upstream.id}"]),
+  action: ex("Performs one business operation, such as creating a customer or sending a purchase order, and passes its result on.", ["Open Customers", "Create Customer", "Create Sales Order"], ["The screen is shown", "A customer is created once", "The order is for the new customer"]),
   import: ex("Imports the CSV file dropped on it as customers, vendors or parts.", ["Open Parts", "Import Parts CSV", "Export Parts"], ["The parts screen opens", "The file's rows are imported", "The result is saved as CSV"]),
   export: ex("Saves a CSV export of a list and passes the file's path on.", ["Open Invoices", "Export Invoices", "Archive"], ["The invoices screen opens", "A CSV file is saved", "A backup is written"]),
   field: ex("Opens a screen and puts the cursor in one of its fields.", ["Open Orders", "Focus Customer", "Wait"], ["The orders screen opens", "The customer field is focused", "The operator types, then presses Space"]),

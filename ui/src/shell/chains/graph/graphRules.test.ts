@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { defaultPorts, type GraphEdge, type GraphNode } from "../../../chains/types";
 import {
-  EDGES_KEY, INSPECTOR_W, NODES_KEY, attachCsv, besideInspector, inspectorWidth, chainCanvas, chainFromCanvas, clampZoom, connect, copyNodes, csvDropProblem, edgeGeometry, placeNode,
+  EDGES_KEY, INSPECTOR_W, NODES_KEY, PANEL_W, attachCsv, besideInspector, inspectorDock, chainCanvas, chainFromCanvas, clampZoom, connect, copyNodes, csvDropProblem, edgeGeometry, placeNode,
   panToShow, placement, portPoint, reachable, readCanvas, referenceNode, removeNodes, zoomAbout, toCanvas,
 } from "./graphRules";
 
@@ -146,10 +146,18 @@ describe("keeping a node in view beside the inspector", () => {
     expect(panToShow(at, view, pan, zoom)).toEqual(expected);
   });
 
-  it("leaves the canvas what the inspector does not cover: a node's width and more on a narrow canvas", () => {
-    expect(besideInspector({ width: 800, height: 500 })).toEqual({ width: 800 - INSPECTOR_W, height: 500 });
-    expect([600, 470, 300].map((width) => inspectorWidth(width))).toEqual([INSPECTOR_W, 212, 135]);
-    expect(besideInspector({ width: 470, height: 500 }).width).toBe(258);
+  // The canvas widths of the editor at 1440×900 (beside the preview), 1024×700 with the sidebar open and
+  // folded, and a wide editor.
+  it.each([
+    [408, "panel", 408],
+    [470, "panel", 470],
+    [650, "panel", 650],
+    [800, "canvas", 800 - INSPECTOR_W],
+  ] as const)("a canvas %i wide keeps at least half the editor beside the inspector (over the %s)", (width, side, left) => {
+    expect(inspectorDock(width).side).toBe(side);
+    const beside = besideInspector({ width, height: 500 });
+    expect(beside).toEqual({ width: left, height: 500 });
+    expect(beside.width).toBeGreaterThanOrEqual((width + PANEL_W) / 2);
   });
 });
 

@@ -69,16 +69,24 @@ export function centreOn(node: Pick<GraphNode, "x" | "y">, viewport: { width: nu
   return { x: viewport.width / 2 - (node.x + NODE_W / 2) * zoom, y: viewport.height / 2 - (node.y + NODE_H / 2) * zoom };
 }
 
-/** The width of the node inspector, which lies over the canvas's right edge: 270 pixels, or less than half
- *  of a narrow canvas, so that a node still shows whole beside it. */
+/** The node inspector is 270 pixels wide over the canvas's right edge while the canvas keeps at least half of
+ *  the editor (the left panel and the canvas) beside it. On a narrower canvas it lies over the left panel
+ *  instead, in the panel's width, and the whole canvas stays in sight. */
 export const INSPECTOR_W = 270;
-export function inspectorWidth(canvasWidth: number): number {
-  return Math.min(INSPECTOR_W, Math.round(canvasWidth * 0.45));
+export const PANEL_W = 220;
+export interface InspectorDock {
+  side: "canvas" | "panel";
+  width: number;
+}
+export function inspectorDock(canvasWidth: number): InspectorDock {
+  const editor = canvasWidth + PANEL_W;
+  return canvasWidth - INSPECTOR_W >= editor / 2 ? { side: "canvas", width: INSPECTOR_W } : { side: "panel", width: PANEL_W };
 }
 
 /** The part of a viewport of that size that an open inspector leaves to the canvas, on its left. */
 export function besideInspector(viewport: { width: number; height: number }): { width: number; height: number } {
-  return { width: Math.max(0, viewport.width - inspectorWidth(viewport.width)), height: viewport.height };
+  const dock = inspectorDock(viewport.width);
+  return { width: dock.side === "canvas" ? viewport.width - dock.width : viewport.width, height: viewport.height };
 }
 
 /** The pan that brings the whole node into a viewport of that size, a margin from its edges, moving as little

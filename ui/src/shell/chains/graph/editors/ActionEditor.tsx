@@ -32,7 +32,7 @@ export function ActionEditor(props: EditorProps) {
         />
       ))}
       {entry && entry.params.length === 0 && <Note>This action takes no parameters.</Note>}
-      {entry && entry.params.length > 0 && <Note>{"Text fields take ${upstream.field} to use a value of the node before."}</Note>}
+      {entry && entry.params.length > 0 && <Note>A choice or a text field can use what the node before made; such a field says so in words.</Note>}
     </>
   );
 }

@@ -1,7 +1,8 @@
 // One input of an action's param, chosen by the param's name: lists of the program's own records, fixed
 // choices, numbers, order lines, or plain text (which may hold ${upstream.…} templates).
-import { NumberText, SelectInput, TextInput, type ChoiceGroup } from "./fields";
+import { Note, NumberText, SelectInput, TextInput, type ChoiceGroup } from "./fields";
 import { LineEditor } from "./LineEditor";
+import { templateWords } from "./templateWords";
 import { ADJUSTMENT_TYPES, NUMBER_PARAMS, STATUS_PARAM, UNITS_OF_MEASURE, type Choice } from "./options";
 import {
   bomChoices,
@@ -42,7 +43,7 @@ const PARAM_LABELS: Readonly<Record<string, string>> = {
 export const paramLabel = (name: string): string => PARAM_LABELS[name] ?? name;
 
 /** A record chosen from the list, or the id the node before this one made. */
-export const UPSTREAM_ID: Choice = { value: "${upstream.id}", label: "From the previous node (${upstream.id})" };
+export const UPSTREAM_ID: Choice = { value: "${upstream.id}", label: "From the node before" };
 
 export interface ParamInputProps {
   command: string;
@@ -82,7 +83,13 @@ export function ParamInput({ command, name, value, onChange }: ParamInputProps) 
       return <OrderSelect label={label} value={value} onChange={onChange} />;
   }
   if (NUMBER_PARAMS.includes(name)) return <NumberText label={label} value={value} onChange={onChange} />;
-  return <TextInput label={label} value={value} onChange={onChange} />;
+  const words = templateWords(value);
+  return (
+    <>
+      <TextInput label={label} value={value} onChange={onChange} />
+      {words !== null && <Note>{`Reads: ${words}`}</Note>}
+    </>
+  );
 }
 
 interface RecordSelectProps<L extends RecordList> {
