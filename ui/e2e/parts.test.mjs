@@ -91,6 +91,9 @@ describe("the parts screen", () => {
       ["receipt", "+5", "found on shelf", "—"],
     ]);
     assert.match(await history.textContent(), /Current QOH: 0/);
+    // The 8 the part was made with has no movement: the opening row shows it, so the rows add up to QOH.
+    const opening = await history.getByTestId("adjustment-opening").evaluate((r) => [...r.querySelectorAll("td")].map((td) => td.textContent));
+    assert.deepEqual(opening, ["—", "opening", "+8", "Opening stock", "—"]);
 
     await row("Steel tube").locator("td").nth(1).click();
     const detail = page.getByTestId("part-detail");

@@ -1,5 +1,7 @@
-// One part's stock movements, newest as the back end lists them, under the parts table.
-import { useEffect } from "react";
+// One part's stock movements, newest as the back end lists them, under the parts table. A part's opening
+// quantity, given when it was made or imported, has no movement of its own: the last row shows it, as the
+// quantity on hand less what the movements add, so the rows add up to the quantity on hand.
+import { useEffect, useState } from "react";
 import { dateText, orDash } from "../../lib/format";
 import { StatusBadge, type Tone } from "../../records/DetailBlocks";
 import type { PartListItem } from "../../master_data/commands";
@@ -7,14 +9,29 @@ import { useAdjustmentStore } from "../adjustmentStore";
 import { formatQty } from "./AdjustInventoryDialog";
 
 const TYPE_COLOURS: Record<string, Tone> = { receipt: "green", issue: "red" };
+/** The back end lists at most this many movements; past it the opening quantity cannot be told. */
+const LISTED_AT_MOST = 500;
+
+/** The opening quantity the movements leave unexplained, or null when there is none (or it cannot be told). */
+export function openingQuantity(qoh: number, deltas: readonly number[]): number | null {
+  if (deltas.length >= LISTED_AT_MOST) return null;
+  // Summed in millionths, so that float steps do not leave a phantom opening of 1e-15.
+  const opening = Math.round((qoh - deltas.reduce((sum, d) => sum + d, 0)) * 1e6) / 1e6;
+  return opening === 0 ? null : opening;
+}
+
+const signed = (delta: number) => (delta >= 0 ? `+${delta}` : String(delta));
 
 export function AdjustmentHistory({ part, onClose }: { part: PartListItem; onClose(): void }) {
   const { adjustments, fetchAdjustments } = useAdjustmentStore();
   const id = part.id;
+  const [loadedFor, setLoadedFor] = useState<string | null>(null);
   useEffect(() => {
     useAdjustmentStore.setState({ adjustments: [] });
-    void fetchAdjustments(id);
+    setLoadedFor(null);
+    void fetchAdjustments(id).then(() => setLoadedFor(id));
   }, [id, fetchAdjustments]);
+  const opening = loadedFor === id && useAdjustmentStore.getState().error === null ? openingQuantity(part.qoh, adjustments.map((a) => a.qty_delta)) : null;
 
   return (
     <div className="card" data-testid="adjustment-history">
@@ -39,7 +56,7 @@ export function AdjustmentHistory({ part, onClose }: { part: PartListItem; onClo
           </tr>
         </thead>
         <tbody>
-          {adjustments.length === 0 && (
+          {adjustments.length === 0 && opening === null && (
             <tr>
               <td className="rec-empty" colSpan={5}>
                 No adjustment history
@@ -50,16 +67,27 @@ export function AdjustmentHistory({ part, onClose }: { part: PartListItem; onClo
             const delta = a.qty_delta;
             return (
               <tr key={a.id} data-testid="adjustment-row">
-                <td>{dateText(a.created_at)}</td>
+                <td className="parts-history__date">{dateText(a.created_at)}</td>
                 <td>
                   <StatusBadge status={a.adj_type} colours={TYPE_COLOURS} />
                 </td>
-                <td className={delta >= 0 ? "rec-num rec-green" : "rec-num parts-red"}>{delta >= 0 ? `+${delta}` : String(delta)}</td>
+                <td className={delta >= 0 ? "rec-num rec-green" : "rec-num parts-red"}>{signed(delta)}</td>
                 <td>{orDash(a.reason)}</td>
-                <td className="mono">{orDash(a.reference)}</td>
+                <td className="mono parts-history__ref">{orDash(a.reference)}</td>
               </tr>
             );
           })}
+          {opening !== null && (
+            <tr data-testid="adjustment-opening">
+              <td className="parts-history__date">—</td>
+              <td>
+                <StatusBadge status="opening" colours={TYPE_COLOURS} />
+              </td>
+              <td className={opening >= 0 ? "rec-num rec-green" : "rec-num parts-red"}>{signed(opening)}</td>
+              <td>Opening stock</td>
+              <td className="mono">—</td>
+            </tr>
+          )}
         </tbody>
       </table>
     </div>
