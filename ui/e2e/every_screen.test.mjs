@@ -8,7 +8,7 @@ import assert from "node:assert/strict";
 import { mkdirSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { SCREENSHOTS, openServedPage } from "./harness.mjs";
+import { OWN_MOBILE_PORT_CONFIG, SCREENSHOTS, openServedPage } from "./harness.mjs";
 import { SIZES, allInView, controlsUncovered, cutTexts, moneyUncovered, settled, showAt } from "./layout.mjs";
 
 const SHOTS = join(SCREENSHOTS, "screens");
@@ -122,7 +122,8 @@ describe("every screen and dialog at both sizes", () => {
 
   before(async () => {
     mkdirSync(SHOTS, { recursive: true });
-    ({ page, problems, ok } = served = await openServedPage());
+    // The walk opens the pairing dialog, which needs the mobile server: one of its own, as other files run beside.
+    ({ page, problems, ok } = served = await openServedPage({ config: OWN_MOBILE_PORT_CONFIG }));
     await ok("seed_full_sample_data", {});
     // One of each document the sample set leaves out, so every list has a row to open.
     const [customer] = await ok("list_customers", {});

@@ -1,7 +1,9 @@
 // One part's stock movements, newest as the back end lists them, under the parts table. A part's opening
 // quantity, given when it was made or imported, has no movement of its own: the last row shows it, as the
-// quantity on hand less what the movements add, so the rows add up to the quantity on hand.
+// quantity on hand less what the movements add, so the rows add up to the quantity on hand. A reference that
+// names a document shows its number; free text shows as it was typed.
 import { useEffect, useState } from "react";
+import { invoke } from "../../lib/bridge";
 import { dateText, orDash } from "../../lib/format";
 import { StatusBadge, type Tone } from "../../records/DetailBlocks";
 import type { PartListItem } from "../../master_data/commands";
@@ -20,18 +22,41 @@ export function openingQuantity(qoh: number, deltas: readonly number[]): number 
   return opening === 0 ? null : opening;
 }
 
+/** The document numbers of the references listed, asked for once per set of references. */
+function useReferenceNumbers(references: readonly (string | null)[]): Record<string, string> {
+  const wanted = [...new Set(references.filter((r): r is string => r !== null && r !== ""))].sort();
+  const key = wanted.join("\n");
+  const [numbers, setNumbers] = useState<Record<string, string>>({});
+  useEffect(() => {
+    if (wanted.length === 0) return;
+    let current = true;
+    invoke("get_stock_reference_numbers", { references: wanted }).then(
+      (answer) => current && setNumbers(answer),
+      () => undefined,
+    );
+    return () => {
+      current = false;
+    };
+  }, [key]);
+  return numbers;
+}
+
 const signed = (delta: number) => (delta >= 0 ? `+${delta}` : String(delta));
 
 export function AdjustmentHistory({ part, onClose }: { part: PartListItem; onClose(): void }) {
   const { adjustments, fetchAdjustments } = useAdjustmentStore();
   const id = part.id;
+  // Read again whenever the part's quantity on hand changes while the card is open (a receipt, an adjustment),
+  // so the rows and the opening row agree with the quantity shown.
+  const shownFor = `${id}@${part.qoh}`;
   const [loadedFor, setLoadedFor] = useState<string | null>(null);
   useEffect(() => {
     useAdjustmentStore.setState({ adjustments: [] });
     setLoadedFor(null);
-    void fetchAdjustments(id).then(() => setLoadedFor(id));
-  }, [id, fetchAdjustments]);
-  const opening = loadedFor === id && useAdjustmentStore.getState().error === null ? openingQuantity(part.qoh, adjustments.map((a) => a.qty_delta)) : null;
+    void fetchAdjustments(id).then(() => setLoadedFor(shownFor));
+  }, [shownFor, fetchAdjustments]);
+  const numbers = useReferenceNumbers(adjustments.map((a) => a.reference));
+  const opening = loadedFor === shownFor && useAdjustmentStore.getState().error === null ? openingQuantity(part.qoh, adjustments.map((a) => a.qty_delta)) : null;
 
   return (
     <div className="card" data-testid="adjustment-history">
@@ -73,7 +98,9 @@ export function AdjustmentHistory({ part, onClose }: { part: PartListItem; onClo
                 </td>
                 <td className={delta >= 0 ? "rec-num rec-green" : "rec-num parts-red"}>{signed(delta)}</td>
                 <td>{orDash(a.reason)}</td>
-                <td className="mono parts-history__ref">{orDash(a.reference)}</td>
+                <td className="mono parts-history__ref" title={a.reference ?? undefined}>
+                  {orDash((a.reference !== null && numbers[a.reference]) || a.reference)}
+                </td>
               </tr>
             );
           })}
