@@ -110,6 +110,7 @@ constexpr std::array kRecords = std::to_array<CommandRecord>({
     read("list_bom_operations", "inventory"),
     write("create_adjustment", "inventory").chain_step("input"),
     read("list_adjustments", "inventory"),
+    read("get_stock_reference_numbers", "inventory"),
     write("create_lot", "inventory"),
     write("consume_lot", "inventory"),
     write("reserve_lot", "inventory"),

@@ -187,6 +187,23 @@ describe("the accounting screen", () => {
     await page.getByTestId("documents-waiting").waitFor({ state: "detached" });
   });
 
+  it("runs the open trial balance again when Sync GL posts, without leaving the tab", async () => {
+    await openTab("Trial Balance", "acct-tab-tb");
+    const receivable = () => page.getByTestId("tb-row").filter({ hasText: "Accounts Receivable" });
+    assert.equal(await receivable().count(), 0, "no receivable before the invoice");
+    const customer = await ok("create_customer", { input: { name: "Larch Fittings" } });
+    const order = await ok("create_sales_order", { input: { customer_id: customer.id, tax_rate_id: null, lines: [{ description: "Hinges", qty: 4, unit_price: 2.5 }] } });
+    const invoice = await ok("generate_invoice", { salesOrderId: order.id });
+    await ok("update_invoice", { input: { id: invoice.id, status: "sent" } });
+    await page.getByRole("button", { name: "Sync GL" }).click();
+    await page.getByTestId("sync-message").filter({ hasText: "Synced: 1 new entries (1 inv, 0 pay, 0 bills, 0 PO recv)" }).waitFor();
+    // The figures on the open tab are the ledger's after the sync: the invoice's receivable is there.
+    await receivable().waitFor();
+    const [row] = await receivable().evaluateAll((rs) => rs.map((r) => [...r.querySelectorAll("td")].map((td) => td.textContent)));
+    assert.equal(row[3], "10.00");
+    await shot("accounting-trial-balance-after-sync.png");
+  });
+
   it("creates and edits a tax rate and a product class in settings, keeping what the form does not show", async () => {
     // A class with instructions the card does not show, made through its command.
     await ok("create_product_class", { input: { code: "RAW", description: "Raw material", inventory_account: cash.account_number, inspection_instructions: "Check the heat number" } });

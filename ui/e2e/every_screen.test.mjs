@@ -8,8 +8,8 @@ import assert from "node:assert/strict";
 import { mkdirSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { SCREENSHOTS, openServedPage } from "./harness.mjs";
-import { SIZES, allInView, controlsUncovered, cutTexts, moneyUncovered, showAt } from "./layout.mjs";
+import { OWN_MOBILE_PORT_CONFIG, SCREENSHOTS, openServedPage } from "./harness.mjs";
+import { SIZES, allInView, controlsUncovered, cutTexts, moneyUncovered, settled, showAt } from "./layout.mjs";
 
 const SHOTS = join(SCREENSHOTS, "screens");
 
@@ -89,7 +89,7 @@ describe("every screen and dialog at both sizes", () => {
   const settle = async () => {
     await page.locator('[data-testid="screen-loading"]').waitFor({ state: "detached" });
     await page.waitForFunction(() => !document.querySelector('.hv-content [aria-busy="true"]'), null, { timeout: 15_000 }).catch(() => undefined);
-    await page.waitForTimeout(400);
+    await settled(page);
   };
   const topDialog = () => page.locator('[role="dialog"], [role="alertdialog"]').last();
 
@@ -122,7 +122,8 @@ describe("every screen and dialog at both sizes", () => {
 
   before(async () => {
     mkdirSync(SHOTS, { recursive: true });
-    ({ page, problems, ok } = served = await openServedPage());
+    // The walk opens the pairing dialog, which needs the mobile server: one of its own, as other files run beside.
+    ({ page, problems, ok } = served = await openServedPage({ config: OWN_MOBILE_PORT_CONFIG }));
     await ok("seed_full_sample_data", {});
     // One of each document the sample set leaves out, so every list has a row to open.
     const [customer] = await ok("list_customers", {});
@@ -184,7 +185,7 @@ describe("every screen and dialog at both sizes", () => {
             // A dialog on one record names it after its own title ("Edit Part — P-1001").
             const title = (await dialog.getAttribute("aria-label")) ?? (await dialog.evaluate((el) => document.getElementById(el.getAttribute("aria-labelledby"))?.textContent));
             if (d.name) assert.ok(title === d.name || title.startsWith(`${d.name} — `), `${where}: opens "${d.name}", not "${title}"`);
-            await page.waitForTimeout(200);
+            await settled(page);
             await shot(file);
             const box = await dialog.boundingBox();
             const view = page.viewportSize();

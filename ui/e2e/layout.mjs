@@ -50,6 +50,16 @@ const scrolledAside = (button) =>
     return false;
   });
 
+/** Waits until nothing on the page is moving: no colour or size transition and no animation that ends (a
+ *  dialog fading in, a panel sliding open) is still running; repeating animations (a pulse, a spinner) never
+ *  end and are left to run. Then two frames, so the last state is painted. */
+export async function settled(page) {
+  await page.waitForFunction(() =>
+    document.getAnimations().every((a) => a.playState !== "running" || a.effect?.getComputedTiming().iterations === Infinity),
+  );
+  await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+}
+
 /** Every button of the element lies inside the window and inside the element's own box, but for those
  *  scrolled aside inside a card that scrolls sideways. */
 export async function allInView(page, locator) {

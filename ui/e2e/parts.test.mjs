@@ -91,6 +91,9 @@ describe("the parts screen", () => {
       ["receipt", "+5", "found on shelf", "—"],
     ]);
     assert.match(await history.textContent(), /Current QOH: 0/);
+    // The 8 the part was made with has no movement: the opening row shows it, so the rows add up to QOH.
+    const opening = await history.getByTestId("adjustment-opening").evaluate((r) => [...r.querySelectorAll("td")].map((td) => td.textContent));
+    assert.deepEqual(opening, ["—", "opening", "+8", "Opening stock", "—"]);
 
     await row("Steel tube").locator("td").nth(1).click();
     const detail = page.getByTestId("part-detail");
@@ -102,6 +105,22 @@ describe("the parts screen", () => {
     await shot("parts-detail-history.png");
     await page.locator(".rec-split__close").click();
     await detail.waitFor({ state: "detached" });
+  });
+
+  it("names the purchase order a receipt came from in the part's history", async () => {
+    const tube = await row("Steel tube").getAttribute("data-demo-id");
+    const vendor = await ok("create_vendor", { input: { name: "Tube Mill" } });
+    const po = await ok("create_native_po", { input: { vendor_id: vendor.id, lines: [{ part_id: tube, qty_ordered: 3, unit_cost: 4 }] } });
+    const [line] = (await ok("get_native_po_detail", { id: po.id })).lines;
+    await ok("receive_native_po_lines", { poId: po.id, lines: [{ line_id: line.id, qty: 3 }] });
+    await page.getByRole("button", { name: "Refresh" }).click();
+    await row("Steel tube").getByRole("button", { name: "History" }).click();
+    const history = page.getByTestId("adjustment-history");
+    const receipt = history.getByTestId("adjustment-row").filter({ hasText: "PO receipt" });
+    await receipt.locator("td", { hasText: po.po_number }).waitFor();
+    const cells = await receipt.evaluate((r) => [...r.querySelectorAll("td")].map((td) => [td.textContent, td.title]));
+    assert.deepEqual(cells.slice(1), [["receipt", ""], ["+3", ""], ["PO receipt", ""], [po.po_number, po.id]]);
+    await history.getByRole("button", { name: "Close" }).click();
   });
 
   it("warns of a BOM before deactivating, and restores", async () => {

@@ -7,6 +7,7 @@ import assert from "node:assert/strict";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { SCREENSHOTS, openServedPage } from "./harness.mjs";
+import { settled } from "./layout.mjs";
 
 const SIZES = [
   { name: "1440", width: 1440, height: 900, collapsed: false },
@@ -162,7 +163,7 @@ describe("the record screens at two sizes", () => {
     for (const theme of ["MNL", "WRK", "INK"]) {
       await page.locator(".hv-themeswitch button", { hasText: theme }).click();
       // Colours ease over a tenth of a second: read them once they settled.
-      await page.waitForTimeout(500);
+      await settled(page);
       const ratios = await page.evaluate((selectors) => {
         const rgba = (text) => {
           const m = text.match(/rgba?\(([^)]+)\)/);

@@ -125,6 +125,21 @@ describe("restoring a backup and clearing business data", () => {
       [null, null],
     );
     await page.screenshot({ path: join(SCREENSHOTS, "settings-reset-done.png") });
+
+    // The recovery backup comes into the browser as it is, and puts back what the reset cleared.
+    const [download] = await Promise.all([page.waitForEvent("download"), page.getByTestId("reset-backup-download").click()]);
+    assert.equal(download.suggestedFilename(), path.split("/").pop());
+    assert.deepEqual(readFileSync(await download.path()), readFileSync(path));
+    await page.getByTestId("reset-backup-restore").click();
+    const question = page.getByRole("alertdialog", { name: "Restore the recovery backup" });
+    assert.equal(await question.getByTestId("dialog-subject").textContent(), path.split("/").pop());
+    assert.equal(await page.evaluate(() => document.activeElement?.textContent), "Cancel");
+    await question.getByRole("button", { name: "Restore", exact: true }).click();
+    await page.getByTestId("backup-prompt").waitFor();
+    await page.getByRole("button", { name: "Skip & Continue" }).click();
+    await page.getByTestId("reset-recovery").getByTestId("backup-status").filter({ hasText: "Restore complete" }).waitFor();
+    assert.deepEqual(await customers(), ["Kept Customer"]);
+    await page.screenshot({ path: join(SCREENSHOTS, "settings-reset-restored.png") });
     assert.deepEqual(problems, []);
   });
 });

@@ -5,6 +5,7 @@
 #include "app/ipc/record_arrays.h"
 #include "core/inventory/adjustments.h"
 #include "core/inventory/lots.h"
+#include "core/inventory/stock_references.h"
 
 namespace plixa {
 namespace {
@@ -69,6 +70,14 @@ void register_inventory(CommandTable& t) {
     auto part_id = a.opt_text("partId");
     DbLock db(*state);
     return json_array(list_adjustments(db.conn(), part_id), to_json);
+  });
+
+  t.on("get_stock_reference_numbers", [](AppState* state, const Args& a) -> Json {
+    auto references = a.texts("references");
+    DbLock db(*state);
+    Json numbers = Json::object();
+    for (const auto& [reference, number] : stock_reference_numbers(db.conn(), references)) numbers[reference] = number;
+    return numbers;
   });
 
   t.on("create_lot", [](AppState* state, const Args& a) -> Json {

@@ -5,7 +5,7 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { errorText, invoke } from "../lib/bridge";
 import type { InvoiceRecovery, RecoveryCredit, RecoveryPayment } from "../purchasing/commands";
-import { formatMoney } from "../lib/format";
+import { dateText, formatMoney } from "../lib/format";
 import { useCanEdit } from "../access/permissions";
 import { CorrectionDialog, type CorrectionAction } from "../records/CorrectionDialog";
 import "../records/panels.css";
@@ -18,10 +18,11 @@ export interface PaymentsCreditCardProps {
   onChanged?: () => unknown | Promise<unknown>;
 }
 
+// Both lines start with the day: a credit application's date is its stored time, of which the day is shown.
 export const paymentLineText = (p: RecoveryPayment) =>
-  `${p.date}: received ${formatMoney(p.received)} · invoice ${formatMoney(p.applied)} · credit ${formatMoney(p.credit)}`;
+  `${dateText(p.date)}: received ${formatMoney(p.received)} · invoice ${formatMoney(p.applied)} · credit ${formatMoney(p.credit)}`;
 
-export const creditLineText = (c: RecoveryCredit) => `${c.date}: applied credit ${formatMoney(c.amount)}`;
+export const creditLineText = (c: RecoveryCredit) => `${dateText(c.date)}: applied credit ${formatMoney(c.amount)}`;
 
 export function reversePaymentAction(paymentId: string): CorrectionAction {
   return {

@@ -76,8 +76,8 @@ describe("the payments and customer credit card", () => {
     expect(reversed.textContent).toBe("2026-03-01: received $20.00 · invoice $20.00 · credit $0.00— Reversed: Bounced");
     expect(buttons(reversed, "Reverse payment")).toHaveLength(0);
     const [applied, undone] = screen.getAllByTestId("recovery-credit");
-    expect(applied.textContent).toBe("2026-03-03 09:10:11: applied credit $40.00Reverse applied credit");
-    expect(undone.textContent).toBe("2026-03-04 09:10:11: applied credit $5.00— Reversed: Wrong invoice");
+    expect(applied.textContent).toBe("2026-03-03: applied credit $40.00Reverse applied credit");
+    expect(undone.textContent).toBe("2026-03-04: applied credit $5.00— Reversed: Wrong invoice");
     expect(buttons(card, "Record credit refund")).toHaveLength(1);
 
     // Without available credit there is nothing to refund.

@@ -20,6 +20,8 @@ export interface InventoryCommands {
   get_bom_tree: Command<{ bomId: string }, BomTreeRow[]>;
   link_sub_bom: Command<{ bomLineId: string; subBomId?: string | null }, null>;
   list_adjustments: Command<{ partId?: string | null }, Adjustment[]>;
+  /** The document number each movement reference names; free text and unknown ids are left out. */
+  get_stock_reference_numbers: Command<{ references: string[] }, Record<string, string>>;
   list_bom_operations: Command<{ bomId: string }, BomOperation[]>;
   list_boms: Command<{ search?: string | null }, BomSummary[]>;
   list_lots_for_part: Command<{ partId: string }, Lot[]>;

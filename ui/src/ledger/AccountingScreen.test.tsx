@@ -151,4 +151,26 @@ describe("the reports", () => {
     await flush();
     expect(screen.getByTestId("sync-message").textContent).toBe("Sync error: database is locked");
   });
+
+  it("runs the open statement again after Sync GL posts, for the date it shows", async () => {
+    render(<AccountingScreen />);
+    await tab("Trial Balance");
+    fireEvent.change(screen.getByLabelText("As of"), { target: { value: "2026-06-30" } });
+    fireEvent.click(screen.getByRole("button", { name: "Run" }));
+    await flush();
+    const after = { ...TB(true), as_of: "2026-06-30", lines: [...TB(true).lines, { account_number: "1100", account_name: "Accounts Receivable", account_type: "asset", normal_balance: "debit", total_debits: 80, total_credits: 0, net_balance: 80 }] };
+    backend.on("trial_balance", after);
+    backend.on("sync_gl", { invoices_posted: 1, payments_posted: 0, bills_posted: 0, po_receipts_posted: 0, total_entries_created: 1 });
+    fireEvent.click(screen.getByRole("button", { name: "Sync GL" }));
+    await flush();
+    expect(within(screen.getByTestId("trial-balance")).getByText("Accounts Receivable")).toBeTruthy();
+    expect(backend.calls.filter((c) => c.cmd === "trial_balance").at(-1)?.args).toEqual({ asOf: "2026-06-30" });
+
+    await tab("Cash Flow");
+    const cashFlows = () => backend.names().filter((n) => n === "cash_flow_statement").length;
+    const before = cashFlows();
+    fireEvent.click(screen.getByRole("button", { name: "Sync GL" }));
+    await flush();
+    expect(cashFlows()).toBe(before + 1);
+  });
 });

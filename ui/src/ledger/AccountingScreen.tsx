@@ -81,6 +81,7 @@ function SyncControl({ onSynced }: { onSynced: (failed: GlSyncFailure[]) => void
       const result = await invoke("sync_gl");
       setMessage({ text: syncSummary(result), failed: false });
       onSynced(result.failed ?? []);
+      if (result.total_entries_created > 0) void useAccountingStore.getState().ledgerChanged();
     } catch (e) {
       setMessage({ text: `Sync error: ${errorText(e)}`, failed: true });
     } finally {

@@ -1,6 +1,6 @@
 // The ledger's reports: trial balance, profit and loss, balance sheet, account register and cash flow.
 // Figures come from the back end as they are; the tables only align, total and mark them.
-import { useEffect, useState, type ReactNode } from "react";
+import { useEffect, useRef, useState, type ReactNode } from "react";
 import { invoke } from "../lib/bridge";
 import { toCents } from "../lib/money";
 import type { BalanceSheetLine, CashFlowStatement, IncomeStatementLine } from "./commands";
@@ -329,10 +329,22 @@ export function CashFlowTab() {
   const [cf, setCf] = useState<CashFlowStatement | null>(null);
   const runner = useRunner();
   const { busy: loading, error } = runner;
-  const run = (f: string, t: string) => runner.run(async () => setCf(await invoke("cash_flow_statement", { from: f, to: t })));
+  const lastRange = useRef({ from: DEFAULT_RANGE.startOfYear, to: DEFAULT_RANGE.today });
+  const run = (f: string, t: string) => {
+    lastRange.current = { from: f, to: t };
+    return runner.run(async () => setCf(await invoke("cash_flow_statement", { from: f, to: t })));
+  };
   useEffect(() => {
     void run(DEFAULT_RANGE.startOfYear, DEFAULT_RANGE.today);
   }, []);
+  // A posting made from this screen runs the statement again for the range it shows.
+  const revision = useAccountingStore((s) => s.ledgerRevision);
+  const shownRevision = useRef(revision);
+  useEffect(() => {
+    if (shownRevision.current === revision) return;
+    shownRevision.current = revision;
+    void run(lastRange.current.from, lastRange.current.to);
+  }, [revision]);
 
   return (
     <div className="acct-tab" data-testid="acct-tab-cf">

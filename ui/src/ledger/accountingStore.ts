@@ -1,6 +1,8 @@
 // The accounting screen's store: the account list, the journal-entry list, the last reports and the
 // selected entry's detail. Every fetch sets `loading`, clears `error`, keeps its answer, and on failure
-// keeps the message as `error` (the earlier answer stays).
+// keeps the message as `error` (the earlier answer stays). After Sync GL posts, `ledgerChanged` runs every
+// kept report and list again with the arguments it last ran with, and counts `ledgerRevision` up for the
+// reports a tab keeps itself, so the figures on screen are the ledger's as it now stands.
 import { create } from "zustand";
 import { errorText, invoke } from "../lib/bridge";
 import { invokeWithRequestKey } from "../lib/requestKey";
@@ -28,6 +30,9 @@ export interface AccountingState {
   detail: JournalEntryDetail | null;
   loading: boolean;
   error: string | null;
+  /** Counts the postings made from this screen; a tab that keeps its own report runs it again on a change. */
+  ledgerRevision: number;
+  ledgerChanged(): Promise<void>;
   fetchAccounts(includeInactive: boolean): Promise<void>;
   fetchEntries(from: string, to: string): Promise<void>;
   fetchDetail(id: string): Promise<void>;
@@ -44,9 +49,14 @@ export interface AccountingState {
 /** An empty field is sent as null. */
 export const orNull = (text: string): string | null => (text.trim() === "" ? null : text);
 
-export const useAccountingStore = create<AccountingState>()((set) => {
+/** The answers that show ledger figures, each run again after a posting. */
+type LedgerAnswer = "entries" | "trialBalance" | "incomeStatement" | "balanceSheet" | "register";
+
+export const useAccountingStore = create<AccountingState>()((set, get) => {
+  const lastRuns = new Map<LedgerAnswer, () => Promise<void>>();
   /** Keeps the call's answer as `key`. */
   const fetchInto = async <K extends keyof AccountingState>(key: K, call: () => Promise<AccountingState[K]>) => {
+    if (isLedgerAnswer(key)) lastRuns.set(key, () => fetchInto(key, call));
     set({ loading: true, error: null });
     try {
       const patch: Partial<AccountingState> = { loading: false };
@@ -66,6 +76,11 @@ export const useAccountingStore = create<AccountingState>()((set) => {
     detail: null,
     loading: false,
     error: null,
+    ledgerRevision: 0,
+    ledgerChanged: async () => {
+      set({ ledgerRevision: get().ledgerRevision + 1 });
+      await Promise.all([...lastRuns.values()].map((rerun) => rerun()));
+    },
     fetchAccounts: (includeInactive) => fetchInto("accounts", () => invoke("list_accounts", { includeInactive })),
     fetchEntries: (from, to) => fetchInto("entries", () => invoke("list_journal_entries", { from: orNull(from), to: orNull(to) })),
     fetchDetail: (id) => fetchInto("detail", () => invoke("get_journal_entry_detail", { id })),
@@ -81,3 +96,7 @@ export const useAccountingStore = create<AccountingState>()((set) => {
     postManualEntry: (entry) => invokeWithRequestKey("create_manual_je", entry),
   };
 });
+
+function isLedgerAnswer(key: keyof AccountingState): key is LedgerAnswer {
+  return key === "entries" || key === "trialBalance" || key === "incomeStatement" || key === "balanceSheet" || key === "register";
+}

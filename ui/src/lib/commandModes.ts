@@ -97,6 +97,7 @@ export const COMMAND_MODES = {
   list_bom_operations: "read",
   create_adjustment: "write",
   list_adjustments: "read",
+  get_stock_reference_numbers: "read",
   create_lot: "write",
   consume_lot: "write",
   reserve_lot: "write",

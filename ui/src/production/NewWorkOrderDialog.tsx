@@ -20,18 +20,30 @@ function initialForm(): NewWorkOrderForm {
   return form;
 }
 
+/** The options name each BOM by its number and output part; the chosen one's part description shows below. */
 function BomSelect({ boms, value, onChange }: { boms: readonly BomSummary[]; value: string; onChange(id: string): void }) {
+  const chosen = boms.find((b) => b.id === value);
   return (
-    <SelectField id="wo-new-bom" label="BOM" required value={value} onChange={onChange}>
-      <option value="">— select BOM —</option>
-      {boms.map((b) => (
-        <option key={b.id} value={b.id}>
-          {`${b.bom_number} — ${b.output_part_number}`}
-        </option>
-      ))}
-    </SelectField>
+    <>
+      <SelectField id="wo-new-bom" label="BOM" required value={value} onChange={onChange}>
+        <option value="">— select BOM —</option>
+        {boms.map((b) => (
+          <option key={b.id} value={b.id}>
+            {`${b.bom_number} — ${b.output_part_number}`}
+          </option>
+        ))}
+      </SelectField>
+      {chosen?.output_part_description && (
+        <div className="hv-field__hint" data-testid="wo-new-bom-part">
+          Builds {chosen.output_part_description}
+        </div>
+      )}
+    </>
   );
 }
+
+/** The refusal of a quantity the back end would refuse, in the form's own words. */
+export const QTY_TO_PRODUCE_REFUSAL = "Qty to Produce must be a number greater than 0";
 
 export function NewWorkOrderDialog({ boms, onCreate, onClose }: NewWorkOrderDialogProps) {
   const [form, setForm] = useState<NewWorkOrderForm>(initialForm);
@@ -39,6 +51,7 @@ export function NewWorkOrderDialog({ boms, onCreate, onClose }: NewWorkOrderDial
   const submit = async () => {
     const input = createWorkOrderInput(form);
     if (!input) return;
+    if (!(input.qty_to_produce > 0)) throw new Error(QTY_TO_PRODUCE_REFUSAL);
     await onCreate(input);
     onClose();
   };

@@ -42,7 +42,7 @@ beforeEach(() => {
   details = { w1: detailOf("w1"), w0: detailOf("w0") };
   backend = installFakeBackend()
     .on("list_work_orders", LIST)
-    .on("list_boms", [{ id: "b1", bom_number: "BOM-1001", output_part_number: "FRAME" }])
+    .on("list_boms", [{ id: "b1", bom_number: "BOM-1001", output_part_number: "FRAME", output_part_description: "Welded frame" }])
     .on("get_company", { name: "Harrow Wire Works" })
     .on("get_production_history", [])
     .on("get_work_order_detail", (a) => details[a.id as string]);
@@ -121,6 +121,14 @@ describe("the work order list", () => {
     expect(within(dialog).getByText("BOM is required")).toBeTruthy();
 
     fireEvent.change(within(dialog).getByLabelText("BOM *"), { target: { value: "b1" } });
+    expect(within(dialog).getByTestId("wo-new-bom-part").textContent).toBe("Builds Welded frame");
+    // A quantity the back end would refuse is refused in the form's words, and nothing is sent.
+    for (const qty of ["0", "-2"]) {
+      fireEvent.change(within(dialog).getByLabelText(/Qty to Produce/), { target: { value: qty } });
+      await click(within(dialog).getByRole("button", { name: "Create" }));
+      expect(within(dialog).getByTestId("dialog-error").textContent).toBe("Qty to Produce must be a number greater than 0");
+    }
+    expect(argsOf("create_work_order")).toEqual([]);
     fireEvent.change(within(dialog).getByLabelText(/Qty to Produce/), { target: { value: "4" } });
     await click(within(dialog).getByRole("button", { name: "Create" }));
     expect(within(dialog).getByTestId("dialog-error").textContent).toBe("BOM not found");

@@ -1,6 +1,8 @@
 // The selected invoice: its customer, figures and dates, its lines, the payments and customer credit with
 // their corrections, and its attachments and notes.
+import { useEffect, useState } from "react";
 import { EntityQrButton } from "../chains/EntityQrButton";
+import { invoke } from "../lib/bridge";
 import { dateText, formatMoney, num } from "../lib/format";
 import { AttachmentsPanel } from "../records/AttachmentsPanel";
 import { Field, FieldGrid, StatTile, StatusBadge, Tiles } from "../records/DetailBlocks";
@@ -21,8 +23,26 @@ function RecordLink({ view, id, children }: { view: "customers" | "sales_orders"
   );
 }
 
+/** The order's number, read once the invoice names an order (null until then, or when it cannot be read). */
+function useOrderNumber(orderId: string | null): string | null {
+  const [shown, setShown] = useState<{ id: string; number: string } | null>(null);
+  useEffect(() => {
+    if (!orderId) return;
+    let current = true;
+    invoke("get_sales_order_detail", { id: orderId }).then(
+      (order) => current && setShown({ id: orderId, number: order.order_number }),
+      () => undefined,
+    );
+    return () => {
+      current = false;
+    };
+  }, [orderId]);
+  return shown && shown.id === orderId ? shown.number : null;
+}
+
 export function InvoiceDetail() {
   const invoice = useInvoiceStore((s) => s.selectedInvoice);
+  const orderNumber = useOrderNumber(invoice?.sales_order_id ?? null);
   if (!invoice) return null;
   const { id, status, lines } = invoice;
   const overdue = isOverdue(invoice);
@@ -62,7 +82,17 @@ export function InvoiceDetail() {
           <Field label="Due Date:" value={<span className={overdue ? "inv-overdue" : "rec-code"}>{dateText(invoice.due_date)}</span>} />
           <Field label="Created:" value={dateText(invoice.created_at)} />
           {invoice.sales_order_id && (
-            <Field label="Sales Order:" value={<RecordLink view="sales_orders" id={invoice.sales_order_id}>View SO</RecordLink>} />
+            <Field
+              label="Sales Order:"
+              value={
+                <span data-testid="invoice-order">
+                  {orderNumber && <span className="mono">{orderNumber} </span>}
+                  <RecordLink view="sales_orders" id={invoice.sales_order_id}>
+                    View SO
+                  </RecordLink>
+                </span>
+              }
+            />
           )}
           {notes && <Field label="Notes:" value={<span className="sales-notes">{notes}</span>} wide />}
         </FieldGrid>

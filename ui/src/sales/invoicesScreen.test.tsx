@@ -47,7 +47,8 @@ beforeEach(() => {
     .on("get_invoice_recovery", { available_credit: 0, payments: [], credits: [] })
     .on("list_notes", [])
     .on("list_attachments", [])
-    .on("get_company", { name: "Harrow Wire" });
+    .on("get_company", { name: "Harrow Wire" })
+    .on("get_sales_order_detail", (a) => ({ id: a.id, order_number: "SO-1001" }));
 });
 afterEach(() => backend.uninstall());
 
@@ -165,6 +166,9 @@ describe("the invoice detail", () => {
     expect(pane.queryByText("OVERDUE")).toBeNull();
     expect(screen.queryByRole("button", { name: "Apply Credit" })).toBeNull();
 
+    // The order is named by its number beside the link that opens it.
+    await waitFor(() => expect(pane.getByTestId("invoice-order").textContent).toBe("SO-1001 View SO"));
+    expect(calls("get_sales_order_detail")).toEqual([{ id: "so1" }]);
     fireEvent.click(pane.getByRole("button", { name: "View SO" }));
     expect(useErpStore.getState()).toMatchObject({ currentView: "sales_orders", selectedEntityId: "so1" });
     fireEvent.click(pane.getByRole("button", { name: "Acme Tools" }));

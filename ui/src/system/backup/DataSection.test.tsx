@@ -1,4 +1,4 @@
-import { act, fireEvent, render, screen } from "@testing-library/react";
+import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { useBackupConfigStore } from "../backupConfigStore";
 import { useCorvantiLinkStore } from "../../chains/corvantiLinkStore";
@@ -72,6 +72,43 @@ describe("Clear business data", () => {
     expect(screen.getByTestId("reset-error").textContent).toBe("Wait for the running automation to finish before resetting.");
     expect(resetButton().disabled).toBe(false);
     expect(reload).not.toHaveBeenCalled();
+  });
+});
+
+describe("the recovery backup after a reset", () => {
+  it("asks before restoring it, starting on Cancel, then restores it and says to restart", async () => {
+    const path = "/data/backups/pre_reset_business_data_old.db";
+    sessionStorage.setItem(RESET_BACKUP_KEY, path);
+    backend.on("restore_database", null);
+    render(<ClearBusinessDataCard />);
+    fireEvent.click(screen.getByTestId("reset-backup-restore"));
+    const question = screen.getByRole("alertdialog", { name: "Restore the recovery backup" });
+    expect(within(question).getByTestId("dialog-subject").textContent).toBe("pre_reset_business_data_old.db");
+    expect(document.activeElement?.textContent).toBe("Cancel");
+    fireEvent.click(within(question).getByRole("button", { name: "Restore" }));
+    await flush();
+    // The restore is one of the actions the before-action backup guards.
+    expect(backend.calls.filter((c) => c.cmd === "restore_database")).toEqual([]);
+    fireEvent.click(within(screen.getByTestId("backup-prompt")).getByRole("button", { name: "Skip & Continue" }));
+    await flush();
+    expect(backend.calls.filter((c) => c.cmd === "restore_database")).toEqual([{ cmd: "restore_database", args: { srcPath: path } }]);
+    expect(screen.getByTestId("backup-status").textContent).toBe("Restore complete. Please restart the application to reload all data.");
+    expect(sessionStorage.getItem(RESET_BACKUP_KEY)).toBeNull();
+    expect(screen.queryByTestId("reset-backup-restore")).toBeNull();
+  });
+
+  it("keeps the way back open when the restore is refused", async () => {
+    sessionStorage.setItem(RESET_BACKUP_KEY, "/data/backups/pre_reset_business_data_old.db");
+    backend.on("restore_database", refuse("Backup file not found"));
+    render(<ClearBusinessDataCard />);
+    fireEvent.click(screen.getByTestId("reset-backup-restore"));
+    fireEvent.click(within(screen.getByRole("alertdialog")).getByRole("button", { name: "Restore" }));
+    await flush();
+    fireEvent.click(within(screen.getByTestId("backup-prompt")).getByRole("button", { name: "Skip & Continue" }));
+    await flush();
+    expect(screen.getByTestId("backup-status").textContent).toBe("Restore error: Backup file not found");
+    expect(screen.getByTestId("reset-backup-restore")).toBeTruthy();
+    expect(sessionStorage.getItem(RESET_BACKUP_KEY)).not.toBeNull();
   });
 });
 

@@ -6,6 +6,7 @@ import { errorText, inDesktopWindow, invoke } from "../../lib/bridge";
 import { openSavedFile, savedFileAddress } from "../../lib/opening";
 import { automationInProgress, SAVED_GRAPH_RUN_PREFIX } from "../../chains/runner";
 import { LINKS_KEY } from "../../chains/corvantiLinkStore";
+import { ConfirmDialog } from "../../shell/dialogs";
 import { BackupPromptDialog, fileNameOf, useBackupPrompt } from "./backupPrompt";
 import "./dataSection.css";
 
@@ -112,7 +113,62 @@ export function ClearBusinessDataCard() {
           Business data cleared. Recovery backup: {recovery}
         </p>
       )}
+      {recovery !== null && <RecoveryBackupActions path={recovery} />}
     </section>
+  );
+}
+
+/** What can be done with the recovery backup a reset made: bring it into the browser, or put it back. */
+function RecoveryBackupActions({ path }: { path: string }) {
+  const prompt = useBackupPrompt();
+  const [asking, setAsking] = useState(false);
+  const [restoring, setRestoring] = useState(false);
+  const [status, setStatus] = useState("");
+  const restore = prompt.guard("restore_database", async () => {
+    await invoke("restore_database", { srcPath: path });
+    // Sign-ins do not survive a restore, and the reset it undoes is no longer the news.
+    localStorage.removeItem(SIGNED_IN_KEY);
+    sessionStorage.removeItem(RESET_BACKUP_KEY);
+    setStatus("Restore complete. Please restart the application to reload all data.");
+  });
+  const run = async () => {
+    setAsking(false);
+    setRestoring(true);
+    try {
+      await restore();
+    } catch (e) {
+      setStatus(`Restore error: ${errorText(e)}`);
+    } finally {
+      setRestoring(false);
+    }
+  };
+  const done = status.startsWith("Restore complete");
+  return (
+    <div className="hv-data__actions" data-testid="reset-recovery">
+      {!inDesktopWindow() && (
+        <a className="btn" href={savedFileAddress(path)} download={fileNameOf(path)} data-testid="reset-backup-download">
+          Download recovery backup
+        </a>
+      )}
+      {!done && (
+        <button type="button" className="btn" disabled={restoring} onClick={() => setAsking(true)} data-testid="reset-backup-restore">
+          {restoring ? "Restoring..." : "Restore recovery backup…"}
+        </button>
+      )}
+      {status && <BackupStatus status={status} />}
+      {asking && (
+        <ConfirmDialog
+          title="Restore the recovery backup"
+          subject={fileNameOf(path)}
+          message="This replaces all current data with the data as it was before the reset."
+          confirmLabel="Restore"
+          destructive
+          onConfirm={() => void run()}
+          onCancel={() => setAsking(false)}
+        />
+      )}
+      <BackupPromptDialog open={prompt.guardState.open} actionLabel={prompt.actionLabel} onDecision={prompt.onDecision} />
+    </div>
   );
 }
 
