@@ -87,17 +87,17 @@ const char* const kSeedQueries[] = {
 
 }  // namespace
 
-TEST(Migrations, NewDatabaseFileReachesVersion41WithItsLogLines) {
+TEST(Migrations, NewDatabaseFileReachesVersion42WithItsLogLines) {
   TempDir dir;
   Captured log;
   Database db = Database::open((dir.path() / "plixa-erp.db").string());
   run_migrations(*db.conn);
   SQLite::Database& c = *db.conn;
 
-  EXPECT_EQ(current_schema_version(c), 41);
+  EXPECT_EQ(current_schema_version(c), 42);
   EXPECT_EQ(dump(c, "SELECT group_concat(version, ',') FROM (SELECT version FROM schema_version ORDER BY rowid)"),
             "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,30,31,32,33,34,35,36,37,38,39,"
-            "40,41|\n");
+            "40,41,42|\n");
   EXPECT_EQ(text_or_marker(c, "SELECT description FROM schema_version WHERE version = 30"), "<null>");
   EXPECT_EQ(text_or_marker(c, "SELECT description FROM schema_version WHERE version = 34"),
             "V34: purchasing units and immutable PO conversion snapshots");
@@ -114,16 +114,18 @@ TEST(Migrations, NewDatabaseFileReachesVersion41WithItsLogLines) {
             "V40: one index on the customer number");
   EXPECT_EQ(text_or_marker(c, "SELECT description FROM schema_version WHERE version = 41"),
             "V41: register index of the journal lines");
+  EXPECT_EQ(text_or_marker(c, "SELECT description FROM schema_version WHERE version = 42"),
+            "V42: journal lines by account with their amounts");
   EXPECT_EQ(count(c,
                   "SELECT COUNT(*) FROM schema_version WHERE applied_at NOT GLOB "
                   "'[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]'"),
             0);
   EXPECT_EQ(sqlite3_get_autocommit(c.getHandle()), 1);
 
-  // The lines come in order; versions 30 to 41 log nothing.
+  // The lines come in order; versions 30 to 42 log nothing.
   std::string logtext = log.text();
   std::vector<std::string> expected = {
-      "[DB] Migrating schema from version 0 to 41",
+      "[DB] Migrating schema from version 0 to 42",
       "[DB] Applied migration v1: Foundation schema",
       "[DB] Applied migration v2: Per-aggregate sequences, command deduplication",
       "[DB] Applied migration v5: Plixa ERP Lite native entity tables",
@@ -274,7 +276,6 @@ TEST(Migrations, NewDatabaseHasTheDeclaredColumnsAndIndexes) {
                             "idx_ri_due",
                             "idx_accounts_type",
                             "idx_je_source",
-                            "idx_jel_account",
                             "idx_invpay_invoice",
                             "idx_rma_status",
                             "idx_users_username",
@@ -297,9 +298,12 @@ TEST(Migrations, NewDatabaseHasTheDeclaredColumnsAndIndexes) {
                             "idx_wo_purchase_orders",
                             "idx_jel_account_date",
                             "idx_je_date_entry",
-                            "idx_jel_date_entry"})
+                            "idx_jel_date_entry",
+                            "idx_jel_account_amounts"})
     EXPECT_EQ(text_or_marker(c, std::string("SELECT type FROM sqlite_master WHERE name = '") + index + "'"), "index")
         << index;
+  // The lines' index by account alone gave way to the one that holds their amounts too.
+  EXPECT_FALSE(has_object(c, "idx_jel_account"));
   EXPECT_EQ(
       text_or_marker(c, "SELECT sql LIKE '%UNIQUE%' FROM sqlite_master WHERE name = 'idx_event_store_aggregate_seq'"),
       "1");
@@ -424,10 +428,10 @@ INSERT INTO part_purchase_units (part_id, purchase_uom, stock_uom, stock_per_pur
 }
 
 TEST(Migrations, DatabaseAtOrAboveTheCurrentVersionIsLeftAlone) {
-  for (int version : {41, 42}) {
+  for (int version : {42, 43}) {
     Database mem = Database::open_in_memory();
     run_migrations(*mem.conn);
-    if (version == 42) mem.conn->exec("INSERT INTO schema_version (version) VALUES (42)");
+    if (version == 43) mem.conn->exec("INSERT INTO schema_version (version) VALUES (43)");
     std::string before = dump(*mem.conn, "SELECT type, name, sql FROM sqlite_master ORDER BY name");
     long long rows = count(*mem.conn, "SELECT COUNT(*) FROM schema_version");
     Captured log;
@@ -440,6 +444,39 @@ TEST(Migrations, DatabaseAtOrAboveTheCurrentVersionIsLeftAlone) {
   }
 }
 
+// A ledger of some thousands of lines upgrades to the index of the lines by account and amounts: the old
+// account-only index gives its pages back and the new one takes them in the same step, which rewrites more pages
+// than a sub-journal keeps in memory. Every account's sums read from the new index equal those of the date index.
+TEST(Migrations, ALedgerOfThousandsOfLinesTakesTheAccountAmountsIndex) {
+  OldDatabase old(41);
+  old.conn().exec(R"sql(
+WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 12000)
+INSERT INTO journal_entries (id, entry_number, entry_date, description, source_type)
+SELECT printf('je-%05d', i), printf('JE-%05d', i), date('2025-01-01', printf('+%d days', i % 365)), 'bulk', 'manual'
+FROM n;
+INSERT INTO journal_entry_lines (id, journal_entry_id, account_id, debit, credit, sort_order)
+SELECT 'd-' || id, id, CASE WHEN rowid % 3 = 0 THEN 'acc-1010' ELSE 'acc-1200' END, (rowid % 997) / 4.0, 0, 0
+FROM journal_entries;
+INSERT INTO journal_entry_lines (id, journal_entry_id, account_id, debit, credit, sort_order)
+SELECT 'c-' || id, id, CASE WHEN rowid % 2 = 0 THEN 'acc-4100' ELSE 'acc-5100' END, 0, (rowid % 997) / 4.0, 1
+FROM journal_entries;
+)sql");
+  auto sums = [&](const char* index) {
+    return dump(old.conn(), std::string("SELECT account_id, TOTAL(debit), TOTAL(credit), COUNT(*) FROM "
+                                        "journal_entry_lines INDEXED BY ") +
+                                index + " GROUP BY account_id ORDER BY account_id");
+  };
+  const std::string before = sums("idx_jel_account_date");
+  ASSERT_EQ(count(old.conn(), "SELECT COUNT(DISTINCT account_id) FROM journal_entry_lines"), 4) << before;
+
+  run_migrations(old.conn());
+  EXPECT_EQ(current_schema_version(old.conn()), 42);
+  EXPECT_FALSE(has_object(old.conn(), "idx_jel_account"));
+  EXPECT_EQ(sums("idx_jel_account_amounts"), before);
+  EXPECT_EQ(count(old.conn(), "SELECT COUNT(*) FROM journal_entry_lines"), 24000);
+  EXPECT_EQ(text_or_marker(old.conn(), "PRAGMA integrity_check"), "ok");
+}
+
 TEST(Migrations, UpgradeContinuesAfterTheRecordedVersion) {
   struct Case {
     int from;
@@ -450,14 +487,14 @@ TEST(Migrations, UpgradeContinuesAfterTheRecordedVersion) {
     ASSERT_EQ(current_schema_version(old.conn()), k.from);
     Captured log;
     run_migrations(old.conn());
-    EXPECT_NE(log.text().find("[DB] Migrating schema from version " + std::to_string(k.from) + " to 41"),
+    EXPECT_NE(log.text().find("[DB] Migrating schema from version " + std::to_string(k.from) + " to 42"),
               std::string::npos);
     if (k.first_run) {
       EXPECT_NE(log.text().find(std::string("[DB] Applied migration ") + k.first_run), std::string::npos);
       EXPECT_EQ(log.text().find("[DB] Applied migration v12"), std::string::npos);
     }
-    EXPECT_EQ(current_schema_version(old.conn()), 41);
-    EXPECT_EQ(count(old.conn(), "SELECT COUNT(*) FROM schema_version"), 40);
+    EXPECT_EQ(current_schema_version(old.conn()), 42);
+    EXPECT_EQ(count(old.conn(), "SELECT COUNT(*) FROM schema_version"), 41);
     EXPECT_EQ(count(old.conn(), "SELECT COUNT(*) FROM schema_version WHERE version = 29"), 0);
     EXPECT_EQ(count(old.conn(), "SELECT COUNT(*) FROM schema_version WHERE version IN (13, 15)"), 2);
   }
@@ -475,7 +512,7 @@ INSERT INTO event_store (event_id, aggregate_type, aggregate_id, event_type, eve
   ('e4', 'po', 'a', 'LineMoved', '{}', 'x');
 )sql");
   run_migrations(old.conn());
-  EXPECT_EQ(current_schema_version(old.conn()), 41);
+  EXPECT_EQ(current_schema_version(old.conn()), 42);
   EXPECT_EQ(dump(old.conn(), "SELECT event_id, aggregate_sequence FROM event_store ORDER BY sequence_id"),
             "e1|1|\ne2|1|\ne3|2|\ne4|3|\n");
   EXPECT_EQ(failure(old.conn(), "UPDATE event_store SET aggregate_sequence = 9"),
@@ -535,7 +572,7 @@ TEST(Migrations, Version24AddsTheDueDateOnlyWhenMissing) {
     OldDatabase old(23);
     old.conn().exec("ALTER TABLE work_orders ADD COLUMN due_date TEXT");
     run_migrations(old.conn());
-    EXPECT_EQ(current_schema_version(old.conn()), 41);
+    EXPECT_EQ(current_schema_version(old.conn()), 42);
     EXPECT_FALSE(has_object(old.conn(), "idx_wo_due_date"));
     EXPECT_EQ(count(old.conn(), "SELECT COUNT(*) FROM schema_version WHERE version = 24"), 1);
   }
@@ -557,7 +594,7 @@ INSERT INTO invoices (id, invoice_number, customer_id) VALUES ('i1', 'INV-1', 'c
 INSERT INTO invoice_payments (id, invoice_id, amount) VALUES ('pay1', 'i1', 5.0);
 )sql");
   run_migrations(old.conn());
-  EXPECT_EQ(current_schema_version(old.conn()), 41);
+  EXPECT_EQ(current_schema_version(old.conn()), 42);
   EXPECT_TRUE(has_object(old.conn(), "idx_parts_product_class"));
   EXPECT_EQ(dump(old.conn(), "SELECT method, is_reconstructed, credit_amount, received_amount FROM invoice_payments"),
             "|0|0.0|<null>|\n");
@@ -630,7 +667,7 @@ DETACH DATABASE fresh;
 
   App upgraded(old.dir.path());
   SQLite::Database& c = upgraded.db();
-  EXPECT_EQ(current_schema_version(c), 41);
+  EXPECT_EQ(current_schema_version(c), 42);
   EXPECT_EQ(count(c, "SELECT COUNT(*) FROM journal_entry_lines"), 13);
   EXPECT_EQ(count(c,
                   "SELECT COUNT(*) FROM journal_entry_lines l JOIN journal_entries je ON je.id = "
@@ -661,7 +698,7 @@ INSERT INTO vendor_bills (id, bill_number, vendor_id, status, amount, balance_du
 )sql");
   ASSERT_FALSE(has_column(old.conn(), "vendor_bills", "vendor_invoice_number"));
   run_migrations(old.conn());
-  EXPECT_EQ(current_schema_version(old.conn()), 41);
+  EXPECT_EQ(current_schema_version(old.conn()), 42);
   EXPECT_EQ(dump(old.conn(), "SELECT bill_number, amount, vendor_invoice_number FROM vendor_bills"),
             "VB-1|35.0|<null>|\n");
 }
@@ -673,7 +710,7 @@ TEST(Migrations, Version40LeavesCustomersOneIndexOnTheirNumber) {
   old.conn().exec("INSERT INTO customers (id, customer_number, name) VALUES ('c1', 'C-1001', 'Acme')");
   ASSERT_EQ(text_or_marker(old.conn(), "SELECT type FROM sqlite_master WHERE name = 'idx_customers_number'"), "index");
   run_migrations(old.conn());
-  EXPECT_EQ(current_schema_version(old.conn()), 41);
+  EXPECT_EQ(current_schema_version(old.conn()), 42);
   EXPECT_EQ(count(old.conn(), "SELECT COUNT(*) FROM sqlite_master WHERE name = 'idx_customers_number'"), 0);
   EXPECT_NE(dump(old.conn(), "EXPLAIN QUERY PLAN SELECT id FROM customers WHERE customer_number = 'C-1001'")
                 .find("USING INDEX sqlite_autoindex_customers_2 (customer_number=?)"),
@@ -690,7 +727,7 @@ TEST(Migrations, Version31AdoptsAnExistingAccountWithASystemNumber) {
       "VALUES ('mine', '2250', 'Deposits Held', 'liability', 'credit')");
   Captured log;
   run_migrations(old.conn());
-  EXPECT_EQ(current_schema_version(old.conn()), 41);
+  EXPECT_EQ(current_schema_version(old.conn()), 42);
   EXPECT_EQ(dump(old.conn(), "SELECT id, name, is_system FROM accounts WHERE account_number = '2250'"),
             "mine|Deposits Held|1|\n");
   EXPECT_EQ(count(old.conn(), "SELECT COUNT(*) FROM accounts WHERE id = 'system-customer-credit'"), 0);
@@ -747,7 +784,7 @@ TEST(Migrations, FailedMigrationLeavesThePreviousVersion) {
     EXPECT_EQ(failure_of_migrations(old.conn()), err);
     old.conn().exec(k.repair);
     run_migrations(old.conn());
-    EXPECT_EQ(current_schema_version(old.conn()), 41);
+    EXPECT_EQ(current_schema_version(old.conn()), 42);
     EXPECT_TRUE(has_object(old.conn(), k.absent_table));
   }
 }
@@ -776,7 +813,7 @@ TEST(Migrations, StartUpBacksUpAnOlderDatabaseBeforeUpgrading) {
     db.conn->exec("INSERT INTO customers (id, customer_number, name, terms) VALUES ('c1', 'C-1', 'Acme', '5')");
   }
   App app(dir.path());
-  EXPECT_EQ(current_schema_version(app.db()), 41);
+  EXPECT_EQ(current_schema_version(app.db()), 42);
   EXPECT_EQ(text_or_marker(app.db(), "SELECT terms FROM customers"), "1% 10 Net 30");
   // One self-contained file: no -wal or -shm beside it, before or after it is read; only the record of its
   // verification.

@@ -51,8 +51,9 @@ bool every_line_within(SQLite::Database& db, const std::string& to, bool before_
 // Account by account, the lines of the range are one stretch of the lines' (account, date, debit, credit) index,
 // so a statement reads only the index entries its range holds, compares nothing but the stretch's ends, and groups
 // them without sorting. When no line is dated after the range, its end is left out, and a range from the first
-// line is then the whole index read straight through, comparing no date at all. The index is named: the
-// register's wider one would serve too, but it is larger to read and adds the same lines in another order.
+// line then takes every line: those are summed from the (account, debit, credit) index read straight through,
+// which holds no date and is the smallest to read. The indexes are named: the register's wider one would serve
+// too, but it is larger to read.
 // Deactivated accounts count like any other.
 std::vector<AccountSums> account_sums(SQLite::Database& db, const std::optional<std::string>& from,
                                       const std::string& to, bool before_to = false) {
@@ -62,7 +63,7 @@ std::vector<AccountSums> account_sums(SQLite::Database& db, const std::optional<
   if (!from && !bounded) {
     sql +=
         "SELECT l.account_id AS account_id, TOTAL(l.debit) AS debits, TOTAL(l.credit) AS credits "
-        "FROM journal_entry_lines l INDEXED BY idx_jel_account_date GROUP BY l.account_id";
+        "FROM journal_entry_lines l INDEXED BY idx_jel_account_amounts GROUP BY l.account_id";
   } else {
     sql +=
         "SELECT x.id AS account_id, TOTAL(l.debit) AS debits, TOTAL(l.credit) AS credits "

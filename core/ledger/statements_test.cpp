@@ -279,7 +279,8 @@ TEST(Statements, TheReportsLeaveTheConnectionsPageCacheAsTheyFoundIt) {
     app.ok(command, args);
     EXPECT_EQ(cache_size(), own) << command;
   }
-  app.db().exec("DROP INDEX idx_jel_account_date");  // every statement of the accounts' sums now fails
+  // Every statement of the accounts' sums now fails.
+  app.db().exec("DROP INDEX idx_jel_account_date; DROP INDEX idx_jel_account_amounts;");
   EXPECT_NE(app.err("trial_balance", {{"asOf", "2026-03-31"}}), "");
   EXPECT_EQ(cache_size(), own);
 }

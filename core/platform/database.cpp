@@ -18,11 +18,16 @@ const int kOpenFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_
 // only before SQLite starts, which the first connection of the process does; later calls change nothing.
 // A nested savepoint and a statement that may fail part-way keep the pages they change in a sub-journal, in
 // memory up to SQLite's 64 KiB and then in a temp file created and deleted in every transaction; a posting
-// that writes a few index pages of each of its tables passes that. Up to 4 MiB now stay in memory.
+// that writes a few index pages of each of its tables passes that. Up to 128 KiB now stay in memory, and no
+// more: the journal kept in memory goes out to its file in pieces of that size, and SQLite's layer of Unix
+// files does not write a piece larger than 128 KiB whole, so with a larger size the first sub-journal to outgrow
+// it fails with "database or disk is full" (an upgrade that rebuilds an index of a large ledger, for one).
+constexpr int kSubJournalInMemory = 128 << 10;
+
 void skip_sqlite_memory_count() {
   static const bool done = [] {
     sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
-    sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, 4 << 20);
+    sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, kSubJournalInMemory);
     return true;
   }();
   (void)done;

@@ -45,6 +45,7 @@ void migrate_v38(SQLite::Database& db);
 void migrate_v39(SQLite::Database& db);
 void migrate_v40(SQLite::Database& db);
 void migrate_v41(SQLite::Database& db);
+void migrate_v42(SQLite::Database& db);
 
 // Runs the migrations after the current version up to and including `target` (tests build older
 // databases with it). run_migrations is this with the current schema version.

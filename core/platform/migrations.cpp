@@ -57,6 +57,7 @@ const Migration kMigrations[] = {
     {39, migrate_v39, nullptr},
     {40, migrate_v40, nullptr},
     {41, migrate_v41, nullptr},
+    {42, migrate_v42, nullptr},
 };
 
 }  // namespace

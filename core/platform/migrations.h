@@ -8,7 +8,7 @@
 
 namespace plixa {
 
-inline constexpr int kSchemaVersion = 41;
+inline constexpr int kSchemaVersion = 42;
 
 // Brings the database to kSchemaVersion; throws (SQLite::Exception or Error) with the first failing step's message.
 void run_migrations(SQLite::Database& db);

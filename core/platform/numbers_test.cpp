@@ -178,4 +178,32 @@ TEST(Savepoints, EndingAfterTheSavepointIsGoneIsQuiet) {
   EXPECT_TRUE(f.autocommit());
 }
 
+// A savepoint inside a transaction keeps every page it changes in a sub-journal, which outgrows what stays in
+// memory when it rewrites a large table: it goes out to a file and the savepoint still commits or undoes whole.
+TEST(Savepoints, AnInnerSavepointThatRewritesMegabytesCommitsOrUndoesWhole) {
+  for (bool commit_inner : {true, false}) {
+    FreshFile f;
+    f.conn().exec(
+        "CREATE TABLE wide (id INTEGER PRIMARY KEY, body TEXT);"
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 8000) "
+        "INSERT INTO wide (body) SELECT printf('%.1000c', 'a') FROM n");
+    {
+      SavepointGuard outer(f.conn());
+      {
+        SavepointGuard inner(f.conn());
+        f.conn().exec("UPDATE wide SET body = printf('%.1000c', 'b')");  // every page of 8 MB, journaled
+        if (commit_inner) inner.commit();
+      }
+      outer.commit();
+    }
+    EXPECT_TRUE(f.autocommit());
+    SQLite::Statement st(f.conn(), "SELECT COUNT(*), MIN(substr(body, 1, 1)), MAX(substr(body, 1, 1)) FROM wide");
+    ASSERT_TRUE(st.executeStep());
+    EXPECT_EQ(st.getColumn(0).getInt64(), 8000);
+    const std::string kept = commit_inner ? "b" : "a";
+    EXPECT_EQ(st.getColumn(1).getString(), kept) << commit_inner;
+    EXPECT_EQ(st.getColumn(2).getString(), kept) << commit_inner;
+  }
+}
+
 }  // namespace plixa::test
