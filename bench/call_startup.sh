@@ -14,5 +14,5 @@ trap 'rm -rf "$data"' EXIT
 export PLIXA_DATA_DIR="$data" ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
 "$binary" call get_company '{}' >/dev/null  # creates and migrates the data folder once
 
-python3 bench/paired.py "$runs" "call get_company (target: within 3x)" -- "$binary" call get_company '{}' \
+python3 bench/paired.py "$runs" "call get_company (target: 2.5x, p90 3x)" -- "$binary" call get_company '{}' \
   -- sqlite3 "$data/plixa-erp.db" 'select 1'

@@ -9,8 +9,8 @@ before every run of either side (to put back a database an import has written to
 
 Each process is started directly (posix_spawn, output to /dev/null) and timed from its start to its exit, so no
 shell or helper process adds its own start-up to either side. Prints the medians of the wall time and of the CPU
-time (user and system, which a loaded machine inflates less), their ratios, the program's peak resident memory
-and the load average at the time; the first run of each side only warms the caches.
+time (user and system, which a loaded machine inflates less), their ratios, the 90th percentile of the ratios
+of the runs taken in pairs, the program's peak resident memory and the load average at the time; the first run of each side only warms the caches.
 """
 import os
 import statistics
@@ -70,6 +70,9 @@ def main():
     if theirs:
         b, b_cpu = statistics.median(theirs), statistics.median(theirs_cpu)
         line += f"  yardstick {b * 1000:7.1f} ms (cpu {b_cpu * 1000:6.1f})  ratio {a / b:5.2f}x (cpu {a_cpu / b_cpu:5.2f}x)"
+        # The slow runs: the 90th percentile of the ratios of the runs taken in pairs.
+        pairs = sorted(x / y for x, y in zip(ours, theirs))
+        line += f"  p90 {pairs[min(len(pairs) - 1, (9 * len(pairs)) // 10)]:5.2f}x"
     print(f"{line}  (median of {runs}, load {load:.1f})")
 
 

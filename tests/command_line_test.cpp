@@ -134,7 +134,7 @@ TEST(CommandLine, CallLoadsNoWindowOrHttpLibraries) {
   ProcessResult r = run_binary({"call", "get_company", "{}"}, dir.path(), "", {{"LD_DEBUG", "libs"}});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("\"name\":\"My Company\""), std::string::npos) << r.out;
-  ASSERT_NE(r.err.find("libsqlite3"), std::string::npos) << "the loader reported nothing:\n" << r.err.substr(0, 2000);
+  ASSERT_NE(r.err.find("libc.so"), std::string::npos) << "the loader reported nothing:\n" << r.err.substr(0, 2000);
   for (const char* library : {"libgtk-3", "libwebkit2gtk", "libgdk-3", "libjavascriptcoregtk", "plixa-erp-window",
                               "libcurl", "plixa-erp-http", "libcpp-httplib", "libssl", "libcrypto", "libzip"})
     EXPECT_EQ(r.err.find(library), std::string::npos) << library << " was loaded";

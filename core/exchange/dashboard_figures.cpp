@@ -59,6 +59,9 @@ class ByStatus {
     if (rc != SQLITE_ROW) throw SQLite::Exception(handle, rc);
   }
 
+  // Every row of the table, whatever its status: COUNT(*) over the same pass.
+  int64_t rows() const { return rows_; }
+
   int64_t count(std::initializer_list<const char*> statuses) const {
     int64_t n = 0;
     for (const char* status : statuses) n += static_cast<int64_t>(of(status).size());
@@ -101,7 +104,9 @@ class ByStatus {
     if (!kept) return sqlite3_result_error_nomem(ctx);
     if (!*kept) *kept = static_cast<ByStatus*>(sqlite3_value_pointer(args[0], kFunction));
     ByStatus* self = *kept;
-    if (!self || sqlite3_value_type(args[1]) != SQLITE_TEXT) return;
+    if (!self) return;
+    ++self->rows_;
+    if (sqlite3_value_type(args[1]) != SQLITE_TEXT) return;
     const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(args[1]));
     if (!text) return sqlite3_result_error_nomem(ctx);
     const auto size = static_cast<size_t>(sqlite3_value_bytes(args[1]));
@@ -127,6 +132,7 @@ class ByStatus {
   }
 
   std::vector<Values> values_;
+  int64_t rows_ = 0;
 };
 
 // "WITH RECURSIVE values_of(v) AS (...)": the distinct values of `column`, stepped through in the order of its
@@ -253,9 +259,9 @@ PipelineFigures pipeline_figures(SQLite::Database& db, const std::string& now_ut
   PipelineFigures f;
   f.vendors_total = count(db, "SELECT COUNT(*) FROM vendors");
   f.vendors_active = count(db, "SELECT COUNT(*) FROM vendors WHERE is_active = 1");
-  f.po_total = count(db, "SELECT COUNT(*) FROM native_purchase_orders");
   {
     const ByStatus pos(db, "native_purchase_orders", "total", {"draft", "received", "sent"});
+    f.po_total = pos.rows();
     f.po_open = pos.count({"draft", "sent"});
     f.po_open_value = pos.sum({"draft", "sent"});
     f.po_received_value = pos.sum({"received"});
@@ -272,27 +278,37 @@ PipelineFigures pipeline_figures(SQLite::Database& db, const std::string& now_ut
   }
   f.bom_count = count(db, "SELECT COUNT(*) FROM boms");
   f.bom_avg_cost = sum(db, "SELECT COALESCE(AVG(total_cost), 0) FROM boms");
-  f.wo_total = count(db, "SELECT COUNT(*) FROM work_orders");
   {
     const ByStatus wos(db, "work_orders", "qty_to_produce", {"complete", "draft", "in_progress"});
+    f.wo_total = wos.rows();
     f.wo_open = wos.count({"draft", "in_progress"});
     f.wo_open_units = wos.sum({"draft", "in_progress"});
     f.wo_complete = wos.count({"complete"});
   }
-  f.customers_total = count(db, "SELECT COUNT(*) FROM customers");
-  f.customers_active = count(db, "SELECT COUNT(*) FROM customers WHERE is_active = 1");
-  f.quotes_total = count(db, "SELECT COUNT(*) FROM quotes");
+  {
+    // The active customers are read from every row, so the same pass counts them all.
+    SQLite::Statement st = one_row(db, "SELECT COUNT(*), COUNT(*) FILTER (WHERE is_active = 1) FROM customers");
+    f.customers_total = st.getColumn(0).getInt64();
+    f.customers_active = st.getColumn(1).getInt64();
+  }
   int64_t converted = 0;
   {
     const ByStatus quotes(db, "quotes", "total", {"converted", "draft", "sent"});
+    f.quotes_total = quotes.rows();
     f.quotes_open = quotes.count({"draft", "sent"});
     f.quotes_open_value = quotes.sum({"draft", "sent"});
     converted = quotes.count({"converted"});
   }
   f.quote_conversion = whole_percent(static_cast<double>(converted), static_cast<double>(f.quotes_total));
-  f.so_total = count(db, "SELECT COUNT(*) FROM sales_orders");
-  f.so_open = count(db, "SELECT COUNT(*) FROM sales_orders WHERE status = 'open'");
-  f.so_value = sum(db, "SELECT COALESCE(SUM(total), 0) FROM sales_orders");
+  {
+    // The sum reads every row in table order, as its own statement did; the counts come from the same pass.
+    SQLite::Statement st = one_row(db,
+                                   "SELECT COUNT(*), COUNT(*) FILTER (WHERE status = 'open'), COALESCE(SUM(total), 0) "
+                                   "FROM sales_orders NOT INDEXED");
+    f.so_total = st.getColumn(0).getInt64();
+    f.so_open = st.getColumn(1).getInt64();
+    f.so_value = st.getColumn(2).getDouble();
+  }
   {
     const DueCondition overdue = overdue_due_dates(db, now_utc);
     SQLite::Statement st(db,

@@ -22,8 +22,8 @@ int64_t table_rows(SQLite::Database& db, const std::string& table) {
   return rows.getColumn(0).getInt64();
 }
 
-// Whether the rows meeting `condition` (on due_date against ?1) are at least a tenth of the table's rows: counted in
-// the due-date index, and no further than that tenth.
+// Whether the rows meeting `condition` (on due_date against ?1, and on nothing else the due-date index does not
+// hold) are at least a tenth of the table's rows: counted in that index alone, and no further than that tenth.
 bool large_share(SQLite::Database& db, const std::string& table, const std::string& condition,
                  const std::string& as_of) {
   const int64_t tenth = table_rows(db, table) / 10;
@@ -275,7 +275,9 @@ void aged_documents(SQLite::Database& db, const AgedSource& source, const std::s
   const std::string table = source.table;
   const std::string condition = aging_condition(index, source);
   const std::string rows = "(" + std::string(source.open_rows) + ") AND " + condition;
-  const bool through = large_share(db, table, condition, as_of);
+  // The share is judged by the bucket's dates alone: what the bucket owes besides would have the count look up
+  // each row it passes in the table. The dates of "Current" come with conditions on other columns.
+  const bool through = large_share(db, table, index > 0 ? kAgingBuckets[index].condition : condition, as_of);
   const std::string from = through ? "(SELECT * FROM " + table + " NOT INDEXED WHERE " + rows + ") d" : table + " d";
   const std::string where = through ? "" : " WHERE d.rowid IN (SELECT rowid FROM " + table + " WHERE " + rows + ")";
   const std::string sql = std::string("SELECT d.id, d.") + source.number_column + ", d." + source.party_key +

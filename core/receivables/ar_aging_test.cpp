@@ -105,7 +105,8 @@ TEST_F(ArAging, EachBucketListsTheInvoicesItCountsDueFirstFirst) {
   };
   // A bucket is picked one way while it holds a large share of the table and another once it holds a small one:
   // the lists are checked as the book stands, then again after settled invoices due within 1-30 days make every
-  // other bucket a small share.
+  // other bucket a small share, and once more after settled invoices long past due give the dates of "90+ days" a
+  // large share of the table while the bucket itself still holds one invoice.
   const auto check = [&](const char* book) {
     SCOPED_TRACE(book);
     for (const Json& bucket : app.ok("get_ar_aging")) {
@@ -129,6 +130,8 @@ TEST_F(ArAging, EachBucketListsTheInvoicesItCountsDueFirstFirst) {
   check("as entered");
   for (int i = 0; i < 200; ++i) invoice("2030-06-01", 0, "paid");
   check("with 200 settled invoices");
+  for (int i = 0; i < 400; ++i) invoice("2029-01-01", 0, "paid");
+  check("with 400 settled invoices long past due");
   EXPECT_EQ(key_text(app.ok("list_ar_aging_invoices", {{"bucket", "1-30 days"}})[0]),
             "id number party_name due_date days_past_due balance_due ");
   EXPECT_EQ(app.err("list_ar_aging_invoices", {{"bucket", "1-30"}}), "Unknown aging bucket: 1-30");
