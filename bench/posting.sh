@@ -3,7 +3,8 @@
 # one `plixa-erp call` process, paired with sqlite3 writing the same rows into a copy of the same migrated
 # database, each entry in a transaction of its own (BEGIN IMMEDIATE, the receipt looked up, the number taken, the
 # entry, its two lines and its receipt written, COMMIT). Both start from the same file before every run; the
-# ratio is the program's time over sqlite3's, so its inverse is the share of the raw rate.
+# ratio is the program's time over sqlite3's, so its inverse is the share of the raw rate. The files go under
+# TMPDIR (default /tmp): the figure that counts is on the disk the book lives on, not a memory file system.
 #   bench/posting.sh [path/to/plixa-erp] [runs] [entries]     (default build/release/plixa-erp, 7 runs, 10000)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -60,3 +61,14 @@ PLIXA_DATA_DIR="$work/ours" "$binary" call <"$work/requests.jsonl" >"$work/answe
 if grep -q error "$work/answers"; then echo "a request failed: $(grep -m1 error "$work/answers")" >&2; exit 1; fi
 echo "posted: $(sqlite3 "$work/ours/plixa-erp.db" 'SELECT COUNT(*) FROM journal_entries') entries," \
   "$(sqlite3 "$work/ours/plixa-erp.db" 'SELECT COUNT(*) FROM mutation_receipts') receipts"
+# Like with like: both sides end with the same rows in every table, in the same journal mode.
+sqlite3 "$work/raw.db" <"$work/raw.sql" >/dev/null
+tally() {
+  sqlite3 "$1" 'PRAGMA journal_mode'
+  sqlite3 "$1" "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name" |
+    while read -r table; do echo "$table $(sqlite3 "$1" "SELECT COUNT(*) FROM \"$table\"")"; done
+}
+if ! diff <(tally "$work/ours/plixa-erp.db") <(tally "$work/raw.db") >"$work/tally.diff"; then
+  echo "the two sides wrote different rows (< ours, > sqlite3):" >&2; cat "$work/tally.diff" >&2; exit 1
+fi
+echo "same rows on both sides: $(tally "$work/raw.db" | awk 'NR > 1 && $2 > 0' | wc -l) tables hold rows"
