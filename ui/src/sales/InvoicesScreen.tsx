@@ -109,10 +109,10 @@ export function InvoicesScreen() {
   useEffect(() => setCrediting(null), [selectedId]);
 
   // The selected invoice's customer's unapplied credit: "Apply Credit" is offered only when there is some.
-  // It is read again after every payment or credit (an overpayment adds to it), and is 0 when unreadable.
+  // It is read again whenever the invoice is: after every payment, credit or correction (an overpayment adds
+  // to it, a refund takes from it without touching the invoice), and is 0 when unreadable.
   const [credit, setCredit] = useState(0);
   const creditCustomer = selectedInvoice?.customer_id;
-  const creditKey = `${creditCustomer ?? ""}|${num(selectedInvoice?.balance_due)}`;
   useEffect(() => {
     setCredit(0);
     if (!creditCustomer) return;
@@ -124,7 +124,7 @@ export function InvoicesScreen() {
     return () => {
       live = false;
     };
-  }, [creditKey]);
+  }, [selectedInvoice]);
   const hasCredit = credit >= 0.005;
 
   const close = () => {
