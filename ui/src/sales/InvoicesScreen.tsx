@@ -93,8 +93,11 @@ export function InvoicesScreen() {
   const prompt = useBackupPrompt();
   const { busy, print } = usePrinting();
 
+  // The invoice left open is read again: a payment, a credit or a return recorded elsewhere may have changed it.
   useEffect(() => {
-    void useInvoiceStore.getState().fetchInvoices();
+    const store = useInvoiceStore.getState();
+    void store.fetchInvoices();
+    if (!navId || navId === store.selectedInvoice?.id) void store.rereadInvoice();
   }, []);
 
   // An invoice named by another screen opens once the list holds invoices.
