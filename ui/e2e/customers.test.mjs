@@ -1,5 +1,6 @@
 // The customers screen in a browser on a fresh database: create, edit, search, deactivate with the safety
-// check's warning, restore, and the detail with a contact, with screenshots.
+// check's warning, restore, the detail with a contact, and the open customer's credit read again after an
+// overpayment recorded on the invoices screen, with screenshots.
 import assert from "node:assert/strict";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
@@ -73,6 +74,30 @@ describe("the customers screen", () => {
     await row(page, "Acme Tools").getByRole("button", { name: "Delete" }).waitFor();
     await page.getByLabel("Show inactive").uncheck();
     await page.waitForFunction(() => document.querySelectorAll(".rec-table tbody tr[data-demo-id]").length === 2);
+    assert.deepEqual(problems, []);
+  });
+
+  it("shows the credit an overpayment on the invoices screen left, when the customer is opened again", async () => {
+    const nav = (view) => page.locator(`.hv-nav__entry[data-view="${view}"]`).first().click();
+    await row(page, "Acme Tools").locator(".rec-name").click();
+    const detail = page.getByTestId("customer-detail");
+    await detail.locator(".rec-card-title", { hasText: "Acme Tools" }).waitFor();
+    assert.equal(await detail.getByText("Credit Balance:").count(), 0);
+
+    await nav("invoices");
+    await page.locator(".rec-split__list tbody tr", { hasText: "INV-1001" }).getByRole("button", { name: "Pay" }).click();
+    const pay = page.getByRole("dialog", { name: "Record Payment" });
+    await pay.getByLabel("Payment Amount").fill("120");
+    await pay.getByRole("button", { name: "Record Payment" }).click();
+    await pay.getByTestId("overpay-warning").waitFor();
+    await pay.getByRole("button", { name: "Record Payment" }).click();
+    await pay.waitFor({ state: "detached" });
+
+    await nav("customers");
+    await detail.getByText("available to apply to invoices").waitFor();
+    assert.equal(await detail.locator(".rec-green").textContent(), "$30.00");
+    await page.getByTestId("tile-Outstanding AR").filter({ hasText: "$0.00" }).waitFor();
+    await page.screenshot({ path: join(SCREENSHOTS, "customers-credit-after-overpayment.png") });
     assert.deepEqual(problems, []);
   });
 });

@@ -1,12 +1,13 @@
 // The invoices screen in a browser over the real program: an invoice paid partly and then fully, an
 // overpayment confirmed on its warning and the credit it leaves applied to another invoice, a void refused
-// for an invoice with applied credit and confirmed for a clean one, the printed invoice read back, and the
-// screen at 1440×900 and 1024×700, sidebar open and collapsed.
+// for an invoice with applied credit and confirmed for a clean one, the printed invoice read back, a refund of
+// the customer's credit taking "Apply Credit" away, and the screen at 1440×900 and 1024×700, sidebar open and
+// collapsed.
 import assert from "node:assert/strict";
 import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { basename, join } from "node:path";
-import { after, before, describe, it } from "node:test";
+import { after, before, beforeEach, describe, it } from "node:test";
 import { SCREENSHOTS, openServedPage, readPdf } from "./harness.mjs";
 import { SIZES, allInView, moneyUncovered, showAt } from "./layout.mjs";
 
@@ -18,6 +19,7 @@ describe("the invoices screen", () => {
   let ok;
   let home;
   const invoices = [];
+  let acme;
 
   const shot = (name) => page.screenshot({ path: join(SCREENSHOTS, name) });
   const go = (view) => page.locator(`.hv-nav__entry[data-view="${view}"]`).first().click();
@@ -35,7 +37,7 @@ describe("the invoices screen", () => {
     home = mkdtempSync(join(tmpdir(), "plixa-e2e-home-"));
     ({ page, problems, ok } = served = await openServedPage({ env: { HOME: home, XDG_CONFIG_HOME: join(home, ".config") } }));
     await ok("update_company", { input: { name: "Harrow Wire Works", address: "9 Foundry Lane, Millbrook", default_terms: "Net 30" } });
-    const acme = await ok("create_customer", { input: { name: "Acme Tools", terms: "Net 30" } });
+    acme = await ok("create_customer", { input: { name: "Acme Tools", terms: "Net 30" } });
     const beta = await ok("create_customer", { input: { name: "Beta Works", terms: "Net 15" } });
     // Four invoices of $100.00: Acme's first two and third, Beta's fourth.
     for (const customer of [acme, acme, acme, beta]) {
@@ -48,6 +50,13 @@ describe("the invoices screen", () => {
     await page.locator('[data-testid="strip-rev"]', { hasText: "1.0.1" }).waitFor();
     await go("invoices");
     await row("INV-1004").waitFor();
+  });
+
+  // A toast lasts a few seconds: one left by the step before (the same words, for another invoice) is closed
+  // first, so that each step reads its own.
+  beforeEach(async () => {
+    await page.evaluate(() => document.querySelectorAll(".hv-toast__close").forEach((b) => b.click()));
+    await page.locator(".hv-toast").first().waitFor({ state: "detached" });
   });
 
   after(async () => {
@@ -153,6 +162,38 @@ describe("the invoices screen", () => {
     const text = readPdf(path, "invoice-pdf");
     for (const part of ["Harrow Wire Works", "INVOICE", "INV-1003", "Acme Tools", "Wire forming, per batch", "$100.00", "$75.00"])
       assert.ok(text.includes(part), `the invoice shows ${part}:\n${text}`);
+  });
+
+  it("takes Apply Credit away once the customer's credit is refunded", async () => {
+    const order = await ok("create_sales_order", {
+      input: { customer_id: acme.id, tax_rate_id: null, lines: [{ description: "Wire forming, per batch", qty: 2, unit_price: 50 }] },
+    });
+    await ok("generate_invoice", { salesOrderId: order.id });
+    await page.getByRole("button", { name: "Refresh", exact: true }).click();
+    await row("INV-1005").getByRole("button", { name: "Pay" }).click();
+    await payDialog().getByLabel("Payment Amount").fill("125");
+    await payDialog().getByRole("button", { name: "Record Payment" }).click();
+    await payDialog().getByTestId("overpay-warning").waitFor();
+    await payDialog().getByRole("button", { name: "Record Payment" }).click();
+    await toast("Payment recorded. Invoice paid in full ✓").waitFor();
+
+    await openInvoice("INV-1003");
+    const card = page.getByTestId("payments-credit");
+    await card.getByText("Available customer credit: $25.00", { exact: true }).waitFor();
+    const applyCredit = page.getByRole("button", { name: "Apply Credit" });
+    await applyCredit.waitFor();
+    await card.getByRole("button", { name: "Record credit refund" }).click();
+    const refund = page.getByRole("dialog", { name: "Record credit refund" });
+    await refund.getByLabel("Refund amount").fill("25");
+    await refund.getByLabel("Reason").fill("Returned by cheque");
+    await refund.getByRole("button", { name: "Record credit refund" }).click();
+    await refund.waitFor({ state: "detached" });
+    await card.getByText("Available customer credit: $0.00", { exact: true }).waitFor();
+    // The invoice itself did not change, but the credit it could take is gone.
+    await applyCredit.waitFor({ state: "detached" });
+    assert.equal((await ok("get_customer_detail", { id: acme.id })).credit_balance, 0);
+    await detail().getByTestId("tile-Balance Due").filter({ hasText: "$75.00" }).waitFor();
+    await shot("invoice-credit-refunded.png");
   });
 
   for (const size of SIZES) {

@@ -152,7 +152,14 @@ describe("the work orders screen", () => {
 
     await detail().getByRole("button", { name: "Job Cost" }).click();
     await page.getByTestId("wo-job-cost").waitFor();
-    assert.equal(await page.getByTestId("wo-tile-Labor").locator(".hv-stat__value").textContent(), "$50.00");
+    const labor = page.getByTestId("wo-tile-Labor").locator(".hv-stat__value");
+    assert.equal(await labor.textContent(), "$50.00");
+    // Hours booked with the job cost in sight show in it at once: an hour of welding at $55.00.
+    await card.getByTestId("wo-operation-row").filter({ hasText: "Weld frame" }).getByRole("button", { name: "Record Hours" }).click();
+    await hours.getByLabel("Record hours:").fill("1");
+    await hours.getByRole("button", { name: "Save" }).click();
+    await hours.waitFor({ state: "detached" });
+    await labor.filter({ hasText: "$105.00" }).waitFor();
     await shot("work-orders-detail.png");
   });
 

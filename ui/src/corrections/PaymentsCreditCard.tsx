@@ -12,8 +12,9 @@ import "../records/panels.css";
 import "./corrections.css";
 
 export interface PaymentsCreditCardProps {
-  /** The card loads again whenever the invoice's paid amount changes. */
-  invoice: { id: string; customer_id: string; amount_paid?: number };
+  /** The card loads again whenever it is handed the invoice anew (the invoice screen reads it again after every
+   *  payment, credit or correction, and on opening it): the customer's credit may have moved with another invoice. */
+  invoice: { id: string; customer_id: string };
   /** After a correction: the invoice screen reloads its list and selects the invoice again. */
   onChanged?: () => unknown | Promise<unknown>;
 }
@@ -72,10 +73,9 @@ export function PaymentsCreditCard({ invoice, onChanged }: PaymentsCreditCardPro
     }
   }, [invoice.id]);
 
-  const paid = invoice.amount_paid;
   useEffect(() => {
     void load();
-  }, [load, paid]);
+  }, [load, invoice]);
 
   const done = async () => {
     await Promise.all([load(), onChanged?.()]);

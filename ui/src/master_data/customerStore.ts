@@ -15,6 +15,8 @@ export interface CustomerState extends ListMembers {
   setSearch(search: string): void;
   fetchCustomers(): Promise<void>;
   selectCustomer(id: string | null): Promise<void>;
+  /** Reads the selected customer again, staying where the page is. */
+  rereadCustomer(): Promise<void>;
   loadActivity(customerId: string): Promise<void>;
   createCustomer(input: CreateCustomerInput): Promise<string | undefined>;
   updateCustomer(input: UpdateCustomerInput): Promise<void>;
@@ -45,6 +47,7 @@ export const useCustomerStore = create<CustomerState>()((set, get) => {
       if (!id) set({ customerActivity: null });
       await kit.open(id);
     },
+    rereadCustomer: kit.reread,
     loadActivity: async (customerId) => {
       try {
         set({ customerActivity: await invoke("get_customer_activity", { customerId }) });

@@ -13,6 +13,8 @@ export interface VendorState extends ListMembers {
   setSearch(search: string): void;
   fetchVendors(): Promise<void>;
   selectVendor(id: string | null): Promise<void>;
+  /** Reads the selected vendor again, staying where the page is. */
+  rereadVendor(): Promise<void>;
   createVendor(input: CreateVendorInput): Promise<string | undefined>;
   updateVendor(input: UpdateVendorInput): Promise<void>;
   deleteVendor(id: string): Promise<void>;
@@ -38,6 +40,7 @@ export const useVendorStore = create<VendorState>()((set, get) => {
     setSearch: (search) => set({ search }),
     fetchVendors: kit.load,
     selectVendor: kit.open,
+    rereadVendor: kit.reread,
     createVendor: async (input) => {
       const answer = await kit.create("create_vendor", input, (a) => ({
         vendor_id: a.id,

@@ -1,7 +1,9 @@
 // The open work order: its header with the lifecycle and loading buttons, the four tiles with the due-date
 // editor, and the cards its buttons load (pick list, operations, job cost, shortages). Everything loaded
-// here belongs to this opening of the work order; the screen draws a fresh panel for the next one.
-import { useRef, useState, type ReactNode, type RefObject } from "react";
+// here belongs to this opening of the work order; the screen draws a fresh panel for the next one. A change
+// to the work order (labour booked, production reported) reads the cards that are shown again, so their
+// figures are the ones that are now true.
+import { useEffect, useRef, useState, type ReactNode, type RefObject } from "react";
 import { errorText } from "../lib/bridge";
 import type { JobCost, PickListLine, WorkOrderDetail, WorkOrderOperation } from "./commands";
 import type { ShortageOnOrder } from "../purchasing/commands";
@@ -78,13 +80,34 @@ export function WorkOrderDetailPanel(props: WorkOrderDetailPanelProps) {
   const printing = useLoader();
 
   const loadOperations = async () => setOperations(await store.getOperations(woId));
+  // The job cost and the shortages follow the operations' hours and the material reported.
+  const reloadShownFigures = async () => {
+    try {
+      await Promise.all([
+        jobCost && store.getJobCost(woId).then(setJobCost),
+        shortages && store.analyzeShortages(woId).then(setShortages),
+      ]);
+    } catch (e) {
+      toast.error(errorText(e));
+    }
+  };
   const reloadOperations = async () => {
     try {
       await loadOperations();
     } catch (e) {
       toast.error(errorText(e));
     }
+    await reloadShownFigures();
   };
+  // The screen hands a new detail after a change made beside this panel (a production report or its
+  // correction): the shown cards are read again with it.
+  const shownDetail = useRef(detail);
+  useEffect(() => {
+    if (shownDetail.current === detail) return;
+    shownDetail.current = detail;
+    if (operations) void reloadOperations();
+    else void reloadShownFigures();
+  }, [detail]);
 
   // Nothing left to order may mean the shortages are already on order: then those orders are named, and the
   // shortage card, when shown, is read again so that its figures agree.

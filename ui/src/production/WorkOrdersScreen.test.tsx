@@ -241,6 +241,40 @@ describe("the open work order", () => {
     expect(toasts().filter(([kind]) => kind === "error")).toEqual([]);
   });
 
+  it("reads the shown job cost again after hours are booked and after a detail change made beside the panel", async () => {
+    let labor = 0;
+    const cost = () => ({ material_cost: 10, labor_cost: labor, overhead_cost: 0, total_cost: 10 + labor, cost_per_unit: 0 });
+    backend
+      .on("get_wo_operations", [op("c", "in_progress", 0)])
+      .on("get_wo_job_cost", cost)
+      .on("record_wo_labor", (a) => {
+        labor += (a.hours as number) * 40;
+        return null;
+      });
+    await renderScreen();
+    await openRow(0);
+    await click(button("Job Cost"));
+    const laborTile = () => within(screen.getByTestId("wo-job-cost")).getByText("Labor").parentElement?.textContent;
+    expect(laborTile()).toBe("Labor$0.00");
+
+    await click(button("Operations"));
+    await click(button("Record Hours"));
+    fireEvent.change(screen.getByLabelText("Record hours:"), { target: { value: "2" } });
+    await click(within(screen.getByRole("dialog")).getByRole("button", { name: "Save" }));
+    expect(laborTile()).toBe("Labor$80.00");
+
+    // A production report beside the panel fetches the work order again; the shown cards follow it.
+    labor = 120;
+    const before = argsOf("get_wo_operations").length;
+    details.w1 = { ...details.w1 };
+    await click(within(screen.getByTestId("wo-detail")).getByRole("button", { name: "Edit" }));
+    fireEvent.change(screen.getByLabelText("Due date"), { target: { value: "2027-03-01" } });
+    backend.on("update_work_order", null);
+    await click(button("Save"));
+    expect(laborTile()).toBe("Labor$120.00");
+    expect(argsOf("get_wo_operations").length).toBe(before + 1);
+  });
+
   it("reorders shortages with a toast and lists the new orders, then names them as already on order; the rates box starts unticked on each opening", async () => {
     let runs = 0;
     const po = { po_id: "po1", po_number: "PO-1001", vendor_name: "Steel Supply", line_count: 1 };

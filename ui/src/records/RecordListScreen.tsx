@@ -1,7 +1,7 @@
 // One list-and-detail screen of records (customers, vendors): the header with "+ New" and "Export CSV", the search with
 // the inactive filter, the table with Edit, Delete and Restore, the new and edit dialogs, the confirmation
 // with the safety check's warnings, and the selected record's detail beside the list.
-import { useState, type ReactNode } from "react";
+import { useEffect, useState, type ReactNode } from "react";
 import { toast } from "../stores/toastStore";
 import { exportAndOpen, type ExportCommand } from "../lib/exportFile";
 import { useCanEdit } from "../access/permissions";
@@ -47,6 +47,8 @@ export interface RecordListScreenProps<K extends string, R extends ListedRecord,
   /** The record as a confirmation names it: its number and name. */
   subjectOf(row: R): string;
   select(id: string | null): Promise<void>;
+  /** Reads the selected record again; the screen does so when it opens, since another screen may have changed it. */
+  reread(): Promise<void>;
   create(input: I): Promise<unknown>;
   update(input: I & { id: string }): Promise<void>;
   remove(id: string): Promise<void>;
@@ -66,6 +68,11 @@ export function RecordListScreen<K extends string, R extends ListedRecord, D ext
   const [newForm, setNewForm] = useState(empty);
   const [editingId, setEditingId] = useState<string | null>(null);
   const [editForm, setEditForm] = useState(empty);
+
+  // The record left open on an earlier visit is read again.
+  useEffect(() => {
+    void props.reread();
+  }, []);
 
   // A scanned prefill fills the new form's own fields and opens it.
   usePrefill(props.prefillTarget ?? "", (values) => {

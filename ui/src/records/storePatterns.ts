@@ -2,6 +2,8 @@
 //   Load    refresh the list with the store's filters; a failure keeps the old list and sets `error`.
 //   Open    fetch one record's detail, show its view, hand its id and number to a running chain;
 //           a failure keeps the old selection and sets `error`.
+//   Reread  fetch the selected record's detail again where it is shown (a screen opened again: another screen
+//           may have changed it), with no navigation and nothing handed on; a failure keeps it as it was.
 //   Create  call the create command (a failure rejects and changes nothing), Load, hand the context.
 //   Change  call the update command, Load, and Open the record again when it is the selected one.
 //   Remove  call the delete command, drop the selection when it was that record, Load.
@@ -64,6 +66,7 @@ export interface Kit {
   load(): Promise<void>;
   open(id: string | null | undefined): Promise<void>;
   selectedId(): string | undefined;
+  reread(): Promise<void>;
   /** The input and the answer are the create command's (a null answer is handed to `context` as an empty record). */
   create<K extends CommandName>(
     command: K,
@@ -120,6 +123,17 @@ export function recordKit<S extends ListMembers, D extends Identified = JsonReco
     if (context) handToChain(context(record));
   };
 
+  const reread = async () => {
+    const id = selectedId();
+    if (!id || !spec.selectedKey || !spec.detailCommand) return;
+    try {
+      const record = await invokeByName<D>(spec.detailCommand, { id });
+      if (selectedId() === id) patch({ [spec.selectedKey]: record });
+    } catch {
+      // The record stays as last read.
+    }
+  };
+
   const create = async <K extends CommandName>(
     command: K,
     input: InputOf<K>,
@@ -149,7 +163,7 @@ export function recordKit<S extends ListMembers, D extends Identified = JsonReco
     return answer;
   };
 
-  return { load, open, selectedId, create, change, remove, thenLoad };
+  return { load, open, selectedId, reread, create, change, remove, thenLoad };
 }
 
 /** Contacts hang on a customer or vendor: after a change the selected one is opened again. */

@@ -93,8 +93,11 @@ export function InvoicesScreen() {
   const prompt = useBackupPrompt();
   const { busy, print } = usePrinting();
 
+  // The invoice left open is read again: a payment, a credit or a return recorded elsewhere may have changed it.
   useEffect(() => {
-    void useInvoiceStore.getState().fetchInvoices();
+    const store = useInvoiceStore.getState();
+    void store.fetchInvoices();
+    if (!navId || navId === store.selectedInvoice?.id) void store.rereadInvoice();
   }, []);
 
   // An invoice named by another screen opens once the list holds invoices.
@@ -109,10 +112,10 @@ export function InvoicesScreen() {
   useEffect(() => setCrediting(null), [selectedId]);
 
   // The selected invoice's customer's unapplied credit: "Apply Credit" is offered only when there is some.
-  // It is read again after every payment or credit (an overpayment adds to it), and is 0 when unreadable.
+  // It is read again whenever the invoice is: after every payment, credit or correction (an overpayment adds
+  // to it, a refund takes from it without touching the invoice), and is 0 when unreadable.
   const [credit, setCredit] = useState(0);
   const creditCustomer = selectedInvoice?.customer_id;
-  const creditKey = `${creditCustomer ?? ""}|${num(selectedInvoice?.balance_due)}`;
   useEffect(() => {
     setCredit(0);
     if (!creditCustomer) return;
@@ -124,7 +127,7 @@ export function InvoicesScreen() {
     return () => {
       live = false;
     };
-  }, [creditKey]);
+  }, [selectedInvoice]);
   const hasCredit = credit >= 0.005;
 
   const close = () => {

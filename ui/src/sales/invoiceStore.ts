@@ -13,6 +13,8 @@ export interface InvoiceState extends ListMembers {
   setSearch(search: string): void;
   fetchInvoices(): Promise<void>;
   selectInvoice(id: string | null): Promise<void>;
+  /** Reads the selected invoice again, staying where the page is. */
+  rereadInvoice(): Promise<void>;
   updateInvoice(input: UpdateInvoice): Promise<void>;
   /** Resolves to the invoice's balance due after the payment. */
   recordPayment(invoiceId: string, amount: number): Promise<number>;
@@ -45,6 +47,7 @@ export const useInvoiceStore = create<InvoiceState>()((set, get) => {
     setSearch: (search) => set({ search }),
     fetchInvoices: kit.load,
     selectInvoice: kit.open,
+    rereadInvoice: kit.reread,
     updateInvoice: (input) => kit.change("update_invoice", input, (id) => get().selectInvoice(id)),
     recordPayment: (invoiceId, amount) => settle(invoiceId, invokeWithRequestKey("record_payment", { invoiceId, amount })),
     applyCredit: (customerId, invoiceId, amount) =>

@@ -211,6 +211,22 @@ describe("the invoice detail", () => {
   });
 });
 
+describe("coming back to the screen", () => {
+  it("reads the invoice left open again, with the customer's credit and the payments card", async () => {
+    await openInvoice();
+    cleanup();
+    // Meanwhile a payment was recorded elsewhere (a chain, another window): the store still holds the old invoice.
+    detail = detailOf(OPEN, { amount_paid: 100, balance_due: 50 });
+    const before = { detail: calls("get_invoice_detail").length, credit: calls("get_customer_detail").length, card: calls("get_invoice_recovery").length };
+    render(<InvoicesScreen />);
+    await waitFor(() => expect(screen.getByTestId("tile-Balance Due").textContent).toBe("Balance Due$50.00"));
+    await flush();
+    expect(calls("get_invoice_detail").length).toBe(before.detail + 1);
+    expect(calls("get_customer_detail").length).toBeGreaterThan(before.credit);
+    expect(calls("get_invoice_recovery").length).toBeGreaterThan(before.card);
+  });
+});
+
 describe("payments", () => {
   async function payDialog() {
     await openInvoice();

@@ -94,6 +94,7 @@ export function CustomersScreen() {
       numberOf={(c) => c.customer_number}
       subjectOf={(r) => `${r.customer_number} — ${r.name}`}
       select={store.selectCustomer}
+      reread={store.rereadCustomer}
       // The dialog refuses a blank name at the field, so a create's input always carries one.
       create={(input) => store.createCustomer({ ...input, name: input.name ?? "" })}
       update={store.updateCustomer}

@@ -80,6 +80,7 @@ export function VendorsScreen() {
       numberOf={(v) => v.vendor_code}
       subjectOf={(r) => `${r.vendor_code} — ${r.name}`}
       select={store.selectVendor}
+      reread={store.rereadVendor}
       // The dialog refuses a blank name at the field, so a create's input always carries one.
       create={(input) => store.createVendor({ ...input, name: input.name ?? "" })}
       update={store.updateVendor}
