@@ -29,7 +29,8 @@ struct WindowRun {
   int status = -1;
   std::string out;
   std::string err;
-  Json report;  // the PLIXA_SMOKE line, or null
+  std::string xvfb;  // what the display server wrote, to tell a display that never came from the program's fault
+  Json report;       // the PLIXA_SMOKE line, or null
 };
 
 // A sandbox of the user's desktop: the data folder, and an "https" handler that records each address it
@@ -54,7 +55,7 @@ struct Desktop {
 
   WindowRun run(const std::vector<std::pair<std::string, std::string>>& extra = {}) {
     TempDir io;
-    fs::path out = io.path() / "out", err = io.path() / "err";
+    fs::path out = io.path() / "out", err = io.path() / "err", xvfb = io.path() / "xvfb";
     pid_t pid = fork();
     if (pid == 0) {
       setpgid(0, 0);
@@ -74,9 +75,11 @@ struct Desktop {
       freopen(err.c_str(), "w", stderr);
       // xvfb-run -a takes the first free display from where it starts looking, and two runs that start together
       // (the test shards, other builds' tests) can take the same one: each starts looking from one of its own.
+      // xvfb-run looks when it reads -a, from the number given so far, so -n comes first (after it, -n would
+      // only replace the free number found by one never checked).
       const std::string first_display = std::to_string(100 + getpid() % 20000);
-      execlp("xvfb-run", "xvfb-run", "-a", "-n", first_display.c_str(), "-s", "-screen 0 1600x1000x24", plixa_binary(),
-             static_cast<char*>(nullptr));
+      execlp("xvfb-run", "xvfb-run", "-n", first_display.c_str(), "-a", "-e", xvfb.c_str(), "-s",
+             "-screen 0 1600x1000x24", plixa_binary(), static_cast<char*>(nullptr));
       _exit(127);
     }
     int status = 0;
@@ -94,6 +97,7 @@ struct Desktop {
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     r.out = read_text(out);
     r.err = read_text(err);
+    if (fs::exists(xvfb)) r.xvfb = read_text(xvfb);
     const std::string tag = "PLIXA_SMOKE ";
     size_t at = r.out.rfind(tag);
     if (at != std::string::npos) {
@@ -118,7 +122,7 @@ std::string no_report(const WindowRun& r) {
   if (r.killed) return "the window was still open after 8 minutes and was killed\n" + r.out + r.err;
   if (r.out.find("PLIXA_SMOKE timeout") != std::string::npos)
     return "the page did not finish its check within the window's 5-minute deadline\n" + r.out + r.err;
-  return "no smoke report:\n" + r.out + r.err;
+  return "no smoke report:\n" + r.out + r.err + (r.xvfb.empty() ? "" : "display server:\n" + r.xvfb);
 }
 
 TEST(DesktopWindow, LoadsThePageAndAnswersThroughTheBridge) {
