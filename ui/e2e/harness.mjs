@@ -147,11 +147,31 @@ export function pageCommands(page) {
   return { call, ok, cells };
 }
 
+const DEFAULT_STATIONS = [
+  ["unreleased", "Unreleased", 0, "pre-production"],
+  ["staging", "Staging", 1, "pre-production"],
+  ["fabrication", "Fabrication", 2, "production"],
+  ["assembly", "Assembly", 3, "production"],
+  ["qc", "Quality Control", 4, "quality"],
+  ["shipping", "Shipping", 5, "post-production"],
+]
+  .map(([id, label, order, category]) => `  { id = "${id}", label = "${label}", order = ${order}, category = "${category}" },\n`)
+  .join("");
+const DEFAULT_TRANSITIONS = [
+  ["unreleased", ["staging"]],
+  ["staging", ["fabrication", "assembly"]],
+  ["fabrication", ["assembly", "qc"]],
+  ["assembly", ["qc"]],
+  ["qc", ["shipping", "fabrication"]],
+]
+  .map(([from, to]) => `  { from = "${from}", to = [${to.map((t) => `"${t}"`).join(", ")}] },\n`)
+  .join("");
+
 /** A whole configuration as the defaults give it, but for the mobile server, which binds a port of its own choosing:
  *  test files run side by side, and only one program can hold the default port. */
 export const OWN_MOBILE_PORT_CONFIG =
   `[app]\ncompany_name = "Test"\n[database]\nwal_autocheckpoint = 1000\nbackup_after_writes = 100\ndisk_warn_mb = 0\ndisk_critical_mb = 0\n` +
-  `[workflow]\nstations = []\ntransitions = []\n[backup]\nhourly_retention = 24\ndaily_retention = 30\nwrite_interval = 100\n` +
+  `[workflow]\nstations = [\n${DEFAULT_STATIONS}]\ntransitions = [\n${DEFAULT_TRANSITIONS}]\n[backup]\nhourly_retention = 24\ndaily_retention = 30\nwrite_interval = 100\n` +
   `[mobile_server]\nport = 0\n`;
 
 /** Starts the server and a browser and opens the page, noting console errors and uncaught page errors in
