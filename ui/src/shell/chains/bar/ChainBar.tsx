@@ -367,7 +367,8 @@ export function ChainBar() {
               );
             })}
           </div>
-          {hiddenChips > 0 && (
+          {/* When no chip has room (a waiting run's line takes the bar), ALL CHAINS (n) stands for them all. */}
+          {hiddenChips > 0 && hiddenChips < barChains(links, chainFavorites).length && (
             <button
               type="button"
               className="cl-bar__btn cl-bar__more"
