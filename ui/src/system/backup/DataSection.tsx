@@ -6,7 +6,7 @@ import { errorText, inDesktopWindow, invoke } from "../../lib/bridge";
 import { openSavedFile, savedFileAddress } from "../../lib/opening";
 import { automationInProgress, SAVED_GRAPH_RUN_PREFIX } from "../../chains/runner";
 import { LINKS_KEY } from "../../chains/corvantiLinkStore";
-import { ConfirmDialog } from "../../shell/dialogs";
+import { ConfirmDialog } from "../../kit/dialogs";
 import { BackupPromptDialog, fileNameOf, useBackupPrompt } from "./backupPrompt";
 import "./dataSection.css";
 
