@@ -1,8 +1,10 @@
 // Every money figure and every control of the screens whose tables and dialogs run tight, wholly in sight at
 // 1440×900 and 1024×700 with the sidebar open and folded: an order's and an invoice's lines beside their list,
 // the parts list with a part open, the New Quote dialog with more lines than the window holds, the New BOM
-// dialog's component rows, and the Gantt chart's labels. "In sight" is the element at the figure's centre being
-// the figure, and its box inside its card's shown part, without scrolling sideways. Screenshots of each.
+// dialog's component rows, and the Gantt chart's labels and its column of work orders. "In sight" is the element
+// at the figure's centre being the figure, and its box inside its card's shown part, without scrolling
+// sideways. Also the Ship field's placeholder reads whole, and the rule above the sums runs unbroken from label
+// to figure where the lines stack. Screenshots of each.
 import assert from "node:assert/strict";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
@@ -13,6 +15,41 @@ import { SIZES, outOfSight, showAt } from "./layout.mjs";
 const ALL_SIZES = [...SIZES, { name: "1440-collapsed", width: 1440, height: 900, collapsed: true, theme: "WRK" }];
 
 const isoDay = (days) => new Date(Date.now() + days * 86_400_000).toISOString().slice(0, 10);
+
+/** The Ship fields of the element whose placeholder ("Max 2400") would be cut: a value of digits at least as
+ *  wide as the placeholder, in the field's own font, would have to scroll inside the field. */
+const cutPlaceholders = (locator) =>
+  locator.locator("input[placeholder]").evaluateAll((fields) => {
+    const context = document.createElement("canvas").getContext("2d");
+    return fields.flatMap((field) => {
+      const style = getComputedStyle(field);
+      context.font = `${style.fontWeight} ${style.fontSize} ${style.fontFamily}`;
+      const digits = "8".repeat(Math.ceil(context.measureText(field.placeholder).width / context.measureText("8").width));
+      const before = field.value;
+      field.value = digits;
+      const scrolls = field.scrollWidth > field.clientWidth;
+      field.value = before;
+      return scrolls ? [field.placeholder] : [];
+    });
+  });
+
+/** The sum rows of the element (Subtotal, Total) whose rule above has a gap between label and figure: the
+ *  row and the cells that draw a top border must together span from the label's left to the figure's right. */
+const brokenSumRules = (locator) =>
+  locator.locator('[data-testid="totals-Subtotal"], [data-testid="totals-Total"]').evaluateAll((rows) =>
+    rows.flatMap((row) => {
+      const cells = [...row.children].filter((c) => c.getClientRects().length > 0);
+      const from = Math.min(...cells.map((c) => c.getBoundingClientRect().left));
+      const to = Math.max(...cells.map((c) => c.getBoundingClientRect().right));
+      const ruled = [row, ...cells]
+        .filter((el) => parseFloat(getComputedStyle(el).borderTopWidth) > 0 && getComputedStyle(el).borderTopStyle !== "none")
+        .map((el) => el.getBoundingClientRect())
+        .sort((a, b) => a.left - b.left);
+      let reached = from;
+      for (const r of ruled) if (r.left <= reached + 1) reached = Math.max(reached, r.right);
+      return reached >= to - 1 ? [] : [`${row.dataset.testid} ruled to ${Math.round(reached)} of ${Math.round(from)}..${Math.round(to)}`];
+    }),
+  );
 
 describe("figures in sight", () => {
   let served;
@@ -72,6 +109,8 @@ describe("figures in sight", () => {
     for (const size of ALL_SIZES) {
       await showAt(page, size);
       faults.push(...(await unseen(size, lines, "td.rec-num, button, input")), ...(await unseen(size, page.locator(".rec-split__list"), "td.rec-num")));
+      faults.push(...(await cutPlaceholders(lines)).map((p) => `${size.name}: placeholder ${p} is cut`));
+      faults.push(...(await brokenSumRules(lines)).map((f) => `${size.name}: ${f}`));
       await shot(`figures-order-${size.name}.png`);
     }
     assert.deepEqual(faults, []);
@@ -86,6 +125,7 @@ describe("figures in sight", () => {
     for (const size of ALL_SIZES) {
       await showAt(page, size);
       faults.push(...(await unseen(size, lines, "td.rec-num")), ...(await unseen(size, page.locator(".rec-split__list"), "td.rec-num, .rec-actions button")));
+      faults.push(...(await brokenSumRules(lines)).map((f) => `${size.name}: ${f}`));
       await shot(`figures-invoice-${size.name}.png`);
     }
     assert.deepEqual(faults, []);
@@ -149,7 +189,7 @@ describe("figures in sight", () => {
     assert.deepEqual(faults, []);
   });
 
-  it("draws the Gantt chart's week and bar labels whole", async () => {
+  it("draws the Gantt chart's week and bar labels whole, and keeps its work order column in sight as it scrolls", async () => {
     await go("work_orders");
     await page.getByRole("button", { name: "Gantt View" }).click();
     await page.waitForFunction(() => document.querySelectorAll('[data-testid="gantt-row"]').length === 3);
@@ -174,7 +214,15 @@ describe("figures in sight", () => {
         return out;
       });
       faults.push(...cut.map((f) => `${size.name}: ${f}`));
+      // Each row's work order stays named with the chart scrolled to today and to its far end.
+      const scroller = page.getByTestId("wo-gantt-scroll");
+      const { left, widest, visible } = await scroller.evaluate((el) => ({ left: el.scrollLeft, widest: el.scrollWidth, visible: el.clientWidth }));
+      if (widest > visible + 1 && left === 0) faults.push(`${size.name}: the chart does not scroll today to the middle`);
+      faults.push(...(await unseen(size, page.getByTestId("wo-gantt"), '[data-testid="gantt-name"] text', { scroll: false })));
+      await scroller.evaluate((el) => (el.scrollLeft = el.scrollWidth));
+      faults.push(...(await unseen({ name: `${size.name} at the end` }, page.getByTestId("wo-gantt"), '[data-testid="gantt-name"] text', { scroll: false })));
       await shot(`figures-gantt-${size.name}.png`);
+      await scroller.evaluate((el, at) => (el.scrollLeft = at), left);
     }
     assert.deepEqual(faults, []);
   });
