@@ -51,6 +51,25 @@ const brokenSumRules = (locator) =>
     }),
   );
 
+/** The work orders of the Gantt chart whose row shows no name of it in sight: a text reading the work order
+ *  number, but for the bar's own label, inside the scrolling box's shown part and not covered. */
+const unnamedRows = (chart) =>
+  chart.evaluate((root) => {
+    const scroller = root.querySelector('[data-testid="wo-gantt-scroll"]').getBoundingClientRect();
+    const texts = [...root.querySelectorAll('text:not([data-testid="gantt-bar-label"])')];
+    return [...root.querySelectorAll('[data-testid="gantt-row"]')]
+      .map((row) => row.dataset.wo)
+      .filter(
+        (wo) =>
+          !texts.some((t) => {
+            if (t.textContent !== wo) return false;
+            const r = t.getBoundingClientRect();
+            if (r.left < scroller.left - 1 || r.right > scroller.right + 1) return false;
+            return document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2) === t;
+          }),
+      );
+  });
+
 describe("figures in sight", () => {
   let served;
   let page;
@@ -87,11 +106,13 @@ describe("figures in sight", () => {
     await ok("update_sales_order_status", { id: order.id, status: "open" });
     ids.invoice = (await ok("generate_invoice", { salesOrderId: order.id })).id;
     const bom = await ok("create_bom", { input: { output_part_id: ids.frame, qty_produced: 1, lines: [{ component_part_id: ids.bracket, qty: 4 }] } });
-    // A work order of one day, one of three and one without a start: the shortest bars there are.
+    // A work order of one day, one of three and one without a start: the shortest bars there are; and one
+    // weeks ahead, so the chart is wider than its card and scrolls.
     for (const [scheduled_start, scheduled_end] of [
       [isoDay(-2), isoDay(-2)],
       [isoDay(1), isoDay(3)],
       [null, isoDay(30)],
+      [isoDay(50), isoDay(56)],
     ]) {
       const wo = await ok("create_work_order", { input: { bom_id: bom.id, qty_to_produce: 5 } });
       await ok("update_work_order", { id: wo.id, input: scheduled_start ? { scheduled_start, scheduled_end } : { scheduled_end } });
@@ -192,10 +213,14 @@ describe("figures in sight", () => {
   it("draws the Gantt chart's week and bar labels whole, and keeps its work order column in sight as it scrolls", async () => {
     await go("work_orders");
     await page.getByRole("button", { name: "Gantt View" }).click();
-    await page.waitForFunction(() => document.querySelectorAll('[data-testid="gantt-row"]').length === 3);
+    await page.waitForFunction(() => document.querySelectorAll('[data-testid="gantt-row"]').length === 4);
     const faults = [];
     for (const size of ALL_SIZES) {
       await showAt(page, size);
+      // Opened at this size, the chart scrolls today to the middle of the time line in sight.
+      await page.getByRole("button", { name: "List View" }).click();
+      await page.getByRole("button", { name: "Gantt View" }).click();
+      await page.waitForFunction(() => document.querySelectorAll('[data-testid="gantt-row"]').length === 4);
       const cut = await page.getByTestId("wo-gantt").evaluate((chart) => {
         const svg = chart.querySelector("svg");
         const width = Number(svg.getAttribute("width"));
@@ -217,10 +242,11 @@ describe("figures in sight", () => {
       // Each row's work order stays named with the chart scrolled to today and to its far end.
       const scroller = page.getByTestId("wo-gantt-scroll");
       const { left, widest, visible } = await scroller.evaluate((el) => ({ left: el.scrollLeft, widest: el.scrollWidth, visible: el.clientWidth }));
-      if (widest > visible + 1 && left === 0) faults.push(`${size.name}: the chart does not scroll today to the middle`);
-      faults.push(...(await unseen(size, page.getByTestId("wo-gantt"), '[data-testid="gantt-name"] text', { scroll: false })));
+      if (widest <= visible + 1) faults.push(`${size.name}: the chart is not wider than its card, nothing scrolls`);
+      faults.push(...(await unnamedRows(page.getByTestId("wo-gantt"))).map((wo) => `${size.name}: ${wo} is not named in sight`));
+      await shot(`figures-gantt-today-${size.name}.png`);
       await scroller.evaluate((el) => (el.scrollLeft = el.scrollWidth));
-      faults.push(...(await unseen({ name: `${size.name} at the end` }, page.getByTestId("wo-gantt"), '[data-testid="gantt-name"] text', { scroll: false })));
+      faults.push(...(await unnamedRows(page.getByTestId("wo-gantt"))).map((wo) => `${size.name} at the end: ${wo} is not named in sight`));
       await shot(`figures-gantt-${size.name}.png`);
       await scroller.evaluate((el, at) => (el.scrollLeft = at), left);
     }
