@@ -1,19 +1,22 @@
 // The chain views at 1440×900 and 1024×700 (sidebar open and folded) in a browser against `plixa-erp serve`:
-// the graph editor keeps at least half its width as canvas in sight with the inspector open, a node placed
-// from the palette lands where it can be seen (also beside the inspector), and the inspector says in words
+// the graph editor stands whole above the chain bar, keeps at least half its width as canvas in sight with the
+// inspector open and, while the inspector is open, its Save, palette, run controls and speed in reach; a node
+// placed from the palette lands where it can be seen (also beside the inspector), and the inspector says in words
 // what a node takes from the node before and what it returned; the chain bar says how many of its chains it
 // has no room for, and that count opens the list of all of them.
 import assert from "node:assert/strict";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { SCREENSHOTS, openServedPage } from "./harness.mjs";
-import { SIZES, showAt } from "./layout.mjs";
+import { SIZES, outOfSight, showAt } from "./layout.mjs";
 
 const port = (id, side) => ({ id, side });
 const action = (id, label, command, params, x) => ({
   id, type: "action", label, x, y: 80, view: "customers", ports: [port("in", "left"), port("out", "right")],
   config: { action: { command, params } },
 });
+// A node that holds a run until a key is pressed: the canvas runs, and PAUSE shows, until STOP.
+const WAIT_NODE = { id: "n-wait", type: "wait", label: "Wait for Space", x: 60, y: 80, ports: [port("in", "left"), port("out", "right")], config: { wait: { key: "Space" } } };
 // A canvas whose second and third nodes take what the first made.
 const CANVAS = [
   action("n-customer", "Create Customer", "create_customer", { name: "Chained Customer", email: "", phone: "" }, 60),
@@ -110,6 +113,44 @@ describe("the chain views at both sizes", () => {
         await assertInSight(nodes().last(), "a tap beside the inspector");
       }
       await page.screenshot({ path: join(SCREENSHOTS, `chain-views-graph-${size.name}.png`) });
+    });
+  }
+
+  for (const size of editorCases) {
+    it(`graph editor at ${size.name}: stands whole above the chain bar, and beside the inspector Save, the palette, PAUSE and the speed stay in reach`, async () => {
+      await openGraph([WAIT_NODE]);
+      await showAt(page, size);
+      if (size.foldPreview) await page.getByRole("button", { name: "Hide preview" }).click();
+      const editor = await box(page.getByTestId("graph-editor"));
+      const bar = await box(page.getByTestId("chain-bar"));
+      assert.ok(editor.y + editor.height <= bar.y + 1, `the editor ends at ${editor.y + editor.height}, the chain bar begins at ${bar.y}`);
+      const main = await page.locator(".hv-content").evaluate((el) => ({ scroll: el.scrollHeight, client: el.clientHeight }));
+      assert.ok(main.scroll <= main.client, `the main area scrolls: ${main.scroll} in ${main.client}`);
+
+      const panel = page.getByTestId("graph-panel");
+      await nodes().first().dblclick();
+      await inspector().waitFor();
+      // A tap on the palette with the inspector open places a node.
+      await page.getByTestId("palette-navigate").click();
+      await page.getByTestId("graph-node-count").getByText("2 nodes", { exact: true }).waitFor();
+      await panel.getByRole("button", { name: "PLAY", exact: true }).click();
+      const pause = panel.getByRole("button", { name: "PAUSE", exact: true });
+      await pause.waitFor();
+      for (const control of [pause, panel.getByRole("button", { name: "STOP", exact: true }), panel.getByLabel("Speed"), panel.getByRole("button", { name: "Save", exact: true }), page.getByTestId("palette-action")])
+        assert.ok(await control.isVisible(), `${await control.evaluate((el) => el.outerHTML.slice(0, 60))} is hidden`);
+      assert.deepEqual(await outOfSight(panel, "button, input, select"), [], "controls of the panel out of reach");
+      await inspector().waitFor();
+      const sight = await canvasInSight();
+      assert.ok(sight.width >= editor.width / 2 - 1, `canvas in sight ${sight.width} of an editor ${editor.width} wide`);
+      await page.screenshot({ path: join(SCREENSHOTS, `chain-views-graph-running-${size.name}.png`) });
+      // They work where they stand.
+      await pause.click();
+      await panel.getByRole("button", { name: "RESUME", exact: true }).waitFor();
+      await panel.getByLabel("Speed").focus();
+      await page.keyboard.press("ArrowRight");
+      await page.getByTestId("graph-speed").getByText("1.6s", { exact: true }).waitFor();
+      await panel.getByRole("button", { name: "STOP", exact: true }).click();
+      await panel.getByRole("button", { name: "PLAY", exact: true }).waitFor();
     });
   }
 

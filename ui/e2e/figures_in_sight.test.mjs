@@ -1,8 +1,10 @@
 // Every money figure and every control of the screens whose tables and dialogs run tight, wholly in sight at
 // 1440×900 and 1024×700 with the sidebar open and folded: an order's and an invoice's lines beside their list,
 // the parts list with a part open, the New Quote dialog with more lines than the window holds, the New BOM
-// dialog's component rows, and the Gantt chart's labels. "In sight" is the element at the figure's centre being
-// the figure, and its box inside its card's shown part, without scrolling sideways. Screenshots of each.
+// dialog's component rows, and the Gantt chart's labels and its column of work orders. "In sight" is the element
+// at the figure's centre being the figure, and its box inside its card's shown part, without scrolling
+// sideways. Also the Ship field's placeholder reads whole, and the rule above the sums runs unbroken from label
+// to figure where the lines stack. Screenshots of each.
 import assert from "node:assert/strict";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
@@ -13,6 +15,60 @@ import { SIZES, outOfSight, showAt } from "./layout.mjs";
 const ALL_SIZES = [...SIZES, { name: "1440-collapsed", width: 1440, height: 900, collapsed: true, theme: "WRK" }];
 
 const isoDay = (days) => new Date(Date.now() + days * 86_400_000).toISOString().slice(0, 10);
+
+/** The Ship fields of the element whose placeholder ("Max 2400") would be cut: a value of digits at least as
+ *  wide as the placeholder, in the field's own font, would have to scroll inside the field. */
+const cutPlaceholders = (locator) =>
+  locator.locator("input[placeholder]").evaluateAll((fields) => {
+    const context = document.createElement("canvas").getContext("2d");
+    return fields.flatMap((field) => {
+      const style = getComputedStyle(field);
+      context.font = `${style.fontWeight} ${style.fontSize} ${style.fontFamily}`;
+      const digits = "8".repeat(Math.ceil(context.measureText(field.placeholder).width / context.measureText("8").width));
+      const before = field.value;
+      field.value = digits;
+      const scrolls = field.scrollWidth > field.clientWidth;
+      field.value = before;
+      return scrolls ? [field.placeholder] : [];
+    });
+  });
+
+/** The sum rows of the element (Subtotal, Total) whose rule above has a gap between label and figure: the
+ *  row and the cells that draw a top border must together span from the label's left to the figure's right. */
+const brokenSumRules = (locator) =>
+  locator.locator('[data-testid="totals-Subtotal"], [data-testid="totals-Total"]').evaluateAll((rows) =>
+    rows.flatMap((row) => {
+      const cells = [...row.children].filter((c) => c.getClientRects().length > 0);
+      const from = Math.min(...cells.map((c) => c.getBoundingClientRect().left));
+      const to = Math.max(...cells.map((c) => c.getBoundingClientRect().right));
+      const ruled = [row, ...cells]
+        .filter((el) => parseFloat(getComputedStyle(el).borderTopWidth) > 0 && getComputedStyle(el).borderTopStyle !== "none")
+        .map((el) => el.getBoundingClientRect())
+        .sort((a, b) => a.left - b.left);
+      let reached = from;
+      for (const r of ruled) if (r.left <= reached + 1) reached = Math.max(reached, r.right);
+      return reached >= to - 1 ? [] : [`${row.dataset.testid} ruled to ${Math.round(reached)} of ${Math.round(from)}..${Math.round(to)}`];
+    }),
+  );
+
+/** The work orders of the Gantt chart whose row shows no name of it in sight: a text reading the work order
+ *  number, but for the bar's own label, inside the scrolling box's shown part and not covered. */
+const unnamedRows = (chart) =>
+  chart.evaluate((root) => {
+    const scroller = root.querySelector('[data-testid="wo-gantt-scroll"]').getBoundingClientRect();
+    const texts = [...root.querySelectorAll('text:not([data-testid="gantt-bar-label"])')];
+    return [...root.querySelectorAll('[data-testid="gantt-row"]')]
+      .map((row) => row.dataset.wo)
+      .filter(
+        (wo) =>
+          !texts.some((t) => {
+            if (t.textContent !== wo) return false;
+            const r = t.getBoundingClientRect();
+            if (r.left < scroller.left - 1 || r.right > scroller.right + 1) return false;
+            return document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2) === t;
+          }),
+      );
+  });
 
 describe("figures in sight", () => {
   let served;
@@ -50,11 +106,13 @@ describe("figures in sight", () => {
     await ok("update_sales_order_status", { id: order.id, status: "open" });
     ids.invoice = (await ok("generate_invoice", { salesOrderId: order.id })).id;
     const bom = await ok("create_bom", { input: { output_part_id: ids.frame, qty_produced: 1, lines: [{ component_part_id: ids.bracket, qty: 4 }] } });
-    // A work order of one day, one of three and one without a start: the shortest bars there are.
+    // A work order of one day, one of three and one without a start: the shortest bars there are; and one
+    // weeks ahead, so the chart is wider than its card and scrolls.
     for (const [scheduled_start, scheduled_end] of [
       [isoDay(-2), isoDay(-2)],
       [isoDay(1), isoDay(3)],
       [null, isoDay(30)],
+      [isoDay(50), isoDay(56)],
     ]) {
       const wo = await ok("create_work_order", { input: { bom_id: bom.id, qty_to_produce: 5 } });
       await ok("update_work_order", { id: wo.id, input: scheduled_start ? { scheduled_start, scheduled_end } : { scheduled_end } });
@@ -72,6 +130,8 @@ describe("figures in sight", () => {
     for (const size of ALL_SIZES) {
       await showAt(page, size);
       faults.push(...(await unseen(size, lines, "td.rec-num, button, input")), ...(await unseen(size, page.locator(".rec-split__list"), "td.rec-num")));
+      faults.push(...(await cutPlaceholders(lines)).map((p) => `${size.name}: placeholder ${p} is cut`));
+      faults.push(...(await brokenSumRules(lines)).map((f) => `${size.name}: ${f}`));
       await shot(`figures-order-${size.name}.png`);
     }
     assert.deepEqual(faults, []);
@@ -86,6 +146,7 @@ describe("figures in sight", () => {
     for (const size of ALL_SIZES) {
       await showAt(page, size);
       faults.push(...(await unseen(size, lines, "td.rec-num")), ...(await unseen(size, page.locator(".rec-split__list"), "td.rec-num, .rec-actions button")));
+      faults.push(...(await brokenSumRules(lines)).map((f) => `${size.name}: ${f}`));
       await shot(`figures-invoice-${size.name}.png`);
     }
     assert.deepEqual(faults, []);
@@ -149,13 +210,17 @@ describe("figures in sight", () => {
     assert.deepEqual(faults, []);
   });
 
-  it("draws the Gantt chart's week and bar labels whole", async () => {
+  it("draws the Gantt chart's week and bar labels whole, and keeps its work order column in sight as it scrolls", async () => {
     await go("work_orders");
     await page.getByRole("button", { name: "Gantt View" }).click();
-    await page.waitForFunction(() => document.querySelectorAll('[data-testid="gantt-row"]').length === 3);
+    await page.waitForFunction(() => document.querySelectorAll('[data-testid="gantt-row"]').length === 4);
     const faults = [];
     for (const size of ALL_SIZES) {
       await showAt(page, size);
+      // Opened at this size, the chart scrolls today to the middle of the time line in sight.
+      await page.getByRole("button", { name: "List View" }).click();
+      await page.getByRole("button", { name: "Gantt View" }).click();
+      await page.waitForFunction(() => document.querySelectorAll('[data-testid="gantt-row"]').length === 4);
       const cut = await page.getByTestId("wo-gantt").evaluate((chart) => {
         const svg = chart.querySelector("svg");
         const width = Number(svg.getAttribute("width"));
@@ -174,7 +239,16 @@ describe("figures in sight", () => {
         return out;
       });
       faults.push(...cut.map((f) => `${size.name}: ${f}`));
+      // Each row's work order stays named with the chart scrolled to today and to its far end.
+      const scroller = page.getByTestId("wo-gantt-scroll");
+      const { left, widest, visible } = await scroller.evaluate((el) => ({ left: el.scrollLeft, widest: el.scrollWidth, visible: el.clientWidth }));
+      if (widest <= visible + 1) faults.push(`${size.name}: the chart is not wider than its card, nothing scrolls`);
+      faults.push(...(await unnamedRows(page.getByTestId("wo-gantt"))).map((wo) => `${size.name}: ${wo} is not named in sight`));
+      await shot(`figures-gantt-today-${size.name}.png`);
+      await scroller.evaluate((el) => (el.scrollLeft = el.scrollWidth));
+      faults.push(...(await unnamedRows(page.getByTestId("wo-gantt"))).map((wo) => `${size.name} at the end: ${wo} is not named in sight`));
       await shot(`figures-gantt-${size.name}.png`);
+      await scroller.evaluate((el, at) => (el.scrollLeft = at), left);
     }
     assert.deepEqual(faults, []);
   });

@@ -270,11 +270,13 @@ describe("the work orders screen", () => {
     });
     const order = await page.$$eval('[data-testid="gantt-row"]', (rs) => rs.map((r) => r.dataset.wo));
     assert.deepEqual(order.slice(2), ["WO-1002", "WO-1003"]);
-    // Today stands in the middle of what is visible, as far as the chart can scroll.
+    // Today stands in the middle of the time line in sight (right of the work order column), as far as the
+    // chart can scroll.
     const scroller = page.getByTestId("wo-gantt-scroll");
     const { left, visible, widest } = await scroller.evaluate((el) => ({ left: el.scrollLeft, visible: el.clientWidth, widest: el.scrollWidth }));
     const today = Number(await page.getByTestId("gantt-today").getAttribute("x1"));
-    assert.ok(Math.abs(left - Math.min(Math.max(0, today - visible / 2), widest - visible)) <= 1, `${left} ${today} ${visible}`);
+    const names = (await page.getByTestId("gantt-names").boundingBox()).width;
+    assert.ok(Math.abs(left - Math.min(Math.max(0, today - (names + visible) / 2), widest - visible)) <= 1, `${left} ${today} ${visible}`);
     await shot("work-orders-gantt.png");
     const theme = (label) => page.getByRole("group", { name: "Theme" }).getByRole("button", { name: label }).click();
     await theme("MNL");

@@ -1,5 +1,6 @@
 // The scheduled work orders on a time line: one row and one bar each, week marks and a dashed line for
-// today. It only draws; nothing on it opens anything. It scrolls so that today is in the middle.
+// today. It only draws; nothing on it opens anything. It scrolls so that today is in the middle, and the
+// column of work order numbers at its left stays in sight while the time line scrolls under it.
 import { useLayoutEffect, useMemo, useRef } from "react";
 import { BAR_HEIGHT, HEADER_HEIGHT, LABEL_WIDTH, ROW_HEIGHT, layoutGantt, scrollForToday, type GanttBar, type GanttRow } from "./ganttLayout";
 
@@ -24,6 +25,43 @@ function BarLabel({ bar }: { bar: GanttBar }) {
     <text x={after ? bar.x + bar.width + 6 : bar.x - 6} textAnchor={after ? "start" : "end"} {...common} style={fill("var(--text-primary)")}>
       {bar.row.wo_number}
     </text>
+  );
+}
+
+/** A row's stripe (every second row) and the rule under it, across the width given. */
+function RowRule({ bar, odd, width }: { bar: GanttBar; odd: boolean; width: number }) {
+  return (
+    <>
+      {odd && <rect x={0} y={bar.y} width={width} height={ROW_HEIGHT} opacity={0.3} style={fill("var(--bg-tertiary)")} />}
+      <line x1={0} y1={bar.y + ROW_HEIGHT} x2={width} y2={bar.y + ROW_HEIGHT} strokeWidth={0.5} style={stroke("var(--border-primary)")} />
+    </>
+  );
+}
+
+/** The column of work order numbers and their parts, drawn over the chart's left edge. It sticks to the
+ *  scrolling box's left side, so each bar's work order stays named wherever the time line is scrolled to. */
+function WorkOrderNames({ bars, height }: { bars: readonly GanttBar[]; height: number }) {
+  return (
+    <svg width={LABEL_WIDTH} height={height} className="wo-gantt__names" data-testid="gantt-names" aria-hidden="true">
+      <rect x={0} y={0} width={LABEL_WIDTH} height={height} style={fill("var(--hv-c-surface)")} />
+      <rect x={0} y={0} width={LABEL_WIDTH} height={HEADER_HEIGHT} style={fill("var(--bg-tertiary)")} />
+      <text x={12} y={24} fontSize={11} fontWeight={600} style={fill("var(--text-secondary)")}>
+        Work Order
+      </text>
+      <line x1={0} y1={HEADER_HEIGHT} x2={LABEL_WIDTH} y2={HEADER_HEIGHT} strokeWidth={1} style={stroke("var(--border-primary)")} />
+      {bars.map((bar, i) => (
+        <g key={bar.row.id} data-testid="gantt-name" data-wo={bar.row.wo_number}>
+          <RowRule bar={bar} odd={i % 2 === 1} width={LABEL_WIDTH} />
+          <text x={12} y={bar.y + 22} fontSize={11} fontWeight={500} style={fill("var(--text-primary)")}>
+            {bar.row.wo_number}
+          </text>
+          <text x={12 + bar.row.wo_number.length * 7 + 8} y={bar.y + 22} fontSize={10} style={fill("var(--text-muted)")}>
+            {bar.row.output_part_number}
+          </text>
+        </g>
+      ))}
+      <line x1={LABEL_WIDTH - 0.5} y1={0} x2={LABEL_WIDTH - 0.5} y2={height} strokeWidth={1} style={stroke("var(--border-primary)")} />
+    </svg>
   );
 }
 
@@ -52,9 +90,6 @@ export function WorkOrderGantt({ rows }: WorkOrderGanttProps) {
       <div className="wo-gantt__scroll" ref={scroller} data-testid="wo-gantt-scroll">
         <svg width={width} height={height} role="img" aria-label="Work order schedule" className="wo-gantt__svg">
           <rect x={0} y={0} width={width} height={HEADER_HEIGHT} style={fill("var(--bg-tertiary)")} />
-          <text x={12} y={24} fontSize={11} fontWeight={600} style={fill("var(--text-secondary)")}>
-            Work Order
-          </text>
           {weeks.map((w) => (
             <g key={w.x} data-testid="gantt-week">
               <line x1={w.x} y1={0} x2={w.x} y2={height} strokeWidth={1} style={stroke("var(--border-primary)")} />
@@ -77,14 +112,7 @@ export function WorkOrderGantt({ rows }: WorkOrderGanttProps) {
           />
           {bars.map((bar, i) => (
             <g key={bar.row.id} data-testid="gantt-row" data-wo={bar.row.wo_number}>
-              {i % 2 === 1 && <rect x={0} y={bar.y} width={width} height={ROW_HEIGHT} opacity={0.3} style={fill("var(--bg-tertiary)")} />}
-              <line x1={0} y1={bar.y + ROW_HEIGHT} x2={width} y2={bar.y + ROW_HEIGHT} strokeWidth={0.5} style={stroke("var(--border-primary)")} />
-              <text x={12} y={bar.y + 22} fontSize={11} fontWeight={500} style={fill("var(--text-primary)")}>
-                {bar.row.wo_number}
-              </text>
-              <text x={12 + bar.row.wo_number.length * 7 + 8} y={bar.y + 22} fontSize={10} style={fill("var(--text-muted)")}>
-                {bar.row.output_part_number}
-              </text>
+              <RowRule bar={bar} odd={i % 2 === 1} width={width} />
               <rect
                 data-testid="gantt-bar"
                 x={bar.x}
@@ -98,8 +126,8 @@ export function WorkOrderGantt({ rows }: WorkOrderGanttProps) {
               <BarLabel bar={bar} />
             </g>
           ))}
-          <line x1={LABEL_WIDTH} y1={0} x2={LABEL_WIDTH} y2={height} strokeWidth={1} style={stroke("var(--border-primary)")} />
         </svg>
+        <WorkOrderNames bars={bars} height={height} />
       </div>
     </section>
   );

@@ -68,8 +68,8 @@ describe("the Gantt layout", () => {
     expect(g.bars.map((b) => b.colour)).toEqual(["#6b7280", "#3b82f6", "#22c55e", "#ef4444", "#6b7280"]);
   });
 
-  it("scrolls today to the middle of the visible part, never before the start", () => {
-    expect(scrollForToday(1000, 600)).toBe(700);
+  it("scrolls today to the middle of the time line in sight beside the work order column, never before the start", () => {
+    expect(scrollForToday(1000, 600)).toBe(590);
     expect(scrollForToday(400, 1200)).toBe(0);
   });
 });

@@ -118,7 +118,8 @@ export function layoutGantt(rows: readonly GanttRow[], today: Date = new Date())
   return { begin, days, width, height, todayX: dayX(today), weeks, bars };
 }
 
-/** How far the chart scrolls so that today stands in the middle of what is visible. */
+/** How far the chart scrolls so that today stands in the middle of the time line in sight: the part of the
+ *  visible width right of the work order column, which stays over the chart's left edge. */
 export function scrollForToday(todayX: number, visibleWidth: number): number {
-  return Math.max(0, todayX - visibleWidth / 2);
+  return Math.max(0, todayX - (LABEL_WIDTH + visibleWidth) / 2);
 }

@@ -24,6 +24,10 @@ const amount = (v: unknown) => (typeof v === "number" && Number.isFinite(v) ? v 
 const orDash = (v: string | null) => v || "—";
 
 /** The shipped quantity, "—" for none; a line shipped in full also says "Done". */
+/** The Ship quantity field is as wide as its placeholder ("Max 2400") needs beside the field's padding and its
+ *  step arrows, so the most that may be shipped reads whole. */
+const shipFieldWidth = (placeholder: string) => ({ width: `calc(${placeholder.length + 1}ch + 44px)` });
+
 function shippedCell(line: DocumentLine) {
   const shipped = amount(line.qty_shipped);
   if (shipped === 0) return "—";
@@ -265,6 +269,7 @@ export function SalesOrderDetail() {
                               max={left}
                               step="any"
                               placeholder={`Max ${left}`}
+                              style={shipFieldWidth(`Max ${left}`)}
                               value={shipQty[lineId] ?? ""}
                               onChange={(e) => setShipQty({ ...shipQty, [lineId]: e.target.value })}
                               onKeyDown={(e) => {

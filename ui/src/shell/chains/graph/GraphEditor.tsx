@@ -8,8 +8,8 @@ import { GraphInspector } from "./GraphInspector";
 import { ExplainerOverlay, GuideOverlay, TourOverlay } from "./GraphOverlays";
 import { GraphSidePanel } from "./GraphSidePanel";
 import { addNodeAt, copySelection, deleteSelection, pasteClipboard } from "./graphActions";
-import { placement, referenceNode, toCanvas } from "./graphRules";
-import { graph } from "./graphStore";
+import { inspectorDock, placement, referenceNode, toCanvas } from "./graphRules";
+import { graph, useGraphStore } from "./graphStore";
 import "./graph.css";
 
 export interface GraphEditorProps {
@@ -25,6 +25,9 @@ export function GraphEditor({ onPreview, onRefreshPreview }: GraphEditorProps) {
   const canvasRef = useRef<HTMLDivElement>(null);
   const [placing, setPlacing] = useState<Placing | null>(null);
   const [overlay, setOverlay] = useState<Overlay>(null);
+  // An inspector that takes the left panel's place turns the panel into a strip along the editor's top, so
+  // saving, the palette and the run controls stay in reach beside it.
+  const panelAsStrip = useGraphStore((s) => s.nodes.some((n) => n.id === s.inspectorId) && inspectorDock(s.viewport.width).side === "panel");
   const callbacks = useRef({ onPreview, onRefreshPreview });
   callbacks.current = { onPreview, onRefreshPreview };
 
@@ -88,7 +91,7 @@ export function GraphEditor({ onPreview, onRefreshPreview }: GraphEditorProps) {
   const explain = (type: string) => setOverlay({ kind: "explain", type });
 
   return (
-    <div className={placing ? "cl-graph cl-graph--placing" : "cl-graph"} data-testid="graph-editor">
+    <div className={["cl-graph", placing && "cl-graph--placing", panelAsStrip && "cl-graph--strip"].filter(Boolean).join(" ")} data-testid="graph-editor">
       <GraphSidePanel
         onPlaceStart={startPlacing}
         onExplain={explain}

@@ -1,5 +1,8 @@
 // The editor's left panel: saving the canvas as a chain, the saved chains, the palette of node types with
-// auto-link, the selection's actions, the run controls and the help.
+// auto-link, the selection's actions, the run controls and the help. While the inspector takes the panel's
+// place it is a strip along the editor's top holding what a user reaches for while inspecting (saving, the
+// palette, auto-link and the run controls with their speed); the sections marked "cl-graph__section--strip"
+// stay in it, the palette shows its icons (each keeps its name as its label and tooltip).
 import { useEffect, useState, type MouseEvent as ReactMouseEvent } from "react";
 import { useCorvantiLinkStore } from "../../../chains/corvantiLinkStore";
 import { NODE_TYPES, NODE_TYPE_INFO } from "../../../chains/types";
@@ -40,7 +43,7 @@ export function GraphSidePanel({ onPlaceStart, onExplain, onTour, onReference }:
 
   return (
     <aside className="cl-graph__panel" data-testid="graph-panel">
-      <section className="cl-graph__section">
+      <section className="cl-graph__section cl-graph__section--strip">
         <input className="cl-graph__input" placeholder="Chain name..." aria-label="Chain name" value={name} onChange={(e) => setName(e.target.value)} />
         <div className="cl-graph__row">
           <select className="cl-graph__input" aria-label="Category" value={category} onChange={(e) => setCategory(e.target.value)}>
@@ -79,7 +82,7 @@ export function GraphSidePanel({ onPlaceStart, onExplain, onTour, onReference }:
         )}
       </section>
 
-      <section className="cl-graph__section" data-tour="palette">
+      <section className="cl-graph__section cl-graph__section--strip cl-graph__section--palette" data-tour="palette">
         <h4 className="cl-graph__heading">Add Node</h4>
         <ul className="cl-graph__palette">
           {NODE_TYPES.map((type) => {
@@ -90,12 +93,13 @@ export function GraphSidePanel({ onPlaceStart, onExplain, onTour, onReference }:
                   type="button"
                   className="cl-graph__palette-item"
                   data-testid={`palette-${type}`}
+                  title={info.label}
                   onMouseDown={(e) => e.button === 0 && onPlaceStart(type, e)}
                 >
                   <span className="cl-graph__node-icon" style={{ color: info.colour }}>
                     {info.icon}
                   </span>
-                  {info.label}
+                  <span className="cl-graph__palette-label">{info.label}</span>
                 </button>
                 <button type="button" className="cl-graph__help" title={`How does ${info.label} work?`} onClick={() => onExplain(type)}>
                   ?
@@ -133,7 +137,7 @@ export function GraphSidePanel({ onPlaceStart, onExplain, onTour, onReference }:
         </div>
       </section>
 
-      <section className="cl-graph__section" data-tour="execute">
+      <section className="cl-graph__section cl-graph__section--strip" data-tour="execute">
         <h4 className="cl-graph__heading">Execute</h4>
         {running ? (
           <div className="cl-graph__grid">
@@ -162,16 +166,16 @@ export function GraphSidePanel({ onPlaceStart, onExplain, onTour, onReference }:
           />
           <span data-testid="graph-speed">{`${(speed / 1000).toFixed(1)}s`}</span>
         </label>
-        <button type="button" className="cl-graph__btn cl-graph__btn--wide" onClick={resetStatus}>
+        <button type="button" className="cl-graph__btn cl-graph__btn--wide cl-graph__panel-only" onClick={resetStatus}>
           Reset Status
         </button>
-        <button type="button" className="cl-graph__btn cl-graph__btn--wide" onClick={onTour}>
+        <button type="button" className="cl-graph__btn cl-graph__btn--wide cl-graph__panel-only" onClick={onTour}>
           GUIDED TOUR
         </button>
-        <button type="button" className="cl-graph__btn cl-graph__btn--wide" onClick={loadDemo}>
+        <button type="button" className="cl-graph__btn cl-graph__btn--wide cl-graph__panel-only" onClick={loadDemo}>
           LOAD DEMO
         </button>
-        <button type="button" className="cl-graph__btn cl-graph__btn--wide" onClick={onReference}>
+        <button type="button" className="cl-graph__btn cl-graph__btn--wide cl-graph__panel-only" onClick={onReference}>
           ? REFERENCE
         </button>
       </section>
