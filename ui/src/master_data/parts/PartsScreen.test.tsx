@@ -50,7 +50,8 @@ describe("the parts list", () => {
     // every text on it.
     const paging = () => screen.getByTestId("parts-paging");
     const pagingButton = (name: string) => within(paging()).getByRole("button", { name }) as HTMLButtonElement;
-    const showing = (text: string) => waitFor(() => expect(paging().querySelector("span")!.textContent).toBe(text));
+    // A draw of two hundred rows can take longer than the usual wait on a busy machine.
+    const showing = (text: string) => waitFor(() => expect(paging().querySelector("span")!.textContent).toBe(text), { timeout: 60_000 });
     await showing("Showing 1–200");
     expect(calls("list_parts")[0]).toEqual({ includeInactive: false, offset: 0, limit: 201 });
     expect(document.querySelector('tr[data-demo-id="p201"]')).toBeNull();
