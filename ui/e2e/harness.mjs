@@ -151,7 +151,23 @@ export function pageCommands(page) {
  *  test files run side by side, and only one program can hold the default port. */
 export const OWN_MOBILE_PORT_CONFIG =
   `[app]\ncompany_name = "Test"\n[database]\nwal_autocheckpoint = 1000\nbackup_after_writes = 100\ndisk_warn_mb = 0\ndisk_critical_mb = 0\n` +
-  `[workflow]\nstations = []\ntransitions = []\n[backup]\nhourly_retention = 24\ndaily_retention = 30\nwrite_interval = 100\n` +
+  `[workflow]\n` +
+  `stations = [\n` +
+  `  { id = "unreleased", label = "Unreleased", order = 0, category = "pre-production" },\n` +
+  `  { id = "staging", label = "Staging", order = 1, category = "pre-production" },\n` +
+  `  { id = "fabrication", label = "Fabrication", order = 2, category = "production" },\n` +
+  `  { id = "assembly", label = "Assembly", order = 3, category = "production" },\n` +
+  `  { id = "qc", label = "Quality Control", order = 4, category = "quality" },\n` +
+  `  { id = "shipping", label = "Shipping", order = 5, category = "post-production" },\n` +
+  `]\n` +
+  `transitions = [\n` +
+  `  { from = "unreleased", to = ["staging"] },\n` +
+  `  { from = "staging", to = ["fabrication", "assembly"] },\n` +
+  `  { from = "fabrication", to = ["assembly", "qc"] },\n` +
+  `  { from = "assembly", to = ["qc"] },\n` +
+  `  { from = "qc", to = ["shipping", "fabrication"] },\n` +
+  `]\n` +
+  `[backup]\nhourly_retention = 24\ndaily_retention = 30\nwrite_interval = 100\n` +
   `[mobile_server]\nport = 0\n`;
 
 /** Starts the server and a browser and opens the page, noting console errors and uncaught page errors in
