@@ -112,7 +112,7 @@ export function liveEntries(lists: LiveLists, close: () => void): PaletteEntry[]
       category: "Sales Order",
       keywords: `${number} ${so.customer_name}`,
       badge: status,
-      badgeColor: SO_BADGE[status] ?? "var(--text-muted)",
+      badgeColor: SO_BADGE[status] ?? "var(--hv-c-muted-text)",
       onSelect: go("sales_orders"),
     });
     if (status === "open" && so.invoice_number === null)
@@ -152,7 +152,7 @@ export function liveEntries(lists: LiveLists, close: () => void): PaletteEntry[]
       category: "Quote",
       keywords: `${number} ${q.customer_name}`,
       badge: q.status,
-      badgeColor: "var(--text-muted)",
+      badgeColor: "var(--hv-c-muted-text)",
       onSelect: go("quotes"),
     });
     out.push({
@@ -361,7 +361,7 @@ export function CommandPalette({ open, onClose }: { open: boolean; onClose(): vo
                   {entry.subtitle && <span className="hv-palette__subtitle">{entry.subtitle}</span>}
                 </span>
                 {entry.badge && (
-                  <span className="hv-palette__badge" style={{ color: entry.badgeColor ?? "var(--text-muted)" }}>
+                  <span className="hv-palette__badge" style={{ color: entry.badgeColor ?? "var(--hv-c-muted-text)" }}>
                     {entry.badge}
                   </span>
                 )}

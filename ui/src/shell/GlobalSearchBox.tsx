@@ -195,7 +195,7 @@ export function GlobalSearchBox() {
             const known = SEARCH_GROUPS[group.type];
             return (
               <div key={group.type} role="group" aria-label={known?.heading ?? group.type}>
-                <div className="hv-gsearch__heading" style={{ color: known?.color ?? "var(--text-muted)" }}>
+                <div className="hv-gsearch__heading" style={{ color: known?.color ?? "var(--hv-c-muted-text)" }}>
                   {known?.heading ?? group.type} ({group.hits.length})
                 </div>
                 {group.hits.map(({ hit, index }) => (

@@ -187,7 +187,7 @@ function UpdateBody({
               style={{
                 height: 4,
                 width: `${percent}%`,
-                background: "var(--hv-c-accent)",
+                background: "var(--hv-c-accent-fill)",
                 transition: "width 120ms",
               }}
             />

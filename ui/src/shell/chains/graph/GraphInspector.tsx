@@ -57,7 +57,7 @@ export function GraphInspector() {
       <div className="cl-graph__inspector-title">{node.label}</div>
       <div className="cl-graph__muted">{`Type: ${node.type}`}</div>
       <div className="cl-graph__muted">{`ID: ${node.id}`}</div>
-      <div className="cl-graph__status" data-testid="inspector-status" style={{ color: STATUS_COLOURS[status] ?? "var(--hv-c-muted)" }}>
+      <div className="cl-graph__status" data-testid="inspector-status" style={{ color: STATUS_COLOURS[status] ?? "var(--hv-c-muted-text)" }}>
         {status.toUpperCase()}
       </div>
 
