@@ -81,6 +81,28 @@ describe("every text in every theme reads at 4.5:1 or more", () => {
         assert.deepEqual(faint, []);
       });
 
+      it("the command palette with the live records, and the search box's results", async () => {
+        await page.locator("main").click({ position: { x: 5, y: 5 } });
+        await page.keyboard.press("g");
+        const palette = page.getByTestId("command-palette");
+        await page.locator(".hv-palette__count", { hasText: "live records" }).waitFor();
+        await settled(page);
+        const faint = await faintIn("command palette", palette);
+        await page.keyboard.press("Escape");
+        await palette.waitFor({ state: "hidden" });
+
+        // "co" finds records of several kinds: customers, vendors, parts and documents, each under its heading.
+        const box = page.getByRole("combobox", { name: "Search" });
+        await box.fill("co");
+        const results = page.getByRole("listbox", { name: "Search results" });
+        await results.locator(".hv-gsearch__heading").nth(1).waitFor();
+        await settled(page);
+        faint.push(...(await faintIn("search results", results)));
+        await box.fill("");
+        await results.waitFor({ state: "detached" });
+        assert.deepEqual(faint, []);
+      });
+
       for (const screen of SCREENS) {
         it(`${screen.view}: the screen, ${screen.detail ? "a detail, " : ""}and its dialogs`, async () => {
           await openView(page, screen.view);

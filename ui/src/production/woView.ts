@@ -8,7 +8,7 @@ const BADGES: Record<string, CSSProperties> = {
   pending: { background: "rgba(107, 114, 128, 0.15)", color: "var(--hv-c-muted-text)" },
   in_progress: { background: "rgba(59, 130, 246, 0.15)", color: "var(--hv-c-accent-text)" },
   complete: { background: "rgba(34, 197, 94, 0.15)", color: "var(--hv-c-ok-text)" },
-  cancelled: { background: "rgba(239, 68, 68, 0.15)", color: "var(--accent-red)" },
+  cancelled: { background: "rgba(239, 68, 68, 0.15)", color: "var(--hv-c-err-text)" },
 };
 
 /** Quantities closer than this are the same: a shortfall below it is rounding, not a missing part. */

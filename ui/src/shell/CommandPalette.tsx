@@ -91,7 +91,7 @@ export interface LiveLists {
 /** How many sales orders the palette lists. */
 const PALETTE_ORDERS = 10;
 
-const SO_BADGE: Record<string, string> = { open: "var(--accent-blue)", shipped: "var(--accent-green)" };
+const SO_BADGE: Record<string, string> = { open: "var(--hv-c-accent-text)", shipped: "var(--hv-c-ok-text)" };
 
 /** The live record entries in their order: sales orders (each open one without an invoice followed by its
  *  invoice action), unpaid invoices, open and draft quotes (each followed by its conversion), customers, parts. */
@@ -138,7 +138,7 @@ export function liveEntries(lists: LiveLists, close: () => void): PaletteEntry[]
       category: "Invoice",
       keywords: `${number} ${inv.customer_name} unpaid`,
       badge: status,
-      badgeColor: status === "overdue" ? "var(--accent-red)" : "var(--accent-yellow)",
+      badgeColor: status === "overdue" ? "var(--hv-c-err-text)" : "var(--hv-c-warn-text)",
       onSelect: go("invoices"),
     });
   }
@@ -185,7 +185,7 @@ export function liveEntries(lists: LiveLists, close: () => void): PaletteEntry[]
       ...(subtitle ? { subtitle } : {}),
       category: "Part",
       keywords: `${p.part_number} ${description}`,
-      ...(out_ ? { badge: "out of stock", badgeColor: "var(--accent-red)" } : {}),
+      ...(out_ ? { badge: "out of stock", badgeColor: "var(--hv-c-err-text)" } : {}),
       onSelect: go("parts"),
     });
   }

@@ -18,7 +18,7 @@ export const SEARCH_GROUPS: Readonly<Record<string, { heading: string; color: st
   parts: { heading: "Part", color: "var(--hv-c-ok-text)" },
   sales_orders: { heading: "Sales Order", color: "var(--hv-c-accent-text)" },
   invoices: { heading: "Invoice", color: "var(--hv-c-warn-text)" },
-  purchasing: { heading: "Purchase Order", color: "var(--accent-red)" },
+  purchasing: { heading: "Purchase Order", color: "var(--hv-c-err-text)" },
 };
 
 export const SEARCH_PLACEHOLDER = "Search or type ? to ask    Ctrl+K";
