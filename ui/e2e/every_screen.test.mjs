@@ -9,6 +9,7 @@ import { mkdirSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { OWN_MOBILE_PORT_CONFIG, SCREENSHOTS, openServedPage } from "./harness.mjs";
+import { SCREENS, openView, openerOf, seedEveryDocument, settleScreen } from "./screens.mjs";
 import { SIZES, allInView, controlsUncovered, cutTexts, moneyUncovered, settled, showAt } from "./layout.mjs";
 
 const SHOTS = join(SCREENSHOTS, "screens");
@@ -23,55 +24,6 @@ const TWO_SIZES = SIZES.filter((s) => !s.collapsed);
 // one line, are what must not wrap.
 const ONE_LINE = "td.mono, td.rec-num, td.rec-code:not(:has(.vb-vendor-ref)), .vb-number, .vb-vendor-ref, .badge, button:not(:has(*))";
 
-/** Each screen: its view, whether a row opens a detail beside the list (`detail`, the row's selector), and
- *  the dialogs it opens: `opener` is a button's name on the screen (`row`: on the first row), `name` the
- *  dialog's; `inPlace` openers show a form or a mode in the screen itself, left by the button `back`.
- *  `inSight`: beside the detail the list fits its card, with at least these columns. */
-const SCREENS = [
-  { view: "dashboard", dialogs: [{ opener: "↺ Reset", name: "Reset to default profile" }] },
-  { view: "mixer" },
-  { view: "corvanti_link", dialogs: [{ opener: "advanced", inPlace: true, back: "simple" }] },
-  { view: "sales_orders", detail: "tbody tr[data-demo-id]", inSight: ["Total", "Status"], dialogs: [{ opener: "+ New Order", name: "New Sales Order" }] },
-  {
-    view: "customers",
-    detail: "tbody tr[data-demo-id]",
-    dialogs: [
-      { opener: "+ New Customer", name: "New Customer" },
-      { row: "Edit", name: "Edit Customer" },
-      { row: "Delete", name: "Delete Customer" },
-    ],
-  },
-  { view: "quotes", detail: "tbody tr[data-demo-id]", dialogs: [{ opener: "+ New Quote", name: "New Quote" }, { row: "Edit" }] },
-  { view: "invoices", detail: "tbody tr[data-demo-id]", inSight: ["Balance", "Status"], dialogs: [{ row: "Edit" }, { row: "Pay" }] },
-  {
-    view: "parts",
-    detail: "tbody tr[data-demo-id]",
-    dialogs: [
-      { opener: "+ New Part", name: "New Part" },
-      { row: "Adjust" },
-      { row: "Edit", name: "Edit Part" },
-      { row: "Purchasing units" },
-      { row: "Delete", name: "Delete Part" },
-    ],
-  },
-  { view: "boms", detail: "tbody tr[data-testid='bom-row']", dialogs: [{ opener: "+ New BOM", name: "New BOM" }] },
-  { view: "work_orders", detail: "tbody tr[data-demo-id]", dialogs: [{ opener: "+ New Work Order", name: "New Work Order" }] },
-  { view: "vendors", detail: "tbody tr[data-demo-id]", dialogs: [{ opener: "+ New Vendor", name: "New Vendor" }, { row: "Edit", name: "Edit Vendor" }] },
-  { view: "purchasing", detail: "tbody tr[data-demo-id]", dialogs: [{ opener: "+ New PO", name: "New Purchase Order" }] },
-  { view: "vendor_bills", detail: "tbody tr[data-demo-id]", inSight: ["Status", "Balance Due"], dialogs: [{ opener: "+ New Bill", name: "New Vendor Bill" }] },
-  { view: "rma", detail: "tbody tr[data-demo-id]", dialogs: [{ opener: "+ New RMA", name: "New Return Authorization" }] },
-  { view: "recurring", dialogs: [{ opener: "+ New Template", name: "New Recurring Invoice Template" }] },
-  { view: "notes" },
-  { view: "accounting", dialogs: [{ opener: "+ New Account", inPlace: true, back: "Cancel" }] },
-  { view: "orders", detail: "tbody tr[data-testid='po-row']" },
-  { view: "board" },
-  { view: "reports" },
-  { view: "audit_log" },
-  { view: "diagnostics" },
-  { view: "help" },
-  { view: "settings", dialogs: [{ opener: "+ Add Webhook", inPlace: true, back: "Cancel" }, { opener: "Show QR Code", inPlace: true, back: "Hide" }] },
-];
-
 describe("every screen and dialog at both sizes", () => {
   let served;
   let page;
@@ -79,18 +31,8 @@ describe("every screen and dialog at both sizes", () => {
   let ok;
 
   const main = () => page.locator(".hv-content");
-  const go = async (view) => {
-    // A case that failed with its dialog open leaves it: the next starts without it.
-    for (let i = 0; i < 3 && (await page.locator('[role="dialog"], [role="alertdialog"]').count()) > 0; i += 1) await page.keyboard.press("Escape");
-    await page.locator(`.hv-nav__entry[data-view="${view}"]`).first().click();
-    await settle();
-  };
-  /** Waits for the screen's code and its first reads, then for its layout to stop moving. */
-  const settle = async () => {
-    await page.locator('[data-testid="screen-loading"]').waitFor({ state: "detached" });
-    await page.waitForFunction(() => !document.querySelector('.hv-content [aria-busy="true"]'), null, { timeout: 15_000 }).catch(() => undefined);
-    await settled(page);
-  };
+  const go = (view) => openView(page, view);
+  const settle = () => settleScreen(page);
   const topDialog = () => page.locator('[role="dialog"], [role="alertdialog"]').last();
 
   /** The layout faults of one screen, detail or dialog (`box`), each named by `where`; every check is
@@ -124,24 +66,7 @@ describe("every screen and dialog at both sizes", () => {
     mkdirSync(SHOTS, { recursive: true });
     // The walk opens the pairing dialog, which needs the mobile server: one of its own, as other files run beside.
     ({ page, problems, ok } = served = await openServedPage({ config: OWN_MOBILE_PORT_CONFIG }));
-    await ok("seed_full_sample_data", {});
-    // One of each document the sample set leaves out, so every list has a row to open.
-    const [customer] = await ok("list_customers", {});
-    const [vendor] = await ok("list_vendors", {});
-    const parts = await ok("list_parts", {});
-    const bom = await ok("create_bom", {
-      input: { output_part_id: parts[0].id, lines: [{ component_part_id: parts[1].id, qty: 2 }, { component_part_id: parts[2].id, qty: 4 }] },
-    });
-    await ok("create_work_order", { input: { bom_id: bom.id, qty_to_produce: 5 } });
-    await ok("create_native_po", {
-      input: { vendor_id: vendor.id, lines: [{ part_id: parts[1].id, qty_ordered: 20, unit_cost: 3.25 }, { description: "Freight", qty_ordered: 1, unit_cost: 45 }] },
-    });
-    await ok("create_vendor_bill", { input: { vendor_id: vendor.id, amount: 1250.5, vendor_invoice_number: "CC-88213", due_date: "2027-02-15" } });
-    const rma = await ok("create_rma", { input: { customer_id: customer.id, notes: "Two brackets bent in transit" } });
-    await ok("add_rma_line", { input: { rma_id: rma.id, part_id: parts[0].id, quantity: 2, unit_price: 12.5, reason: "Damaged" } });
-    await ok("create_recurring_invoice", {
-      input: { customer_id: customer.id, description: "Monthly maintenance", interval_days: 30, next_due_date: "2027-01-01", lines: [{ description: "Maintenance", qty: 1, unit_price: 450 }] },
-    });
+    await seedEveryDocument(ok);
     await page.reload();
     await page.getByTestId("dashboard-view").waitFor();
   });
@@ -167,10 +92,7 @@ describe("every screen and dialog at both sizes", () => {
           for (const d of screen.dialogs ?? []) {
             const label = d.opener ?? d.row;
             const where = `${name} ${label}`;
-            const opener = d.row
-              ? main().locator("tbody tr").first().getByRole("button", { name: d.row, exact: true })
-              : main().getByRole("button", { name: d.opener, exact: true }).first();
-            await opener.click();
+            await openerOf(page, d).click();
             const file = `${screen.view}-${label.replace(/[^A-Za-z]+/g, "-").replace(/^-|-$/g, "").toLowerCase()}-${size.name}`;
             if (d.inPlace) {
               await settle();

@@ -137,7 +137,9 @@ export async function controlsUncovered(page, locator) {
  *  it: each element holding text of its own, its colour (with its own and its ancestors' opacity) laid over
  *  the backgrounds of it and its ancestors down to the first opaque one (the page's canvas white when none
  *  is). Colours are read by painting them, so every form a computed style takes (rgb, color-mix, color())
- *  comes out the same. Answers [{ text, ratio, color, background }]. */
+ *  comes out the same. A field's value, or its placeholder while it is empty, counts as its text. Answers
+ *  [{ text, ratio, color, background, disabled }]: `disabled` when the text belongs to a disabled control (or
+ *  lies inside one), which WCAG leaves out of its contrast rule. */
 export async function textContrasts(page, locator) {
   return locator.evaluate((root) => {
     const canvas = document.createElement("canvas");
@@ -163,11 +165,23 @@ export async function textContrasts(page, locator) {
     };
     const hex = ({ r, g, b }) => "#" + [r, g, b].map((v) => Math.round(v).toString(16).padStart(2, "0")).join("");
     const out = [];
+    // A field's own text: its value (a select's chosen option), or its placeholder while it is empty.
+    const TEXT_INPUTS = ["", "text", "search", "email", "number", "tel", "url", "password", "date"];
+    const fieldText = (el) => {
+      if (el instanceof HTMLSelectElement) return { text: el.selectedOptions[0]?.textContent.trim() ?? "", placeholder: false };
+      if (el instanceof HTMLInputElement && !TEXT_INPUTS.includes(el.getAttribute("type") ?? "")) return null;
+      if (!(el instanceof HTMLTextAreaElement || el instanceof HTMLInputElement)) return null;
+      return el.value.trim() !== "" ? { text: el.value.trim(), placeholder: false } : { text: el.placeholder.trim(), placeholder: true };
+    };
     for (const el of [root, ...root.querySelectorAll("*")]) {
-      const own = [...el.childNodes].filter((n) => n.nodeType === Node.TEXT_NODE && n.textContent.trim() !== "");
+      const field = fieldText(el);
+      const own = field
+        ? [field.text].filter((t) => t !== "").map((t) => ({ textContent: t }))
+        : [...el.childNodes].filter((n) => n.nodeType === Node.TEXT_NODE && n.textContent.trim() !== "");
       if (own.length === 0 || el.getClientRects().length === 0) continue;
       const style = getComputedStyle(el);
       if (style.visibility !== "visible") continue;
+      const disabled = el.matches(":disabled, :disabled *, [aria-disabled='true'], [aria-disabled='true'] *");
       const layers = [];
       let opacity = 1;
       for (let box = el; box; box = box.parentElement) {
@@ -179,7 +193,7 @@ export async function textContrasts(page, locator) {
       }
       let background = { r: 255, g: 255, b: 255, a: 1 };
       for (const layer of layers.reverse()) background = over(layer, background);
-      const fg = rgba(style.color);
+      const fg = rgba(field?.placeholder ? getComputedStyle(el, "::placeholder").color : style.color);
       const color = over({ ...fg, a: fg.a * opacity }, background);
       const [light, dark] = [luminance(color), luminance(background)].sort((x, y) => y - x);
       out.push({
@@ -187,6 +201,7 @@ export async function textContrasts(page, locator) {
         ratio: Math.round(((light + 0.05) / (dark + 0.05)) * 100) / 100,
         color: hex(color),
         background: hex(background),
+        disabled,
       });
     }
     return out;

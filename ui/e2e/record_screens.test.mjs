@@ -7,7 +7,7 @@ import assert from "node:assert/strict";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { SCREENSHOTS, openServedPage } from "./harness.mjs";
-import { settled } from "./layout.mjs";
+import { settled, textContrasts } from "./layout.mjs";
 
 const SIZES = [
   { name: "1440", width: 1440, height: 900, collapsed: false },
@@ -164,40 +164,12 @@ describe("the record screens at two sizes", () => {
       await page.locator(".hv-themeswitch button", { hasText: theme }).click();
       // Colours ease over a tenth of a second: read them once they settled.
       await settled(page);
-      const ratios = await page.evaluate((selectors) => {
-        const rgba = (text) => {
-          const m = text.match(/rgba?\(([^)]+)\)/);
-          const [r, g, b, a = 1] = m[1].split(/[,\s/]+/).filter(Boolean).map(Number);
-          return { r, g, b, a };
-        };
-        const over = (top, under) => ({ r: top.r * top.a + under.r * (1 - top.a), g: top.g * top.a + under.g * (1 - top.a), b: top.b * top.a + under.b * (1 - top.a), a: 1 });
-        const background = (el) => {
-          const layers = [];
-          for (let e = el; e; e = e.parentElement) {
-            const c = rgba(getComputedStyle(e).backgroundColor);
-            if (c.a > 0) layers.push(c);
-            if (c.a === 1) break;
-          }
-          return layers.reduceRight((under, top) => over(top, under), { r: 255, g: 255, b: 255, a: 1 });
-        };
-        const lum = ({ r, g, b }) => {
-          const f = (v) => ((v /= 255) <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4);
-          return 0.2126 * f(r) + 0.7152 * f(g) + 0.0722 * f(b);
-        };
-        const out = {};
-        for (const [name, selector] of Object.entries(selectors)) {
-          const el = document.querySelector(selector);
-          if (!el) {
-            out[name] = null;
-            continue;
-          }
-          const bg = background(el);
-          const fg = over(rgba(getComputedStyle(el).color), bg);
-          const [hi, lo] = [lum(fg), lum(bg)].sort((x, y) => y - x);
-          out[name] = Math.round(((hi + 0.05) / (lo + 0.05)) * 100) / 100;
-        }
-        return out;
-      }, SELECTORS);
+      // Each as textContrasts measures it: the faintest text inside the first element of its selector.
+      const ratios = {};
+      for (const [name, selector] of Object.entries(SELECTORS)) {
+        const el = page.locator(selector).first();
+        ratios[name] = (await el.count()) === 0 ? null : Math.min(...(await textContrasts(page, el)).map((m) => m.ratio));
+      }
       for (const [name, ratio] of Object.entries(ratios)) {
         assert.notEqual(ratio, null, `${theme}: ${name} is on the page`);
         assert.ok(ratio >= 4.5, `${theme}: ${name} at ${ratio}:1`);

@@ -80,13 +80,13 @@ describe("the shell frame", () => {
     const tokens = () =>
       page.evaluate(() => {
         const css = getComputedStyle(document.documentElement);
-        return ["--hv-c-bg", "--hv-c-ink", "--accent-blue", "--accent-orange"].map((t) => css.getPropertyValue(t).trim());
+        return ["--hv-c-bg", "--hv-c-ink", "--hv-c-muted", "--accent-blue", "--accent-orange"].map((t) => css.getPropertyValue(t).trim());
       });
     assert.equal(await page.evaluate(() => localStorage.getItem("hv-theme")), "workshop");
     for (const [label, theme, expected] of [
-      ["WRK", "workshop", ["#14120e", "#efe7d2", "#e38b3a", "#e38b3a"]],
-      ["MNL", "manila", ["#e5dcc0", "#1e1a12", "#a8371a", "#a8371a"]],
-      ["INK", "ink", ["#0a0a0a", "#f1ecde", "#d95c38", "#d95c38"]],
+      ["WRK", "workshop", ["#14120e", "#efe7d2", "#807762", "#e38b3a", "#e38b3a"]],
+      ["MNL", "manila", ["#e5dcc0", "#1e1a12", "#766c51", "#a8371a", "#a8371a"]],
+      ["INK", "ink", ["#0a0a0a", "#f1ecde", "#6c685e", "#c44a2a", "#c44a2a"]],
     ]) {
       await page.getByRole("group", { name: "Theme" }).getByRole("button", { name: label }).click();
       assert.equal(await page.evaluate(() => document.documentElement.dataset.hvTheme), theme);

@@ -54,9 +54,9 @@ describe("the audit log screen", () => {
     ]);
     const badge = (i: number) => rows[i].querySelector<HTMLElement>(".hv-audit__action")!.style;
     expect(badge(0).background).toBe("rgba(34, 197, 94, 0.15)");
-    expect(badge(1).color).toBe("var(--accent-blue)");
+    expect(badge(1).color).toBe("var(--hv-c-accent-text)");
     expect(badge(2).background).toBe("rgba(239, 68, 68, 0.15)");
-    expect(badge(3).color).toBe("var(--text-muted)");
+    expect(badge(3).color).toBe("var(--hv-c-muted-text)");
   });
 
   it("loads again on each filter change and on Refresh, leaving out empty filters", async () => {

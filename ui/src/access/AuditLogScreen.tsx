@@ -30,11 +30,11 @@ export function auditDate(createdAt: string): string {
 export const shortId = (id: string) => `${id.slice(0, 12)}...`;
 
 const ACTION_COLOURS: Record<string, { background: string; color: string }> = {
-  create: { background: "rgba(34, 197, 94, 0.15)", color: "var(--accent-green)" },
-  delete: { background: "rgba(239, 68, 68, 0.15)", color: "var(--accent-red)" },
-  update: { background: "rgba(59, 130, 246, 0.15)", color: "var(--accent-blue)" },
+  create: { background: "rgba(34, 197, 94, 0.15)", color: "var(--hv-c-ok-text)" },
+  delete: { background: "rgba(239, 68, 68, 0.15)", color: "var(--hv-c-err-text)" },
+  update: { background: "rgba(59, 130, 246, 0.15)", color: "var(--hv-c-accent-text)" },
 };
-const OTHER_ACTION = { background: "rgba(107, 114, 128, 0.15)", color: "var(--text-muted)" };
+const OTHER_ACTION = { background: "rgba(107, 114, 128, 0.15)", color: "var(--hv-c-muted-text)" };
 
 export function actionColours(action: string) {
   return Object.prototype.hasOwnProperty.call(ACTION_COLOURS, action) ? ACTION_COLOURS[action] : OTHER_ACTION;

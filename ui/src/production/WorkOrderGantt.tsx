@@ -55,7 +55,7 @@ function WorkOrderNames({ bars, height }: { bars: readonly GanttBar[]; height: n
           <text x={12} y={bar.y + 22} fontSize={11} fontWeight={500} style={fill("var(--text-primary)")}>
             {bar.row.wo_number}
           </text>
-          <text x={12 + bar.row.wo_number.length * 7 + 8} y={bar.y + 22} fontSize={10} style={fill("var(--text-muted)")}>
+          <text x={12 + bar.row.wo_number.length * 7 + 8} y={bar.y + 22} fontSize={10} style={fill("var(--hv-c-muted-text)")}>
             {bar.row.output_part_number}
           </text>
         </g>
@@ -93,7 +93,7 @@ export function WorkOrderGantt({ rows }: WorkOrderGanttProps) {
           {weeks.map((w) => (
             <g key={w.x} data-testid="gantt-week">
               <line x1={w.x} y1={0} x2={w.x} y2={height} strokeWidth={1} style={stroke("var(--border-primary)")} />
-              <text x={w.anchor === "start" ? w.x + 4 : w.x - 4} y={24} textAnchor={w.anchor} fontSize={10} style={fill("var(--text-muted)")}>
+              <text x={w.anchor === "start" ? w.x + 4 : w.x - 4} y={24} textAnchor={w.anchor} fontSize={10} style={fill("var(--hv-c-muted-text)")}>
                 {w.label}
               </text>
             </g>

@@ -4,18 +4,18 @@ import { utcToday } from "../lib/clock";
 import type { AddWorkOrderOperationInput, CreateWorkOrderInput } from "./commands";
 
 const BADGES: Record<string, CSSProperties> = {
-  draft: { background: "rgba(107, 114, 128, 0.15)", color: "var(--text-muted)" },
-  pending: { background: "rgba(107, 114, 128, 0.15)", color: "var(--text-muted)" },
-  in_progress: { background: "rgba(59, 130, 246, 0.15)", color: "var(--accent-blue)" },
-  complete: { background: "rgba(34, 197, 94, 0.15)", color: "var(--accent-green)" },
-  cancelled: { background: "rgba(239, 68, 68, 0.15)", color: "var(--accent-red)" },
+  draft: { background: "rgba(107, 114, 128, 0.15)", color: "var(--hv-c-muted-text)" },
+  pending: { background: "rgba(107, 114, 128, 0.15)", color: "var(--hv-c-muted-text)" },
+  in_progress: { background: "rgba(59, 130, 246, 0.15)", color: "var(--hv-c-accent-text)" },
+  complete: { background: "rgba(34, 197, 94, 0.15)", color: "var(--hv-c-ok-text)" },
+  cancelled: { background: "rgba(239, 68, 68, 0.15)", color: "var(--hv-c-err-text)" },
 };
 
 /** Quantities closer than this are the same: a shortfall below it is rounding, not a missing part. */
 export const QTY_TOLERANCE = 0.000001;
 
 export function badgeStyle(status: unknown): CSSProperties {
-  return (typeof status === "string" && BADGES[status]) || { color: "var(--text-muted)" };
+  return (typeof status === "string" && BADGES[status]) || { color: "var(--hv-c-muted-text)" };
 }
 
 /** The stored status with its underscores as spaces ("in_progress" reads "in progress"). */

@@ -91,7 +91,7 @@ export interface LiveLists {
 /** How many sales orders the palette lists. */
 const PALETTE_ORDERS = 10;
 
-const SO_BADGE: Record<string, string> = { open: "var(--accent-blue)", shipped: "var(--accent-green)" };
+const SO_BADGE: Record<string, string> = { open: "var(--hv-c-accent-text)", shipped: "var(--hv-c-ok-text)" };
 
 /** The live record entries in their order: sales orders (each open one without an invoice followed by its
  *  invoice action), unpaid invoices, open and draft quotes (each followed by its conversion), customers, parts. */
@@ -112,7 +112,7 @@ export function liveEntries(lists: LiveLists, close: () => void): PaletteEntry[]
       category: "Sales Order",
       keywords: `${number} ${so.customer_name}`,
       badge: status,
-      badgeColor: SO_BADGE[status] ?? "var(--text-muted)",
+      badgeColor: SO_BADGE[status] ?? "var(--hv-c-muted-text)",
       onSelect: go("sales_orders"),
     });
     if (status === "open" && so.invoice_number === null)
@@ -138,7 +138,7 @@ export function liveEntries(lists: LiveLists, close: () => void): PaletteEntry[]
       category: "Invoice",
       keywords: `${number} ${inv.customer_name} unpaid`,
       badge: status,
-      badgeColor: status === "overdue" ? "var(--accent-red)" : "var(--accent-yellow)",
+      badgeColor: status === "overdue" ? "var(--hv-c-err-text)" : "var(--hv-c-warn-text)",
       onSelect: go("invoices"),
     });
   }
@@ -152,7 +152,7 @@ export function liveEntries(lists: LiveLists, close: () => void): PaletteEntry[]
       category: "Quote",
       keywords: `${number} ${q.customer_name}`,
       badge: q.status,
-      badgeColor: "var(--text-muted)",
+      badgeColor: "var(--hv-c-muted-text)",
       onSelect: go("quotes"),
     });
     out.push({
@@ -185,7 +185,7 @@ export function liveEntries(lists: LiveLists, close: () => void): PaletteEntry[]
       ...(subtitle ? { subtitle } : {}),
       category: "Part",
       keywords: `${p.part_number} ${description}`,
-      ...(out_ ? { badge: "out of stock", badgeColor: "var(--accent-red)" } : {}),
+      ...(out_ ? { badge: "out of stock", badgeColor: "var(--hv-c-err-text)" } : {}),
       onSelect: go("parts"),
     });
   }
@@ -361,7 +361,7 @@ export function CommandPalette({ open, onClose }: { open: boolean; onClose(): vo
                   {entry.subtitle && <span className="hv-palette__subtitle">{entry.subtitle}</span>}
                 </span>
                 {entry.badge && (
-                  <span className="hv-palette__badge" style={{ color: entry.badgeColor ?? "var(--text-muted)" }}>
+                  <span className="hv-palette__badge" style={{ color: entry.badgeColor ?? "var(--hv-c-muted-text)" }}>
                     {entry.badge}
                   </span>
                 )}

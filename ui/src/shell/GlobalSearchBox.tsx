@@ -13,12 +13,12 @@ import "./globalSearch.css";
 
 // Group headings and colours by the hit's type; another type shows its own name in the muted colour.
 export const SEARCH_GROUPS: Readonly<Record<string, { heading: string; color: string }>> = {
-  customers: { heading: "Customer", color: "var(--accent-blue)" },
-  vendors: { heading: "Vendor", color: "var(--accent-purple)" },
-  parts: { heading: "Part", color: "var(--accent-green)" },
-  sales_orders: { heading: "Sales Order", color: "var(--accent-orange)" },
-  invoices: { heading: "Invoice", color: "var(--accent-yellow)" },
-  purchasing: { heading: "Purchase Order", color: "var(--accent-red)" },
+  customers: { heading: "Customer", color: "var(--hv-c-accent-text)" },
+  vendors: { heading: "Vendor", color: "var(--hv-c-accent-text)" },
+  parts: { heading: "Part", color: "var(--hv-c-ok-text)" },
+  sales_orders: { heading: "Sales Order", color: "var(--hv-c-accent-text)" },
+  invoices: { heading: "Invoice", color: "var(--hv-c-warn-text)" },
+  purchasing: { heading: "Purchase Order", color: "var(--hv-c-err-text)" },
 };
 
 export const SEARCH_PLACEHOLDER = "Search or type ? to ask    Ctrl+K";
@@ -195,7 +195,7 @@ export function GlobalSearchBox() {
             const known = SEARCH_GROUPS[group.type];
             return (
               <div key={group.type} role="group" aria-label={known?.heading ?? group.type}>
-                <div className="hv-gsearch__heading" style={{ color: known?.color ?? "var(--text-muted)" }}>
+                <div className="hv-gsearch__heading" style={{ color: known?.color ?? "var(--hv-c-muted-text)" }}>
                   {known?.heading ?? group.type} ({group.hits.length})
                 </div>
                 {group.hits.map(({ hit, index }) => (

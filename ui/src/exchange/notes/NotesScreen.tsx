@@ -24,7 +24,7 @@ const KINDS: Record<string, EntityKind> = {
   invoice: { label: "Invoice", colour: "var(--hv-kind-yellow)", view: "invoices" },
   native_po: { label: "Purchase Order", colour: "var(--hv-kind-red)", view: "purchasing" },
 };
-const MUTED = "var(--text-muted)";
+const MUTED = "var(--hv-c-muted-text)";
 
 /** The label, colour and view of a record type; another type is its own label, grey, and opens nothing. */
 export function entityKind(entityType: string): EntityKind {

@@ -87,7 +87,7 @@ export function UpdatesPanel() {
           fontSize: 11,
           textTransform: "uppercase",
           letterSpacing: "var(--hv-tr-label)",
-          color: "var(--text-muted)",
+          color: "var(--hv-c-muted-text)",
           padding: "6px 0",
           borderTop: "1px solid var(--border-primary)",
           borderBottom: "1px solid var(--border-primary)",
@@ -132,7 +132,7 @@ function UpdateBody({
           <button type="button" className="btn" onClick={onCheck}>
             Check again
           </button>
-          <span style={{ color: "var(--hv-c-ok)" }} data-testid="updates-status">
+          <span style={{ color: "var(--hv-c-ok-text)" }} data-testid="updates-status">
             No updates available · checked {state.checkedAt}
           </span>
         </div>
@@ -151,7 +151,7 @@ function UpdateBody({
           <div style={{ fontWeight: 600 }}>Update available</div>
           <div style={{ fontFamily: "var(--hv-font-display)", fontSize: 22, fontWeight: 700 }}>v{update.version}</div>
           {update.date ? (
-            <div data-testid="updates-date" style={{ color: "var(--text-muted)", fontSize: 12 }}>
+            <div data-testid="updates-date" style={{ color: "var(--hv-c-muted-text)", fontSize: 12 }}>
               {shortDate(update.date)}
             </div>
           ) : null}
@@ -187,7 +187,7 @@ function UpdateBody({
               style={{
                 height: 4,
                 width: `${percent}%`,
-                background: "var(--hv-c-accent)",
+                background: "var(--hv-c-accent-fill)",
                 transition: "width 120ms",
               }}
             />
@@ -197,7 +197,7 @@ function UpdateBody({
     }
     case "ready":
       return (
-        <div data-testid="updates-status" style={{ color: "var(--hv-c-ok)" }}>
+        <div data-testid="updates-status" style={{ color: "var(--hv-c-ok-text)" }}>
           Installed · restarting…
         </div>
       );

@@ -17,7 +17,7 @@ export const SEEDED_TEXT = "Sample data seeded successfully.";
 
 function statusColour(status: string): string {
   const s = status.toLowerCase();
-  return s === "healthy" || s === "degraded" || s === "unhealthy" ? `var(--status-${s})` : "var(--text-muted)";
+  return s === "healthy" || s === "degraded" || s === "unhealthy" ? `var(--status-${s})` : "var(--hv-c-muted-text)";
 }
 
 function AppInfoStrip({ info }: { info: AppInfo }) {

@@ -3,10 +3,10 @@
 import { NodeConfigEditor } from "./editors/NodeConfigEditor";
 import { inspectNode, traceUpstream } from "./graphActions";
 import { outputRows } from "./outputRows";
-import { STATUS_COLOURS, inspectorDock } from "./graphRules";
+import { STATUS_TEXT_COLOURS, inspectorDock } from "./graphRules";
 import { graph, useGraphStore } from "./graphStore";
 
-const LOG_COLOURS = { info: "var(--hv-c-ink-2)", warn: "var(--hv-c-warn)", error: "var(--hv-c-err)" } as const;
+const LOG_COLOURS = { info: "var(--hv-c-ink-2)", warn: "var(--hv-c-warn-text)", error: "var(--hv-c-err-text)" } as const;
 
 const timeOfDay = (iso: string) => {
   const t = new Date(iso);
@@ -57,7 +57,7 @@ export function GraphInspector() {
       <div className="cl-graph__inspector-title">{node.label}</div>
       <div className="cl-graph__muted">{`Type: ${node.type}`}</div>
       <div className="cl-graph__muted">{`ID: ${node.id}`}</div>
-      <div className="cl-graph__status" data-testid="inspector-status" style={{ color: STATUS_COLOURS[status] ?? "var(--hv-c-muted)" }}>
+      <div className="cl-graph__status" data-testid="inspector-status" style={{ color: STATUS_TEXT_COLOURS[status] ?? "var(--hv-c-muted-text)" }}>
         {status.toUpperCase()}
       </div>
 

@@ -33,6 +33,13 @@ export const STATUS_COLOURS: Readonly<Record<string, string>> = {
   failed: "#e74c3c",
   skipped: "#6a7080",
 };
+/** The same states as text (the inspector's status line): the theme's text colours, which read in every theme. */
+export const STATUS_TEXT_COLOURS: Readonly<Record<string, string>> = {
+  running: "var(--hv-c-accent-text)",
+  success: "var(--hv-c-ok-text)",
+  failed: "var(--hv-c-err-text)",
+  skipped: "var(--hv-c-muted-text)",
+};
 
 export interface Point {
   x: number;
