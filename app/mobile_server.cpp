@@ -147,13 +147,6 @@ bool MobileServer::start(const std::shared_ptr<AppState>& state, const MobileSer
     res.set_content(dump_json(Json{{"merged", m.merged}, {"total", m.total}}), "application/json");
   });
 
-  // The port is this program's alone: address reuse lets a restart bind past connections still closing, but
-  // no port sharing (the library's default sets SO_REUSEPORT, which would let a second program listen on the
-  // same port and the kernel split a device's requests between the two).
-  server->set_socket_options([](socket_t sock) {
-    int yes = 1;
-    ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-  });
   errno = 0;
   int bound = settings.port == 0 ? server->bind_to_any_port("0.0.0.0")
                                  : (server->bind_to_port("0.0.0.0", settings.port) ? settings.port : -1);

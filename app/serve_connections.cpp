@@ -492,6 +492,13 @@ struct GuardedServer::Impl {
 GuardedServer::GuardedServer(ConnectionLimits limits, Gate gate)
     : impl_(std::make_unique<Impl>(limits, std::move(gate), this)) {
   new_task_queue = [] { return new InlineQueue(); };
+  // The port is this program's alone: address reuse lets a restart bind past connections still closing, but
+  // no port sharing (the library's default sets SO_REUSEPORT, which would let a second program listen on the
+  // same port and the kernel split the requests between two servers with different tokens).
+  set_socket_options([](socket_t sock) {
+    int yes = 1;
+    ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
 }
 
 GuardedServer::~GuardedServer() { close_connections(); }

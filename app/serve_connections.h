@@ -53,6 +53,7 @@ using Gate = std::function<GateDecision(const RequestHead&)>;
 
 class GuardedServer : public httplib::Server {
  public:
+  // The port it binds is never shared with another program (address reuse only, no port sharing).
   GuardedServer(ConnectionLimits limits, Gate gate);
   ~GuardedServer() override;
   GuardedServer(const GuardedServer&) = delete;

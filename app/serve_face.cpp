@@ -196,12 +196,6 @@ int serve_page(int port) {
   // Any other path of the page's origin is answered with the page itself.
   server.Get(R"(/.*)", serve_asset);
 
-  // The port is this process's alone: the library's default socket options share it (SO_REUSEPORT), and the
-  // kernel would split the browser's requests between two servers with different launch tokens.
-  server.set_socket_options([](socket_t sock) {
-    int yes = 1;
-    ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-  });
   errno = 0;
   int bound = port > 0 ? (server.bind_to_port("127.0.0.1", port) ? port : -1) : server.bind_to_any_port("127.0.0.1");
   const int bind_error = errno;
