@@ -33,8 +33,8 @@ struct WebhookQueue {
   std::optional<std::string> secret;
   std::deque<QueuedDelivery> waiting;  // the front one is under way while `busy`
   bool busy = false;
-  uint64_t turn = 0;  // when this queue was last served: the least recent goes next
-  WebhookDeliveryStats stats;
+  uint64_t turn = 0;           // when this queue was last served: the least recent goes next
+  WebhookDeliveryStats stats;  // all but `waiting`, which is the length of `waiting` when asked
 };
 
 std::atomic<uint64_t> g_dropped{0};
@@ -60,7 +60,6 @@ class WebhookQueues {
       }
     }
     e.waiting.push_back(QueuedDelivery{event, std::move(body), now, now, 0});
-    e.stats.waiting = e.waiting.size();
     ready_.notify_one();
   }
 
@@ -70,13 +69,15 @@ class WebhookQueues {
     if (it == endpoints_.end()) return;
     WebhookQueue& e = it->second;
     e.waiting.erase(e.waiting.begin() + (e.busy && !e.waiting.empty() ? 1 : 0), e.waiting.end());
-    e.stats.waiting = e.waiting.size();
   }
 
   WebhookDeliveryStats stats(const std::string& id) {
     std::lock_guard lock(mutex_);
     auto it = endpoints_.find(id);
-    return it == endpoints_.end() ? WebhookDeliveryStats{} : it->second.stats;
+    if (it == endpoints_.end()) return WebhookDeliveryStats{};
+    WebhookDeliveryStats s = it->second.stats;
+    s.waiting = it->second.waiting.size();
+    return s;
   }
 
  private:
@@ -103,7 +104,6 @@ class WebhookQueues {
         drop(e, e.waiting.front(), fmt::format("waited longer than {} s", kMaxWaitingAgeSeconds));
         e.waiting.pop_front();
       }
-      e.stats.waiting = e.waiting.size();
       if (e.waiting.empty()) continue;
       const auto due = e.waiting.front().next_try;
       if (due > now) {
@@ -153,7 +153,6 @@ class WebhookQueues {
                  done.attempts);
         e->waiting.pop_front();
       }
-      e->stats.waiting = e->waiting.size();
       e->busy = false;
       ready_.notify_all();
     }

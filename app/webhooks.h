@@ -17,7 +17,7 @@ namespace plixa {
 // attempt at a time, so a slow or dead endpoint holds up only itself; kDeliveryThreads threads serve every
 // queue in turn. An attempt may take kAttemptTimeoutMs; a reply of status 500 or more, or no reply at all, is
 // tried again after 1, 2 and 4 s (four attempts in all), and then counted as a failure. A queue holds at most
-// kMaxWaitingPerWebhook deliveries for at most kMaxWaitingAge: the oldest that falls out is logged with its
+// kMaxWaitingPerWebhook deliveries for at most kMaxWaitingAgeSeconds: the oldest that falls out is logged with its
 // event number and counted as dropped.
 void dispatch_webhook_event(const std::shared_ptr<Guarded<Database>>& db, const std::string& event_key,
                             const std::string& entity_type, const std::string& entity_id, const Json& data);
