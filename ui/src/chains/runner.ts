@@ -59,16 +59,20 @@ function openTarget(view: string, entityId: string | undefined, context: ChainCo
   else erp.setView(target);
 }
 
-/** The element of a field: by DOM id, else the first with that name. */
+/** The element of a recorded field: by DOM id, else the first with that name. */
+function recordedField(fieldId: string): HTMLElement | undefined {
+  return document.getElementById(fieldId) ?? document.getElementsByName(fieldId)[0];
+}
+
 function focusField(fieldId: string): void {
-  const element = document.getElementById(fieldId) ?? document.getElementsByName(fieldId)[0];
+  const element = recordedField(fieldId);
   if (!element) throw new Error(`Field unavailable: ${fieldId}`);
   element.focus();
 }
 
 /** Makes a recorded choice in the select `fieldId`, as the user's pick would (the screen hears the change). */
 function chooseValue(fieldId: string, value: string, label: string): void {
-  const element = document.getElementById(fieldId) ?? document.getElementsByName(fieldId)[0];
+  const element = recordedField(fieldId);
   if (!(element instanceof HTMLSelectElement)) throw new Error(`Field unavailable: ${fieldId}`);
   if (![...element.options].some((o) => o.value === value)) throw new Error(`Choice unavailable: ${label}`);
   Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, "value")!.set!.call(element, value);
