@@ -294,6 +294,14 @@ describe("scheduled runs", () => {
     field.focus();
     return field;
   };
+  /** The user starts typing as soon as a run has opened `view`; `stop` ends the watch. */
+  const typingOnceOpened = (view: string) => {
+    const typing = { field: null as HTMLInputElement | null, stop: () => {} };
+    typing.stop = useErpStore.subscribe((s) => {
+      if (s.currentView === view && typing.field === null) typing.field = filledField();
+    });
+    return typing;
+  };
 
   it("runs a navigation-only chain headless to the end, counting one use", async () => {
     const c = linear("Nightly", [{ label: "Parts", view: "parts" }, { label: "Board", view: "board" }]);
@@ -363,17 +371,14 @@ describe("scheduled runs", () => {
 
   it("waits again before each later step while the user is busy", async () => {
     const c = linear("Nightly", [{ label: "Parts", view: "parts" }, { label: "Board", view: "board" }]);
-    let field: HTMLInputElement | null = null;
     // The user starts typing as soon as the first step has opened its screen.
-    const unsubscribe = useErpStore.subscribe((s) => {
-      if (s.currentView === "parts" && field === null) field = filledField();
-    });
+    const typing = typingOnceOpened("parts");
     const run = handleScheduleFired(fired(c.id));
     await until(() => status().waiting);
     expect(erp().currentView).toBe("parts");
-    field!.blur();
+    typing.field!.blur();
     await run;
-    unsubscribe();
+    typing.stop();
     expect(finished().map((f) => f.status)).toEqual(["completed"]);
     expect(erp().currentView).toBe("board");
   });
@@ -414,16 +419,13 @@ describe("scheduled runs", () => {
     expect(erp().currentView).toBe("board");
 
     const c = graphChain([node("n1", { view: "parts" }), node("n2", { view: "customers" })]);
-    let field: HTMLInputElement | null = null;
-    const unsubscribe = useErpStore.subscribe((s) => {
-      if (s.currentView === "parts" && field === null) field = filledField();
-    });
+    const typing = typingOnceOpened("parts");
     const run = handleScheduleFired(fired(c.id));
     await until(() => status().waiting);
     expect(erp().currentView).toBe("parts");
-    field!.blur();
+    typing.field!.blur();
     await run;
-    unsubscribe();
+    typing.stop();
     expect(finished().map((f) => f.status)).toEqual(["completed", "completed"]);
     expect(erp().currentView).toBe("customers");
   });

@@ -59,16 +59,20 @@ function openTarget(view: string, entityId: string | undefined, context: ChainCo
   else erp.setView(target);
 }
 
-/** The element of a field: by DOM id, else the first with that name. */
+/** The element of a recorded field: by DOM id, else the first with that name. */
+function recordedField(fieldId: string): HTMLElement | undefined {
+  return document.getElementById(fieldId) ?? document.getElementsByName(fieldId)[0];
+}
+
 function focusField(fieldId: string): void {
-  const element = document.getElementById(fieldId) ?? document.getElementsByName(fieldId)[0];
+  const element = recordedField(fieldId);
   if (!element) throw new Error(`Field unavailable: ${fieldId}`);
   element.focus();
 }
 
 /** Makes a recorded choice in the select `fieldId`, as the user's pick would (the screen hears the change). */
 function chooseValue(fieldId: string, value: string, label: string): void {
-  const element = document.getElementById(fieldId) ?? document.getElementsByName(fieldId)[0];
+  const element = recordedField(fieldId);
   if (!(element instanceof HTMLSelectElement)) throw new Error(`Field unavailable: ${fieldId}`);
   if (![...element.options].some((o) => o.value === value)) throw new Error(`Choice unavailable: ${label}`);
   Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, "value")!.set!.call(element, value);
@@ -322,12 +326,14 @@ export async function handleScheduleFired(fired: ScheduleFired): Promise<void> {
 export const SCREEN_POLL_MS = 250;
 /** How many screen polls pass between two looks at whether the waiting run's schedule is still switched on. */
 const SCHEDULE_CHECK_POLLS = 4;
-let scheduledWaiting = false;
 let skipRequested = false;
+
+/** Whether a scheduled run waits for the screen: the chain bar's status says so while it does. */
+const scheduledWaiting = () => useWorkflowStatusStore.getState().waiting;
 
 /** Skips the scheduled run that waits for the screen (the chain bar's "Skip run"). */
 export function skipWaitingRun(): void {
-  if (scheduledWaiting) skipRequested = true;
+  if (scheduledWaiting()) skipRequested = true;
 }
 
 /** Waits until nothing the user is doing on screen would be taken away, saying so in the chain bar
@@ -335,7 +341,6 @@ export function skipWaitingRun(): void {
 async function untilScreenFree(chain: ChainRecord, ended: () => boolean | Promise<boolean>): Promise<boolean> {
   let reason = screenInUse();
   if (reason === null) return true;
-  scheduledWaiting = true;
   skipRequested = false;
   let shown = "";
   try {
@@ -351,7 +356,6 @@ async function untilScreenFree(chain: ChainRecord, ended: () => boolean | Promis
     }
     return true;
   } finally {
-    scheduledWaiting = false;
     skipRequested = false;
     const now = useWorkflowStatusStore.getState();
     setWorkflowStatus(now.message === shown ? { waiting: false, message: "" } : { waiting: false });
@@ -393,7 +397,7 @@ function notRun(chain: ChainRecord, hold: Exclude<Hold, "free">): ScheduledRunSt
   return "skipped";
 }
 
-const otherRunUnderWay = () => scheduledWaiting || links().activeChainId !== null || graphRunInProgress();
+const otherRunUnderWay = () => scheduledWaiting() || links().activeChainId !== null || graphRunInProgress();
 
 async function runScheduled(fired: ScheduleFired): Promise<ScheduledRunStatus> {
   if (otherRunUnderWay()) return "deferred";

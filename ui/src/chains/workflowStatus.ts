@@ -8,10 +8,13 @@ export interface WorkflowStatus {
   failed: boolean;
   /** A scheduled run waits for the user to be done with the screen; the bar offers to skip it. */
   waiting: boolean;
-  setStatus(status: Partial<Pick<WorkflowStatus, "running" | "message" | "failed" | "waiting">>): void;
+  setStatus(status: StatusChange): void;
   /** Clears the message (the bar's "Dismiss"). */
   dismiss(): void;
 }
+
+/** The members a status change may set. */
+type StatusChange = Partial<Pick<WorkflowStatus, "running" | "message" | "failed" | "waiting">>;
 
 export const useWorkflowStatusStore = create<WorkflowStatus>()((set) => ({
   running: false,
@@ -22,7 +25,7 @@ export const useWorkflowStatusStore = create<WorkflowStatus>()((set) => ({
   dismiss: () => set({ message: "", failed: false }),
 }));
 
-export const setWorkflowStatus = (status: Partial<Pick<WorkflowStatus, "running" | "message" | "failed" | "waiting">>) =>
+export const setWorkflowStatus = (status: StatusChange) =>
   useWorkflowStatusStore.getState().setStatus(status);
 
 /** Marks the status failed with a message. */

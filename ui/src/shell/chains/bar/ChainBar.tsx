@@ -161,6 +161,7 @@ export function ChainBar() {
   const { start, confirming, setConfirming } = useChainStarter();
   const [chipStrip, setChipStrip] = useState<HTMLDivElement | null>(null);
   const hiddenChips = useWholeChips(chipStrip);
+  const chips = barChains(links, chainFavorites);
 
   const active = activeChainId === null ? undefined : links.find((l) => l.id === activeChainId);
   const playing = active !== undefined;
@@ -345,7 +346,7 @@ export function ChainBar() {
           )}
           {links.length === 0 && <span className="cl-bar__empty">No chains yet — hit Record and navigate a workflow</span>}
           <div className="cl-bar__chips" ref={setChipStrip}>
-            {barChains(links, chainFavorites).map((chain) => {
+            {chips.map((chain) => {
               const pinned = chainFavorites.includes(chain.id);
               const here = chain.entityScope !== undefined && chain.entityScope === view;
               const used = chain.useCount ?? 0;
@@ -368,7 +369,7 @@ export function ChainBar() {
             })}
           </div>
           {/* When no chip has room (a waiting run's line takes the bar), ALL CHAINS (n) stands for them all. */}
-          {hiddenChips > 0 && hiddenChips < barChains(links, chainFavorites).length && (
+          {hiddenChips > 0 && hiddenChips < chips.length && (
             <button
               type="button"
               className="cl-bar__btn cl-bar__more"
