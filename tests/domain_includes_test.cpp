@@ -78,10 +78,6 @@ bool ends_with(const std::string& s, const std::string& tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-bool is_test_or_fixture(const std::string& name) {
-  return ends_with(name, "_test.cpp") || ends_with(name, "_fixture.h");
-}
-
 struct Include {
   std::string file;  // relative to the source root
   int line = 0;

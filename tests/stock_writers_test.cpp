@@ -94,21 +94,15 @@ std::string stock_write_in(const std::string& sql) {
   return "";
 }
 
-bool is_test_source(const fs::path& p) {
-  const std::string name = p.filename().string();
-  const auto ends = [&](const std::string& tail) {
-    return name.size() >= tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
-  };
-  return ends("_test.cpp") || ends("_fixture.h");
-}
-
 // Each back-end file outside core/inventory/ that writes stock, with what it writes.
 std::vector<std::string> stock_writers_outside_inventory() {
   std::vector<std::string> out;
   for (const char* top : {"core", "app"}) {
     for (const auto& entry : fs::recursive_directory_iterator(kSourceRoot / top)) {
       const std::string ext = entry.path().extension().string();
-      if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h") || is_test_source(entry.path())) continue;
+      if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h") ||
+          is_test_or_fixture(entry.path().filename().string()))
+        continue;
       const std::string file = fs::relative(entry.path(), kSourceRoot).generic_string();
       if (file.rfind("core/inventory/", 0) == 0) continue;
       for (const std::string& sql : statements_in(read_text(entry.path()))) {

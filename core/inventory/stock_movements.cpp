@@ -108,16 +108,12 @@ PostedMovement post_inventory_movement(SQLite::Database& db, const CreateAdjustm
   PostedMovement out;
   out.unit_cost = before.avg_cost;
   out.adjustment_id = append_row(db, m, out.unit_cost);
+  out.qoh = settled_qty(new_qoh);
 
-  SQLite::Statement upd(db,
-                        "UPDATE parts SET qoh = CASE WHEN ?2 THEN 0.0 ELSE qoh + ?1 END, updated_at = datetime('now') "
-                        "WHERE id = ?3");
-  upd.bind(1, m.qty_delta);
-  upd.bind(2, qty_equal(new_qoh, 0.0) ? 1 : 0);
-  upd.bind(3, m.part_id);
+  SQLite::Statement upd(db, "UPDATE parts SET qoh = ?1, updated_at = datetime('now') WHERE id = ?2");
+  upd.bind(1, out.qoh);
+  upd.bind(2, m.part_id);
   upd.exec();
-
-  out.qoh = part_stock(db, m.part_id).qoh;
   sp.commit();
   return out;
 }

@@ -30,11 +30,11 @@ void settle_stock_value(SQLite::Database& db, const std::string& part_id, double
 
 PostedMovement issue_for_back_posting(SQLite::Database& db, const CreateAdjustment& movement) {
   const PartStock before = part_stock(db, movement.part_id);
+  // The engine moves the quantity only: the average stays as it was.
   const PostedMovement moved = post_inventory_movement(db, movement);
-  const PartStock after = part_stock(db, movement.part_id);
   const double journaled = round_cents(std::fabs(movement.qty_delta) * moved.unit_cost);
   if (std::isfinite(journaled))
-    settle_stock_value(db, movement.part_id, before.qoh, before.avg_cost, after.qoh, after.avg_cost, -journaled);
+    settle_stock_value(db, movement.part_id, before.qoh, before.avg_cost, moved.qoh, before.avg_cost, -journaled);
   return moved;
 }
 

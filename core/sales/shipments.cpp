@@ -115,12 +115,7 @@ ShipmentCreated create_shipment(SQLite::Database& db, const CreateShipment& inpu
     add_shipped(db, element.so_line_id, shipped);
 
     if (line->part_id) {
-      SQLite::Statement part(db, "SELECT qoh FROM parts WHERE id = ?1");
-      part.bind(1, *line->part_id);
-      if (!part.executeStep()) throw Error(kNoRows);
-      const double qoh = part.getColumn(0).getDouble();
-      part.reset();
-      if (!qty_at_least(qoh, shipped)) throw Error("Insufficient stock for shipment");
+      if (!qty_at_least(part_stock(db, *line->part_id).qoh, shipped)) throw Error("Insufficient stock for shipment");
       issue_for_back_posting(db, {*line->part_id, movement_type::kIssue, -shipped, reason, created.id});
     }
   }

@@ -93,6 +93,10 @@ Json byte_array(const std::string& bytes) {
 const char* plixa_binary() { return PLIXA_BINARY; }
 const char* source_dir() { return PLIXA_SOURCE_DIR; }
 
+bool is_test_or_fixture(const std::string& file_name) {
+  return file_name.ends_with("_test.cpp") || file_name.ends_with("_fixture.h");
+}
+
 ProcessResult run_binary(const std::vector<std::string>& args, const fs::path& data_dir, const std::string& input,
                          const std::vector<std::pair<std::string, std::string>>& env) {
   TempDir io;

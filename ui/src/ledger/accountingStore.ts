@@ -50,7 +50,9 @@ export interface AccountingState {
 export const orNull = (text: string): string | null => (text.trim() === "" ? null : text);
 
 /** The answers that show ledger figures, each run again after a posting. */
-type LedgerAnswer = "entries" | "trialBalance" | "incomeStatement" | "balanceSheet" | "register";
+const LEDGER_ANSWERS = ["entries", "trialBalance", "incomeStatement", "balanceSheet", "register"] as const;
+type LedgerAnswer = (typeof LEDGER_ANSWERS)[number];
+const isLedgerAnswer = (key: keyof AccountingState): key is LedgerAnswer => (LEDGER_ANSWERS as readonly string[]).includes(key);
 
 export const useAccountingStore = create<AccountingState>()((set, get) => {
   const lastRuns = new Map<LedgerAnswer, () => Promise<void>>();
@@ -96,7 +98,3 @@ export const useAccountingStore = create<AccountingState>()((set, get) => {
     postManualEntry: (entry) => invokeWithRequestKey("create_manual_je", entry),
   };
 });
-
-function isLedgerAnswer(key: keyof AccountingState): key is LedgerAnswer {
-  return key === "entries" || key === "trialBalance" || key === "incomeStatement" || key === "balanceSheet" || key === "register";
-}

@@ -18,8 +18,6 @@ export interface BillSummary {
   overdueCount: number;
 }
 
-
-
 export function isOverdue(bill: Pick<VendorBill, "status" | "due_date">, today: string): boolean {
   return bill.status === "open" && !!bill.due_date && bill.due_date < today;
 }
@@ -32,7 +30,6 @@ export function billSummary(bills: VendorBill[], today: string): BillSummary {
     overdueCount: open.filter((b) => isOverdue(b, today)).length,
   };
 }
-
 
 const EMPTY_SUMMARY: BillSummary = { outstanding: 0, openCount: 0, overdueCount: 0 };
 

@@ -2,7 +2,7 @@
 // today. It only draws; nothing on it opens anything. It scrolls so that today is in the middle, and the
 // column of work order numbers at its left stays in sight while the time line scrolls under it.
 import { useLayoutEffect, useMemo, useRef } from "react";
-import { BAR_HEIGHT, HEADER_HEIGHT, LABEL_WIDTH, ROW_HEIGHT, layoutGantt, scrollForToday, type GanttBar, type GanttRow } from "./ganttLayout";
+import { BAR_HEIGHT, HEADER_HEIGHT, LABEL_PAD, LABEL_WIDTH, ROW_HEIGHT, WEEK_LABEL_GAP, layoutGantt, scrollForToday, type GanttBar, type GanttRow } from "./ganttLayout";
 
 export interface WorkOrderGanttProps {
   rows: readonly GanttRow[];
@@ -16,13 +16,13 @@ function BarLabel({ bar }: { bar: GanttBar }) {
   const common = { y: bar.y + 22, fontSize: 10, fontWeight: 500, pointerEvents: "none", "data-testid": "gantt-bar-label" } as const;
   if (bar.label === "inside")
     return (
-      <text x={bar.x + 6} {...common} style={fill("#ffffff")}>
+      <text x={bar.x + LABEL_PAD} {...common} style={fill("#ffffff")}>
         {bar.row.wo_number}
       </text>
     );
   const after = bar.label === "after";
   return (
-    <text x={after ? bar.x + bar.width + 6 : bar.x - 6} textAnchor={after ? "start" : "end"} {...common} style={fill("var(--text-primary)")}>
+    <text x={after ? bar.x + bar.width + LABEL_PAD : bar.x - LABEL_PAD} textAnchor={after ? "start" : "end"} {...common} style={fill("var(--text-primary)")}>
       {bar.row.wo_number}
     </text>
   );
@@ -93,7 +93,7 @@ export function WorkOrderGantt({ rows }: WorkOrderGanttProps) {
           {weeks.map((w) => (
             <g key={w.x} data-testid="gantt-week">
               <line x1={w.x} y1={0} x2={w.x} y2={height} strokeWidth={1} style={stroke("var(--border-primary)")} />
-              <text x={w.anchor === "start" ? w.x + 4 : w.x - 4} y={24} textAnchor={w.anchor} fontSize={10} style={fill("var(--hv-c-muted-text)")}>
+              <text x={w.anchor === "start" ? w.x + WEEK_LABEL_GAP : w.x - WEEK_LABEL_GAP} y={24} textAnchor={w.anchor} fontSize={10} style={fill("var(--hv-c-muted-text)")}>
                 {w.label}
               </text>
             </g>

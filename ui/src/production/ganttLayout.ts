@@ -13,9 +13,12 @@ export const MIN_BAR_DAYS = 2;
 
 const DAY_MS = 86_400_000;
 
-/** The width a label of 10-pixel text takes at most per character, and the room kept beside it. */
+/** The width a label of 10-pixel text takes at most per character, and the room kept beside it (a bar's
+ *  work order number stands this far from the bar's edge). */
 const LABEL_CHAR_WIDTH = 6.5;
-const LABEL_PAD = 6;
+export const LABEL_PAD = 6;
+/** How far a week mark's date stands from its line. */
+export const WEEK_LABEL_GAP = 4;
 const labelWidth = (text: string) => text.length * LABEL_CHAR_WIDTH;
 
 export const STATUS_COLOURS: Record<string, string> = {
@@ -100,7 +103,7 @@ export function layoutGantt(rows: readonly GanttRow[], today: Date = new Date())
     if (at > end) break;
     const x = LABEL_WIDTH + day * DAY_WIDTH;
     const label = `${at.getMonth() + 1}/${at.getDate()}`;
-    weeks.push({ x, label, anchor: x + 4 + labelWidth(label) <= width ? "start" : "end" });
+    weeks.push({ x, label, anchor: x + WEEK_LABEL_GAP + labelWidth(label) <= width ? "start" : "end" });
   }
 
   const bars = spans.map(({ row, start, end: finish }, i) => {

@@ -1,8 +1,7 @@
 // The selected invoice: its customer, figures and dates, its lines, the payments and customer credit with
 // their corrections, and its attachments and notes.
-import { useEffect, useState } from "react";
 import { EntityQrButton } from "../chains/EntityQrButton";
-import { invoke } from "../lib/bridge";
+import { useFetched } from "../kit/useFetched";
 import { dateText, formatMoney, num } from "../lib/format";
 import { AttachmentsPanel } from "../records/AttachmentsPanel";
 import { Field, FieldGrid, StatTile, StatusBadge, Tiles } from "../records/DetailBlocks";
@@ -23,26 +22,10 @@ function RecordLink({ view, id, children }: { view: "customers" | "sales_orders"
   );
 }
 
-/** The order's number, read once the invoice names an order (null until then, or when it cannot be read). */
-function useOrderNumber(orderId: string | null): string | null {
-  const [shown, setShown] = useState<{ id: string; number: string } | null>(null);
-  useEffect(() => {
-    if (!orderId) return;
-    let current = true;
-    invoke("get_sales_order_detail", { id: orderId }).then(
-      (order) => current && setShown({ id: orderId, number: order.order_number }),
-      () => undefined,
-    );
-    return () => {
-      current = false;
-    };
-  }, [orderId]);
-  return shown && shown.id === orderId ? shown.number : null;
-}
-
 export function InvoiceDetail() {
   const invoice = useInvoiceStore((s) => s.selectedInvoice);
-  const orderNumber = useOrderNumber(invoice?.sales_order_id ?? null);
+  // The order's number once it is read; none while it is read, or when it cannot be.
+  const orderNumber = useFetched("get_sales_order_detail", invoice?.sales_order_id).value?.order_number;
   if (!invoice) return null;
   const { id, status, lines } = invoice;
   const overdue = isOverdue(invoice);

@@ -23,11 +23,11 @@ import { ShipmentDialog } from "./ShipmentDialog";
 const amount = (v: unknown) => (typeof v === "number" && Number.isFinite(v) ? v : 0);
 const orDash = (v: string | null) => v || "—";
 
-/** The shipped quantity, "—" for none; a line shipped in full also says "Done". */
 /** The Ship quantity field is as wide as its placeholder ("Max 2400") needs beside the field's padding and its
  *  step arrows, so the most that may be shipped reads whole. */
 const shipFieldWidth = (placeholder: string) => ({ width: `calc(${placeholder.length + 1}ch + 44px)` });
 
+/** The shipped quantity, "—" for none; a line shipped in full also says "Done". */
 function shippedCell(line: DocumentLine) {
   const shipped = amount(line.qty_shipped);
   if (shipped === 0) return "—";

@@ -42,6 +42,17 @@ export function tidyStorageAfterReset(): void {
   for (const key of runs) localStorage.removeItem(key);
 }
 
+/** What a restore that worked says: the running page still holds the data from before it. */
+const RESTORED_TEXT = "Restore complete. Please restart the application to reload all data.";
+
+/** Puts a backup in place of the data: one on the machine by its path, or one chosen in the browser by its
+ *  bytes. Sign-ins do not survive a restore: the restored database has no sessions. */
+async function restoreBackup(from: { srcPath: string } | { data: number[] }): Promise<void> {
+  if ("data" in from) await invoke("restore_uploaded_backup", from);
+  else await invoke("restore_database", from);
+  localStorage.removeItem(SIGNED_IN_KEY);
+}
+
 /** Reloads the page; tests replace it. */
 export const pageReload = { run: () => window.location.reload() };
 
@@ -125,11 +136,10 @@ function RecoveryBackupActions({ path }: { path: string }) {
   const [restoring, setRestoring] = useState(false);
   const [status, setStatus] = useState("");
   const restore = prompt.guard("restore_database", async () => {
-    await invoke("restore_database", { srcPath: path });
-    // Sign-ins do not survive a restore, and the reset it undoes is no longer the news.
-    localStorage.removeItem(SIGNED_IN_KEY);
+    await restoreBackup({ srcPath: path });
+    // The reset it undoes is no longer the news.
     sessionStorage.removeItem(RESET_BACKUP_KEY);
-    setStatus("Restore complete. Please restart the application to reload all data.");
+    setStatus(RESTORED_TEXT);
   });
   const run = async () => {
     setAsking(false);
@@ -142,7 +152,7 @@ function RecoveryBackupActions({ path }: { path: string }) {
       setRestoring(false);
     }
   };
-  const done = status.startsWith("Restore complete");
+  const done = status === RESTORED_TEXT;
   return (
     <div className="hv-data__actions" data-testid="reset-recovery">
       {!inDesktopWindow() && (
@@ -254,15 +264,8 @@ export function DatabaseBackupCard() {
     }
     setBusy("restoring");
     try {
-      if (chosenFile && path === chosenFile.name) {
-        const data = [...new Uint8Array(await chosenFile.arrayBuffer())];
-        await invoke("restore_uploaded_backup", { data });
-      } else {
-        await invoke("restore_database", { srcPath: path });
-      }
-      // Sign-ins do not survive a restore: the restored database has no sessions.
-      localStorage.removeItem(SIGNED_IN_KEY);
-      if (live.current) setStatus("Restore complete. Please restart the application to reload all data.");
+      await restoreBackup(chosenFile && path === chosenFile.name ? { data: [...new Uint8Array(await chosenFile.arrayBuffer())] } : { srcPath: path });
+      if (live.current) setStatus(RESTORED_TEXT);
     } catch (e) {
       if (live.current) setStatus(`Restore error: ${errorText(e)}`);
     } finally {

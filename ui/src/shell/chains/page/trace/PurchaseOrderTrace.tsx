@@ -5,7 +5,8 @@ import type { NativePoLine } from "../../../../purchasing/commands";
 import { formatMoney } from "../../../../lib/format";
 import { usePartStore } from "../../../../master_data/partStore";
 import { wholePercent } from "../flow/flowFigures";
-import { Message, partLabel, partOf, qty, TraceArrow, TraceCard, TraceLine, TraceOpening, useFetched } from "./traceParts";
+import { Message, partLabel, partOf, qty, TraceArrow, TraceCard, TraceLine, TraceOpening } from "./traceParts";
+import { useFetched } from "../../../../kit/useFetched";
 
 export function PurchaseOrderTrace({ id }: { id: string }) {
   const detail = useFetched("get_native_po_detail", id);

@@ -16,8 +16,8 @@ import {
   TraceCard,
   TraceLine,
   TraceOpening,
-  useFetched,
 } from "./traceParts";
+import { useFetched } from "../../../../kit/useFetched";
 
 export function QuoteTrace({ id }: { id: string }) {
   const detail = useFetched("get_quote_detail", id);

@@ -16,8 +16,8 @@ import {
   TraceCard,
   TraceLine,
   TraceOpening,
-  useFetched,
 } from "./traceParts";
+import { useFetched } from "../../../../kit/useFetched";
 
 export function SalesOrderTrace({ id }: { id: string }) {
   const order = useFetched("get_sales_order_detail", id);

@@ -6,7 +6,8 @@ import { formatMoney } from "../../../../lib/format";
 import { usePartStore } from "../../../../master_data/partStore";
 import { useWorkOrderStore } from "../../../../production/workOrderStore";
 import { QTY_TOLERANCE } from "../../../../production/woView";
-import { Message, NumberLine, partOf, qty, TraceArrow, TraceCard, TraceLine, useFetched, type Fetched } from "./traceParts";
+import { Message, NumberLine, partOf, qty, TraceArrow, TraceCard, TraceLine } from "./traceParts";
+import { useFetched, type Fetched } from "../../../../kit/useFetched";
 
 export function WorkOrderTrace({ id }: { id: string }) {
   const wo = useWorkOrderStore((s) => s.workOrders.find((w) => w.id === id));

@@ -1,8 +1,6 @@
-// What the four traces share: the cards and the labelled arrows between them, the fetch of one record
-// that stays on the chain page, and the customer's invoices with what was collected of them.
-import { useEffect, useState, type ReactNode } from "react";
-import { errorText, invokeByName } from "../../../../lib/bridge";
-import type { ArgsOf, CommandName, ResultOf } from "../../../../lib/commands";
+// What the four traces share: the cards and the labelled arrows between them and the customer's invoices
+// with what was collected of them. A trace reads its records with the kit's useFetched.
+import type { ReactNode } from "react";
 import type { PartListItem } from "../../../../master_data/commands";
 import type { DocumentLine, InvoiceSummary } from "../../../../sales/commands";
 import { formatMoney } from "../../../../lib/format";
@@ -86,34 +84,6 @@ export function Message({ children, failed = false }: { children: ReactNode; fai
       {children}
     </p>
   );
-}
-
-export interface Fetched<T> {
-  loading: boolean;
-  value?: T;
-  error?: string;
-}
-
-/** The commands that read one record by its id alone. */
-export type ByIdCommand = { [K in CommandName]: { id: string } extends ArgsOf<K> ? K : never }[CommandName];
-
-/** Fetches one record by its id without opening its screen; an answer for an id no longer asked is dropped. */
-export function useFetched<C extends ByIdCommand>(command: C, id: string | null | undefined): Fetched<ResultOf<C>> {
-  const [state, setState] = useState<{ id: string; value?: ResultOf<C>; error?: string } | null>(null);
-  useEffect(() => {
-    if (!id) return;
-    let live = true;
-    invokeByName<ResultOf<C>>(command, { id }).then(
-      (value) => live && setState({ id, value }),
-      (e) => live && setState({ id, error: errorText(e) }),
-    );
-    return () => {
-      live = false;
-    };
-  }, [command, id]);
-  if (!id) return { loading: false };
-  if (!state || state.id !== id) return { loading: true };
-  return { loading: false, value: state.value, error: state.error };
 }
 
 /** The part a line names, as the part list holds it now. */
