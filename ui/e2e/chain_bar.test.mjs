@@ -79,7 +79,7 @@ describe("the chain bar", () => {
     await page.locator("._cl-next-target", { hasText: "Refresh" }).waitFor();
     await page.screenshot({ path: join(SCREENSHOTS, "chain-bar-playing.png") });
     await playback.getByRole("button", { name: "NEXT" }).click();
-    await playback.getByTestId("current-step").getByText("Click: Refresh").waitFor();
+    await playback.getByTestId("current-step").filter({ hasText: /^▶ Now Click: Refresh$/ }).waitFor();
     await playback.getByRole("button", { name: "NEXT" }).click();
     await page.locator('main[data-view="sales_orders"]').waitFor();
     await playback.getByRole("button", { name: "NEXT" }).click();

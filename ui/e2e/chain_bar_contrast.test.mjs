@@ -4,7 +4,7 @@ import assert from "node:assert/strict";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { SCREENSHOTS, openServedPage } from "./harness.mjs";
-import { textContrasts } from "./layout.mjs";
+import { settled, textContrasts } from "./layout.mjs";
 
 const PERSONAS = ["Sales", "Purchasing", "Accounting", "Production", "Inventory", "General"];
 
@@ -39,7 +39,7 @@ describe("the chain bar's contrast", () => {
     it(`reads RECORD, the chips, the persona tags and the drawer at 4.5:1 or more in the ${theme} theme`, async () => {
       await page.getByRole("group", { name: "Theme" }).getByRole("button", { name: label, exact: true }).click();
       await page.waitForFunction((t) => document.documentElement.dataset.hvTheme === t, theme);
-      await page.waitForFunction(() => document.getAnimations().every((a) => !(a instanceof CSSTransition)));
+      await settled(page);
       await bar().getByRole("button", { name: "RECORD" }).waitFor();
       const onBar = await textContrasts(page, bar());
       const tags = onBar.map((m) => m.text);

@@ -60,7 +60,7 @@ describe("a recorded chain through a dialog", () => {
     const next = playback.getByRole("button", { name: "NEXT" });
 
     await next.click();
-    await playback.getByTestId("current-step").getByText("Click: Refresh").waitFor();
+    await playback.getByTestId("current-step").filter({ hasText: /^▶ Now Click: Refresh$/ }).waitFor();
     await next.click();
     await page.locator('main[data-view="work_orders"]').waitFor();
     await next.click();
@@ -76,7 +76,7 @@ describe("a recorded chain through a dialog", () => {
 
     await next.click();
     await dialog().waitFor({ state: "detached" });
-    await playback.getByTestId("current-step").getByText("Click: Cancel").waitFor();
+    await playback.getByTestId("current-step").filter({ hasText: /^▶ Now Click: Cancel$/ }).waitFor();
     await next.click();
     await playback.waitFor({ state: "detached" });
     assert.equal(await bar().getByTestId("workflow-status").count(), 0, "the chain stopped with a message");

@@ -84,12 +84,12 @@ describe("a scheduled chain while the user is busy", () => {
 
     // The schedules card lists the claimed run; switching it off there ends the run before it starts.
     const row = page.getByTestId("settings-card-scheduled-chains").getByTestId("schedule-row");
-    await row.getByText("every hour · Last:", { exact: false }).waitFor();
+    await row.getByText(/^every hour · Last: \d{4}-\d\d-\d\d \d\d:\d\d( · Result: .+)?$/).waitFor();
     await row.getByRole("button", { name: "Enabled" }).click();
     await row.getByRole("button", { name: "Disabled" }).waitFor();
     await bar().getByText("Scheduled 'Open work orders' was switched off and did not run.", { exact: true }).waitFor();
     assert.equal(await statusOf("sched-import"), "skipped");
-    await row.getByText("Result: skipped", { exact: false }).waitFor();
+    await row.getByText(/^every hour · Last: \d{4}-\d\d-\d\d \d\d:\d\d · Result: skipped$/).waitFor();
 
     // Changing the import type clears the loaded file: the screen is free, and still nothing runs.
     await page.getByTestId("import-kind").selectOption("vendors");

@@ -123,7 +123,7 @@ describe("figures in sight", () => {
 
   it("shows an order's lines beside the list, every figure and Ship control in its card", async () => {
     await go("sales_orders");
-    await page.locator("tr[data-demo-id]", { hasText: "SO-1001" }).click();
+    await page.locator(`tr[data-demo-id="${ids.order}"]`).click();
     const lines = page.locator(".card", { has: page.locator(".sales-lines-table") });
     await lines.getByTestId("so-line").first().waitFor();
     const faults = [];
@@ -139,7 +139,7 @@ describe("figures in sight", () => {
 
   it("shows an invoice's lines and figures beside the list", async () => {
     await go("invoices");
-    await page.locator("tr[data-demo-id]", { hasText: "INV-" }).click();
+    await page.locator(`tr[data-demo-id="${ids.invoice}"]`).click();
     const lines = page.locator(".card", { has: page.getByTestId("invoice-line") });
     await lines.getByTestId("invoice-line").first().waitFor();
     const faults = [];
@@ -154,8 +154,8 @@ describe("figures in sight", () => {
 
   it("keeps QOH, cost and price in the parts list with a part open", async () => {
     await go("parts");
-    await page.locator(".rec-split__list tbody tr[data-demo-id]", { hasText: "Welded steel frame" }).click();
-    await page.locator(".rec-split__detail").getByText("Welded steel frame assembly", { exact: false }).first().waitFor();
+    await page.locator(`.rec-split__list tbody tr[data-demo-id="${ids.frame}"]`).click();
+    await page.getByTestId("part-detail").getByText("Welded steel frame assembly, powder-coated, 1200 × 800 mm", { exact: true }).waitFor();
     const list = page.locator(".rec-split__list");
     const faults = [];
     for (const size of ALL_SIZES) {

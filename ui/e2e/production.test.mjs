@@ -88,7 +88,7 @@ describe("the production screens", () => {
     const figures = await page.$$eval(".kpi-card", (cs) => cs.map((c) => [c.querySelector(".kpi-card__label").textContent, c.querySelector(".kpi-card__value").textContent]));
     assert.deepEqual(figures.slice(1, 4), [["Open POs", "2"], ["Open Lines", "2"], ["Overdue Lines", "1"]]);
     await shot("production-dashboard-module.png");
-    await page.getByText("View orders").click();
+    await page.getByTestId("dashboard-module-board").getByRole("button", { name: "View orders →", exact: true }).click();
     await page.getByText("Purchase Orders", { exact: true }).waitFor();
   });
 

@@ -7,13 +7,7 @@ import assert from "node:assert/strict";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { SCREENSHOTS, openServedPage } from "./harness.mjs";
-import { settled, textContrasts } from "./layout.mjs";
-
-const SIZES = [
-  { name: "1440", width: 1440, height: 900, collapsed: false },
-  { name: "1024", width: 1024, height: 700, collapsed: false },
-  { name: "1024-collapsed", width: 1024, height: 700, collapsed: true },
-];
+import { SIZES, setCollapsed, settled, textContrasts } from "./layout.mjs";
 
 const SCREENS = [
   { view: "customers", name: "Northwind Industrial Supply Co.", actions: ["Edit", "Delete"] },
@@ -37,10 +31,6 @@ describe("the record screens at two sizes", () => {
     if ((await row(name).getAttribute("data-selected")) !== "true") await row(name).locator("td").first().click();
     await page.locator(".rec-split__detail .card").first().waitFor();
   };
-  const setCollapsed = async (collapsed) => {
-    const now = (await page.locator(".hv-sidebar").getAttribute("data-collapsed")) === "true";
-    if (now !== collapsed) await page.locator(".hv-nav__collapse").click();
-  };
   /** The element that has focus, as its accessible label or text. */
   const focused = () => page.evaluate(() => document.activeElement?.getAttribute("aria-label") ?? document.activeElement?.textContent ?? "");
 
@@ -58,18 +48,14 @@ describe("the record screens at two sizes", () => {
   for (const size of SIZES) {
     it(`reaches every row action inside its card and clicks it beside a detail at ${size.name}`, async () => {
       await page.setViewportSize({ width: size.width, height: size.height });
-      await setCollapsed(size.collapsed);
+      await setCollapsed(page, size.collapsed);
       for (const screen of SCREENS) {
         await open(screen.view);
         await showDetail(screen.name);
-        // The split settles a frame or two after the detail opens: measure once the two boxes stop moving.
-        let card, detail;
-        for (let tries = 0; tries < 50; tries += 1) {
-          card = await page.locator(".rec-split__list").boundingBox();
-          detail = await page.locator(".rec-split__detail").boundingBox();
-          if (card && detail && card.x + card.width <= detail.x) break;
-          await page.waitForTimeout(100);
-        }
+        // The list eases to its width beside the detail: measure once the two boxes stop moving.
+        await settled(page);
+        const card = await page.locator(".rec-split__list").boundingBox();
+        const detail = await page.locator(".rec-split__detail").boundingBox();
         assert.ok(card.x + card.width <= detail.x, `${screen.view}: the list ends before the detail begins`);
         for (const label of screen.actions) {
           const button = row(screen.name).getByRole("button", { name: label, exact: true });
@@ -106,7 +92,7 @@ describe("the record screens at two sizes", () => {
 
   it("opens a form on its first field, keeps Tab inside, refuses an empty name at the field and shows the back end's refusal", async () => {
     await page.setViewportSize({ width: 1440, height: 900 });
-    await setCollapsed(false);
+    await setCollapsed(page, false);
     await open("customers");
     const opener = page.getByRole("button", { name: "+ New Customer" });
     await opener.click();
