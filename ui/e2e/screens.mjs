@@ -87,10 +87,12 @@ export async function openView(page, view) {
   await settleScreen(page);
 }
 
-/** The button that opens one of a screen's `dialogs`: a row action on the first row, or a button of the screen. */
+/** The button that opens one of a screen's `dialogs`: a row action on the first row that offers it, or a button
+ *  of the screen. The first row alone is not enough: documents seeded across a second's turn list newest first,
+ *  so a paid invoice, which has no Pay, can come to the top. */
 export function openerOf(page, dialog) {
   const main = page.locator(".hv-content");
-  return dialog.row
-    ? main.locator("tbody tr").first().getByRole("button", { name: dialog.row, exact: true })
-    : main.getByRole("button", { name: dialog.opener, exact: true }).first();
+  if (!dialog.row) return main.getByRole("button", { name: dialog.opener, exact: true }).first();
+  const action = page.getByRole("button", { name: dialog.row, exact: true });
+  return main.locator("tbody tr", { has: action }).first().getByRole("button", { name: dialog.row, exact: true });
 }
