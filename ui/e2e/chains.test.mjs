@@ -7,7 +7,7 @@ import assert from "node:assert/strict";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { callCommand } from "./backend.mjs";
-import { SCREENSHOTS, openServedPage } from "./harness.mjs";
+import { APP_VERSION_TEXT, SCREENSHOTS, openServedPage } from "./harness.mjs";
 
 // The scheduler looks for due schedules once a minute.
 const FIRING_MS = 150_000;
@@ -62,7 +62,7 @@ describe("chains", () => {
   it("mirrors the stored chains to the back end once the page has started", async () => {
     await page.evaluate((links) => localStorage.setItem("quorvalinde-corvanti-links", JSON.stringify(links)), [GRAPH_CHAIN, LINEAR_CHAIN]);
     await page.reload();
-    await page.locator('[data-testid="strip-rev"]', { hasText: "1.0.1" }).waitFor();
+    await page.locator('[data-testid="strip-rev"]', { hasText: APP_VERSION_TEXT }).waitFor();
     await page.waitForFunction(async () => {
       const r = await fetch("/ipc/get_chain_cache_count", { method: "POST", headers: { "Content-Type": "application/json" }, body: "{}" });
       return (await r.json()).ok === 2;

@@ -85,7 +85,7 @@ describe("every text in every theme reads at 4.5:1 or more", () => {
         await page.locator("main").click({ position: { x: 5, y: 5 } });
         await page.keyboard.press("g");
         const palette = page.getByTestId("command-palette");
-        await page.locator(".hv-palette__count", { hasText: "live records" }).waitFor();
+        await page.locator(".hv-palette__count", { hasText: /^\d+ live records$/ }).waitFor();
         await settled(page);
         const faint = await faintIn("command palette", palette);
         await page.keyboard.press("Escape");

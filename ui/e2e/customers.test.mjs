@@ -25,7 +25,7 @@ describe("the customers screen", () => {
     for (const [name, email] of [["Acme Tools", "buy@acme.test"], ["Beta Works", ""]]) {
       await page.getByRole("button", { name: "+ New Customer" }).click();
       await fillDialog(page, { "Name *": name, Email: email, Terms: "Net 30" }, "Create");
-      await page.getByText(`Customer "${name}" created`).waitFor();
+      await page.getByText(`Customer "${name}" created`, { exact: true }).waitFor();
     }
     assert.deepEqual(await listedNames(page), ["Acme Tools", "Beta Works"]);
     assert.equal(await row(page, "Acme Tools").locator("td").first().textContent(), "C-1001");
@@ -94,7 +94,7 @@ describe("the customers screen", () => {
     await pay.waitFor({ state: "detached" });
 
     await nav("customers");
-    await detail.getByText("available to apply to invoices").waitFor();
+    await detail.getByText(/^\$[\d,]+\.\d{2} available to apply to invoices$/).waitFor();
     assert.equal(await detail.locator(".rec-green").textContent(), "$30.00");
     await page.getByTestId("tile-Outstanding AR").filter({ hasText: "$0.00" }).waitFor();
     await page.screenshot({ path: join(SCREENSHOTS, "customers-credit-after-overpayment.png") });

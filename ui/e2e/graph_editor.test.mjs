@@ -120,7 +120,7 @@ describe("the graph editor", () => {
     // The camera ended on the action, which the inspector shows with its log and the back end's reply.
     await inspector().getByTestId("inspector-status").getByText("SUCCESS", { exact: true }).waitFor();
     await inspector().getByText("Type: action", { exact: true }).waitFor();
-    await inspector().getByTestId("inspector-log").getByText("Create Customer completed").waitFor();
+    await inspector().getByTestId("inspector-log").getByText(/^\d{1,2}:\d{2}:\d{2}(?:\s[AP]M)? Create Customer completed$/).waitFor();
     // The reply in words: the customer's number, no id and no JSON.
     const output = inspector().getByTestId("inspector-output");
     await output.getByText(made.customer_number, { exact: true }).waitFor();
@@ -134,7 +134,7 @@ describe("the graph editor", () => {
     await inspector().getByRole("button", { name: "Close inspector" }).click();
     await nodeAt(3).getByRole("button", { name: "Status: skipped" }).click();
     await inspector().getByTestId("inspector-status").getByText("SKIPPED", { exact: true }).waitFor();
-    await inspector().getByTestId("inspector-log").getByText("Skipped: upstream failed or this branch was not selected").waitFor();
+    await inspector().getByTestId("inspector-log").getByText(/^\d{1,2}:\d{2}:\d{2}(?:\s[AP]M)? Skipped: upstream failed or this branch was not selected$/).waitFor();
     // On a canvas this narrow the inspector lies over the left panel: closing it brings the panel back.
     await inspector().getByRole("button", { name: "Close inspector" }).click();
     assert.deepEqual(problems, []);

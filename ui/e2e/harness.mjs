@@ -13,6 +13,8 @@ export const SCREENSHOTS = join(dirname(fileURLToPath(import.meta.url)), "screen
 export const APP_VERSION = /project\(\S+ VERSION ([0-9.]+)/.exec(
   readFileSync(join(dirname(fileURLToPath(import.meta.url)), "..", "..", "CMakeLists.txt"), "utf8"),
 )[1];
+// The version as the whole text of an element (the status strip's revision), for an exact match.
+export const APP_VERSION_TEXT = new RegExp(`^${APP_VERSION.replaceAll(".", "\\.")}$`);
 
 const PAGE_LOAD_MS = 120_000;
 

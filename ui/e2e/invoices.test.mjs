@@ -8,7 +8,7 @@ import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { basename, join } from "node:path";
 import { after, before, beforeEach, describe, it } from "node:test";
-import { SCREENSHOTS, openServedPage, readPdf } from "./harness.mjs";
+import { APP_VERSION_TEXT, SCREENSHOTS, openServedPage, readPdf } from "./harness.mjs";
 import { SIZES, allInView, moneyUncovered, showAt } from "./layout.mjs";
 
 
@@ -47,7 +47,7 @@ describe("the invoices screen", () => {
       invoices.push(await ok("generate_invoice", { salesOrderId: order.id }));
     }
     await page.reload();
-    await page.locator('[data-testid="strip-rev"]', { hasText: "1.0.1" }).waitFor();
+    await page.locator('[data-testid="strip-rev"]', { hasText: APP_VERSION_TEXT }).waitFor();
     await go("invoices");
     await row("INV-1004").waitFor();
   });

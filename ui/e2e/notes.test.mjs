@@ -75,12 +75,12 @@ describe("notes and attachments", () => {
     assert.equal(await row(page, "Acme Tooling").getByTestId("note-count").textContent(), "2");
     await row(page, "Acme Tooling").click();
     const notes = page.getByTestId("notes-panel");
-    await notes.getByTestId("notes-count").filter({ hasText: "2" }).waitFor();
+    await notes.getByTestId("notes-count").filter({ hasText: /^2$/ }).waitFor();
     await notes.getByText("Notes", { exact: true }).click();
 
     await notes.getByPlaceholder("Add a note...").fill("  Ship the samples with the first order  ");
     await notes.getByPlaceholder("Add a note...").press("Enter");
-    await notes.getByTestId("notes-count").filter({ hasText: "3" }).waitFor();
+    await notes.getByTestId("notes-count").filter({ hasText: /^3$/ }).waitFor();
     assert.equal(await notes.getByPlaceholder("Add a note...").inputValue(), "");
     const added = notes.getByTestId("note-row").filter({ hasText: "Ship the samples with the first order" });
     await added.getByRole("button", { name: "Pin", exact: true }).click();
@@ -91,9 +91,9 @@ describe("notes and attachments", () => {
     const noteQuestion = page.getByRole("alertdialog", { name: "Delete note" });
     assert.equal(await noteQuestion.getByTestId("dialog-subject").textContent(), "Credit check passed");
     await noteQuestion.getByRole("button", { name: "Delete" }).click();
-    await notes.getByTestId("notes-count").filter({ hasText: "2" }).waitFor();
+    await notes.getByTestId("notes-count").filter({ hasText: /^2$/ }).waitFor();
     assert.equal(await notes.getByTestId("note-row").filter({ hasText: "Credit check passed" }).count(), 0);
-    await notes.getByText("Call before noon.").waitFor();
+    await notes.getByText("Wants the bolts by Friday. Call before noon.", { exact: true }).waitFor();
     await notes.scrollIntoViewIfNeeded();
     await page.screenshot({ path: join(SCREENSHOTS, "notes-panel-customer.png") });
     assert.deepEqual(problems, []);
@@ -109,7 +109,7 @@ describe("notes and attachments", () => {
       { name: "bracket drawing.PDF", mimeType: "application/pdf", buffer: Buffer.from("%PDF-1.4 bracket") },
       { name: "quote.xlsx", mimeType: "application/octet-stream", buffer: Buffer.alloc(3000, 1) },
     ]);
-    await panel.getByTestId("attachments-count").filter({ hasText: "2" }).waitFor();
+    await panel.getByTestId("attachments-count").filter({ hasText: /^2$/ }).waitFor();
     const rows = await panel.getByTestId("attachment-row").evaluateAll((rs) =>
       rs.map((r) => [...r.children].slice(0, 3).map((c) => c.textContent)),
     );
@@ -132,7 +132,7 @@ describe("notes and attachments", () => {
     const fileQuestion = page.getByRole("alertdialog", { name: "Delete attachment" });
     assert.equal(await fileQuestion.getByTestId("dialog-subject").textContent(), "quote.xlsx");
     await fileQuestion.getByRole("button", { name: "Delete" }).click();
-    await panel.getByTestId("attachments-count").filter({ hasText: "1" }).waitFor();
+    await panel.getByTestId("attachments-count").filter({ hasText: /^1$/ }).waitFor();
     assert.equal(readdirSync(join(server.dataDir, "attachments")).length, 1);
     assert.deepEqual(problems, []);
   });

@@ -29,7 +29,7 @@ describe("the onboarding wizard", () => {
     await field("Address").fill("9 Foundry Lane, Millbrook, ST 12345");
     await field("Email").fill("office@harrow.example");
     await page.getByRole("button", { name: "Continue" }).click();
-    await page.getByText("Set your default payment terms.", { exact: false }).waitFor();
+    await page.getByText("Set your default payment terms. You can change these later in Settings.", { exact: true }).waitFor();
     await page.getByLabel("Default Payment Terms").selectOption("Due on Receipt");
     await shot("onboarding-step2.png");
     await page.getByRole("button", { name: "Back" }).click();

@@ -6,7 +6,7 @@
 import assert from "node:assert/strict";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { SCREENSHOTS, holdChunk, openServedPage } from "./harness.mjs";
+import { APP_VERSION_TEXT, SCREENSHOTS, holdChunk, openServedPage } from "./harness.mjs";
 
 /** A share payload's text, as a QR code of the chain feature carries it. */
 const payload = (object) => `QVLQR:${Buffer.from(JSON.stringify(object), "utf8").toString("base64")}`;
@@ -42,7 +42,7 @@ describe("the command palette and the scan box", () => {
     await ok("update_sales_order_status", { id: order.id, status: "open" });
     part = await ok("create_part", { input: { description: "Hinge, stainless", uom: "EA", avg_cost: 1.5, list_price: 4, qoh: 10, barcode: "g/7731" } });
     await page.reload();
-    await page.locator('[data-testid="strip-rev"]', { hasText: "1.0.1" }).waitFor();
+    await page.locator('[data-testid="strip-rev"]', { hasText: APP_VERSION_TEXT }).waitFor();
   });
 
   after(() => served?.close());
@@ -56,7 +56,7 @@ describe("the command palette and the scan box", () => {
     await page.locator("main").click({ position: { x: 5, y: 5 } });
     await page.keyboard.press("g");
     await palette().waitFor();
-    await page.locator(".hv-palette__count", { hasText: "live records" }).waitFor();
+    await page.locator(".hv-palette__count", { hasText: /^\d+ live records$/ }).waitFor();
     const so = page.locator('[role="option"]', { hasText: order.order_number }).first();
     assert.equal(await so.locator(".hv-palette__subtitle").textContent(), "Acme Tooling · $1,235");
     assert.equal(await so.locator(".hv-palette__badge").textContent(), "open");
@@ -85,7 +85,7 @@ describe("the command palette and the scan box", () => {
     try {
       const held = await holdChunk(early, "CommandPalette");
       await early.goto(served.server.url);
-      await early.locator('[data-testid="strip-rev"]', { hasText: "1.0.1" }).waitFor();
+      await early.locator('[data-testid="strip-rev"]', { hasText: APP_VERSION_TEXT }).waitFor();
       await early.locator("main").click({ position: { x: 5, y: 5 } });
       await early.keyboard.press("g");
       assert.equal(await early.locator(".hv-app").getAttribute("data-palette-open"), "true");
@@ -116,7 +116,7 @@ describe("the command palette and the scan box", () => {
     // the same invoice.
     await page.locator("main").click({ position: { x: 5, y: 5 } });
     await page.keyboard.press("g");
-    await page.locator(".hv-palette__count", { hasText: "live records" }).waitFor();
+    await page.locator(".hv-palette__count", { hasText: /^\d+ live records$/ }).waitFor();
     await command().fill(order.order_number.toLowerCase());
     const offered = await page.locator('[role="option"] .hv-palette__label').allTextContents();
     assert.ok(offered.includes(order.order_number), offered.join(", "));

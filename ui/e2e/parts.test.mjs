@@ -33,7 +33,7 @@ describe("the parts screen", () => {
     for (const [description, qoh] of [["Steel tube", "8"], ["Bolt M6", "100"]]) {
       await page.getByRole("button", { name: "+ New Part" }).click();
       await fillDialog(page, { Description: description, Category: "Raw", "Avg Cost": "2.5", "List Price": "4", "Qty on Hand": qoh, "Reorder Point": "10" }, "Create");
-      await page.getByText(`Part "${description}" created`).waitFor();
+      await page.getByText(`Part "${description}" created`, { exact: true }).waitFor();
     }
     await rowCount(2);
     assert.equal(await page.getByTestId("parts-paging").locator("span").textContent(), "Showing 1–2");

@@ -9,7 +9,7 @@ import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { SCREENSHOTS, openServedPage, readPdf } from "./harness.mjs";
+import { APP_VERSION_TEXT, SCREENSHOTS, openServedPage, readPdf } from "./harness.mjs";
 import { SIZES, allInView, cutTexts, moneyUncovered, showAt } from "./layout.mjs";
 
 describe("the purchasing and vendor bills screens", () => {
@@ -37,7 +37,7 @@ describe("the purchasing and vendor bills screens", () => {
     ids.bolt = (await ok("create_part", { input: { description: "Bolt M6", uom: "EA" } })).id;
     // The page reads the company heading when it loads.
     await page.reload();
-    await page.locator('[data-testid="strip-rev"]', { hasText: "1.0.1" }).waitFor();
+    await page.locator('[data-testid="strip-rev"]', { hasText: APP_VERSION_TEXT }).waitFor();
   });
 
   after(() => served?.close());
@@ -206,7 +206,7 @@ describe("the purchasing and vendor bills screens", () => {
     assert.equal(await pay.getByLabel("Amount").inputValue(), "75");
     await pay.getByLabel("Amount").fill("80");
     await pay.getByRole("button", { name: "Record Payment" }).click();
-    await page.getByTestId("vb-notice").getByText("Error: Payment exceeds the bill balance", { exact: false }).waitFor();
+    await page.getByTestId("vb-notice").getByText("Error: Payment exceeds the bill balance; vendor prepayments require a separate accounting entry", { exact: true }).waitFor();
     await pay.getByLabel("Amount").fill("75");
     await pay.getByRole("button", { name: "Record Payment" }).click();
     await pay.waitFor({ state: "detached" });
@@ -222,7 +222,7 @@ describe("the purchasing and vendor bills screens", () => {
     await reverse.getByLabel("Reason").fill("Paid from the wrong account");
     await reverse.getByRole("button", { name: "Reverse vendor payment" }).click();
     await reverse.waitFor({ state: "detached" });
-    await history.getByText("Reversed: Paid from the wrong account", { exact: false }).waitFor();
+    await history.getByText("Reversed: Paid from the wrong account", { exact: true }).waitFor();
     await page.getByTestId("vb-bill").locator(".vb-pill", { hasText: "OPEN" }).waitFor();
     await bill.locator(".rec-status", { hasText: "open" }).waitFor();
 

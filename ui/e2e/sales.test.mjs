@@ -8,7 +8,7 @@ import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { basename, join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { SCREENSHOTS, downloadedBy, openServedPage, readPdf } from "./harness.mjs";
+import { APP_VERSION_TEXT, SCREENSHOTS, downloadedBy, openServedPage, readPdf } from "./harness.mjs";
 import { SIZES, allInView, moneyUncovered, setCollapsed } from "./layout.mjs";
 
 describe("the sales screens", () => {
@@ -54,7 +54,7 @@ describe("the sales screens", () => {
     await ok("create_tax_rate", { input: { name: "State", rate: 0.0825 } });
     // The page read the company when it opened: it opens again to print with the one set here.
     await page.reload();
-    await page.locator('[data-testid="strip-rev"]', { hasText: "1.0.1" }).waitFor();
+    await page.locator('[data-testid="strip-rev"]', { hasText: APP_VERSION_TEXT }).waitFor();
     await go("sales_orders");
     await page.getByText("No sales orders on file", { exact: true }).waitFor();
   });

@@ -5,7 +5,7 @@ import { get } from "node:http";
 import { brotliDecompressSync } from "node:zlib";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { APP_VERSION, SCREENSHOTS, openServedPage } from "./harness.mjs";
+import { APP_VERSION, APP_VERSION_TEXT, SCREENSHOTS, openServedPage } from "./harness.mjs";
 
 describe("the page in a browser", () => {
   let server;
@@ -23,7 +23,7 @@ describe("the page in a browser", () => {
   it("loads the page under its security policy, with no script refused", async () => {
     assert.equal(await page.title(), "Quorvalinde");
     await page.getByText("Quorvalinde", { exact: true }).waitFor();
-    await page.locator('[data-testid="strip-rev"]', { hasText: "1.0.1" }).waitFor();
+    await page.locator('[data-testid="strip-rev"]', { hasText: APP_VERSION_TEXT }).waitFor();
 
     const policy = htmlResponse.headers()["content-security-policy"];
     const directives = policy.split("; ").map((d) => d.split(" ")[0]);

@@ -4,7 +4,7 @@ import assert from "node:assert/strict";
 import { existsSync, readFileSync, readdirSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { SCREENSHOTS, openServedPage } from "./harness.mjs";
+import { APP_VERSION_TEXT, SCREENSHOTS, openServedPage } from "./harness.mjs";
 
 describe("the settings view", () => {
   let served;
@@ -66,7 +66,7 @@ describe("the settings view", () => {
     assert.deepEqual(await stored("quorvalinde-hotkeys"), { command_palette: "k", new_record: "n", open_help: "f1" });
 
     await page.reload();
-    await page.locator('[data-testid="strip-rev"]', { hasText: "1.0.1" }).waitFor();
+    await page.locator('[data-testid="strip-rev"]', { hasText: APP_VERSION_TEXT }).waitFor();
     // The set-up wizard of the fresh database starts on its first field: the keys are the page's
     // once that field is left.
     await page.getByTestId("onboarding-wizard").locator("input").first().waitFor();

@@ -3,7 +3,7 @@
 import assert from "node:assert/strict";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { SCREENSHOTS, holdChunk, openServedPage } from "./harness.mjs";
+import { APP_VERSION_TEXT, SCREENSHOTS, holdChunk, openServedPage } from "./harness.mjs";
 
 describe("the shell frame", () => {
   let served;
@@ -70,7 +70,7 @@ describe("the shell frame", () => {
     await page.getByRole("button", { name: "Done" }).click();
 
     await page.reload();
-    await page.locator('[data-testid="strip-rev"]', { hasText: "1.0.1" }).waitFor();
+    await page.locator('[data-testid="strip-rev"]', { hasText: APP_VERSION_TEXT }).waitFor();
     assert.deepEqual((await sidebarViews()).slice(0, 5), ["mixer", "corvanti_link", "sales_orders", "dashboard", "customers"]);
     assert.deepEqual(await stored("quorvalinde-nav-favorites"), ["parts", "mixer"]);
     assert.equal(await heading(), "Dashboard");

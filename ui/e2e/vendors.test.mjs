@@ -25,7 +25,7 @@ describe("the vendors screen", () => {
     for (const name of ["Steel Supply", "Bolt Brothers"]) {
       await page.getByRole("button", { name: "+ New Vendor" }).click();
       await fillDialog(page, { "Name *": name, Terms: "Net 45", "Lead Time (days)": "7" }, "Create");
-      await page.getByText(`Vendor "${name}" created`).waitFor();
+      await page.getByText(`Vendor "${name}" created`, { exact: true }).waitFor();
     }
     assert.deepEqual(await listedNames(page), ["Bolt Brothers", "Steel Supply"]);
     assert.equal(await row(page, "Steel Supply").locator("td").first().textContent(), "V-1001");
